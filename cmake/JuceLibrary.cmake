@@ -1,0 +1,92 @@
+# Builds the framework once, as one static library `ostrelle_juce`, from a copy of
+# Debian's JUCE module sources in the build tree with the project's patches applied.
+# Every other target links it, so no executable recompiles the framework.
+
+set(OSTRELLE_JUCE_VERSION "7.0.5")
+set(OSTRELLE_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE module sources")
+set(OSTRELLE_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
+
+if(NOT EXISTS "${OSTRELLE_JUCE_SOURCE_DIR}/juce_core/juce_core.h")
+    message(FATAL_ERROR "JUCE module sources not found in ${OSTRELLE_JUCE_SOURCE_DIR}: install the Debian package juce-modules-source")
+endif()
+
+file(STRINGS "${OSTRELLE_JUCE_SOURCE_DIR}/juce_core/juce_core.h" _juce_version_line REGEX "^[ \t]*version:[ \t]*[0-9.]+")
+string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+" _juce_found_version "${_juce_version_line}")
+if(NOT _juce_found_version STREQUAL OSTRELLE_JUCE_VERSION)
+    message(FATAL_ERROR "JUCE ${OSTRELLE_JUCE_VERSION} is required, found '${_juce_found_version}' in ${OSTRELLE_JUCE_SOURCE_DIR}: the framework patches are made for that version only")
+endif()
+
+find_program(OSTRELLE_PATCH_TOOL patch REQUIRED)
+
+# The copy is refreshed whenever the patch set changes (its content hash is the stamp).
+set(_juce_copy "${CMAKE_BINARY_DIR}/juce/modules")
+file(GLOB _juce_patches "${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch")
+list(SORT _juce_patches)
+set(_stamp_text "${OSTRELLE_JUCE_VERSION};${OSTRELLE_JUCE_MODULES}")
+foreach(_p IN LISTS _juce_patches)
+    file(SHA256 "${_p}" _h)
+    string(APPEND _stamp_text ";${_p}=${_h}")
+endforeach()
+set(_stamp_file "${CMAKE_BINARY_DIR}/juce/patch-stamp.txt")
+set(_old_stamp "")
+if(EXISTS "${_stamp_file}")
+    file(READ "${_stamp_file}" _old_stamp)
+endif()
+
+if(NOT _old_stamp STREQUAL _stamp_text)
+    message(STATUS "Preparing patched JUCE ${OSTRELLE_JUCE_VERSION} sources in ${_juce_copy}")
+    file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce")
+    file(MAKE_DIRECTORY "${_juce_copy}")
+    foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
+        file(COPY "${OSTRELLE_JUCE_SOURCE_DIR}/${_m}" DESTINATION "${_juce_copy}")
+    endforeach()
+    foreach(_p IN LISTS _juce_patches)
+        execute_process(COMMAND "${OSTRELLE_PATCH_TOOL}" -p1 --forward --batch --no-backup-if-mismatch -i "${_p}"
+                        WORKING_DIRECTORY "${_juce_copy}"
+                        RESULT_VARIABLE _res OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+        if(NOT _res EQUAL 0)
+            file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce")
+            message(FATAL_ERROR "Framework patch ${_p} does not apply to JUCE ${OSTRELLE_JUCE_VERSION}:\n${_out}\n${_err}")
+        endif()
+        message(STATUS "Applied framework patch ${_p}")
+    endforeach()
+    file(WRITE "${_stamp_file}" "${_stamp_text}")
+endif()
+
+# Every patch file is a configure dependency, so editing one re-runs this step.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches} "${CMAKE_SOURCE_DIR}/cmake/juce-patches")
+
+set(_juce_sources "")
+foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
+    list(APPEND _juce_sources "${_juce_copy}/${_m}/${_m}.cpp")
+endforeach()
+
+add_library(ostrelle_juce STATIC ${_juce_sources})
+target_include_directories(ostrelle_juce SYSTEM PUBLIC "${_juce_copy}")
+
+set(_juce_defs
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_USE_CURL=1
+    JUCE_WEB_BROWSER=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_USE_XSHM=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
+    list(APPEND _juce_defs "JUCE_MODULE_AVAILABLE_${_m}=1")
+endforeach()
+target_compile_definitions(ostrelle_juce PUBLIC ${_juce_defs}
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OSTRELLE_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libcurl libpng libjpeg zlib x11 xext xinerama xrandr xcursor)
+find_package(Threads REQUIRED)
+target_link_libraries(ostrelle_juce PUBLIC PkgConfig::OSTRELLE_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+# The framework's own warnings are not the project's to fix.
+target_compile_options(ostrelle_juce PRIVATE -w)

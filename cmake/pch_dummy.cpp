@@ -1,0 +1,1 @@
+// Carries the precompiled framework headers that the project targets reuse.

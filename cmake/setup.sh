@@ -1,0 +1,34 @@
+# Shared set-up of run.sh and test.sh: installs the Debian packages the project needs.
+# Sourced, not run.
+
+OSTRELLE_PACKAGES="build-essential cmake ninja-build pkg-config ccache patch \
+ juce-modules-source libtiff-dev libsqlite3-dev libjpeg-dev libpng-dev zlib1g-dev \
+ libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
+ libxrandr-dev libxcursor-dev libxcomposite-dev libasound2-dev \
+ cimg-dev libpotrace-dev libimagequant-dev libgtest-dev libbenchmark-dev \
+ xvfb xauth fonts-dejavu-core"
+
+ostrelle_install_packages()
+{
+    local missing=""
+    for p in $OSTRELLE_PACKAGES; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    [ -z "$missing" ] && return 0
+
+    if [ "$(id -u)" = "0" ]; then
+        echo "Installing Debian packages:$missing"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq || return 1
+        apt-get install -y -qq --no-install-recommends $missing || return 1
+    else
+        echo "Missing Debian packages. Run:"
+        echo "  sudo apt-get install --no-install-recommends$missing"
+        return 1
+    fi
+}
+
+ostrelle_jobs()
+{
+    nproc 2>/dev/null || echo 2
+}

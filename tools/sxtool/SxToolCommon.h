@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/images/SxImage.h"
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+/**
+    Shared plumbing of the developer tool: a registry of subcommands (each source
+    file registers its own with a static SxToolCommand), plain key: value output and
+    image file helpers.
+*/
+namespace sxtool
+{
+    using Args = std::vector<juce::String>;
+
+    /** A subcommand returns the process exit code. */
+    using CommandFunction = std::function<int (const Args&)>;
+
+    struct SxToolCommand
+    {
+        SxToolCommand (const char* name, const char* usage, CommandFunction fn);
+    };
+
+    /** Prints "message" on stderr and returns 1, for `return fail (...)`. */
+    int fail (const juce::String& message);
+
+    /** Prints "key: value". */
+    void print (const juce::String& key, const juce::String& value);
+
+    /** Parses an int or float argument strictly; false when it is not a number. */
+    bool parseInt (const juce::String& text, int& out);
+    bool parseFloat (const juce::String& text, float& out);
+
+    /** Parses "a,b,c" into exactly count integers. */
+    bool parseIntList (const juce::String& text, int count, std::vector<int>& out);
+
+    /** Decodes an image file with the framework's decoders into a new image (null on failure). */
+    std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> loadImage (const juce::String& path);
+
+    /** Decodes an image file and takes its grey as a single-channel image. */
+    std::unique_ptr<SxImageAlphaByte, void (*) (SxImageAlphaByte*)> loadGreyImage (const juce::String& path);
+
+    /** Writes PNG (or JPEG by extension) through the framework's encoders. */
+    bool saveImage (const SxImageRgbaBytes& image, const juce::String& path);
+    bool saveGreyImage (const SxImageAlphaByte& image, const juce::String& path);
+
+    /** Measures the wall time of one operation and prints "ms: N". */
+    template <typename Fn>
+    void timed (Fn&& fn)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        fn();
+        const auto ticks = juce::Time::getHighResolutionTicks() - start;
+        print ("ms", juce::String (juce::Time::highResolutionTicksToSeconds (ticks) * 1000.0, 3));
+    }
+}
