@@ -59,7 +59,65 @@ struct SxPixel
     }
 
     //==============================================================================
-    // Pixel mixing and compositing members.
+    /** Moves every byte toward the colour's: trunc (colourByte x t + byte x (1 - t)),
+        in single-precision float, clamped to 0..255. */
+    void lerpTowards (uint32_t colour, float t) noexcept
+    {
+        const auto c = fromWord (colour);
+        const float u = 1.0f - t;
+        a = clampToByte ((float) c.a * t + (float) a * u);
+        r = clampToByte ((float) c.r * t + (float) r * u);
+        g = clampToByte ((float) c.g * t + (float) g * u);
+        b = clampToByte ((float) c.b * t + (float) b * u);
+    }
+
+    /** Straight-alpha colour over this pixel: alpha 0 changes nothing, 255 replaces it,
+        otherwise D = div255 ((255 - a) x A), alpha a + D, each colour byte
+        trunc ((c x a + C x D) x (1 / (a + D))). */
+    void blendOver (uint32_t colour) noexcept
+    {
+        const auto c = fromWord (colour);
+        blendOverWithAlpha (c, c.a);
+    }
+
+    /** The source over this pixel with its alpha scaled by opacity (0..255) through div255. */
+    void blendOverWithOpacity (const SxPixel& source, int opacity) noexcept
+    {
+        blendOverWithAlpha (source, div255 ((int) source.a * opacity));
+    }
+
+    /** (v + 128 + ((v + 128) >> 8)) >> 8: v / 255 rounded, for 0 <= v <= 255 x 255. */
+    static int div255 (int v) noexcept               { return (v + 128 + ((v + 128) >> 8)) >> 8; }
+
+    /** trunc toward zero, limited to 0..255. */
+    static uint8_t clampToByte (float v) noexcept
+    {
+        return v <= 0.0f ? (uint8_t) 0 : (v >= 255.0f ? (uint8_t) 255 : (uint8_t) v);
+    }
+
+private:
+    void blendOverWithAlpha (const SxPixel& c, int alpha) noexcept
+    {
+        if (alpha <= 0)
+            return;
+
+        if (alpha >= 255)
+        {
+            *this = c;
+            this->a = 255;
+            return;
+        }
+
+        const int d = div255 ((255 - alpha) * (int) a);
+        const int total = alpha + d;
+        const float reciprocal = (float) (1.0 / (double) total);
+        r = (uint8_t) ((float) ((int) c.r * alpha + (int) r * d) * reciprocal);
+        g = (uint8_t) ((float) ((int) c.g * alpha + (int) g * d) * reciprocal);
+        b = (uint8_t) ((float) ((int) c.b * alpha + (int) b * d) * reciprocal);
+        a = (uint8_t) total;
+    }
+
+public:
     // -- section: pixel operations --
 
     // -- end of section: pixel operations --

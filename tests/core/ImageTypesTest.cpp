@@ -221,3 +221,30 @@ TEST (ImageTypes, FloatImageCopyRect)
     std::unique_ptr<SxImageRgbaFloat> copy (target.createCopy());
     EXPECT_EQ (copy->getPixel (2, 2).a, 4.0f);
 }
+
+TEST (ImageTypes, PixelBlendOverAndLerp)
+{
+    auto black = px (255, 0, 0, 0);
+    black.blendOver (sxPackColour (128, 255, 0, 0));
+    EXPECT_TRUE (samePixel (black, px (255, 128, 0, 0)));
+
+    auto p = px (10, 20, 30, 40);
+    p.blendOver (sxPackColour (0, 255, 255, 255));
+    EXPECT_TRUE (samePixel (p, px (10, 20, 30, 40)));
+    p.blendOver (sxPackColour (255, 1, 2, 3));
+    EXPECT_TRUE (samePixel (p, px (255, 1, 2, 3)));
+
+    auto clear = px (0, 0, 0, 0);
+    clear.blendOverWithOpacity (px (255, 200, 100, 50), 0);
+    EXPECT_EQ (clear.toWord(), 0u);
+    clear.blendOverWithOpacity (px (255, 200, 100, 50), 255);
+    EXPECT_TRUE (samePixel (clear, px (255, 200, 100, 50)));
+
+    auto l = px (0, 0, 100, 255);
+    l.lerpTowards (sxPackColour (255, 255, 0, 0), 0.5f);
+    EXPECT_TRUE (samePixel (l, px (127, 127, 50, 127)));
+
+    EXPECT_EQ (SxPixel::div255 (255 * 255), 255);
+    EXPECT_EQ (SxPixel::div255 (127 * 255), 127);
+    EXPECT_EQ (SxPixel::div255 (0), 0);
+}
