@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdlib>
 
+#if defined (__SSE2__)
+ #include <immintrin.h>
+#endif
+
 using namespace sxblend;
 
 namespace
@@ -162,14 +166,10 @@ namespace
 }
 
 //==============================================================================
-void softLightBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
-                     const SxImageRgbaBytes& layer, const SxRect* area) noexcept
+namespace
 {
-    const auto& table = softLightTable();
-    const auto& towardsBase = inverseAlphaTable();
-    const auto s = commonSpan (area, base.width, base.height, destination, layer);
-
-    walkColour (destination, base, layer, s, [&] (SxPixel& d, SxPixel b, SxPixel l)
+    inline void softLightPixel (SxPixel& d, SxPixel b, SxPixel l, const std::array<uint8_t, 65536>& table,
+                                const std::array<float, 256>& towardsBase) noexcept
     {
         if (l.a == 0)
         {
@@ -187,15 +187,25 @@ void softLightBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base
             moveTowards (r, b, towardsBase[l.a]);
 
         d = r;
-    });
-}
+    }
 
-void multiplyBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
-                    const SxImageRgbaBytes& layer, const SxRect* area) noexcept
-{
-    const auto s = commonSpan (area, base.width, base.height, destination, layer);
+    /** a / 255 for every alpha, in floats, as the multiply mix uses it. */
+    const std::array<float, 256>& alphaFractionTable() noexcept
+    {
+        static const auto table = []
+        {
+            std::array<float, 256> t {};
 
-    walkColour (destination, base, layer, s, [] (SxPixel& d, SxPixel b, SxPixel l)
+            for (int a = 0; a < 256; ++a)
+                t[(size_t) a] = alphaFraction (a);
+
+            return t;
+        }();
+
+        return table;
+    }
+
+    inline void multiplyPixel (SxPixel& d, SxPixel b, SxPixel l) noexcept
     {
         if (l.a == 0)
             return;
@@ -206,7 +216,255 @@ void multiplyBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
             d = m;
         else
             moveTowards (d, m, alphaFraction (l.a));
-    });
+    }
+
+   #if defined (__SSE2__)
+    //==============================================================================
+    // Vector forms of the two blends the effect styles run on every render. The
+    // integer formulas run exactly in 16-bit lanes (every intermediate stays below
+    // 65536); the alpha mix uses the same single-precision products and sum as
+    // SxPixel::lerpTowards, so every byte equals the per-pixel form. A mix by 0 or 1
+    // is exact in floats, so blocks of mixed alpha need no per-pixel choice.
+
+    /** Bit i set when pixel i's alpha is 255, or 0 (four pixels). */
+    inline int opaqueMask (__m128i l) noexcept
+    {
+        const __m128i ones = _mm_set1_epi32 (0xff);
+        return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (l, ones), ones)));
+    }
+
+    inline int clearMask (__m128i l) noexcept
+    {
+        const __m128i ones = _mm_set1_epi32 (0xff);
+        return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (l, ones), _mm_setzero_si128())));
+    }
+
+    /** One pixel (four 32-bit lanes) of p moved towards q by t. */
+    inline __m128i lerpLanes (__m128i p, __m128i q, float t) noexcept
+    {
+        const float u = 1.0f - t;
+        return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (q), _mm_set1_ps (t)),
+                                             _mm_mul_ps (_mm_cvtepi32_ps (p), _mm_set1_ps (u))));
+    }
+
+    /** Four pixels of p moved towards q, pixel i by factor[alpha of l's pixel i]. */
+    inline __m128i lerpFour (__m128i p, __m128i q, __m128i l, const float* factor) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i plo = _mm_unpacklo_epi8 (p, zero), phi = _mm_unpackhi_epi8 (p, zero);
+        const __m128i qlo = _mm_unpacklo_epi8 (q, zero), qhi = _mm_unpackhi_epi8 (q, zero);
+        const auto a0 = (uint32_t) _mm_cvtsi128_si32 (l);
+        const auto a1 = (uint32_t) _mm_cvtsi128_si32 (_mm_srli_si128 (l, 4));
+        const auto a2 = (uint32_t) _mm_cvtsi128_si32 (_mm_srli_si128 (l, 8));
+        const auto a3 = (uint32_t) _mm_cvtsi128_si32 (_mm_srli_si128 (l, 12));
+
+        const __m128i r0 = lerpLanes (_mm_unpacklo_epi16 (plo, zero), _mm_unpacklo_epi16 (qlo, zero), factor[a0 & 0xffu]);
+        const __m128i r1 = lerpLanes (_mm_unpackhi_epi16 (plo, zero), _mm_unpackhi_epi16 (qlo, zero), factor[a1 & 0xffu]);
+        const __m128i r2 = lerpLanes (_mm_unpacklo_epi16 (phi, zero), _mm_unpacklo_epi16 (qhi, zero), factor[a2 & 0xffu]);
+        const __m128i r3 = lerpLanes (_mm_unpackhi_epi16 (phi, zero), _mm_unpackhi_epi16 (qhi, zero), factor[a3 & 0xffu]);
+
+        return _mm_packus_epi16 (_mm_packs_epi32 (r0, r1), _mm_packs_epi32 (r2, r3));
+    }
+
+    /** The colour bytes of c with the alpha bytes of a. */
+    inline __m128i withAlphaOf (__m128i c, __m128i a) noexcept
+    {
+        const __m128i ones = _mm_set1_epi32 (0xff);
+        return _mm_or_si128 (_mm_andnot_si128 (ones, c), _mm_and_si128 (ones, a));
+    }
+
+    /** INT_MULT per lane: with t = a x b + 128 below 65536, ((t >> 8) + t) >> 8 equals
+        (t x 257) >> 16, the high half of one unsigned 16-bit product. */
+    inline __m128i intMult16 (__m128i a, __m128i b) noexcept
+    {
+        const __m128i t = _mm_add_epi16 (_mm_mullo_epi16 (a, b), _mm_set1_epi16 (128));
+        return _mm_mulhi_epu16 (t, _mm_set1_epi16 (257));
+    }
+
+    inline __m128i softLight16 (__m128i b, __m128i l) noexcept
+    {
+        const __m128i full = _mm_set1_epi16 (255);
+        const __m128i invB = _mm_sub_epi16 (full, b);
+        const __m128i m = intMult16 (b, l);
+        const __m128i s = _mm_sub_epi16 (full, intMult16 (_mm_sub_epi16 (full, l), invB));
+        return _mm_add_epi16 (intMult16 (m, invB), intMult16 (s, b));
+    }
+
+    inline __m128i softLightFour (__m128i b, __m128i l) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lo = softLight16 (_mm_unpacklo_epi8 (b, zero), _mm_unpacklo_epi8 (l, zero));
+        const __m128i hi = softLight16 (_mm_unpackhi_epi8 (b, zero), _mm_unpackhi_epi8 (l, zero));
+        return withAlphaOf (_mm_packus_epi16 (lo, hi), b);
+    }
+
+    inline __m128i multiplyFour (__m128i b, __m128i l) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (b, zero), _mm_unpacklo_epi8 (l, zero)), 8);
+        const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (b, zero), _mm_unpackhi_epi8 (l, zero)), 8);
+        return withAlphaOf (_mm_packus_epi16 (lo, hi), b);
+    }
+
+    /** Soft light of four pixels, mixed back towards the base by the layer alpha. */
+    inline __m128i softLightBlendFour (__m128i bv, __m128i lv, const float* towardsBase) noexcept
+    {
+        const int clear = clearMask (lv);
+
+        if (clear == 15)
+            return bv;
+
+        const __m128i r = softLightFour (bv, lv);
+        return opaqueMask (lv) == 15 ? r : lerpFour (r, bv, lv, towardsBase);
+    }
+
+    inline __m128i multiplyBlendFour (__m128i dv, __m128i bv, __m128i lv, const float* fraction) noexcept
+    {
+        const __m128i m = multiplyFour (bv, lv);
+        return opaqueMask (lv) == 15 ? m : lerpFour (dv, m, lv, fraction);
+    }
+
+   #if defined (__GNUC__) && ! defined (__AVX2__)
+    #define SX_BLEND_RUNTIME_AVX2 1
+
+    // The same kernels eight pixels wide for processors that have AVX2, chosen at run
+    // time. Unpacking and packing work within 128-bit halves, so the pixel order holds.
+
+    __attribute__ ((target ("avx2"))) inline __m256i intMult16x2 (__m256i a, __m256i b) noexcept
+    {
+        const __m256i t = _mm256_add_epi16 (_mm256_mullo_epi16 (a, b), _mm256_set1_epi16 (128));
+        return _mm256_mulhi_epu16 (t, _mm256_set1_epi16 (257));
+    }
+
+    __attribute__ ((target ("avx2"))) inline __m256i softLight16x2 (__m256i b, __m256i l) noexcept
+    {
+        const __m256i full = _mm256_set1_epi16 (255);
+        const __m256i invB = _mm256_sub_epi16 (full, b);
+        const __m256i m = intMult16x2 (b, l);
+        const __m256i s = _mm256_sub_epi16 (full, intMult16x2 (_mm256_sub_epi16 (full, l), invB));
+        return _mm256_add_epi16 (intMult16x2 (m, invB), intMult16x2 (s, b));
+    }
+
+    __attribute__ ((target ("avx2"))) inline int alphaMatchMask8 (__m256i l, int value) noexcept
+    {
+        const __m256i ones = _mm256_set1_epi32 (0xff);
+        return _mm256_movemask_ps (_mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (l, ones),
+                                                                            _mm256_set1_epi32 (value))));
+    }
+
+    /** Soft light of whole eight-pixel blocks; returns the first column not done. */
+    __attribute__ ((target ("avx2")))
+    int softLightRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end, const float* towardsBase) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i ones = _mm256_set1_epi32 (0xff);
+
+        for (; x + 8 <= end; x += 8)
+        {
+            const __m256i bv = _mm256_loadu_si256 ((const __m256i*) (b + x));
+            const __m256i lv = _mm256_loadu_si256 ((const __m256i*) (l + x));
+
+            if (alphaMatchMask8 (lv, 0) == 255)
+            {
+                _mm256_storeu_si256 ((__m256i*) (d + x), bv);
+                continue;
+            }
+
+            const __m256i lo = softLight16x2 (_mm256_unpacklo_epi8 (bv, zero), _mm256_unpacklo_epi8 (lv, zero));
+            const __m256i hi = softLight16x2 (_mm256_unpackhi_epi8 (bv, zero), _mm256_unpackhi_epi8 (lv, zero));
+            const __m256i r = _mm256_or_si256 (_mm256_andnot_si256 (ones, _mm256_packus_epi16 (lo, hi)),
+                                               _mm256_and_si256 (ones, bv));
+
+            if (alphaMatchMask8 (lv, 255) == 255)
+            {
+                _mm256_storeu_si256 ((__m256i*) (d + x), r);
+                continue;
+            }
+
+            for (int half = 0; half < 2; ++half)
+            {
+                const __m128i rh = half == 0 ? _mm256_castsi256_si128 (r) : _mm256_extracti128_si256 (r, 1);
+                const __m128i bh = half == 0 ? _mm256_castsi256_si128 (bv) : _mm256_extracti128_si256 (bv, 1);
+                const __m128i lh = half == 0 ? _mm256_castsi256_si128 (lv) : _mm256_extracti128_si256 (lv, 1);
+                _mm_storeu_si128 ((__m128i*) (d + x + 4 * half), lerpFour (rh, bh, lh, towardsBase));
+            }
+        }
+
+        return x;
+    }
+
+    bool processorHasAvx2() noexcept
+    {
+        static const bool has = __builtin_cpu_supports ("avx2") != 0;
+        return has;
+    }
+   #endif
+   #endif
+}
+
+void softLightBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
+                     const SxImageRgbaBytes& layer, const SxRect* area) noexcept
+{
+    const auto& table = softLightTable();
+    const auto& towardsBase = inverseAlphaTable();
+    const auto s = commonSpan (area, base.width, base.height, destination, layer);
+
+    for (int y = s.y0; y < s.y1; ++y)
+    {
+        auto* d = destination.getLinePointer (y);
+        const auto* b = base.getLinePointer (y);
+        const auto* l = layer.getLinePointer (y);
+        int x = s.x0;
+
+       #if defined (__SSE2__)
+        #if defined (SX_BLEND_RUNTIME_AVX2)
+        if (processorHasAvx2())
+            x = softLightRowAvx2 (d, b, l, x, s.x1, towardsBase.data());
+        #endif
+
+        for (; x + 4 <= s.x1; x += 4)
+        {
+            const __m128i bv = _mm_loadu_si128 ((const __m128i*) (b + x));
+            const __m128i lv = _mm_loadu_si128 ((const __m128i*) (l + x));
+            _mm_storeu_si128 ((__m128i*) (d + x), softLightBlendFour (bv, lv, towardsBase.data()));
+        }
+       #endif
+
+        for (; x < s.x1; ++x)
+            softLightPixel (d[x], b[x], l[x], table, towardsBase);
+    }
+}
+
+void multiplyBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
+                    const SxImageRgbaBytes& layer, const SxRect* area) noexcept
+{
+    const auto s = commonSpan (area, base.width, base.height, destination, layer);
+    const auto& fraction = alphaFractionTable();
+
+    for (int y = s.y0; y < s.y1; ++y)
+    {
+        auto* d = destination.getLinePointer (y);
+        const auto* b = base.getLinePointer (y);
+        const auto* l = layer.getLinePointer (y);
+        int x = s.x0;
+
+       #if defined (__SSE2__)
+        for (; x + 4 <= s.x1; x += 4)
+        {
+            const __m128i lv = _mm_loadu_si128 ((const __m128i*) (l + x));
+
+            if (clearMask (lv) == 15)
+                continue;
+
+            const __m128i bv = _mm_loadu_si128 ((const __m128i*) (b + x));
+            const __m128i dv = _mm_loadu_si128 ((const __m128i*) (d + x));
+            _mm_storeu_si128 ((__m128i*) (d + x), multiplyBlendFour (dv, bv, lv, fraction.data()));
+        }
+       #endif
+
+        for (; x < s.x1; ++x)
+            multiplyPixel (d[x], b[x], l[x]);
+    }
 }
 
 //==============================================================================

@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using namespace sxblend;
 
 namespace
@@ -54,7 +58,7 @@ void applyGrain (SxImageRgbaBytes& image, const SxImageAlphaByte* grain, float s
         return;
 
     // Every (grain, channel) pair ends in one of 65536 bytes; computing them once with the
-    // exact per-pixel arithmetic leaves three lookups per pixel.
+    // exact per-pixel arithmetic leaves lookups per pixel.
     std::vector<uint8_t> table ((size_t) 256 * 256);
 
     for (int g = 0; g < 256; ++g)
@@ -65,18 +69,67 @@ void applyGrain (SxImageRgbaBytes& image, const SxImageAlphaByte* grain, float s
             table[(size_t) (g << 8 | c)] = toByte ((float) c + d);
     }
 
+   #if defined (__SSE2__)
+    // For nearly every grain value the table row is a fixed integer offset of the
+    // channel, limited to 0..255; such rows run four pixels at a time as a 16-bit add
+    // with the limit of the final pack. Rows where float rounding breaks the pattern
+    // stay on the table.
+    alignas (16) std::array<int64_t, 256> offsets {};
+    std::array<bool, 256> uniform {};
+
+    for (int g = 0; g < 256; ++g)
+    {
+        const uint8_t* row = table.data() + ((size_t) g << 8);
+        const int k = (int) row[128] - 128;
+        bool same = k > -256 && k < 256;
+
+        for (int c = 0; c < 256 && same; ++c)
+            same = row[c] == limitByte (c + k);
+
+        uniform[(size_t) g] = same;
+        const auto lane = (uint64_t) (uint16_t) (int16_t) k;
+        offsets[(size_t) g] = same ? (int64_t) ((lane << 16) | (lane << 32) | (lane << 48)) : 0;
+    }
+   #endif
+
     for (int y = s.y0; y < s.y1; ++y)
     {
         auto* p = image.getLinePointer (y);
         const auto* gr = grain->getLinePointer (y);
+        int x = s.x0;
 
-        for (int x = s.x0; x < s.x1; ++x)
+        auto fromTable = [&] (int i)
         {
-            const uint8_t* row = table.data() + ((size_t) gr[x] << 8);
-            p[x].r = row[p[x].r];
-            p[x].g = row[p[x].g];
-            p[x].b = row[p[x].b];
+            const uint8_t* row = table.data() + ((size_t) gr[i] << 8);
+            p[i].r = row[p[i].r];
+            p[i].g = row[p[i].g];
+            p[i].b = row[p[i].b];
+        };
+
+       #if defined (__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+
+        for (; x + 4 <= s.x1; x += 4)
+        {
+            const uint8_t g0 = gr[x], g1 = gr[x + 1], g2 = gr[x + 2], g3 = gr[x + 3];
+
+            if (! (uniform[g0] && uniform[g1] && uniform[g2] && uniform[g3]))
+            {
+                for (int i = x; i < x + 4; ++i)
+                    fromTable (i);
+
+                continue;
+            }
+
+            const __m128i pv = _mm_loadu_si128 ((const __m128i*) (p + x));
+            const __m128i lo = _mm_add_epi16 (_mm_unpacklo_epi8 (pv, zero), _mm_set_epi64x (offsets[g1], offsets[g0]));
+            const __m128i hi = _mm_add_epi16 (_mm_unpackhi_epi8 (pv, zero), _mm_set_epi64x (offsets[g3], offsets[g2]));
+            _mm_storeu_si128 ((__m128i*) (p + x), _mm_packus_epi16 (lo, hi));
         }
+       #endif
+
+        for (; x < s.x1; ++x)
+            fromTable (x);
     }
 }
 

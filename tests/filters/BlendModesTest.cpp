@@ -241,3 +241,54 @@ TEST (BlendModes, MaskedMultiplies)
     multiplyByMask (dest, base, mask, 0.5f);
     EXPECT_EQ (dest.getPixel (1, 0).r, 150);
 }
+
+TEST (BlendModes, WideImagesMatchThePerPixelFormulas)
+{
+    // Every alpha class (clear, partial, opaque) in runs and alone, across widths that
+    // leave remainders, against the formulas written out per pixel.
+    constexpr int w = 67, h = 5;
+    SxImageRgbaBytes base (w, h), layer (w, h), soft (w, h), multiplied (w, h);
+    uint32_t v = 99;
+
+    for (int i = 0; i < w * h; ++i)
+    {
+        v = v * 1103515245u + 12345u;
+        base.pixels[i] = SxPixel::fromWord (v);
+        v = v * 1103515245u + 12345u;
+        layer.pixels[i] = SxPixel::fromWord (v);
+        const int run = (i / 8) % 4;
+        layer.pixels[i].a = run == 0 ? 0 : (run == 1 ? 255 : (run == 2 ? layer.pixels[i].a : (uint8_t) (i % 3 == 0 ? 0 : 255)));
+        v = v * 1103515245u + 12345u;
+        multiplied.pixels[i] = SxPixel::fromWord (v);
+    }
+
+    SxImageRgbaBytes multipliedBefore (multiplied);
+    softLightBlend (soft, base, layer);
+    multiplyBlend (multiplied, base, layer);
+
+    auto intMult = [] (int a, int b) { const int t = a * b + 128; return ((t >> 8) + t) >> 8; };
+
+    for (int i = 0; i < w * h; ++i)
+    {
+        const auto b = base.pixels[i], l = layer.pixels[i];
+        SxPixel s = b;
+        uint8_t* sc = &s.r;
+        const uint8_t* bc = &b.r;
+        const uint8_t* lc = &l.r;
+
+        for (int c = 0; c < 3; ++c)
+        {
+            const int m = intMult (bc[c], lc[c]);
+            const int scr = 255 - intMult (255 - lc[c], 255 - bc[c]);
+            sc[c] = (uint8_t) (intMult (m, 255 - bc[c]) + intMult (scr, bc[c]));
+        }
+
+        s.lerpTowards (b.toWord(), 1.0f - (float) l.a / 255.0f);
+        ASSERT_EQ (soft.pixels[i].toWord(), s.toWord()) << "soft light, pixel " << i;
+
+        SxPixel m { b.a, (uint8_t) ((b.r * l.r) >> 8), (uint8_t) ((b.g * l.g) >> 8), (uint8_t) ((b.b * l.b) >> 8) };
+        SxPixel d = multipliedBefore.pixels[i];
+        d.lerpTowards (m.toWord(), (float) l.a / 255.0f);
+        ASSERT_EQ (multiplied.pixels[i].toWord(), d.toWord()) << "multiply, pixel " << i;
+    }
+}

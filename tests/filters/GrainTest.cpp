@@ -148,3 +148,36 @@ TEST (Grain, SingleChannelAndSinglePixelForms)
     pixelApplyGrainRgb (p, 0, 127, 255, 1.0f);
     EXPECT_EQ (p.toWord(), px (42, 0, 100, 228).toWord());
 }
+
+TEST (Grain, WideImagesMatchThePerPixelFormula)
+{
+    // Amounts whose offsets are whole, fractional, beyond the byte range, and one that
+    // lands on float rounding edges; widths that leave remainders.
+    for (float amount : { 1.0f, 0.175f, 0.3f, 3.7f, -0.6f, 1.0e-7f })
+    {
+        constexpr int w = 37, h = 3;
+        SxImageRgbaBytes image (w, h);
+        SxImageAlphaByte grain (w, h);
+        uint32_t v = 5;
+
+        for (int i = 0; i < w * h; ++i)
+        {
+            v = v * 1103515245u + 12345u;
+            image.pixels[i] = SxPixel::fromWord (v);
+            grain.data[i] = (uint8_t) (v >> 13);
+        }
+
+        SxImageRgbaBytes before (image);
+        applyGrain (image, &grain, 6.0f, 1.0f, 0, amount);
+
+        for (int i = 0; i < w * h; ++i)
+        {
+            const float d = (float) ((int) grain.data[i] - 127) * amount;
+            SxPixel e = before.pixels[i];
+            e.r = SxPixel::clampToByte ((float) e.r + d);
+            e.g = SxPixel::clampToByte ((float) e.g + d);
+            e.b = SxPixel::clampToByte ((float) e.b + d);
+            ASSERT_EQ (image.pixels[i].toWord(), e.toWord()) << "amount " << amount << ", pixel " << i;
+        }
+    }
+}
