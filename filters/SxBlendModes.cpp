@@ -352,6 +352,36 @@ namespace
                                                                             _mm256_set1_epi32 (value))));
     }
 
+    /** Eight pixels of p moved towards q, pixel i by factor[alpha of l's pixel i]. Each
+        256-bit float vector holds two pixels; the packs leave the pixels in the order
+        0, 2, 4, 6 | 1, 3, 5, 7, which the final permute undoes. */
+    __attribute__ ((target ("avx2")))
+    __m256i lerpEight (__m256i p, __m256i q, __m256i l, const float* factor) noexcept
+    {
+        const __m256 factors = _mm256_i32gather_ps (factor, _mm256_and_si256 (l, _mm256_set1_epi32 (0xff)), 4);
+        const __m128i plo = _mm256_castsi256_si128 (p), phi = _mm256_extracti128_si256 (p, 1);
+        const __m128i qlo = _mm256_castsi256_si128 (q), qhi = _mm256_extracti128_si256 (q, 1);
+        __m256i r[4];
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i ps = k < 2 ? plo : phi;
+            const __m128i qs = k < 2 ? qlo : qhi;
+            const __m256i pi = _mm256_cvtepu8_epi32 ((k & 1) != 0 ? _mm_srli_si128 (ps, 8) : ps);
+            const __m256i qi = _mm256_cvtepu8_epi32 ((k & 1) != 0 ? _mm_srli_si128 (qs, 8) : qs);
+
+            // Pixel 2k's factor in the low four lanes, pixel 2k + 1's in the high four.
+            const __m256i spread = _mm256_setr_epi32 (2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1, 2 * k + 1, 2 * k + 1);
+            const __m256 t = _mm256_permutevar8x32_ps (factors, spread);
+            const __m256 u = _mm256_sub_ps (_mm256_set1_ps (1.0f), t);
+            r[k] = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (qi), t),
+                                                       _mm256_mul_ps (_mm256_cvtepi32_ps (pi), u)));
+        }
+
+        const __m256i packed = _mm256_packus_epi16 (_mm256_packs_epi32 (r[0], r[1]), _mm256_packs_epi32 (r[2], r[3]));
+        return _mm256_permutevar8x32_epi32 (packed, _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7));
+    }
+
     /** Soft light of whole eight-pixel blocks; returns the first column not done. */
     __attribute__ ((target ("avx2")))
     int softLightRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end, const float* towardsBase) noexcept
@@ -381,13 +411,37 @@ namespace
                 continue;
             }
 
-            for (int half = 0; half < 2; ++half)
-            {
-                const __m128i rh = half == 0 ? _mm256_castsi256_si128 (r) : _mm256_extracti128_si256 (r, 1);
-                const __m128i bh = half == 0 ? _mm256_castsi256_si128 (bv) : _mm256_extracti128_si256 (bv, 1);
-                const __m128i lh = half == 0 ? _mm256_castsi256_si128 (lv) : _mm256_extracti128_si256 (lv, 1);
-                _mm_storeu_si128 ((__m128i*) (d + x + 4 * half), lerpFour (rh, bh, lh, towardsBase));
-            }
+            _mm256_storeu_si256 ((__m256i*) (d + x), lerpEight (r, bv, lv, towardsBase));
+        }
+
+        return x;
+    }
+
+    /** Multiply of whole eight-pixel blocks; returns the first column not done. */
+    __attribute__ ((target ("avx2")))
+    int multiplyRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end, const float* fraction) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i ones = _mm256_set1_epi32 (0xff);
+
+        for (; x + 8 <= end; x += 8)
+        {
+            const __m256i lv = _mm256_loadu_si256 ((const __m256i*) (l + x));
+
+            if (alphaMatchMask8 (lv, 0) == 255)
+                continue;
+
+            const __m256i bv = _mm256_loadu_si256 ((const __m256i*) (b + x));
+            const __m256i lo = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (bv, zero), _mm256_unpacklo_epi8 (lv, zero)), 8);
+            const __m256i hi = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (bv, zero), _mm256_unpackhi_epi8 (lv, zero)), 8);
+            const __m256i m = _mm256_or_si256 (_mm256_andnot_si256 (ones, _mm256_packus_epi16 (lo, hi)),
+                                               _mm256_and_si256 (ones, bv));
+
+            if (alphaMatchMask8 (lv, 255) == 255)
+                _mm256_storeu_si256 ((__m256i*) (d + x), m);
+            else
+                _mm256_storeu_si256 ((__m256i*) (d + x),
+                                     lerpEight (_mm256_loadu_si256 ((const __m256i*) (d + x)), m, lv, fraction));
         }
 
         return x;
@@ -449,6 +503,11 @@ void multiplyBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
         int x = s.x0;
 
        #if defined (__SSE2__)
+        #if defined (SX_BLEND_RUNTIME_AVX2)
+        if (processorHasAvx2())
+            x = multiplyRowAvx2 (d, b, l, x, s.x1, fraction.data());
+        #endif
+
         for (; x + 4 <= s.x1; x += 4)
         {
             const __m128i lv = _mm_loadu_si128 ((const __m128i*) (l + x));

@@ -292,3 +292,33 @@ TEST (BlendModes, WideImagesMatchThePerPixelFormulas)
         ASSERT_EQ (multiplied.pixels[i].toWord(), d.toWord()) << "multiply, pixel " << i;
     }
 }
+
+TEST (BlendModes, SoftLightOfEveryOpaquePair)
+{
+    // Base value along x, layer value along y, opaque: every pair of bytes once.
+    SxImageRgbaBytes base (256, 256), layer (256, 256), dest (256, 256);
+
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            base.setPixel (px (255, (uint8_t) x, (uint8_t) (255 - x), (uint8_t) x).toWord(), x, y);
+            layer.setPixel (px (255, (uint8_t) y, (uint8_t) y, (uint8_t) (255 - y)).toWord(), x, y);
+        }
+
+    softLightBlend (dest, base, layer);
+
+    auto intMult = [] (int a, int b) { const int t = a * b + 128; return ((t >> 8) + t) >> 8; };
+    auto soft = [&] (int b, int l)
+    {
+        return intMult (intMult (b, l), 255 - b) + intMult (255 - intMult (255 - l, 255 - b), b);
+    };
+
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const auto p = dest.getPixel (x, y);
+            ASSERT_EQ (p.r, soft (x, y)) << x << "," << y;
+            ASSERT_EQ (p.g, soft (255 - x, y)) << x << "," << y;
+            ASSERT_EQ (p.b, soft (x, 255 - y)) << x << "," << y;
+        }
+}
