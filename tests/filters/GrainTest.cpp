@@ -181,3 +181,15 @@ TEST (Grain, WideImagesMatchThePerPixelFormula)
         }
     }
 }
+
+TEST (Grain, RowsBeyond32767AreGenerated)
+{
+    SxImageAlphaByte tall (2, 33000);
+    generateGrain (tall, 6.0f, 1.0f, 1, SxPoint (0.0f, 0.0f));
+
+    int nonZero = 0;
+    for (int y = 32768; y < 33000; ++y)
+        nonZero += tall.getValue (0, y) != 0 ? 1 : 0;
+
+    EXPECT_GT (nonZero, 200);
+}
