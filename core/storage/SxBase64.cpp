@@ -38,12 +38,13 @@ juce::String SxBase64::encode (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);
     const auto prefix = juce::String ((juce::uint64) size) + ".";
+    const auto prefixBytes = prefix.getNumBytesAsUTF8();
     const size_t numChars = (size * 8 + 5) / 6;
 
-    juce::HeapBlock<char> text (prefix.getNumBytesAsUTF8() + numChars + 1);
-    char* out = text.get();
-    std::memcpy (out, prefix.toRawUTF8(), prefix.getNumBytesAsUTF8());
-    out += prefix.getNumBytesAsUTF8();
+    // The text is pure ASCII, so it is written straight into the string's own buffer.
+    juce::String result (prefix);
+    result.preallocateBytes (prefixBytes + numChars + 1);
+    char* out = result.getCharPointer().getAddress() + prefixBytes;
 
     // Three bytes make four characters; each character takes the next six bits
     // counting from the lowest bit of the first byte.
@@ -52,10 +53,11 @@ juce::String SxBase64::encode (const void* data, size_t size)
     for (; i + 3 <= size; i += 3)
     {
         const uint32_t v = (uint32_t) bytes[i] | ((uint32_t) bytes[i + 1] << 8) | ((uint32_t) bytes[i + 2] << 16);
-        *out++ = encodingTable[v & 63];
-        *out++ = encodingTable[(v >> 6) & 63];
-        *out++ = encodingTable[(v >> 12) & 63];
-        *out++ = encodingTable[(v >> 18) & 63];
+        out[0] = encodingTable[v & 63];
+        out[1] = encodingTable[(v >> 6) & 63];
+        out[2] = encodingTable[(v >> 12) & 63];
+        out[3] = encodingTable[(v >> 18) & 63];
+        out += 4;
     }
 
     if (i < size)
@@ -72,7 +74,7 @@ juce::String SxBase64::encode (const void* data, size_t size)
     }
 
     *out = 0;
-    return juce::String (juce::CharPointer_ASCII (text.get()));
+    return result;
 }
 
 bool SxBase64::decode (juce::StringRef text, juce::MemoryBlock& out)
@@ -124,9 +126,31 @@ bool SxBase64::decode (juce::StringRef text, juce::MemoryBlock& out)
     int numBits = 0;
     size_t written = 0;
 
-    for (const char* c = chars; *c != 0 && written < count; ++c)
+    const auto* c = reinterpret_cast<const unsigned char*> (chars);
+
+    for (; *c != 0 && written < count; ++c)
     {
-        const int v = table[(unsigned char) *c];
+        // Whole groups of four valid characters make three bytes at once.
+        if (numBits == 0 && written + 3 <= count)
+        {
+            const int v0 = table[c[0]];
+            const int v1 = v0 >= 0 ? table[c[1]] : -1;
+            const int v2 = v1 >= 0 ? table[c[2]] : -1;
+            const int v3 = v2 >= 0 ? table[c[3]] : -1;
+
+            if (v3 >= 0)
+            {
+                const uint32_t group = (uint32_t) v0 | ((uint32_t) v1 << 6) | ((uint32_t) v2 << 12) | ((uint32_t) v3 << 18);
+                dest[written] = (uint8_t) group;
+                dest[written + 1] = (uint8_t) (group >> 8);
+                dest[written + 2] = (uint8_t) (group >> 16);
+                written += 3;
+                c += 3;
+                continue;
+            }
+        }
+
+        const int v = table[*c];
 
         if (v < 0)
             continue;

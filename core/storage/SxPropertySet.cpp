@@ -17,6 +17,9 @@ namespace
         the stream is read in big chunks and scanned for the terminating zeros. */
     constexpr int streamChunkSize = 231072;
 
+    /** No key or value may be longer than this; a longer one counts as damage. */
+    constexpr size_t maxStringBytes = (size_t) 1 << 30;
+
     /** Reads int32 and zero-terminated strings from a stream in large chunks, and
         knows how many bytes it really used. */
     class ChunkedReader
@@ -49,7 +52,8 @@ namespace
         }
 
         /** Reads up to and including the next 0 byte into text (without the 0). False
-            when the data ended first; text then holds what was there. */
+            when the data ended first (text then holds what was there) or the string
+            is longer than maxStringBytes. */
         bool readString (std::string& text)
         {
             text.clear();
@@ -65,6 +69,9 @@ namespace
                     position += (int) (zero - from) + 1;
                     return true;
                 }
+
+                if (text.size() + length > maxStringBytes)
+                    return false;
 
                 text.append (from, length);
                 position = available;
@@ -114,6 +121,25 @@ namespace
         bool endReached = false;
     };
 
+    /** Text from UTF-8 bytes. Valid UTF-8 (the normal case, often megabytes of
+        base-64) is copied as it is; anything else goes through the framework's
+        tolerant conversion. */
+    juce::String stringFromUtf8 (const std::string& bytes)
+    {
+        if (bytes.empty())
+            return {};
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+            return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+
+        juce::String text;
+        text.preallocateBytes (bytes.size() + 1);
+        char* dest = text.getCharPointer().getAddress();
+        std::memcpy (dest, bytes.data(), bytes.size());
+        dest[bytes.size()] = 0;
+        return text;
+    }
+
     /** The stream form's pairs, read into a temporary list. */
     bool readPairs (juce::InputStream& input, juce::StringPairArray& pairs, bool restorePosition)
     {
@@ -143,8 +169,7 @@ namespace
                     value.clear();
 
                 if (! key.empty())
-                    pairs.set (juce::String::fromUTF8 (key.data(), (int) key.size()),
-                               juce::String::fromUTF8 (value.data(), (int) value.size()));
+                    pairs.set (stringFromUtf8 (key), stringFromUtf8 (value));
 
                 if (! valueWhole)
                 {
@@ -238,9 +263,17 @@ SxPropertySet& SxPropertySet::operator= (const SxPropertySet& other)
     if (this == &other)
         return *this;
 
+    // Copied first: the source may be one of this set's own child sets.
+    SxPropertySet source (other);
+
     releaseLists();
-    copyListsFrom (other);
-    juce::PropertySet::operator= (other);
+    images.swap (source.images);
+    imagePaths.swap (source.imagePaths);
+    alphaImages.swap (source.alphaImages);
+    alphaImagePaths.swap (source.alphaImagePaths);
+    childSets.swap (source.childSets);
+    childSetNames.swap (source.childSetNames);
+    juce::PropertySet::operator= (source);
     return *this;
 }
 

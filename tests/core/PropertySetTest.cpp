@@ -338,6 +338,16 @@ TEST (PropertySet, CopiesShareImagesAndCopyChildSets)
         auto& self = other;
         other = self;
         EXPECT_EQ (image->getReferenceCount(), 3);
+
+        // Assigning one of its own child sets to a set.
+        auto parent = setOf ({ { "p", "1" } });
+        parent.addChildSet (set, "inner");
+        parent = parent.getChildSets()[0];
+        EXPECT_EQ (pairsText (parent), "a=1");
+        EXPECT_EQ (parent.getChildSet ("child").getValue ("c"), "1");
+        EXPECT_EQ (image->getReferenceCount(), 4);
+        parent = SxPropertySet();
+        EXPECT_EQ (image->getReferenceCount(), 3);
         EXPECT_EQ (pairsText (other), "a=1");
         EXPECT_EQ (other.getChildSets().size(), 1u);
     }
