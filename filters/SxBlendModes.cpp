@@ -352,13 +352,18 @@ namespace
                                                                             _mm256_set1_epi32 (value))));
     }
 
-    /** Eight pixels of p moved towards q, pixel i by factor[alpha of l's pixel i]. Each
+    /** Eight pixels of p moved towards q, pixel i by a / 255 (towardsLayer) or by
+        1 - a / 255, a the alpha of l's pixel i. Each
         256-bit float vector holds two pixels; the packs leave the pixels in the order
         0, 2, 4, 6 | 1, 3, 5, 7, which the final permute undoes. */
     __attribute__ ((target ("avx2")))
-    __m256i lerpEight (__m256i p, __m256i q, __m256i l, const float* factor) noexcept
+    __m256i lerpEight (__m256i p, __m256i q, __m256i l, bool towardsLayer) noexcept
     {
-        const __m256 factors = _mm256_i32gather_ps (factor, _mm256_and_si256 (l, _mm256_set1_epi32 (0xff)), 4);
+        // a / 255 (or 1 - a / 255) divided per lane: the same correctly rounded floats as
+        // the per-pixel form, without a table gather.
+        const __m256 fractions = _mm256_div_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (l, _mm256_set1_epi32 (0xff))),
+                                                _mm256_set1_ps (255.0f));
+        const __m256 factors = towardsLayer ? fractions : _mm256_sub_ps (_mm256_set1_ps (1.0f), fractions);
         const __m128i plo = _mm256_castsi256_si128 (p), phi = _mm256_extracti128_si256 (p, 1);
         const __m128i qlo = _mm256_castsi256_si128 (q), qhi = _mm256_extracti128_si256 (q, 1);
         __m256i r[4];
@@ -384,7 +389,7 @@ namespace
 
     /** Soft light of whole eight-pixel blocks; returns the first column not done. */
     __attribute__ ((target ("avx2")))
-    int softLightRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end, const float* towardsBase) noexcept
+    int softLightRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end) noexcept
     {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i ones = _mm256_set1_epi32 (0xff);
@@ -411,7 +416,7 @@ namespace
                 continue;
             }
 
-            _mm256_storeu_si256 ((__m256i*) (d + x), lerpEight (r, bv, lv, towardsBase));
+            _mm256_storeu_si256 ((__m256i*) (d + x), lerpEight (r, bv, lv, false));
         }
 
         return x;
@@ -419,7 +424,7 @@ namespace
 
     /** Multiply of whole eight-pixel blocks; returns the first column not done. */
     __attribute__ ((target ("avx2")))
-    int multiplyRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end, const float* fraction) noexcept
+    int multiplyRowAvx2 (SxPixel* d, const SxPixel* b, const SxPixel* l, int x, int end) noexcept
     {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i ones = _mm256_set1_epi32 (0xff);
@@ -441,7 +446,7 @@ namespace
                 _mm256_storeu_si256 ((__m256i*) (d + x), m);
             else
                 _mm256_storeu_si256 ((__m256i*) (d + x),
-                                     lerpEight (_mm256_loadu_si256 ((const __m256i*) (d + x)), m, lv, fraction));
+                                     lerpEight (_mm256_loadu_si256 ((const __m256i*) (d + x)), m, lv, true));
         }
 
         return x;
@@ -473,7 +478,7 @@ void softLightBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base
        #if defined (__SSE2__)
         #if defined (SX_BLEND_RUNTIME_AVX2)
         if (processorHasAvx2())
-            x = softLightRowAvx2 (d, b, l, x, s.x1, towardsBase.data());
+            x = softLightRowAvx2 (d, b, l, x, s.x1);
         #endif
 
         for (; x + 4 <= s.x1; x += 4)
@@ -505,7 +510,7 @@ void multiplyBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
        #if defined (__SSE2__)
         #if defined (SX_BLEND_RUNTIME_AVX2)
         if (processorHasAvx2())
-            x = multiplyRowAvx2 (d, b, l, x, s.x1, fraction.data());
+            x = multiplyRowAvx2 (d, b, l, x, s.x1);
         #endif
 
         for (; x + 4 <= s.x1; x += 4)
