@@ -50,7 +50,9 @@ namespace
         {
             float t;
 
-            if (inner == 1.0)
+            if (inner == 0.0)
+                t = (float) d;               // (d - 0) / (1 - 0), exactly, without a division
+            else if (inner == 1.0)
                 t = d < 1.0 ? 0.0f : 1.0f;   // the limit of the ramp: a hard edge
             else
                 t = (float) ((d - inner) / (1.0 - inner));
@@ -266,11 +268,28 @@ void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBoun
     {
         auto* line = mask.getLinePointer (y);
 
-        for (int x = x0; x <= x1; ++x)
+        if (falloff.rotated || falloff.degenerate)
         {
-            const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
-            const float dither = (randomFloat() - 0.5f) * 3.0f;
-            line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+            for (int x = x0; x <= x1; ++x)
+            {
+                const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
+                const float dither = (randomFloat() - 0.5f) * 3.0f;
+                line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+            }
+        }
+        else
+        {
+            // Unrotated: the row's share of the distance is the same for every pixel.
+            const double ty = (double) ((float) y - falloff.cy) / falloff.ry;
+            const double ty2 = ty * ty;
+
+            for (int x = x0; x <= x1; ++x)
+            {
+                const double tx = (double) ((float) x - falloff.cx) / falloff.rx;
+                const float s = falloff.shapeAt (std::sqrt (tx * tx + ty2), invert);
+                const float dither = (randomFloat() - 0.5f) * 3.0f;
+                line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+            }
         }
     }
 }
