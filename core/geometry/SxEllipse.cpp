@@ -97,6 +97,20 @@ namespace
     }
 
     constexpr uint32_t opaqueWhite = 0xffffffffu;
+
+    // The point's offset from the centre along the ellipse's own axes, in double.
+    void offsetInOwnAxes (const SxEllipse& e, const SxPoint& point, double& dx, double& dy) noexcept
+    {
+        dx = (double) point.x - (double) e.centre.x;
+        dy = (double) point.y - (double) e.centre.y;
+
+        if (e.orientation != 0.0)
+        {
+            const double u = dx * e.cosAngle + dy * e.sinAngle;
+            dy = dy * e.cosAngle - dx * e.sinAngle;
+            dx = u;
+        }
+    }
 }
 
 //==============================================================================
@@ -128,16 +142,8 @@ void SxEllipse::mapFromUnit (SxPoint& point) const noexcept
 
 void SxEllipse::mapToUnit (SxPoint& point) const noexcept
 {
-    double dx = (double) point.x - (double) centre.x;
-    double dy = (double) point.y - (double) centre.y;
-
-    if (orientation != 0.0)
-    {
-        const double u = dx * cosAngle + dy * sinAngle;
-        dy = dy * cosAngle - dx * sinAngle;
-        dx = u;
-    }
-
+    double dx, dy;
+    offsetInOwnAxes (*this, point, dx, dy);
     point.x = (float) (dx * invRadiusX);
     point.y = (float) (dy * invRadiusY);
 }
@@ -147,16 +153,8 @@ double SxEllipse::getNormalisedDistance (const SxPoint& point) const noexcept
     if (radius.x == 0.0f || radius.y == 0.0f)
         return std::numeric_limits<double>::infinity();
 
-    double dx = (double) point.x - (double) centre.x;
-    double dy = (double) point.y - (double) centre.y;
-
-    if (orientation != 0.0)
-    {
-        const double u = dx * cosAngle + dy * sinAngle;
-        dy = dy * cosAngle - dx * sinAngle;
-        dx = u;
-    }
-
+    double dx, dy;
+    offsetInOwnAxes (*this, point, dx, dy);
     const double tx = dx / (double) radius.x, ty = dy / (double) radius.y;
     return std::sqrt (tx * tx + ty * ty);
 }
