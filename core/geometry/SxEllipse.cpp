@@ -200,10 +200,10 @@ SxRect SxEllipse::getBounds() const noexcept
         const float x = centre.x + (float) u;
         const float y = centre.y + (float) v;
 
-        if (x < left)   left   = (float) sxdraw::truncPinned (x);
-        if (x > right)  right  = (float) sxdraw::truncPinned (x);
-        if (y < top)    top    = (float) sxdraw::truncPinned (y);
-        if (y > bottom) bottom = (float) sxdraw::truncPinned (y);
+        if (x < left)   left   = (float) sximage::truncToInt (x);
+        if (x > right)  right  = (float) sximage::truncToInt (x);
+        if (y < top)    top    = (float) sximage::truncToInt (y);
+        if (y > bottom) bottom = (float) sximage::truncToInt (y);
     }
 
     return { left, top, right - 1.0f, bottom - 1.0f };
@@ -248,17 +248,16 @@ void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBoun
     if (mask.isNull())
         return;
 
-    int x0 = 0, x1 = mask.width - 1, y0 = 0, y1 = mask.height - 1;
+    sximage::PixelArea area { 0, 0, mask.width - 1, mask.height - 1 };
 
     if (clipToBounds)
     {
         auto bounds = getBounds();
-        bounds.clipTo ({ 0.0f, 0.0f, (float) x1, (float) y1 });
-
-        if (! sxdraw::clipSpan (bounds.left, bounds.right, mask.width, x0, x1)
-             || ! sxdraw::clipSpan (bounds.top, bounds.bottom, mask.height, y0, y1))
-            return;
+        bounds.clipTo ({ 0.0f, 0.0f, (float) area.x1, (float) area.y1 });
+        area = sxdraw::clippedArea (bounds, mask.width, mask.height);
     }
+
+    const int x0 = area.x0, x1 = area.x1, y0 = area.y0, y1 = area.y1;
 
     const Falloff falloff (*this);
 

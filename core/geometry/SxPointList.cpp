@@ -222,7 +222,7 @@ void scanFillPolygon (SxPointList& list, SxImageAlphaByte& image, uint8_t value)
 
     // Coordinates are truncated; far-out ones are pinned so the edge arithmetic
     // below stays inside 64 bits.
-    auto pin = [] (float v) { return std::clamp<int64_t> (sxdraw::truncPinned (v), -(1 << 24), 1 << 24); };
+    auto pin = [] (float v) { return std::clamp<int64_t> ((int64_t) sximage::truncToInt (v), -(1 << 24), 1 << 24); };
 
     const size_t n = list.size();
     int64_t minY = 5000000, maxY = 0;

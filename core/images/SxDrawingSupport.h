@@ -2,45 +2,22 @@
 
 #include <cstdint>
 
+#include "SxImageAreas.h"
+
 /**
-    Small helpers shared by the drawing code: coordinates arrive as floats from
-    tools and callers, and any float may be far outside an image or not a number.
-    Converting such a value straight to int is undefined, so drawing code goes
-    through these helpers.
+    The line rasteriser shared by the two 8-bit image types and by the drawing
+    code built on them. Coordinates reach it truncated with sximage::truncToInt, so
+    far-out or NaN inputs are already tamed.
 */
 namespace sxdraw
 {
-    /** Coordinates beyond this distance from the origin are pinned to it. The limit
-        keeps products of two coordinate differences inside 64 bits. */
-    constexpr float coordinateLimit = 1.0e9f;
-
-    /** Truncates toward zero; values beyond coordinateLimit are pinned to it and a
-        value that is not a number gives 0. */
-    inline int64_t truncPinned (float v) noexcept
+    /** The area's truncated edges cut to an image of the given size (may be empty). */
+    inline sximage::PixelArea clippedArea (const SxRect& area, int width, int height) noexcept
     {
-        if (! (v == v))
-            return 0;
-
-        if (v > coordinateLimit)  return (int64_t) coordinateLimit;
-        if (v < -coordinateLimit) return -(int64_t) coordinateLimit;
-        return (int64_t) v;
-    }
-
-    /** Intersects the truncated inclusive span lo..hi with 0..size - 1; false when
-        nothing is left. */
-    inline bool clipSpan (float lo, float hi, int size, int& first, int& last) noexcept
-    {
-        int64_t a = truncPinned (lo), b = truncPinned (hi);
-
-        if (a < 0)         a = 0;
-        if (b > size - 1)  b = size - 1;
-
-        if (a > b)
-            return false;
-
-        first = (int) a;
-        last = (int) b;
-        return true;
+        sximage::PixelArea a { sximage::truncToInt (area.left), sximage::truncToInt (area.top),
+                               sximage::truncToInt (area.right), sximage::truncToInt (area.bottom) };
+        a.clipTo (width, height);
+        return a;
     }
 
     /** The one-pixel line of both 8-bit image types, in 64-bit integers. The clip box

@@ -1,49 +1,16 @@
 #include "SxImage.h"
 #include "SxImageBridge.h"
+#include "SxImageDrawing.h"
 #include "SxDrawingSupport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-using sxdraw::truncPinned;
-using sxdraw::clipSpan;
+using sximage::truncToInt;
 
 namespace
 {
-    // Where a copy of an area lands once it is cut to both images.
-    struct CopySpan
-    {
-        int sourceX, sourceY, destX, destY, width, height;
-    };
-
-    // Cuts the truncated source area and its destination position to the source and
-    // destination sizes, shifting the other side along; false when nothing is left.
-    bool clipCopy (const SxRect& area, const SxPoint& position, int sourceW, int sourceH,
-                   int destW, int destH, CopySpan& out) noexcept
-    {
-        int64_t sx0 = truncPinned (area.left), sy0 = truncPinned (area.top);
-        int64_t sx1 = truncPinned (area.right), sy1 = truncPinned (area.bottom);
-        int64_t dx = truncPinned (position.x), dy = truncPinned (position.y);
-
-        if (sx0 < 0) { dx -= sx0; sx0 = 0; }
-        if (sy0 < 0) { dy -= sy0; sy0 = 0; }
-        if (dx < 0)  { sx0 -= dx; dx = 0; }
-        if (dy < 0)  { sy0 -= dy; dy = 0; }
-
-        sx1 = std::min<int64_t> (sx1, sourceW - 1);
-        sy1 = std::min<int64_t> (sy1, sourceH - 1);
-
-        const int64_t w = std::min<int64_t> (sx1 - sx0 + 1, destW - dx);
-        const int64_t h = std::min<int64_t> (sy1 - sy0 + 1, destH - dy);
-
-        if (w <= 0 || h <= 0)
-            return false;
-
-        out = { (int) sx0, (int) sy0, (int) dx, (int) dy, (int) w, (int) h };
-        return true;
-    }
-
     // The midpoint circle walk: offsets (x, y) of the first octant with x from 1 while
     // x < y, y starting at the radius and stepping down when the decision value is not
     // negative. The radius is pinned so an absurd one cannot stall the caller.
@@ -81,8 +48,8 @@ namespace
         juce::Graphics g (image);
         g.setOpacity (1.0f);
 
-        const float w = (float) truncPinned (area.right - area.left + 1.0f);
-        const float h = (float) truncPinned (area.bottom - area.top + 1.0f);
+        const float w = (float) truncToInt (area.right - area.left + 1.0f);
+        const float h = (float) truncToInt (area.bottom - area.top + 1.0f);
 
         if (cornerSize > 0.0f)
         {
@@ -129,26 +96,30 @@ void SxImageRgbaBytes::fillRect (SxRect& area, uint32_t colour) noexcept
 
     area.clipTo ({ 0.0f, 0.0f, (float) (width - 1), (float) (height - 1) });
 
-    int x0, x1, y0, y1;
+    const auto a = sxdraw::clippedArea (area, width, height);
 
-    if (! clipSpan (area.left, area.right, width, x0, x1) || ! clipSpan (area.top, area.bottom, height, y0, y1))
+    if (a.isEmpty())
         return;
 
     const auto p = SxPixel::fromWord (colour);
 
-    for (int y = y0; y <= y1; ++y)
-        std::fill (getLinePointer (y) + x0, getLinePointer (y) + x1 + 1, p);
+    for (int y = a.y0; y <= a.y1; ++y)
+        std::fill (getLinePointer (y) + a.x0, getLinePointer (y) + a.x1 + 1, p);
 }
 
 void SxImageRgbaBytes::clearRect (const SxRect& area) noexcept
 {
-    int x0, x1, y0, y1;
-
-    if (isNull() || ! clipSpan (area.left, area.right, width, x0, x1) || ! clipSpan (area.top, area.bottom, height, y0, y1))
+    if (isNull())
         return;
 
-    for (int y = y0; y <= y1; ++y)
-        std::memset (getLinePointer (y) + x0, 0, (size_t) (x1 - x0 + 1) * sizeof (SxPixel));
+    const auto a = sxdraw::clippedArea (area, width, height);
+
+    if (a.isEmpty())
+        return;
+
+
+    for (int y = a.y0; y <= a.y1; ++y)
+        std::memset (getLinePointer (y) + a.x0, 0, (size_t) (a.x1 - a.x0 + 1) * sizeof (SxPixel));
 }
 
 void SxImageRgbaBytes::drawLine (const SxPoint& from, const SxPoint& to, uint32_t colour) noexcept
@@ -156,8 +127,8 @@ void SxImageRgbaBytes::drawLine (const SxPoint& from, const SxPoint& to, uint32_
     if (isNull())
         return;
 
-    const auto x0 = truncPinned (from.x), y0 = truncPinned (from.y);
-    const auto x1 = truncPinned (to.x), y1 = truncPinned (to.y);
+    const auto x0 = truncToInt (from.x), y0 = truncToInt (from.y);
+    const auto x1 = truncToInt (to.x), y1 = truncToInt (to.y);
     const auto p = SxPixel::fromWord (colour);
 
     if (x0 == x1 && y0 == y1)
@@ -180,13 +151,13 @@ void SxImageRgbaBytes::drawCircle (const SxPoint& centre, float radius, uint32_t
 
     auto plot = [&] (int ox, int oy)
     {
-        const auto x = truncPinned (centre.x + (float) ox), y = truncPinned (centre.y + (float) oy);
+        const auto x = truncToInt (centre.x + (float) ox), y = truncToInt (centre.y + (float) oy);
 
         if (x >= 0 && y >= 0 && x < width && y < height)
             getLinePointer ((int) y)[x] = p;
     };
 
-    const int r = (int) std::clamp<int64_t> (truncPinned (radius), -(1 << 24), 1 << 24);
+    const int r = (int) std::clamp<int64_t> (truncToInt (radius), -(1 << 24), 1 << 24);
 
     plot (0, -r);
     plot (0, r);
@@ -206,7 +177,7 @@ void SxImageRgbaBytes::fillCircle (const SxPoint& centre, float radius, uint32_t
         return;
 
     const float cx = centre.x, cy = centre.y;
-    const int r = (int) std::clamp<int64_t> (truncPinned (radius), -(1 << 24), 1 << 24);
+    const int r = (int) std::clamp<int64_t> (truncToInt (radius), -(1 << 24), 1 << 24);
     const float fr = (float) r;
 
     drawLine ({ cx, cy - fr }, { cx, cy + fr }, colour);
@@ -247,24 +218,20 @@ void SxImageRgbaBytes::drawRoundedRectangle (const SxRect& area, uint32_t fillCo
 void SxImageRgbaBytes::copyRectUnclipped (const SxImageRgbaBytes& source, const SxRect& sourceArea,
                                           const SxPoint& position) noexcept
 {
-    CopySpan s;
-
-    if (isNull() || source.isNull() || ! clipCopy (sourceArea, position, source.width, source.height, width, height, s))
-        return;
-
-    // memmove: the source may be this image with overlapping areas.
-    for (int row = 0; row < s.height; ++row)
-        std::memmove (getLinePointer (s.destY + row) + s.destX,
-                      source.getLinePointer (s.sourceY + row) + s.sourceX,
-                      (size_t) s.width * sizeof (SxPixel));
+    // The plain copy already skips what falls outside either image, which is all the
+    // safety this form needs beyond the caller's promise.
+    copyRect (source, sourceArea, position.x, position.y);
 }
 
 void SxImageRgbaBytes::copyRectFromAlphaImage (const SxImageAlphaByte& source, const SxRect& sourceArea,
                                                const SxPoint& position) noexcept
 {
-    CopySpan s;
+    sximage::CopyBlock s;
 
-    if (isNull() || source.isNull() || ! clipCopy (sourceArea, position, source.width, source.height, width, height, s))
+    if (isNull() || source.isNull()
+         || ! s.clip (truncToInt (sourceArea.left), truncToInt (sourceArea.top), truncToInt (sourceArea.right),
+                      truncToInt (sourceArea.bottom), truncToInt (position.x), truncToInt (position.y),
+                      source.width, source.height, width, height))
         return;
 
     for (int row = 0; row < s.height; ++row)
@@ -287,7 +254,7 @@ SxRect SxImageRgbaBytes::getAlphaBoundsAbove (uint8_t threshold) const noexcept
 
 float SxImageRgbaBytes::getColourAngle (float x, float y) const noexcept
 {
-    const auto px = truncPinned (x), py = truncPinned (y);
+    const auto px = truncToInt (x), py = truncToInt (y);
     const auto p = (px >= 0 && py >= 0 && px < width && py < height) ? getPixel ((int) px, (int) py)
                                                                       : SxPixel::fromWord (0);
 
@@ -306,13 +273,17 @@ float SxImageRgbaBytes::getColourAngle (float x, float y) const noexcept
 //==============================================================================
 void SxImageAlphaByte::fillRect (const SxRect& area, uint8_t value) noexcept
 {
-    int x0, x1, y0, y1;
-
-    if (isNull() || ! clipSpan (area.left, area.right, width, x0, x1) || ! clipSpan (area.top, area.bottom, height, y0, y1))
+    if (isNull())
         return;
 
-    for (int y = y0; y <= y1; ++y)
-        std::memset (getLinePointer (y) + x0, value, (size_t) (x1 - x0 + 1));
+    const auto a = sxdraw::clippedArea (area, width, height);
+
+    if (a.isEmpty())
+        return;
+
+
+    for (int y = a.y0; y <= a.y1; ++y)
+        std::memset (getLinePointer (y) + a.x0, value, (size_t) (a.x1 - a.x0 + 1));
 }
 
 void SxImageAlphaByte::drawLine (const SxPoint& from, const SxPoint& to, uint8_t value) noexcept
@@ -320,8 +291,8 @@ void SxImageAlphaByte::drawLine (const SxPoint& from, const SxPoint& to, uint8_t
     if (isNull())
         return;
 
-    const auto x0 = truncPinned (from.x), y0 = truncPinned (from.y);
-    const auto x1 = truncPinned (to.x), y1 = truncPinned (to.y);
+    const auto x0 = truncToInt (from.x), y0 = truncToInt (from.y);
+    const auto x1 = truncToInt (to.x), y1 = truncToInt (to.y);
 
     if (x0 == x1 && y0 == y1)
     {
@@ -348,7 +319,7 @@ void SxImageAlphaByte::drawThickLine (const SxPoint& from, const SxPoint& to, ui
 
     // The rasteriser walks every step of the line; ends far beyond any image are
     // pinned so the walk stays short and its error terms stay inside 64 bits.
-    auto pin = [] (float v) { return std::clamp<int64_t> (truncPinned (v), -(1 << 20), 1 << 20); };
+    auto pin = [] (float v) { return std::clamp<int64_t> (truncToInt (v), -(1 << 20), 1 << 20); };
 
     int64_t x0 = pin (from.x), y0 = pin (from.y);
     const int64_t x1 = pin (to.x), y1 = pin (to.y);
@@ -462,4 +433,46 @@ SxRect SxImageAlphaByte::getBoundsAbove (uint8_t threshold) const noexcept
     {
         return getLinePointer (y)[x] > threshold;
     });
+}
+
+//==============================================================================
+void drawNinePatchFrame (SxImageRgbaBytes& destination, const std::vector<const SxImageRgbaBytes*>& pieces,
+                         float scale, const SxRect& area)
+{
+    if (pieces.size() != 9)
+        return;
+
+    for (size_t i = 0; i < 9; ++i)
+        if (i != 4 && (pieces[i] == nullptr || pieces[i]->isNull()))
+            return;
+
+    const float l = area.left, t = area.top, r = area.right, b = area.bottom;
+    auto w = [&pieces, scale] (size_t i) { return (float) pieces[i]->width * scale; };
+    auto h = [&pieces, scale] (size_t i) { return (float) pieces[i]->height * scale; };
+
+    auto place = [&destination, &pieces] (size_t i, float left, float top, float right, float bottom)
+    {
+        const auto& piece = *pieces[i];
+        const SxRect whole { 0.0f, 0.0f, (float) (piece.width - 1), (float) (piece.height - 1) };
+        const SxRect target { (float) truncToInt (left), (float) truncToInt (top),
+                              (float) truncToInt (right), (float) truncToInt (bottom) };
+        destination.copyResampled (piece, whole, target, 1);
+    };
+
+    enum { topLeft, topEdge, topRight, leftEdge, centre, rightEdge, bottomLeft, bottomEdge, bottomRight };
+
+    // In list order, so where neighbouring rectangles share a row or column the later
+    // piece is the one that shows.
+    place (topLeft,     l,                   t,                   l + w (topLeft),     t + h (topLeft));
+    place (topEdge,     l + w (topLeft),     t,                   r - w (topRight),    t + h (topEdge));
+    place (topRight,    r - w (topRight),    t,                   r,                   t + h (topRight));
+    place (leftEdge,    l,                   t + h (topLeft),     l + w (leftEdge),    b - h (bottomLeft));
+
+    if (pieces[centre] != nullptr && ! pieces[centre]->isNull())
+        place (centre,  l + w (leftEdge),    t + h (topEdge),     r - w (rightEdge),   b - h (bottomEdge));
+
+    place (rightEdge,   r - w (rightEdge),   t + h (topRight),    r,                   b - h (bottomRight));
+    place (bottomLeft,  l,                   b - h (bottomLeft),  l + w (bottomLeft),  b);
+    place (bottomEdge,  l + w (bottomLeft),  b - h (bottomEdge),  r - w (bottomRight), b);
+    place (bottomRight, r - w (bottomRight), b - h (bottomRight), r,                   b);
 }

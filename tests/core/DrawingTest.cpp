@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/images/SxImage.h"
+#include "core/images/SxImageDrawing.h"
 
 #include <cmath>
 #include <set>
@@ -267,6 +268,14 @@ TEST (Drawing, RawRectangleCopies)
     EXPECT_EQ (setPixels (cut), (PixelSet { { 5, 5 } }));
     EXPECT_EQ (cut.getPixel (5, 5).toWord(), source.getPixel (0, 0).toWord());
 
+    // Within one image, onto an overlapping area further down.
+    SxImageRgbaBytes self (4, 4);
+    self.copyFrom (source);
+    self.copyRectUnclipped (self, { 0, 0, 3, 2 }, { 0, 1 });
+
+    for (int y = 1; y < 4; ++y)
+        EXPECT_EQ (self.getPixel (2, y).toWord(), source.getPixel (2, y - 1).toWord()) << "row " << y;
+
     SxImageAlphaByte mask (3, 2);
     mask.getLinePointer (1)[2] = 0x5a;
     SxImageRgbaBytes grey (3, 3);
@@ -296,4 +305,52 @@ TEST (Drawing, RoundedRectanglesThroughTheFramework)
     EXPECT_EQ (mask.getValue (5, 2), 200);
     EXPECT_EQ (mask.getValue (5, 0), 33);   // untouched pixels come back unchanged
     EXPECT_LT (mask.getValue (1, 2), 200);  // the rounded corner leaves the corner pixel
+}
+
+TEST (Drawing, NinePatchFrame)
+{
+    // Piece i is a solid colour whose red byte is 20 i + 10, so each pixel tells which
+    // piece it came from (bilinear resampling of a solid colour may lose a unit).
+    std::vector<std::unique_ptr<SxImageRgbaBytes>> owned;
+    std::vector<const SxImageRgbaBytes*> pieces;
+
+    for (int i = 0; i < 9; ++i)
+    {
+        owned.push_back (std::make_unique<SxImageRgbaBytes> (2, 2));
+        owned.back()->fill (sxPackColour (255, (uint8_t) (20 * i + 10), 0, 0));
+        pieces.push_back (owned.back().get());
+    }
+
+    auto pieceAt = [] (const SxImageRgbaBytes& image, int x, int y)
+    {
+        return (image.getPixel (x, y).r + 5) / 20;
+    };
+
+    struct Probe { int x, y, piece; };
+
+    SxImageRgbaBytes frame (10, 10);
+    drawNinePatchFrame (frame, pieces, 1.0f, { 0, 0, 9, 9 });
+
+    for (auto p : { Probe { 0, 0, 0 }, Probe { 1, 1, 0 }, Probe { 5, 0, 1 }, Probe { 9, 1, 2 }, Probe { 0, 5, 3 },
+                    Probe { 4, 4, 4 }, Probe { 9, 5, 5 }, Probe { 0, 9, 6 }, Probe { 5, 8, 7 }, Probe { 9, 9, 8 } })
+        EXPECT_EQ (pieceAt (frame, p.x, p.y), p.piece) << p.x << "," << p.y;
+
+    // Scaled corners keep their size times the scale; without a centre the middle
+    // keeps what was there.
+    pieces[4] = nullptr;
+    SxImageRgbaBytes scaled (20, 20);
+    scaled.fill (sxPackColour (255, 250, 250, 250));
+    drawNinePatchFrame (scaled, pieces, 2.0f, { 0, 0, 19, 19 });
+
+    for (auto p : { Probe { 3, 3, 0 }, Probe { 5, 1, 1 }, Probe { 16, 3, 2 }, Probe { 1, 10, 3 }, Probe { 18, 10, 5 },
+                    Probe { 3, 16, 6 }, Probe { 10, 18, 7 }, Probe { 16, 16, 8 } })
+        EXPECT_EQ (pieceAt (scaled, p.x, p.y), p.piece) << p.x << "," << p.y;
+
+    EXPECT_EQ (scaled.getPixel (10, 10).toWord(), sxPackColour (255, 250, 250, 250));
+
+    // A missing edge or corner draws nothing at all.
+    pieces[1] = nullptr;
+    SxImageRgbaBytes untouched (10, 10);
+    drawNinePatchFrame (untouched, pieces, 1.0f, { 0, 0, 9, 9 });
+    EXPECT_EQ (untouched.getPixel (0, 0).toWord(), 0u);
 }
