@@ -11,6 +11,22 @@ using sximage::truncToInt;
 
 namespace
 {
+    // Calls fillRow (first pixel, count) for each row of the area cut to the image.
+    template <typename Image, typename FillRow>
+    void forEachClippedRow (const Image& image, const SxRect& area, FillRow&& fillRow)
+    {
+        if (image.isNull())
+            return;
+
+        const auto a = sxdraw::clippedArea (area, image.width, image.height);
+
+        if (a.isEmpty())
+            return;
+
+        for (int y = a.y0; y <= a.y1; ++y)
+            fillRow (image.getLinePointer (y) + a.x0, (size_t) (a.x1 - a.x0 + 1));
+    }
+
     // The midpoint circle walk: offsets (x, y) of the first octant with x from 1 while
     // x < y, y starting at the radius and stepping down when the decision value is not
     // negative. The radius is pinned so an absurd one cannot stall the caller.
@@ -95,31 +111,13 @@ void SxImageRgbaBytes::fillRect (SxRect& area, uint32_t colour) noexcept
         return;
 
     area.clipTo ({ 0.0f, 0.0f, (float) (width - 1), (float) (height - 1) });
-
-    const auto a = sxdraw::clippedArea (area, width, height);
-
-    if (a.isEmpty())
-        return;
-
     const auto p = SxPixel::fromWord (colour);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-        std::fill (getLinePointer (y) + a.x0, getLinePointer (y) + a.x1 + 1, p);
+    forEachClippedRow (*this, area, [p] (SxPixel* row, size_t count) { std::fill (row, row + count, p); });
 }
 
 void SxImageRgbaBytes::clearRect (const SxRect& area) noexcept
 {
-    if (isNull())
-        return;
-
-    const auto a = sxdraw::clippedArea (area, width, height);
-
-    if (a.isEmpty())
-        return;
-
-
-    for (int y = a.y0; y <= a.y1; ++y)
-        std::memset (getLinePointer (y) + a.x0, 0, (size_t) (a.x1 - a.x0 + 1) * sizeof (SxPixel));
+    forEachClippedRow (*this, area, [] (SxPixel* row, size_t count) { std::memset (row, 0, count * sizeof (SxPixel)); });
 }
 
 void SxImageRgbaBytes::drawLine (const SxPoint& from, const SxPoint& to, uint32_t colour) noexcept
@@ -273,17 +271,7 @@ float SxImageRgbaBytes::getColourAngle (float x, float y) const noexcept
 //==============================================================================
 void SxImageAlphaByte::fillRect (const SxRect& area, uint8_t value) noexcept
 {
-    if (isNull())
-        return;
-
-    const auto a = sxdraw::clippedArea (area, width, height);
-
-    if (a.isEmpty())
-        return;
-
-
-    for (int y = a.y0; y <= a.y1; ++y)
-        std::memset (getLinePointer (y) + a.x0, value, (size_t) (a.x1 - a.x0 + 1));
+    forEachClippedRow (*this, area, [value] (uint8_t* row, size_t count) { std::memset (row, value, count); });
 }
 
 void SxImageAlphaByte::drawLine (const SxPoint& from, const SxPoint& to, uint8_t value) noexcept
