@@ -399,6 +399,65 @@ public:
     //==============================================================================
     // Persistence forms.
     // -- section: persistence --
+    /** Stores the image under key + "_data" of the set: the zlib (level 9) payload of
+        a flag byte 0, width and height as 16-bit little-endian values and the pixel
+        bytes (alpha, red, green, blue), in the framework's base-64 text form. With raw
+        set, three values instead: key + "_width" and key + "_height" as numbers and
+        the uncompressed pixel bytes in base-64 under key + "_data".
+        The compressed form has 16-bit sizes: an image of 32768 or more pixels in
+        either direction, or one whose pixels are swapped out, is refused (false,
+        nothing stored). */
+    virtual bool saveToPropertySet (SxPropertySet& set, const juce::String& key, bool raw) const;
+
+    /** A new image (reference count 1) from either form, or null when the data key is
+        missing or empty, or the data is corrupt or truncated. A stored size of 0
+        gives an empty image. */
+    static SxImageRgbaBytes* createFromPropertySet (const SxPropertySet& set, const juce::String& key, bool raw);
+
+    /** Writes the tagged stream form: "IMAG" as an int32 tag, the int32 length of the
+        compressed data, and the zlib (level 1) payload. False when a write failed or
+        a side is 32768 or more. */
+    bool writeToStream (juce::OutputStream& output) const;
+
+    /** Reads the tagged stream form (a zero size gives null), or when the tag is
+        missing the older untagged zlib payload at the current position (a zero size
+        gives an empty image). Null for corrupt or truncated data. */
+    static SxImageRgbaBytes* createFromStream (juce::InputStream& input);
+
+    /** The data file of that name in the application's folder. */
+    static juce::File getDataFile (const juce::String& name);
+
+    /** Writes the data file: width and height as 16-bit little-endian values, then the
+        pixel bytes, uncompressed. An existing file of that name is deleted first; the
+        new one is written beside it and renamed into place, so no partial file is left.
+        False when anything failed, for an image without pixels and for sides of 32768
+        or more. */
+    bool saveToDataFile (const juce::String& name) const;
+
+    /** Reads the data file into this image. On success the image owns the new buffer,
+        has an empty uniqueName and is no longer swapped out; the file is deleted when
+        asked. A missing, empty, corrupt or partial file gives false and leaves the
+        image as it was. */
+    bool loadFromDataFile (const juce::String& name, bool deleteAfterReading);
+
+    static void deleteDataFile (const juce::String& name);
+
+    /** Writes the pixels to this image's swap file (uniqueName + ".tmp", same layout
+        as a data file) when not yet swapped or when forced, and frees the buffer when
+        asked and written. Only an image that owns its pixels and has a name can be
+        swapped. When already swapped and not forced, only frees the buffer when asked
+        and returns false. */
+    bool swapOut (bool force, bool freePixels);
+
+    /** Frees the buffer of a swapped-out image that owns it. */
+    void freeSwappedPixels();
+
+    /** Reads the swap file back into a swapped-out image without a buffer; with
+        deleteFile the file is removed and the image is no longer swapped out. */
+    bool swapIn (bool deleteFile);
+
+    /** The swap file of an image of that name. */
+    static juce::File getSwapFile (const juce::String& uniqueName);
 
     // -- end of section: persistence --
 
@@ -536,6 +595,12 @@ public:
     //==============================================================================
     // Persistence forms.
     // -- section: persistence --
+    /** As SxImageRgbaBytes::saveToPropertySet, one byte per pixel. */
+    virtual bool saveToPropertySet (SxPropertySet& set, const juce::String& key, bool raw) const;
+
+    /** As SxImageRgbaBytes::createFromPropertySet, one byte per pixel; the payload's
+        byte-order flag changes nothing here. */
+    static SxImageAlphaByte* createFromPropertySet (const SxPropertySet& set, const juce::String& key, bool raw);
 
     // -- end of section: persistence --
 
