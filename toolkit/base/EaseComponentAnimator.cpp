@@ -227,6 +227,10 @@ EaseComponentAnimator::~EaseComponentAnimator()
 
 EaseComponentAnimatorAnimationTask* EaseComponentAnimator::findTaskFor (juce::Component* c) const noexcept
 {
+    // Tasks of deleted components read as null and must not match a null argument.
+    if (c == nullptr)
+        return nullptr;
+
     for (int i = tasks.size(); --i >= 0;)
         if (c == tasks.getUnchecked (i)->getComponent())
             return tasks.getUnchecked (i);
@@ -361,4 +365,27 @@ void EaseComponentAnimator::timerCallback()
 
     if (tasks.isEmpty())
         stopTimer();
+}
+
+//==============================================================================
+void EaseComponentAnimatorLinkedBottomToTopComponent::animateLinkedComponent (juce::Component* c, juce::Rectangle<int> finalBounds,
+                                                                             float finalAlpha, int ms, bool useProxy,
+                                                                             double startSpeed, double endSpeed, int easing,
+                                                                             juce::Component* linkedComponent)
+{
+    lastLinkedComponent = linkedComponent;
+
+    if (c == nullptr)
+        return;
+
+    // Unlike animateComponent, the layout expression stays in charge afterwards.
+    auto* task = findTaskFor (c);
+
+    if (task == nullptr)
+    {
+        task = tasks.add (new EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask (c, linkedComponent));
+        sendChangeMessage();
+    }
+
+    startTask (*task, finalBounds, finalAlpha, ms, useProxy, startSpeed, endSpeed, easing);
 }
