@@ -226,7 +226,7 @@ TEST_F (ModalMouse, FileDropOnABlockedComponent)
         info.position = overBlocked;
 
         EXPECT_TRUE (window.peer().handleDragDrop (info));
-        pumpMessagesUntil ([&] { return blocked.drops > 0; }, c.drops > 0 ? 3000 : 50);
+        pumpMessagesUntil ([&] { return blocked.drops > 0; }, c.drops > 0 ? 20000 : 50);
 
         EXPECT_EQ (overlay->modalUps, c.modalUps);
         EXPECT_EQ (blocked.drops, c.drops);

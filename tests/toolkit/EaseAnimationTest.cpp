@@ -286,10 +286,12 @@ TEST_F (Parent, ComponentDeletedDuringItsMotionEndsItsTask)
     delete doomed;
 
     animator.cancelAnimation (nullptr, true);   // does not pick the orphaned task
-    EXPECT_TRUE (animator.isAnimating());
-
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! animator.isAnimating (nullptr) && animator.isAnimating(); }, 1000));
     EXPECT_TRUE (animator.isAnimating (&child));
+
+    animator.cancelAnimation (&child, false);
+    EXPECT_TRUE (animator.isAnimating());       // the orphaned task remains...
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! animator.isAnimating(); }));   // ...until the next tick
+    EXPECT_EQ (parent.getNumChildComponents(), 1);
 }
 
 TEST_F (Parent, LinkedBottomFollowsTheLinkedTopAndKeepsThePositioner)

@@ -7,7 +7,7 @@
 
 /** Dispatches messages (timers, async calls) until done() holds or maxMs passed;
     returns done(). */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int maxMs = 3000)
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int maxMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
 

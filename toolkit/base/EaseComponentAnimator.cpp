@@ -91,14 +91,19 @@ float EaseComponentAnimatorAnimationTask::easedEdge (double begin, double end) c
     return easeValue (easing, (float) msElapsed, (float) begin, (float) (end - begin), (float) msTotal);
 }
 
-bool EaseComponentAnimatorAnimationTask::stepAlpha (juce::Component& target) const
+juce::Rectangle<int> EaseComponentAnimatorAnimationTask::easedBounds() const
 {
-    if (! isChangingAlpha)
-        return false;
+    const int x = (int) easedEdge (startLeft, destination.getX());
+    const int y = (int) easedEdge (startTop, destination.getY());
+    const int bottom = (int) std::ceil (easedEdge (startBottom, destination.getBottom()));
+    const int right  = (int) std::ceil (easedEdge (startRight, destination.getRight()));
 
-    target.setAlpha (easeValue (easing, (float) msElapsed, (float) startAlpha,
-                                (float) (destAlpha - startAlpha), (float) msTotal));
-    return true;
+    return { x, y, right - x, bottom - y };
+}
+
+juce::Rectangle<int> EaseComponentAnimatorAnimationTask::getFinalBounds() const
+{
+    return destination;
 }
 
 bool EaseComponentAnimatorAnimationTask::useTimeslice (int elapsedMs)
@@ -114,12 +119,7 @@ bool EaseComponentAnimatorAnimationTask::useTimeslice (int elapsedMs)
 
             if (isMoving)
             {
-                const int x = (int) easedEdge (startLeft, destination.getX());
-                const int y = (int) easedEdge (startTop, destination.getY());
-                const int bottom = (int) std::ceil (easedEdge (startBottom, destination.getBottom()));
-                const int right  = (int) std::ceil (easedEdge (startRight, destination.getRight()));
-
-                const juce::Rectangle<int> newBounds (x, y, right - x, bottom - y);
+                const auto newBounds = easedBounds();
 
                 if (newBounds != destination)
                 {
@@ -128,7 +128,16 @@ bool EaseComponentAnimatorAnimationTask::useTimeslice (int elapsedMs)
                 }
             }
 
-            if (stepAlpha (*target) || moved)
+            bool fading = false;
+
+            if (isChangingAlpha)
+            {
+                target->setAlpha (easeValue (easing, (float) msElapsed, (float) startAlpha,
+                                             (float) (destAlpha - startAlpha), (float) msTotal));
+                fading = true;
+            }
+
+            if (fading || moved)
                 return true;
         }
     }
@@ -142,7 +151,7 @@ void EaseComponentAnimatorAnimationTask::moveToFinalDestination()
     if (auto* c = component.get())
     {
         c->setAlpha ((float) destAlpha);
-        c->setBounds (destination);
+        c->setBounds (getFinalBounds());
 
         if (proxy != nullptr)
             c->setVisible (destAlpha > 0.0);
@@ -156,65 +165,24 @@ EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask::EaseComponentAnima
 {
 }
 
-void EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask::reset (juce::Rectangle<int> finalBounds, float finalAlpha,
-                                                                         int ms, bool useProxy, double startSpeed,
-                                                                         double endSpeed, int newEasing)
+juce::Rectangle<int> EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask::easedBounds() const
 {
-    EaseComponentAnimatorAnimationTask::reset (finalBounds, finalAlpha, ms, useProxy, startSpeed, endSpeed, newEasing);
+    const int x = (int) easedEdge (startLeft, destination.getX());
+    const int y = (int) easedEdge (startTop, destination.getY());
+    const int right = (int) easedEdge (startRight, destination.getRight());
+
+    // Without its linked component the bottom keeps the destination's height.
+    const int bottom = linked != nullptr ? (int) (float) linked->getY() : y + destination.getHeight();
+
+    return { x, y, right - x, bottom - y };
 }
 
-bool EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask::useTimeslice (int elapsedMs)
+juce::Rectangle<int> EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask::getFinalBounds() const
 {
-    if (auto* target = getTarget())
-    {
-        msElapsed += elapsedMs;
-        const double progress = msElapsed / (double) msTotal;
+    if (linked == nullptr)
+        return destination;
 
-        if (progress >= 0.0 && progress < 1.0)
-        {
-            bool moved = false;
-
-            if (isMoving)
-            {
-                const int x = (int) easedEdge (startLeft, destination.getX());
-                const int y = (int) easedEdge (startTop, destination.getY());
-                const int right = (int) easedEdge (startRight, destination.getRight());
-
-                // Without its linked component the bottom keeps the destination's height.
-                const int bottom = linked != nullptr ? (int) (float) linked->getY()
-                                                     : y + destination.getHeight();
-
-                const juce::Rectangle<int> newBounds (x, y, right - x, bottom - y);
-
-                if (newBounds != destination)
-                {
-                    target->setBounds (newBounds);
-                    moved = true;
-                }
-            }
-
-            if (stepAlpha (*target) || moved)
-                return true;
-        }
-    }
-
-    moveToFinalDestination();
-    return false;
-}
-
-void EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask::moveToFinalDestination()
-{
-    if (auto* c = component.get())
-    {
-        c->setAlpha ((float) destAlpha);
-
-        const int height = linked != nullptr ? linked->getY() - destination.getY()
-                                             : destination.getHeight();
-        c->setBounds (destination.withHeight (height));
-
-        if (proxy != nullptr)
-            c->setVisible (destAlpha > 0.0);
-    }
+    return destination.withHeight (linked->getY() - destination.getY());
 }
 
 //==============================================================================

@@ -62,8 +62,11 @@ protected:
     /** The proxy while it exists, otherwise the component (or null). */
     juce::Component* getTarget() const noexcept;
 
-    /** Sets the target's eased alpha when the alpha changes; returns whether it does. */
-    bool stepAlpha (juce::Component& target) const;
+    /** The bounds of this step; right and bottom are rounded up. */
+    virtual juce::Rectangle<int> easedBounds() const;
+
+    /** Where the component ends. */
+    virtual juce::Rectangle<int> getFinalBounds() const;
 
     juce::WeakReference<juce::Component> component;
     // The proxy lives in the animated component's parent, and a toolkit parent deletes
@@ -168,10 +171,12 @@ public:
     EaseComponentAnimatorLinkedBottomToTopComponentAnimationTask (juce::Component* component,
                                                                   juce::Component* linkedComponent);
 
-    void reset (juce::Rectangle<int> finalBounds, float finalAlpha, int ms, bool useProxy,
-                double startSpeed, double endSpeed, int easing) override;
-    bool useTimeslice (int elapsedMs) override;
-    void moveToFinalDestination() override;
+protected:
+    /** The right edge is truncated, and the bottom is the linked component's top. */
+    juce::Rectangle<int> easedBounds() const override;
+
+    /** The destination down to the linked component's top. */
+    juce::Rectangle<int> getFinalBounds() const override;
 
 private:
     juce::WeakReference<juce::Component> linked;

@@ -57,8 +57,10 @@ protected:
     input-closed mix-ins.
 
     It owns its children: the destructor deletes every child still attached, also
-    those added by other code, so a component that must outlive its parent has to be
-    taken out of it first.
+    those added by other code. So a child that must outlive its parent, or that its
+    owner deletes itself (a member object, a child held by a smart pointer), has to be
+    taken out of the parent before the parent's destructor runs; a subclass that adds
+    such children removes them at the start of its own destructor.
 
     As an overlay (made modal through SxToolkitHost::enterModalOverlay) it hears of a
     mouse release outside itself through mouseUpWhenModal(), which tells the close

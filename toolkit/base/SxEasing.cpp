@@ -103,31 +103,23 @@ float easeInOutBack (float t, float b, float c, float d)
 
 float easeInElastic (float t, float b, float c, float d)
 {
-    if (t == 0.0f)
-        return b;
-
     const float x = t / d;
 
-    if (x == 1.0f)
-        return b + c;
+    if (t == 0.0f || x == 1.0f)
+        return t == 0.0f ? b : b + c;
 
-    const float period = 0.3f * d;
     const float v = x - 1.0f;
-    return b - scaledPowerOfTwo (c, 10.0f * v) * elasticWave (v, d, period);
+    return b - scaledPowerOfTwo (c, 10.0f * v) * elasticWave (v, d, 0.3f * d);
 }
 
 float easeOutElastic (float t, float b, float c, float d)
 {
-    if (t == 0.0f)
-        return b;
-
     const float x = t / d;
 
-    if (x == 1.0f)
-        return b + c;
+    if (t == 0.0f || x == 1.0f)
+        return t == 0.0f ? b : b + c;
 
-    const float period = 0.3f * d;
-    return b + c + scaledPowerOfTwo (c, -10.0f * x) * elasticWave (x, d, period);
+    return b + c + scaledPowerOfTwo (c, -10.0f * x) * elasticWave (x, d, 0.3f * d);
 }
 
 float easeInOutElastic (float t, float b, float c, float d)
