@@ -420,6 +420,7 @@ namespace
     struct Updating  : juce::Component, SxUpdateComponent
     {
         Updating (juce::StringArray& log, const char* name) : updates (log)   { setName (name); }
+        ~Updating() override    { deleteAllChildren(); }
         void update() override  { updates.add (getName()); if (onUpdate) onUpdate(); }
 
         juce::StringArray& updates;

@@ -234,6 +234,7 @@ TEST (SxScroller, TellsItsCallbackOfTheVisibleArea)
 TEST (SxScroller, ScrollBarsOnlyWithAThickness)
 {
     ScrollerRig rig (true);
+    EXPECT_NE (dynamic_cast<SxScrollerLookAndFeel*> (&rig.scroller->getLookAndFeel()), nullptr);
     EXPECT_EQ (rig.scroller->getScrollBarThickness(), 0);
     EXPECT_EQ (rig.scroller->getHorizontalScrollBar().getHeight(), 0);
 
