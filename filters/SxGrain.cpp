@@ -239,17 +239,12 @@ void generateGrain (SxImageAlphaByte& grain, float size, float scale, int seed, 
 }
 
 //==============================================================================
-void applyGrainAlpha (SxImageAlphaByte& image, const SxImageAlphaByte* grain, float size, float scale,
-                      int seed, float amount)
+void applyGrainAlpha (SxImageAlphaByte& image, const SxImageAlphaByte* grain, float, float, int, float amount)
 {
-    std::unique_ptr<SxImageAlphaByte> generated;
-
+    // Generated grain for single-channel images must be softened by a blur before use;
+    // until that blur is available here a missing grain image changes nothing.
     if (grain == nullptr)
-    {
-        generated.reset (new SxImageAlphaByte (image.width, image.height));
-        generateGrainThreaded (*generated, size, scale, seed);
-        grain = generated.get();
-    }
+        return;
 
     const Span s { 0, 0, image.width, image.height };
 
