@@ -28,7 +28,7 @@ void runInRowBands (int rows, int64_t pixelsPerRow, const std::function<void (in
     if (rows <= 0)
         return;
 
-    constexpr int64_t minimumWorkPerBand = 1 << 20;
+    constexpr int64_t minimumWorkPerBand = 1 << 18;
     const int64_t total = (int64_t) rows * std::max<int64_t> (1, pixelsPerRow);
     const int64_t byWork = std::max<int64_t> (1, total / minimumWorkPerBand);
     const int bands = byWork <= 1 ? 1 : (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), byWork, (int64_t) rows });

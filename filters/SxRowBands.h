@@ -20,6 +20,6 @@ int getFilterThreadCount() noexcept;
 
 /** Calls fn (firstRow, endRow) over [0, rows) in contiguous bands: the last band on the
     calling thread, the others on short-lived workers, and returns when all are done.
-    Work below about a million pixel operations stays on the calling thread, where
+    Work below about a quarter of a million pixels a band stays on the calling thread, where
     starting threads would cost more than it saves. */
 void runInRowBands (int rows, int64_t pixelsPerRow, const std::function<void (int, int)>& fn);
