@@ -1,10 +1,15 @@
 #include "SxBlur.h"
 #include "SxRowBands.h"
+#include "SxScratch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -134,6 +139,154 @@ namespace
         }
     }
 
+   #if defined (__SSE2__)
+    //==============================================================================
+    /**
+        The colour box blur for exact column sums (every window column holds at most
+        2^24 / 255 rows), rows [ya, yb) of a w x h extent.
+
+        Column sums of row y + 1 are those of row y plus row y + s minus row y - s - 1 in
+        one pass (exact, so the order does not matter). Along a row the running sum takes
+        the difference of the entering and leaving column, one float addition per pixel;
+        two rows run side by side so their additions overlap. Means are float divisions
+        truncated toward zero, all four bytes in one vector.
+    */
+    template <typename RowDone>
+    void boxBlurPixelsExact (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
+                             int w, int h, int s, int ya, int yb, const RowDone& rowDone)
+    {
+        const size_t n = (size_t) w * 4;
+        std::vector<float> bufferA (n, 0.0f), bufferB (n, 0.0f);
+        float* a = bufferA.data();
+        float* b = bufferB.data();
+
+        auto rowBytes = [src, srcStride] (int y) { return reinterpret_cast<const uint8_t*> (src + (size_t) y * (size_t) srcStride); };
+        auto verticalCount = [h, s] (int y) { return std::min (h - 1, y + s) - std::max (0, y - s) + 1; };
+
+        // out = column sums of row y, from in = those of row y - 1.
+        auto step = [&] (float* out, const float* in, int y)
+        {
+            const uint8_t* add = y + s < h ? rowBytes (y + s) : nullptr;
+            const uint8_t* sub = y - s - 1 >= 0 ? rowBytes (y - s - 1) : nullptr;
+
+            if (add != nullptr && sub != nullptr)
+                for (size_t i = 0; i < n; ++i) out[i] = in[i] + (float) ((int) add[i] - (int) sub[i]);
+            else if (add != nullptr)
+                for (size_t i = 0; i < n; ++i) out[i] = in[i] + (float) add[i];
+            else if (sub != nullptr)
+                for (size_t i = 0; i < n; ++i) out[i] = in[i] - (float) sub[i];
+            else
+                std::copy (in, in + n, out);
+        };
+
+        // Rows whose column sums are given in cols run along together.
+        auto horizontal = [&] (const float* const* cols, const int* rows, int count)
+        {
+            __m128 run[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
+            SxPixel* out[2] = {};
+            int vcount[2] = {};
+
+            for (int r = 0; r < count; ++r)
+            {
+                out[r] = dst + (size_t) rows[r] * (size_t) dstStride;
+                vcount[r] = verticalCount (rows[r]);
+
+                for (int x = 0; x < std::min (w, s); ++x)
+                    run[r] = _mm_add_ps (run[r], _mm_loadu_ps (cols[r] + 4 * (size_t) x));
+            }
+
+            auto emit = [&] (int r, int x, int hcount)
+            {
+                const __m128 mean = _mm_div_ps (run[r], _mm_set1_ps ((float) ((int64_t) hcount * vcount[r])));
+                const __m128i q = _mm_cvttps_epi32 (mean);
+                const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (q, q), _mm_setzero_si128());
+                const int packed = _mm_cvtsi128_si32 (bytes);
+                std::memcpy (out[r] + x, &packed, 4);
+            };
+
+            const int xa = std::min (w, s + 1);
+            const int xb = std::max (xa, w - s);
+
+            for (int x = 0; x < xa; ++x)
+            {
+                for (int r = 0; r < count; ++r)
+                {
+                    if (x + s < w)
+                        run[r] = _mm_add_ps (run[r], _mm_loadu_ps (cols[r] + 4 * (size_t) (x + s)));
+
+                    emit (r, x, std::min (w - 1, x + s) + 1);
+                }
+            }
+
+            if (count == 2)
+            {
+                const float* c0 = cols[0];
+                const float* c1 = cols[1];
+
+                for (int x = xa; x < xb; ++x)
+                {
+                    const size_t in = 4 * (size_t) (x + s), outIndex = 4 * (size_t) (x - s - 1);
+                    run[0] = _mm_add_ps (run[0], _mm_sub_ps (_mm_loadu_ps (c0 + in), _mm_loadu_ps (c0 + outIndex)));
+                    run[1] = _mm_add_ps (run[1], _mm_sub_ps (_mm_loadu_ps (c1 + in), _mm_loadu_ps (c1 + outIndex)));
+                    emit (0, x, 2 * s + 1);
+                    emit (1, x, 2 * s + 1);
+                }
+            }
+            else
+            {
+                for (int x = xa; x < xb; ++x)
+                {
+                    run[0] = _mm_add_ps (run[0], _mm_sub_ps (_mm_loadu_ps (cols[0] + 4 * (size_t) (x + s)),
+                                                             _mm_loadu_ps (cols[0] + 4 * (size_t) (x - s - 1))));
+                    emit (0, x, 2 * s + 1);
+                }
+            }
+
+            for (int x = xb; x < w; ++x)
+            {
+                for (int r = 0; r < count; ++r)
+                {
+                    run[r] = _mm_sub_ps (run[r], _mm_loadu_ps (cols[r] + 4 * (size_t) (x - s - 1)));
+                    emit (r, x, w - 1 - (x - s) + 1);
+                }
+            }
+        };
+
+        for (int r = std::max (0, ya - s); r <= std::min (h - 1, ya + s); ++r)
+        {
+            const uint8_t* bytes = rowBytes (r);
+
+            for (size_t i = 0; i < n; ++i)
+                a[i] += (float) bytes[i];
+        }
+
+        for (int y = ya; y < yb;)
+        {
+            if (y + 1 < yb)
+            {
+                step (b, a, y + 1);
+                const float* cols[2] = { a, b };
+                const int rows[2] = { y, y + 1 };
+                horizontal (cols, rows, 2);
+                rowDone (y);
+                rowDone (y + 1);
+                y += 2;
+
+                if (y < yb)
+                    step (a, b, y);
+            }
+            else
+            {
+                const float* cols[1] = { a };
+                const int rows[1] = { y };
+                horizontal (cols, rows, 1);
+                rowDone (y);
+                ++y;
+            }
+        }
+    }
+   #endif
+
     //==============================================================================
     /** Box blur of packed pixels over a w x h extent, rows split across threads where
         that gives the same bytes. rowDone (y) runs on the band's thread after row y. */
@@ -141,6 +294,17 @@ namespace
     void boxBlurPixels (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
                         int w, int h, int s, const RowDone& rowDone)
     {
+       #if defined (__SSE2__)
+        if (columnSumsAreExact (s, h, 255))
+        {
+            runInRowBands (h, (int64_t) w, [&] (int ya, int yb)
+            {
+                boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s, ya, yb, rowDone);
+            });
+            return;
+        }
+       #endif
+
         auto load = [src, srcStride] (int x, int y)
         {
             v4u8 b;
@@ -166,12 +330,12 @@ namespace
             band (0, h);
     }
 
-    /** A plain copy of an image's pixels, for blurs that run in place. */
-    std::unique_ptr<SxPixel[]> copyPixels (const SxImageRgbaBytes& image)
+    /** A plain copy of an image's pixels in scratch memory, for blurs that run in place. */
+    std::unique_ptr<SxScratchBuffer> copyPixels (const SxImageRgbaBytes& image)
     {
-        const size_t n = (size_t) image.width * (size_t) image.height;
-        std::unique_ptr<SxPixel[]> copy (new SxPixel[n]);
-        std::memcpy (copy.get(), image.pixels, n * sizeof (SxPixel));
+        const size_t bytes = (size_t) image.width * (size_t) image.height * sizeof (SxPixel);
+        auto copy = std::make_unique<SxScratchBuffer> (bytes);
+        std::memcpy (copy->getData(), image.pixels, bytes);
         return copy;
     }
 
@@ -197,24 +361,54 @@ namespace
     void blendFloorAndCeiling (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
                                float radius, float ceiling, float fraction, ColourBlur blur)
     {
-        std::unique_ptr<SxImageRgbaBytes> sourceCopy;
+        const int w = destination.width, h = destination.height;
+        const size_t bytes = (size_t) w * (size_t) h * sizeof (SxPixel);
+
+        // Images of one size (the usual case) work in pooled scratch memory: every byte
+        // of it is written before it is read.
+        if (source.width != w || source.height != h)
+        {
+            SxImageRgbaBytes upper (w, h);
+
+            if (! upper.isNull())
+            {
+                blur (source, destination, std::trunc (radius));
+                blur (source, upper, ceiling);
+                lerpCommonExtent (destination, upper, fraction,
+                                  std::min (source.width, w), std::min (source.height, h));
+            }
+
+            return;
+        }
+
+        std::unique_ptr<SxScratchBuffer> sourceCopy;
+        std::unique_ptr<SxImageRgbaBytes> sourceView;
         const SxImageRgbaBytes* src = &source;
 
         if (source.pixels == destination.pixels)
         {
-            sourceCopy.reset (source.createCopy());
-            src = sourceCopy.get();
+            sourceCopy = copyPixels (source);
+            sourceView = std::make_unique<SxImageRgbaBytes> (w, h, sourceCopy->as<uint32_t>());
+            src = sourceView.get();
         }
 
-        SxImageRgbaBytes upper (destination.width, destination.height);
-
-        if (upper.isNull())
-            return;
+        SxScratchBuffer upperPixels (bytes);
+        SxImageRgbaBytes upper (w, h, upperPixels.as<uint32_t>());
 
         blur (*src, destination, std::trunc (radius));
         blur (*src, upper, ceiling);
-        lerpCommonExtent (destination, upper, fraction,
-                          std::min (source.width, destination.width), std::min (source.height, destination.height));
+
+        runInRowBands (h, (int64_t) w, [&] (int ya, int yb)
+        {
+            for (int y = ya; y < yb; ++y)
+            {
+                SxPixel* d = destination.getLinePointer (y);
+                const SxPixel* u = upper.getLinePointer (y);
+
+                for (int x = 0; x < w; ++x)
+                    d[x].lerpTowards (u[x].toWord(), fraction);
+            }
+        });
     }
 
     void blendFloorAndCeilingAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination,
@@ -309,13 +503,13 @@ void boxBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, flo
     const int h = std::min (source.height, destination.height);
     const int s = halfWindowFor (radius, w, h);
 
-    std::unique_ptr<SxPixel[]> copy;
+    std::unique_ptr<SxScratchBuffer> copy;
     const SxPixel* src = source.pixels;
 
     if (source.pixels == destination.pixels)
     {
         copy = copyPixels (source);
-        src = copy.get();
+        src = copy->as<SxPixel>();
     }
 
     boxBlurPixels (src, source.width, destination.pixels, destination.width, w, h, s, NoRowHook {});
@@ -376,9 +570,9 @@ void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, fl
         // so no copy of the destination is needed even in place.
         const int w = source.width, h = source.height;
         const int s = halfWindowFor (half, w, h);
-        std::unique_ptr<SxPixel[]> scratch (new SxPixel[(size_t) w * (size_t) h]);
-        boxBlurPixels (source.pixels, w, scratch.get(), w, w, h, s, NoRowHook {});
-        boxBlurPixels (scratch.get(), w, destination.pixels, w, w, h, s, NoRowHook {});
+        SxScratchBuffer scratch ((size_t) w * (size_t) h * sizeof (SxPixel));
+        boxBlurPixels (source.pixels, w, scratch.as<SxPixel>(), w, w, h, s, NoRowHook {});
+        boxBlurPixels (scratch.as<SxPixel>(), w, destination.pixels, w, w, h, s, NoRowHook {});
         return;
     }
 
@@ -422,13 +616,13 @@ void boxBlurAlphaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& des
     const int h = std::min (source.height, destination.height);
     const int s = halfWindowFor (radius, w, h);
 
-    std::unique_ptr<SxPixel[]> copy;
+    std::unique_ptr<SxScratchBuffer> copy;
     const SxPixel* src = source.pixels;
 
     if (source.pixels == destination.pixels)
     {
         copy = copyPixels (source);
-        src = copy.get();
+        src = copy->as<SxPixel>();
     }
 
     const int srcStride = source.width;

@@ -1,6 +1,7 @@
 #include "SxUnsharpMask.h"
 #include "SxBlur.h"
 #include "SxColourConversions.h"
+#include "SxScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +38,16 @@ void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
     if (source.isNull() || destination.isNull())
         return;
 
+    std::unique_ptr<SxScratchBuffer> copyPixels;
     std::unique_ptr<SxImageRgbaBytes> sourceCopy;
     const SxImageRgbaBytes* src = &source;
 
     if (source.pixels == destination.pixels)
     {
-        sourceCopy.reset (new SxImageRgbaBytes (source, SxImageRgbaBytes::RawCopy {}));
+        const size_t bytes = (size_t) source.width * (size_t) source.height * sizeof (SxPixel);
+        copyPixels = std::make_unique<SxScratchBuffer> (bytes);
+        std::memcpy (copyPixels->getData(), source.pixels, bytes);
+        sourceCopy = std::make_unique<SxImageRgbaBytes> (source.width, source.height, copyPixels->as<uint32_t>());
         src = sourceCopy.get();
     }
 
