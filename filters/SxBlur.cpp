@@ -339,18 +339,49 @@ namespace
         return copy;
     }
 
+    /** d[x].lerpTowards (o[x], t) for a row, four pixels at a time where t lies in 0..1
+        (the same single-precision products and sum, truncated). */
+    void lerpRowTowards (SxPixel* d, const SxPixel* o, int n, float t) noexcept
+    {
+        int x = 0;
+
+       #if defined (__SSE2__)
+        if (t >= 0.0f && t <= 1.0f)
+        {
+            const __m128 tv = _mm_set1_ps (t), uv = _mm_set1_ps (1.0f - t);
+            const __m128i zero = _mm_setzero_si128();
+
+            auto mix = [&] (__m128i d16, __m128i o16, bool high)
+            {
+                const __m128i d32 = high ? _mm_unpackhi_epi16 (d16, zero) : _mm_unpacklo_epi16 (d16, zero);
+                const __m128i o32 = high ? _mm_unpackhi_epi16 (o16, zero) : _mm_unpacklo_epi16 (o16, zero);
+                return _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_cvtepi32_ps (o32), tv),
+                                                     _mm_mul_ps (_mm_cvtepi32_ps (d32), uv)));
+            };
+
+            for (; x + 4 <= n; x += 4)
+            {
+                const __m128i dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d + x));
+                const __m128i ov = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (o + x));
+                const __m128i dl = _mm_unpacklo_epi8 (dv, zero), dh = _mm_unpackhi_epi8 (dv, zero);
+                const __m128i ol = _mm_unpacklo_epi8 (ov, zero), oh = _mm_unpackhi_epi8 (ov, zero);
+                const __m128i low = _mm_packs_epi32 (mix (dl, ol, false), mix (dl, ol, true));
+                const __m128i high = _mm_packs_epi32 (mix (dh, oh, false), mix (dh, oh, true));
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (d + x), _mm_packus_epi16 (low, high));
+            }
+        }
+       #endif
+
+        for (; x < n; ++x)
+            d[x].lerpTowards (o[x].toWord(), t);
+    }
+
     /** Moves every pixel of the common extent toward other's by amount (SxPixel::lerpTowards). */
     void lerpCommonExtent (SxImageRgbaBytes& image, const SxImageRgbaBytes& other, float amount,
                            int w, int h) noexcept
     {
         for (int y = 0; y < h; ++y)
-        {
-            SxPixel* d = image.getLinePointer (y);
-            const SxPixel* o = other.getLinePointer (y);
-
-            for (int x = 0; x < w; ++x)
-                d[x].lerpTowards (o[x].toWord(), amount);
-        }
+            lerpRowTowards (image.getLinePointer (y), other.getLinePointer (y), w, amount);
     }
 
     using ColourBlur = void (*) (const SxImageRgbaBytes&, SxImageRgbaBytes&, float);
@@ -401,13 +432,7 @@ namespace
         runInRowBands (h, (int64_t) w, [&] (int ya, int yb)
         {
             for (int y = ya; y < yb; ++y)
-            {
-                SxPixel* d = destination.getLinePointer (y);
-                const SxPixel* u = upper.getLinePointer (y);
-
-                for (int x = 0; x < w; ++x)
-                    d[x].lerpTowards (u[x].toWord(), fraction);
-            }
+                lerpRowTowards (destination.getLinePointer (y), upper.getLinePointer (y), w, fraction);
         });
     }
 

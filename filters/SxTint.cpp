@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     struct BlendTables
@@ -156,7 +160,71 @@ void tintByLuminance (SxImageRgbaBytes& image, uint32_t colour, float amount, co
         return;
     }
 
-    // Large areas: every (tone byte, pixel byte) pair's lerp is tabulated once with the
+   #if defined (__SSE2__)
+    // Large areas: each channel sum's tone x amount is formed once; a pixel then costs one
+    // multiply and one add per byte, four pixels at a time, with the same single-precision
+    // products and sum as SxPixel::lerpTowards. The alpha lane adds 0 to alpha x 1, so it
+    // stays. Amounts beyond a million could leave the integer range of the conversion.
+    if (std::abs (amount) <= 1.0e6f)
+    {
+        alignas (16) float toneTimesAmount[766][4];
+
+        for (int s = 0; s <= 765; ++s)
+        {
+            toneTimesAmount[s][0] = 0.0f;
+            toneTimesAmount[s][1] = (float) tones[s].r * amount;
+            toneTimesAmount[s][2] = (float) tones[s].g * amount;
+            toneTimesAmount[s][3] = (float) tones[s].b * amount;
+        }
+
+        const __m128 keepVector = _mm_setr_ps (1.0f, 1.0f - amount, 1.0f - amount, 1.0f - amount);
+
+        runInRowBands (y1 - y0, (int64_t) (x1 - x0), [&] (int a, int b)
+        {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i byteMask = _mm_set1_epi32 (0xff);
+
+            for (int y = y0 + a; y < y0 + b; ++y)
+            {
+                SxPixel* row = image.getLinePointer (y);
+                int x = x0;
+
+                for (; x + 4 <= x1; x += 4)
+                {
+                    const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + x));
+                    const __m128i sums = _mm_add_epi32 (_mm_add_epi32 (_mm_and_si128 (_mm_srli_epi32 (v, 8), byteMask),
+                                                                       _mm_and_si128 (_mm_srli_epi32 (v, 16), byteMask)),
+                                                        _mm_srli_epi32 (v, 24));
+                    alignas (16) int32_t index[4];
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (index), sums);
+
+                    const __m128i low16 = _mm_unpacklo_epi8 (v, zero), high16 = _mm_unpackhi_epi8 (v, zero);
+
+                    auto mixPixel = [&] (__m128i pixel32, int sum)
+                    {
+                        const __m128 mixed = _mm_add_ps (_mm_load_ps (toneTimesAmount[sum]),
+                                                         _mm_mul_ps (_mm_cvtepi32_ps (pixel32), keepVector));
+                        return _mm_cvttps_epi32 (mixed);
+                    };
+
+                    const __m128i p0 = mixPixel (_mm_unpacklo_epi16 (low16, zero), index[0]);
+                    const __m128i p1 = mixPixel (_mm_unpackhi_epi16 (low16, zero), index[1]);
+                    const __m128i p2 = mixPixel (_mm_unpacklo_epi16 (high16, zero), index[2]);
+                    const __m128i p3 = mixPixel (_mm_unpackhi_epi16 (high16, zero), index[3]);
+                    const __m128i packed = _mm_packus_epi16 (_mm_packs_epi32 (p0, p1), _mm_packs_epi32 (p2, p3));
+                    _mm_storeu_si128 (reinterpret_cast<__m128i*> (row + x), packed);
+                }
+
+                for (; x < x1; ++x)
+                    tintOnePixel (row[x], tones, amount);
+            }
+        });
+
+        return;
+    }
+   #endif
+
+    // Otherwise every (tone byte, pixel byte) pair's lerp is tabulated once with the
     // same float arithmetic as SxPixel::lerpTowards, so a pixel costs a few table reads.
     std::vector<uint8_t> mix (256 * 256);
     const float keep = 1.0f - amount;

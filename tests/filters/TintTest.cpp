@@ -65,11 +65,12 @@ TEST (Tint, AmountZeroKeepsAndAlphaNeverChanges)
 
 TEST (Tint, MixTableAgreesWithThePixelForm)
 {
-    // The whole 300 x 300 image goes through the table; one row at a time stays per pixel.
+    // The whole 300 x 300 image takes the fast forms (vector mix, or the table for huge
+    // amounts); one row at a time stays per pixel.
     auto image = randomImage (300, 300, 22);
     SxImageRgbaBytes rowByRow (*image);
 
-    for (float amount : { 0.25f, 0.8f, 1.0f, 1.7f })
+    for (float amount : { 0.25f, 0.8f, 1.0f, 1.7f, -0.5f, 3.0e6f })
     {
         SxImageRgbaBytes whole (*image), rows (*image);
         tintByLuminance (whole, rust, amount);
