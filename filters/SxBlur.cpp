@@ -709,7 +709,7 @@ void stackBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, f
 
     // The weights depend on r even where the window reaches past the line's ends, so r is
     // kept as given; only absurd values are cut to bound the set-up loops.
-    const int r = (int) std::min (radius, (float) (1 << 20));
+    const int r = (int) std::min (radius, (float) (1 << 16));
     const int64_t divisor = (int64_t) (r + 1) * (r + 1);
 
     // One line of bytes (four a pixel) blurred in place: the triangle sum moves on by

@@ -303,6 +303,9 @@ void sharpenFractional (SxImageRgbaBytes& destination, const SxImageRgbaBytes& s
         src = sourceCopy.get();
     }
 
+    if (! std::isfinite (radius))
+        radius = 0.0f;   // no fraction can be formed from an infinite or undefined radius
+
     const float ceiling = std::max (std::ceil (radius), 1.0f);
     std::unique_ptr<SxImageRgbaBytes> upper (src->createCopy());
     boxBlur (*upper, *upper, ceiling);
@@ -343,6 +346,9 @@ void sharpenAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte& source
         sourceCopy.reset (cloneAlphaImage (source));
         src = sourceCopy.get();
     }
+
+    if (! std::isfinite (radius))
+        radius = 0.0f;
 
     const float ceiling = std::max (std::ceil (radius), 1.0f);
     std::unique_ptr<SxImageAlphaByte> upper (cloneAlphaImage (*src));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace blurtest;
 
@@ -532,4 +533,47 @@ TEST (Blur, AlphaFromFloatImage)
             EXPECT_EQ (alpha.data[7], 9);
         }
     }
+}
+
+TEST (Blur, HostileArgumentsNeverCrash)
+{
+    auto image = randomImage (12, 9, 12);
+    const float radii[] = { std::nanf (""), -3.0f, 1.0e30f, std::numeric_limits<float>::infinity() };
+
+    for (float radius : radii)
+    {
+        // Destinations smaller, equal and larger than the source.
+        for (int w : { 7, 12, 15 })
+        {
+            SxImageRgbaBytes out (w, 9);
+            boxBlur (*image, out, radius);
+            fastBlur (*image, out, radius);
+            fastBlurSmooth (*image, out, radius);
+            boxBlurAlphaWeighted (*image, out, radius);
+            stackBlur (*image, out, radius);
+            motionBlur (*image, out, radius, radius, true);
+        }
+
+        SxImageAlphaByte alpha (12, 9);
+        const SxRect nanArea (std::nanf (""), 0.0f, 5.0f, 5.0f);
+        boxBlurAlpha (alpha, alpha, radius, &nanArea);
+        fastBlurSmoothAlpha (alpha, alpha, radius);
+        gaussianBlurAlpha (alpha, radius);
+        blendAlphaImages (alpha, alpha, radius);
+
+        GrayFloatImage grey (6, 5);
+        boxBlurGrayFloat (grey, grey, radius);
+        cosineBlurGrayFloat (grey, grey, radius);
+    }
+
+    // A huge radius covers the whole extent: every pixel is the image mean.
+    SxImageRgbaBytes whole (12, 9);
+    boxBlur (*image, whole, 1.0e30f);
+    auto exact = exactBoxMean (*image, 12);
+    EXPECT_TRUE (whole.equals (*exact));
+
+    // NaN and negative radii copy.
+    SxImageRgbaBytes copied (12, 9);
+    boxBlur (*image, copied, std::nanf (""));
+    EXPECT_TRUE (copied.equals (*image));
 }

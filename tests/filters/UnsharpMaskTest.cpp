@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace blurtest;
 
@@ -282,4 +283,31 @@ TEST (UnsharpMask, FractionalSharpenKeepsSourceAlpha)
         const float v = (float) (alpha->data[i] - blur.data[i]) * 0.5f + (float) alpha->data[i];
         ASSERT_EQ (sharpened.data[i], (uint8_t) std::min (255.0f, std::max (0.0f, v)));
     }
+}
+
+TEST (UnsharpMask, HostileArgumentsNeverCrash)
+{
+    auto image = randomImage (11, 8, 38);
+    const double values[] = { std::nan (""), -4.0, 1.0e300, std::numeric_limits<double>::infinity() };
+
+    for (double v : values)
+        for (int w : { 6, 11, 14 })
+        {
+            SxImageRgbaBytes out (w, 8);
+            fastUnsharpMask (out, *image, v, v);
+            unsharpMask (out, *image, v, 0.5);
+            sharpenFractional (out, *image, (float) v, (float) v);
+
+            SxImageAlphaByte alpha (w, 8), alphaOut (11, 8);
+            fastUnsharpMaskAlpha (alphaOut, alpha, v, v);
+            sharpenAlpha (alphaOut, alpha, (float) v, (float) v);
+        }
+
+    std::vector<double> kernel;
+    EXPECT_EQ (makeConvolveMatrix (1.0e30, kernel), 1);
+
+    const uint8_t line[] = { 1, 2, 3 };
+    uint8_t out[3] = {};
+    boxBlurLine (1 << 30, 1, line, out, 3, 1);
+    EXPECT_EQ (out[1], 2);
 }
