@@ -376,14 +376,6 @@ namespace
             d[x].lerpTowards (o[x].toWord(), t);
     }
 
-    /** Moves every pixel of the common extent toward other's by amount (SxPixel::lerpTowards). */
-    void lerpCommonExtent (SxImageRgbaBytes& image, const SxImageRgbaBytes& other, float amount,
-                           int w, int h) noexcept
-    {
-        for (int y = 0; y < h; ++y)
-            lerpRowTowards (image.getLinePointer (y), other.getLinePointer (y), w, amount);
-    }
-
     using ColourBlur = void (*) (const SxImageRgbaBytes&, SxImageRgbaBytes&, float);
     using AlphaBlur = void (*) (const SxImageAlphaByte&, SxImageAlphaByte&, float);
 
@@ -405,8 +397,9 @@ namespace
             {
                 blur (source, destination, std::trunc (radius));
                 blur (source, upper, ceiling);
-                lerpCommonExtent (destination, upper, fraction,
-                                  std::min (source.width, w), std::min (source.height, h));
+                const SxRect extent (0.0f, 0.0f, (float) (std::min (source.width, w) - 1),
+                                     (float) (std::min (source.height, h) - 1));
+                destination.lerpTowards (upper, fraction, &extent);
             }
 
             return;

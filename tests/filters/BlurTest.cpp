@@ -577,3 +577,23 @@ TEST (Blur, HostileArgumentsNeverCrash)
     boxBlur (*image, copied, std::nanf (""));
     EXPECT_TRUE (copied.equals (*image));
 }
+
+TEST (Blur, LargerDestinationGetsTheCommonExtentOnly)
+{
+    auto image = randomImage (10, 8, 13);
+
+    // Single box passes (and their blend) cover the common extent; the two-pass form
+    // blurs the whole destination in its second pass, so it is not part of this rule.
+    for (float radius : { 0.5f, 2.0f, 2.25f })
+    {
+        SxImageRgbaBytes same (10, 8), larger (13, 8);
+        larger.fill (0x11223344u);
+        fastBlur (*image, same, radius);
+        fastBlur (*image, larger, radius);
+
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 13; ++x)
+                ASSERT_EQ (larger.getPixel (x, y).toWord(), x < 10 ? same.getPixel (x, y).toWord() : 0x11223344u)
+                    << radius << " " << x << "," << y;
+    }
+}
