@@ -1,5 +1,6 @@
 #include "SxBlur.h"
 #include "SxRowBands.h"
+#include "SxReadableSource.h"
 #include "SxScratch.h"
 
 #include <algorithm>
@@ -330,15 +331,6 @@ namespace
             band (0, h);
     }
 
-    /** A plain copy of an image's pixels in scratch memory, for blurs that run in place. */
-    std::unique_ptr<SxScratchBuffer> copyPixels (const SxImageRgbaBytes& image)
-    {
-        const size_t bytes = (size_t) image.width * (size_t) image.height * sizeof (SxPixel);
-        auto copy = std::make_unique<SxScratchBuffer> (bytes);
-        std::memcpy (copy->getData(), image.pixels, bytes);
-        return copy;
-    }
-
     /** d[x].lerpTowards (o[x], t) for a row, four pixels at a time where t lies in 0..1
         (the same single-precision products and sum, truncated). */
     void lerpRowTowards (SxPixel* d, const SxPixel* o, int n, float t) noexcept
@@ -376,6 +368,26 @@ namespace
             d[x].lerpTowards (o[x].toWord(), t);
     }
 
+    /** The common start of the colour box blurs: the extent and half window, or false
+        when there is nothing to blur (a null image, or a radius below 1, which copies). */
+    bool startBoxBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius,
+                       int& w, int& h, int& s) noexcept
+    {
+        if (source.isNull() || destination.isNull())
+            return false;
+
+        if (! (radius >= 1.0f))
+        {
+            destination.copyFrom (source);
+            return false;
+        }
+
+        w = std::min (source.width, destination.width);
+        h = std::min (source.height, destination.height);
+        s = halfWindowFor (radius, w, h);
+        return true;
+    }
+
     using ColourBlur = void (*) (const SxImageRgbaBytes&, SxImageRgbaBytes&, float);
     using AlphaBlur = void (*) (const SxImageAlphaByte&, SxImageAlphaByte&, float);
 
@@ -405,16 +417,8 @@ namespace
             return;
         }
 
-        std::unique_ptr<SxScratchBuffer> sourceCopy;
-        std::unique_ptr<SxImageRgbaBytes> sourceView;
-        const SxImageRgbaBytes* src = &source;
-
-        if (source.pixels == destination.pixels)
-        {
-            sourceCopy = copyPixels (source);
-            sourceView = std::make_unique<SxImageRgbaBytes> (w, h, sourceCopy->as<uint32_t>());
-            src = sourceView.get();
-        }
+        const SxReadableColourSource readable (source, destination);
+        const SxImageRgbaBytes* src = &readable.get();
 
         SxScratchBuffer upperPixels (bytes);
         SxImageRgbaBytes upper (w, h, upperPixels.as<uint32_t>());
@@ -429,17 +433,11 @@ namespace
         });
     }
 
-    void blendFloorAndCeilingAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination,
+    void blendFloorAndCeiling (const SxImageAlphaByte& source, SxImageAlphaByte& destination,
                                     float radius, float ceiling, float fraction, AlphaBlur blur)
     {
-        std::unique_ptr<SxImageAlphaByte> sourceCopy;
-        const SxImageAlphaByte* src = &source;
-
-        if (source.data == destination.data)
-        {
-            sourceCopy.reset (cloneAlphaImage (source));
-            src = sourceCopy.get();
-        }
+        const SxReadableAlphaSource readable (source, destination);
+        const SxImageAlphaByte* src = &readable.get();
 
         SxImageAlphaByte upper (destination.width, destination.height);
 
@@ -454,6 +452,32 @@ namespace
     void boxBlurAlphaWhole (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
     {
         boxBlurAlpha (source, destination, radius, nullptr);
+    }
+
+    /** The radius rules shared by the fractional forms of the colour and alpha blurs:
+        a radius of 0 or below (or undefined) copies; a whole radius runs the blur as it is;
+        otherwise the blur of the truncated radius moves toward that of the radius rounded
+        up by the fraction. */
+    template <typename Image>
+    void blurAtFractionalRadius (const Image& source, Image& destination, float radius,
+                                 void (*blur) (const Image&, Image&, float))
+    {
+        if (source.isNull() || destination.isNull())
+            return;
+
+        if (! (radius > 0.0f))
+        {
+            destination.copyFrom (source);
+            return;
+        }
+
+        const float ceiling = std::ceil (radius);
+        const float fraction = 1.0f - (ceiling - radius);
+
+        if (fraction == 1.0f)
+            blur (source, destination, radius);
+        else
+            blendFloorAndCeiling (source, destination, radius, ceiling, fraction, blur);
     }
 }
 
@@ -508,27 +532,13 @@ void SxImageAlphaByte::setFromFloatImage (const GrayFloatImage& floatGrey) noexc
 //==============================================================================
 void boxBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (source.isNull() || destination.isNull())
+    int w, h, s;
+
+    if (! startBoxBlur (source, destination, radius, w, h, s))
         return;
 
-    if (! (radius >= 1.0f))
-    {
-        destination.copyFrom (source);
-        return;
-    }
-
-    const int w = std::min (source.width, destination.width);
-    const int h = std::min (source.height, destination.height);
-    const int s = halfWindowFor (radius, w, h);
-
-    std::unique_ptr<SxScratchBuffer> copy;
-    const SxPixel* src = source.pixels;
-
-    if (source.pixels == destination.pixels)
-    {
-        copy = copyPixels (source);
-        src = copy->as<SxPixel>();
-    }
+    const SxReadableColourSource readable (source, destination);
+    const SxPixel* src = readable->pixels;
 
     boxBlurPixels (src, source.width, destination.pixels, destination.width, w, h, s, NoRowHook {});
 }
@@ -558,25 +568,9 @@ void boxBlurRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
 
 void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (source.isNull() || destination.isNull())
-        return;
-
-    if (! (radius > 0.0f))
+    if (! (radius >= 3.0f) || source.isNull() || destination.isNull())
     {
-        destination.copyFrom (source);
-        return;
-    }
-
-    if (radius < 3.0f)
-    {
-        const float ceiling = std::ceil (radius);
-        const float fraction = 1.0f - (ceiling - radius);
-
-        if (fraction == 1.0f)
-            boxBlur (source, destination, std::trunc (radius));
-        else
-            blendFloorAndCeiling (source, destination, radius, ceiling, fraction, boxBlur);
-
+        blurAtFractionalRadius (source, destination, radius, boxBlur);
         return;
     }
 
@@ -601,47 +595,18 @@ void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, fl
 
 void fastBlurSmooth (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (source.isNull() || destination.isNull())
-        return;
-
-    if (! (radius > 0.0f))
-    {
-        destination.copyFrom (source);
-        return;
-    }
-
-    const float ceiling = std::ceil (radius);
-    const float fraction = 1.0f - (ceiling - radius);
-
-    if (fraction == 1.0f)
-        fastBlur (source, destination, radius);
-    else
-        blendFloorAndCeiling (source, destination, radius, ceiling, fraction, fastBlur);
+    blurAtFractionalRadius (source, destination, radius, fastBlur);
 }
 
 void boxBlurAlphaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
-    if (source.isNull() || destination.isNull())
+    int w, h, s;
+
+    if (! startBoxBlur (source, destination, radius, w, h, s))
         return;
 
-    if (! (radius >= 1.0f))
-    {
-        destination.copyFrom (source);
-        return;
-    }
-
-    const int w = std::min (source.width, destination.width);
-    const int h = std::min (source.height, destination.height);
-    const int s = halfWindowFor (radius, w, h);
-
-    std::unique_ptr<SxScratchBuffer> copy;
-    const SxPixel* src = source.pixels;
-
-    if (source.pixels == destination.pixels)
-    {
-        copy = copyPixels (source);
-        src = copy->as<SxPixel>();
-    }
+    const SxReadableColourSource readable (source, destination);
+    const SxPixel* src = readable->pixels;
 
     const int srcStride = source.width;
 
@@ -785,14 +750,8 @@ void motionBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
     // same pixel every step, which gives the same means; so longer walks are cut there.
     const int64_t steps = std::min<int64_t> ((int64_t) n, (int64_t) w + h + 2);
 
-    std::unique_ptr<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* src = &source;
-
-    if (source.pixels == destination.pixels)
-    {
-        copy.reset (source.createCopy());
-        src = copy.get();
-    }
+    const SxReadableColourSource readable (source, destination);
+    const SxImageRgbaBytes* src = &readable.get();
 
     struct Sums { int64_t a = 0, r = 0, g = 0, b = 0, count = 0; };
 
@@ -875,14 +834,8 @@ void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination
 
     const int s = halfWindowFor (radius, w, h);
 
-    std::unique_ptr<SxImageAlphaByte> copy;
-    const uint8_t* src = source.data;
-
-    if (source.data == destination.data)
-    {
-        copy.reset (cloneAlphaImage (source));
-        src = copy->data;
-    }
+    const SxReadableAlphaSource readable (source, destination);
+    const uint8_t* src = readable->data;
 
     const int srcStride = source.width;
     uint8_t* const dst = destination.data;
@@ -903,25 +856,9 @@ void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination
 
 void fastBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
 {
-    if (source.isNull() || destination.isNull())
-        return;
-
-    if (! (radius > 0.0f))
+    if (! (radius >= 3.0f) || source.isNull() || destination.isNull())
     {
-        destination.copyFrom (source);
-        return;
-    }
-
-    if (radius < 3.0f)
-    {
-        const float ceiling = std::ceil (radius);
-        const float fraction = 1.0f - (ceiling - radius);
-
-        if (fraction == 1.0f)
-            boxBlurAlpha (source, destination, std::trunc (radius));
-        else
-            blendFloorAndCeilingAlpha (source, destination, radius, ceiling, fraction, boxBlurAlphaWhole);
-
+        blurAtFractionalRadius (source, destination, radius, boxBlurAlphaWhole);
         return;
     }
 
@@ -932,22 +869,7 @@ void fastBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destinatio
 
 void fastBlurSmoothAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius)
 {
-    if (source.isNull() || destination.isNull())
-        return;
-
-    if (! (radius > 0.0f))
-    {
-        destination.copyFrom (source);
-        return;
-    }
-
-    const float ceiling = std::ceil (radius);
-    const float fraction = 1.0f - (ceiling - radius);
-
-    if (fraction == 1.0f)
-        fastBlurAlpha (source, destination, radius);
-    else
-        blendFloorAndCeilingAlpha (source, destination, radius, ceiling, fraction, fastBlurAlpha);
+    blurAtFractionalRadius (source, destination, radius, fastBlurAlpha);
 }
 
 void gaussianBlurAlpha (SxImageAlphaByte& image, float radius)

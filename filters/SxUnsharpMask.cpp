@@ -1,7 +1,7 @@
 #include "SxUnsharpMask.h"
 #include "SxBlur.h"
 #include "SxColourConversions.h"
-#include "SxScratch.h"
+#include "SxReadableSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,18 +38,8 @@ void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
     if (source.isNull() || destination.isNull())
         return;
 
-    std::unique_ptr<SxScratchBuffer> copyPixels;
-    std::unique_ptr<SxImageRgbaBytes> sourceCopy;
-    const SxImageRgbaBytes* src = &source;
-
-    if (source.pixels == destination.pixels)
-    {
-        const size_t bytes = (size_t) source.width * (size_t) source.height * sizeof (SxPixel);
-        copyPixels = std::make_unique<SxScratchBuffer> (bytes);
-        std::memcpy (copyPixels->getData(), source.pixels, bytes);
-        sourceCopy = std::make_unique<SxImageRgbaBytes> (source.width, source.height, copyPixels->as<uint32_t>());
-        src = sourceCopy.get();
-    }
+    const SxReadableColourSource readable (source, destination);
+    const SxImageRgbaBytes* src = &readable.get();
 
     const int w = std::min (src->width, destination.width);
 
@@ -67,14 +57,8 @@ void fastUnsharpMaskAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte
     if (source.isNull() || destination.isNull())
         return;
 
-    std::unique_ptr<SxImageAlphaByte> sourceCopy;
-    const SxImageAlphaByte* src = &source;
-
-    if (source.data == destination.data)
-    {
-        sourceCopy.reset (cloneAlphaImage (source));
-        src = sourceCopy.get();
-    }
+    const SxReadableAlphaSource readable (source, destination);
+    const SxImageAlphaByte* src = &readable.get();
 
     boxBlurAlpha (*src, destination, (float) (radius * 1.75));
 
@@ -209,14 +193,8 @@ void unsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
     if (source.isNull() || destination.isNull())
         return;
 
-    std::unique_ptr<SxImageRgbaBytes> sourceCopy;
-    const SxImageRgbaBytes* src = &source;
-
-    if (source.pixels == destination.pixels)
-    {
-        sourceCopy.reset (source.createCopy());
-        src = sourceCopy.get();
-    }
+    const SxReadableColourSource readable (source, destination);
+    const SxImageRgbaBytes* src = &readable.get();
 
     const int w = std::min (src->width, destination.width);
     const int h = std::min (src->height, destination.height);
@@ -294,14 +272,8 @@ void sharpenFractional (SxImageRgbaBytes& destination, const SxImageRgbaBytes& s
     if (source.isNull() || destination.isNull())
         return;
 
-    std::unique_ptr<SxImageRgbaBytes> sourceCopy;
-    const SxImageRgbaBytes* src = &source;
-
-    if (source.pixels == destination.pixels)
-    {
-        sourceCopy.reset (source.createCopy());
-        src = sourceCopy.get();
-    }
+    const SxReadableColourSource readable (source, destination);
+    const SxImageRgbaBytes* src = &readable.get();
 
     if (! std::isfinite (radius))
         radius = 0.0f;   // no fraction can be formed from an infinite or undefined radius
@@ -338,14 +310,8 @@ void sharpenAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte& source
     if (source.isNull() || destination.isNull())
         return;
 
-    std::unique_ptr<SxImageAlphaByte> sourceCopy;
-    const SxImageAlphaByte* src = &source;
-
-    if (source.data == destination.data)
-    {
-        sourceCopy.reset (cloneAlphaImage (source));
-        src = sourceCopy.get();
-    }
+    const SxReadableAlphaSource readable (source, destination);
+    const SxImageAlphaByte* src = &readable.get();
 
     if (! std::isfinite (radius))
         radius = 0.0f;
