@@ -23,12 +23,44 @@ namespace
         return (uint8_t) std::max (0.0f, std::min (255.0f, v));
     }
 
-    /** dst[i] = sharpen (src[i], dst[i]) over n bytes. */
-    void sharpenBytes (uint8_t* dst, const uint8_t* src, size_t n, double amount) noexcept
+    /** sharpenByte for every pair of source and blurred byte at one amount, so that a
+        large image costs one table read per byte instead of double arithmetic. */
+    class SharpenTable
     {
-        for (size_t i = 0; i < n; ++i)
-            dst[i] = sharpenByte (src[i], dst[i], amount);
-    }
+    public:
+        SharpenTable (double amount, size_t bytesToSharpen) : amount (amount)
+        {
+            if (bytesToSharpen < table.max_size() && bytesToSharpen >= 4 * 65536)
+            {
+                table.resize (65536);
+
+                for (int s = 0; s < 256; ++s)
+                    for (int b = 0; b < 256; ++b)
+                        table[(size_t) (s * 256 + b)] = sharpenByte (s, b, amount);
+            }
+        }
+
+        /** dst[i] = sharpen (src[i], dst[i]) over n bytes. */
+        void apply (uint8_t* dst, const uint8_t* src, size_t n) const noexcept
+        {
+            if (table.empty())
+            {
+                for (size_t i = 0; i < n; ++i)
+                    dst[i] = sharpenByte (src[i], dst[i], amount);
+
+                return;
+            }
+
+            const uint8_t* t = table.data();
+
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = t[(size_t) src[i] << 8 | dst[i]];
+        }
+
+    private:
+        double amount;
+        std::vector<uint8_t> table;
+    };
 }
 
 //==============================================================================
@@ -42,12 +74,14 @@ void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
     const SxImageRgbaBytes* src = &readable.get();
 
     const int w = std::min (src->width, destination.width);
+    const int h = std::min (src->height, destination.height);
+    const SharpenTable sharpen (amount, (size_t) w * (size_t) h * 4);
 
     // Each row is sharpened as soon as its blur is final, while it is still in cache.
     boxBlurRows (*src, destination, (float) (radius * 1.75), [&] (int y)
     {
-        sharpenBytes (reinterpret_cast<uint8_t*> (destination.getLinePointer (y)),
-                      reinterpret_cast<const uint8_t*> (src->getLinePointer (y)), (size_t) w * 4, amount);
+        sharpen.apply (reinterpret_cast<uint8_t*> (destination.getLinePointer (y)),
+                       reinterpret_cast<const uint8_t*> (src->getLinePointer (y)), (size_t) w * 4);
     });
 }
 
@@ -65,8 +99,10 @@ void fastUnsharpMaskAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte
     const int w = std::min (src->width, destination.width);
     const int h = std::min (src->height, destination.height);
 
+    const SharpenTable sharpen (amount, (size_t) w * (size_t) h);
+
     for (int y = 0; y < h; ++y)
-        sharpenBytes (destination.getLinePointer (y), src->getLinePointer (y), (size_t) w, amount);
+        sharpen.apply (destination.getLinePointer (y), src->getLinePointer (y), (size_t) w);
 }
 
 //==============================================================================
@@ -260,9 +296,11 @@ void unsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
             std::memcpy (destination.getLinePointer (y) + x, &b[(size_t) y * 4], 4);
     }
 
+    const SharpenTable sharpen (amount, (size_t) w * (size_t) h * 4);
+
     for (int y = 0; y < h; ++y)
-        sharpenBytes (reinterpret_cast<uint8_t*> (destination.getLinePointer (y)),
-                      reinterpret_cast<const uint8_t*> (src->getLinePointer (y)), (size_t) w * 4, amount);
+        sharpen.apply (reinterpret_cast<uint8_t*> (destination.getLinePointer (y)),
+                       reinterpret_cast<const uint8_t*> (src->getLinePointer (y)), (size_t) w * 4);
 }
 
 //==============================================================================

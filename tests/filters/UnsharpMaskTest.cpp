@@ -117,19 +117,23 @@ TEST (UnsharpMask, InPlaceEqualsSeparateDestination)
 
 TEST (UnsharpMask, FastFormSharpensAgainstTheBoxBlur)
 {
-    auto image = randomImage (37, 29, 34);
-    SxImageRgbaBytes blur (37, 29), out (37, 29);
-    boxBlur (*image, blur, (float) (6.0 * 1.75));
-    fastUnsharpMask (out, *image, 6.0, 0.45);
+    // Small images sharpen byte by byte, large ones (here 69000 pixels) through a table.
+    for (int size : { 29, 230 })
+    {
+        auto image = randomImage (300, size, 34);
+        SxImageRgbaBytes blur (300, size), out (300, size);
+        boxBlur (*image, blur, (float) (6.0 * 1.75));
+        fastUnsharpMask (out, *image, 6.0, 0.45);
 
-    for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 37; ++x)
-            for (int c = 0; c < 4; ++c)
-            {
-                const int s = byteOf (image->getPixel (x, y), c), b = byteOf (blur.getPixel (x, y), c);
-                const double v = std::trunc ((double) s + (double) (s - b) * 0.45);
-                ASSERT_EQ (byteOf (out.getPixel (x, y), c), (int) std::min (255.0, std::max (0.0, v)));
-            }
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < 300; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const int s = byteOf (image->getPixel (x, y), c), b = byteOf (blur.getPixel (x, y), c);
+                    const double v = std::trunc ((double) s + (double) (s - b) * 0.45);
+                    ASSERT_EQ (byteOf (out.getPixel (x, y), c), (int) std::min (255.0, std::max (0.0, v)));
+                }
+    }
 }
 
 TEST (UnsharpMask, ConvolveMatrixLengths)
