@@ -29,7 +29,8 @@ namespace
         return image;
     }
 
-    /** A quarter or half turn into a new image: 6 clockwise, 3 half, 8 anticlockwise. */
+    /** A quarter or half turn into a new image: 6 clockwise, 3 half, 8 anticlockwise.
+        Quarter turns go in square tiles so both images are walked in cache-sized pieces. */
     SxImageRgbaBytes* createTurned (const SxImageRgbaBytes& source, int orientation)
     {
         const int w = source.width, h = source.height;
@@ -39,19 +40,56 @@ namespace
         if (turned == nullptr)
             return nullptr;
 
-        for (int y = 0; y < h; ++y)
+        if (! quarter)
         {
-            const SxPixel* src = source.getLinePointer (y);
-
-            for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
             {
-                if (orientation == 6)       turned->getLinePointer (x)[h - 1 - y] = src[x];
-                else if (orientation == 8)  turned->getLinePointer (w - 1 - x)[y] = src[x];
-                else                        turned->getLinePointer (h - 1 - y)[w - 1 - x] = src[x];
+                const SxPixel* src = source.getLinePointer (y);
+                SxPixel* dst = turned->getLinePointer (h - 1 - y) + (w - 1);
+
+                for (int x = 0; x < w; ++x)
+                    *dst-- = src[x];
             }
+
+            return turned;
         }
 
+        constexpr int tile = 64;
+
+        for (int ty = 0; ty < h; ty += tile)
+            for (int tx = 0; tx < w; tx += tile)
+                for (int y = ty; y < std::min (ty + tile, h); ++y)
+                {
+                    const SxPixel* src = source.getLinePointer (y);
+
+                    for (int x = tx; x < std::min (tx + tile, w); ++x)
+                    {
+                        if (orientation == 6)  turned->getLinePointer (x)[h - 1 - y] = src[x];
+                        else                   turned->getLinePointer (w - 1 - x)[y] = src[x];
+                    }
+                }
+
         return turned;
+    }
+
+    /** Decodes by content; JPEGs straight into the system's image type. */
+    SxImageRgbaBytes* decodeFile (const juce::File& file)
+    {
+        juce::FileInputStream stream (file);
+
+        if (! stream.openedOk())
+            return nullptr;
+
+        juce::BufferedInputStream buffered (stream, 8192);
+        auto* format = SxImageFormats::findFormatForStream (buffered);
+
+        if (format == nullptr)
+            return nullptr;
+
+        if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
+            return SxJpegImageFormat::decodeToRgbaImage (buffered);
+
+        return imageFromFramework (format->decodeImage (buffered));
     }
 
     /** The Exif orientation of a JPEG file, or 0 when it has none or cannot be read. */
@@ -152,7 +190,7 @@ SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file)
     if (isTiffFileName (name))
         return loadTiffImage (file);
 
-    auto* image = imageFromFramework (SxImageFormats::loadFrom (file));
+    auto* image = decodeFile (file);
 
     if (image == nullptr || ! isJpegFileName (name))
         return image;

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+class SxImageRgbaBytes;
+
 //==============================================================================
 /**
     PNG codec over libpng that keeps a photograph's print resolution.
@@ -48,6 +50,11 @@ public:
     bool usesFileExtension (const juce::File&) override;
     juce::Image decodeImage (juce::InputStream&) override;
     bool writeImageToStream (const juce::Image&, juce::OutputStream&) override;
+
+    /** Decodes straight into a new image of the system's own type (the same pixels as
+        decodeImage followed by the framework bridge, without the intermediate image and
+        its properties); null on failure. */
+    static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
 
 private:
     float quality = -1.0f;

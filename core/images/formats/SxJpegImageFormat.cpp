@@ -77,15 +77,6 @@ namespace
             errorExit (reinterpret_cast<j_common_ptr> (info));
     }
 
-    //==============================================================================
-    /** Decoder state built before the error jump point, so a longjmp skips no destructor. */
-    struct DecodeState
-    {
-        juce::MemoryBlock input;
-        juce::Image image;
-        juce::HeapBlock<uint8_t> row;
-    };
-
     struct EncodeState
     {
         juce::HeapBlock<uint8_t> row;
@@ -110,115 +101,202 @@ bool SxJpegImageFormat::usesFileExtension (const juce::File& file)
     return file.hasFileExtension ("jpeg;jpg");
 }
 
-juce::Image SxJpegImageFormat::decodeImage (juce::InputStream& input)
+namespace
 {
-    DecodeState state;
-    input.readIntoMemoryBlock (state.input);
-
-    if (state.input.getSize() < 4)
-        return {};
-
-    jpeg_decompress_struct info {};
-    ErrorManager errors;
-    jpeg_progress_mgr progress {};
-    setUpErrors (errors);
-    info.err = &errors.pub;
-
-    if (setjmp (errors.jump))
+    /** Where decoded rows go: a framework RGB image (blue, green, red) or the system's
+        own image (alpha, red, green, blue), chosen once the size is known. */
+    struct RowTarget
     {
-        jpeg_destroy_decompress (&info);
-        return {};
-    }
+        virtual ~RowTarget() = default;
+        virtual bool create (int width, int height) = 0;
+        virtual uint8_t* line (int y) = 0;
+        virtual J_COLOR_SPACE colourSpace() const = 0;
+        virtual int pixelBytes() const = 0;
+        virtual void setMarkers (jpeg_decompress_struct&) {}
 
-    jpeg_create_decompress (&info);
-    progress.progress_monitor = limitScans;
-    info.progress = &progress;
-    info.mem->max_memory_to_use = maxDecoderMemory;
+        // Scratch row for CMYK conversion; held here, outside the decoder's frame, so a
+        // longjmp out of the library cannot lose it.
+        juce::HeapBlock<uint8_t> cmykRow;
+    };
 
-    jpeg_mem_src (&info, static_cast<const unsigned char*> (state.input.getData()), (unsigned long) state.input.getSize());
-    jpeg_save_markers (&info, JPEG_COM, 0xFFFF);
-
-    for (int i = 0; i < 16; ++i)
-        jpeg_save_markers (&info, JPEG_APP0 + i, 0xFFFF);
-
-    jpeg_read_header (&info, TRUE);
-
-    if (! sxIsValidImageSize (info.image_width, info.image_height))
-        errorExit (reinterpret_cast<j_common_ptr> (&info));
-
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    jpeg_start_decompress (&info);
-
-    const int width = (int) info.output_width, height = (int) info.output_height;
-    state.image = juce::Image (juce::Image::RGB, width, height, false);
-
-    if (cmyk)
-        state.row.malloc ((size_t) width * 4);
-
+    /** Decodes a whole JPEG held in memory into the target; false on any failure. */
+    bool decodeJpeg (const juce::MemoryBlock& input, RowTarget& target)
     {
-        juce::Image::BitmapData bitmap (state.image, juce::Image::BitmapData::writeOnly);
+        if (input.getSize() < 4)
+            return false;
+
+        jpeg_decompress_struct info {};
+        ErrorManager errors;
+        jpeg_progress_mgr progress {};
+        auto& cmykRow = target.cmykRow;
+        setUpErrors (errors);
+        info.err = &errors.pub;
+
+        if (setjmp (errors.jump))
+        {
+            jpeg_destroy_decompress (&info);
+            return false;
+        }
+
+        jpeg_create_decompress (&info);
+        progress.progress_monitor = limitScans;
+        info.progress = &progress;
+        info.mem->max_memory_to_use = maxDecoderMemory;
+
+        jpeg_mem_src (&info, static_cast<const unsigned char*> (input.getData()), (unsigned long) input.getSize());
+        jpeg_save_markers (&info, JPEG_COM, 0xFFFF);
+
+        for (int i = 0; i < 16; ++i)
+            jpeg_save_markers (&info, JPEG_APP0 + i, 0xFFFF);
+
+        jpeg_read_header (&info, TRUE);
+
+        // Checked before anything of that size is allocated.
+        if (! sxIsValidImageSize (info.image_width, info.image_height))
+            errorExit (reinterpret_cast<j_common_ptr> (&info));
+
+        const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+        info.out_color_space = cmyk ? JCS_CMYK : target.colourSpace();
+        jpeg_start_decompress (&info);
+
+        const int width = (int) info.output_width;
+
+        if (! target.create (width, (int) info.output_height))
+            errorExit (reinterpret_cast<j_common_ptr> (&info));
+
+        if (cmyk)
+            cmykRow.malloc ((size_t) width * 4);
+
+        const bool bgr = target.colourSpace() == JCS_EXT_BGR;
+        const int stride = target.pixelBytes();
 
         while (info.output_scanline < info.output_height)
         {
-            const int y = (int) info.output_scanline;
-            JSAMPROW target = cmyk ? state.row.get() : bitmap.getLinePointer (y);
+            uint8_t* dst = target.line ((int) info.output_scanline);
+            JSAMPROW row = cmyk ? cmykRow.get() : dst;
 
-            if (jpeg_read_scanlines (&info, &target, 1) != 1)
+            if (jpeg_read_scanlines (&info, &row, 1) != 1)
                 errorExit (reinterpret_cast<j_common_ptr> (&info));
 
             if (cmyk)
             {
                 // Adobe writes CMYK inverted; other writers store it plainly.
                 const bool inverted = info.saw_Adobe_marker;
-                auto* dst = bitmap.getLinePointer (y);
 
-                for (int x = 0; x < width; ++x)
+                for (int x = 0; x < width; ++x, dst += stride)
                 {
-                    const uint8_t* s = state.row + x * 4;
+                    const uint8_t* s = cmykRow + x * 4;
                     int c = s[0], m = s[1], ye = s[2], k = s[3];
 
                     if (! inverted) { c = 255 - c; m = 255 - m; ye = 255 - ye; k = 255 - k; }
 
-                    dst[x * 3 + 2] = (uint8_t) (c * k / 255);
-                    dst[x * 3 + 1] = (uint8_t) (m * k / 255);
-                    dst[x * 3 + 0] = (uint8_t) (ye * k / 255);
+                    const auto r = (uint8_t) (c * k / 255), g = (uint8_t) (m * k / 255), b = (uint8_t) (ye * k / 255);
+
+                    if (bgr) { dst[0] = b; dst[1] = g; dst[2] = r; }
+                    else     { dst[0] = 255; dst[1] = r; dst[2] = g; dst[3] = b; }
                 }
             }
         }
+
+        target.setMarkers (info);
+        jpeg_destroy_decompress (&info);
+        return true;
     }
 
-    auto* properties = state.image.getProperties();
-    properties->set ("originalImageHadAlpha", false);
-    properties->set ("resX", 72);
-    properties->set ("resY", 72);
-
-    int count = 0;
-
-    for (auto* m = info.marker_list; m != nullptr; m = m->next)
-        ++count;
-
-    if (count > 0)
+    struct FrameworkTarget : RowTarget
     {
-        properties->set ("markerCount", count);
-        int i = 0;
+        juce::Image image;
+        std::unique_ptr<juce::Image::BitmapData> bitmap;
 
-        for (auto* m = info.marker_list; m != nullptr; m = m->next, ++i)
+        bool create (int width, int height) override
         {
-            properties->set ("Marker" + juce::String (i), (int) m->marker);
-            properties->set ("MarkerData" + juce::String (i),
-                             juce::MemoryBlock (m->data, m->data_length).toBase64Encoding());
+            image = juce::Image (juce::Image::RGB, width, height, false);
+            bitmap = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::writeOnly);
+            return true;
         }
-    }
 
-    if (info.density_unit == 1 && info.X_density != 1 && info.Y_density != 1)
+        uint8_t* line (int y) override                 { return bitmap->getLinePointer (y); }
+        J_COLOR_SPACE colourSpace() const override     { return JCS_EXT_BGR; }
+        int pixelBytes() const override                { return 3; }
+
+        void setMarkers (jpeg_decompress_struct& info) override
+        {
+            bitmap.reset();
+            auto* properties = image.getProperties();
+            properties->set ("originalImageHadAlpha", false);
+            properties->set ("resX", 72);
+            properties->set ("resY", 72);
+
+            int count = 0;
+
+            for (auto* m = info.marker_list; m != nullptr; m = m->next)
+                ++count;
+
+            if (count > 0)
+            {
+                properties->set ("markerCount", count);
+                int i = 0;
+
+                for (auto* m = info.marker_list; m != nullptr; m = m->next, ++i)
+                {
+                    properties->set ("Marker" + juce::String (i), (int) m->marker);
+                    properties->set ("MarkerData" + juce::String (i),
+                                     juce::MemoryBlock (m->data, m->data_length).toBase64Encoding());
+                }
+            }
+
+            if (info.density_unit == 1 && info.X_density != 1 && info.Y_density != 1)
+            {
+                properties->set ("resX", (int) info.X_density);
+                properties->set ("resY", (int) info.Y_density);
+            }
+        }
+    };
+
+    struct OwnImageTarget : RowTarget
     {
-        properties->set ("resX", (int) info.X_density);
-        properties->set ("resY", (int) info.Y_density);
-    }
+        SxImageRgbaBytes* image = nullptr;
 
-    jpeg_destroy_decompress (&info);
-    return state.image;
+        ~OwnImageTarget() override
+        {
+            if (image != nullptr)
+                image->release();
+        }
+
+        bool create (int width, int height) override
+        {
+            image = SxImageRgbaBytes::create (width, height);
+            return image != nullptr;
+        }
+
+        uint8_t* line (int y) override                 { return reinterpret_cast<uint8_t*> (image->getLinePointer (y)); }
+        J_COLOR_SPACE colourSpace() const override     { return JCS_EXT_ARGB; }   // the bytes of SxPixel, alpha 255
+        int pixelBytes() const override                { return 4; }
+    };
+}
+
+juce::Image SxJpegImageFormat::decodeImage (juce::InputStream& input)
+{
+    juce::MemoryBlock data;
+    input.readIntoMemoryBlock (data);
+    FrameworkTarget target;
+
+    if (! decodeJpeg (data, target))
+        return {};
+
+    return target.image;
+}
+
+SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input)
+{
+    juce::MemoryBlock data;
+    input.readIntoMemoryBlock (data);
+    OwnImageTarget target;
+
+    if (! decodeJpeg (data, target))
+        return nullptr;
+
+    return std::exchange (target.image, nullptr);
 }
 
 bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
