@@ -4,6 +4,8 @@
 #include "core/images/exif/SxExifReader.h"
 #include "ImageFilesTestHelpers.h"
 
+#include <cstdio>
+#include <jpeglib.h>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -459,4 +461,53 @@ TEST (ImageFiles, DamagedFilesGiveNoImage)
 
     EXPECT_EQ (loadImageFileWithOrientation (temp.file ("missing.jpg")), nullptr);
     EXPECT_EQ (loadImageFileWithOrientation (temp.file ("missing.tif")), nullptr);
+}
+
+TEST (ImageFiles, LoaderDecodesJpegsAsTheFrameworkRouteDoes)
+{
+    // A colour JPEG from the encoder and a greyscale one written with the library itself.
+    Bytes grey;
+    {
+        jpeg_compress_struct info;
+        jpeg_error_mgr errors;
+        info.err = jpeg_std_error (&errors);
+        jpeg_create_compress (&info);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest (&info, &buffer, &size);
+        info.image_width = 9;
+        info.image_height = 5;
+        info.input_components = 1;
+        info.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults (&info);
+        jpeg_start_compress (&info, TRUE);
+        uint8_t row[9];
+
+        for (int y = 0; y < 5; ++y)
+        {
+            for (int x = 0; x < 9; ++x)
+                row[x] = (uint8_t) (x * 28 + y);
+
+            JSAMPROW r = row;
+            jpeg_write_scanlines (&info, &r, 1);
+        }
+
+        jpeg_finish_compress (&info);
+        jpeg_destroy_compress (&info);
+        grey.assign (buffer, buffer + size);
+        free (buffer);
+    }
+
+    TempFolder temp;
+
+    for (auto& bytes : { encodeJpeg (quadrantImage (33, 17), 0.8f), grey })
+    {
+        ImagePtr loaded (loadImageFileWithOrientation (temp.write ("same.jpg", bytes)));
+        ASSERT_NE (loaded, nullptr);
+
+        SxJpegImageFormat jpeg;
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        SxImageRgbaBytes viaFramework (jpeg.decodeImage (in));
+        EXPECT_TRUE (loaded->equals (viaFramework));
+    }
 }
