@@ -310,6 +310,51 @@ namespace
         return tables;
     }
 
+    /** Published names of the common TIFF, Exif and interoperability tags (trace only). */
+    const char* exifTagName (int tag)
+    {
+        static const struct { int tag; const char* name; } names[] = {
+            { 0x0001, "InteropIndex" }, { 0x0002, "InteropVersion" }, { 0x00FE, "NewSubfileType" },
+            { 0x0100, "ImageWidth" }, { 0x0101, "ImageLength" }, { 0x0102, "BitsPerSample" },
+            { 0x0103, "Compression" }, { 0x0106, "PhotometricInterpretation" }, { 0x010E, "ImageDescription" },
+            { 0x010F, "Make" }, { 0x0110, "Model" }, { 0x0111, "StripOffsets" }, { 0x0112, "Orientation" },
+            { 0x0115, "SamplesPerPixel" }, { 0x0116, "RowsPerStrip" }, { 0x0117, "StripByteCounts" },
+            { 0x011A, "XResolution" }, { 0x011B, "YResolution" }, { 0x011C, "PlanarConfiguration" },
+            { 0x0128, "ResolutionUnit" }, { 0x012D, "TransferFunction" }, { 0x0131, "Software" },
+            { 0x0132, "DateTime" }, { 0x013B, "Artist" }, { 0x013E, "WhitePoint" },
+            { 0x013F, "PrimaryChromaticities" }, { 0x0201, "ThumbnailOffset" }, { 0x0202, "ThumbnailLength" },
+            { 0x0211, "YCbCrCoefficients" }, { 0x0212, "YCbCrSubSampling" }, { 0x0213, "YCbCrPositioning" },
+            { 0x0214, "ReferenceBlackWhite" }, { 0x8298, "Copyright" }, { 0x829A, "ExposureTime" },
+            { 0x829D, "FNumber" }, { 0x8769, "ExifOffset" }, { 0x8822, "ExposureProgram" },
+            { 0x8824, "SpectralSensitivity" }, { 0x8825, "GPSInfo" }, { 0x8827, "ISOSpeedRatings" },
+            { 0x8828, "OECF" }, { 0x9000, "ExifVersion" }, { 0x9003, "DateTimeOriginal" },
+            { 0x9004, "DateTimeDigitized" }, { 0x9101, "ComponentsConfiguration" },
+            { 0x9102, "CompressedBitsPerPixel" }, { 0x9201, "ShutterSpeedValue" }, { 0x9202, "ApertureValue" },
+            { 0x9203, "BrightnessValue" }, { 0x9204, "ExposureBiasValue" }, { 0x9205, "MaxApertureValue" },
+            { 0x9206, "SubjectDistance" }, { 0x9207, "MeteringMode" }, { 0x9208, "LightSource" },
+            { 0x9209, "Flash" }, { 0x920A, "FocalLength" }, { 0x927C, "MakerNote" }, { 0x9286, "UserComment" },
+            { 0x9290, "SubSecTime" }, { 0x9291, "SubSecTimeOriginal" }, { 0x9292, "SubSecTimeDigitized" },
+            { 0x9C9B, "Windows-XP Title" }, { 0x9C9C, "Windows-XP comment" }, { 0x9C9D, "Windows-XP author" },
+            { 0x9C9E, "Windows-XP keywords" }, { 0x9C9F, "Windows-XP subject" }, { 0xA000, "FlashPixVersion" },
+            { 0xA001, "ColorSpace" }, { 0xA002, "ExifImageWidth" }, { 0xA003, "ExifImageLength" },
+            { 0xA004, "RelatedAudioFile" }, { 0xA005, "InteroperabilityOffset" }, { 0xA20B, "FlashEnergy" },
+            { 0xA20C, "SpatialFrequencyResponse" }, { 0xA20E, "FocalPlaneXResolution" },
+            { 0xA20F, "FocalPlaneYResolution" }, { 0xA210, "FocalPlaneResolutionUnit" },
+            { 0xA214, "SubjectLocation" }, { 0xA215, "ExposureIndex" }, { 0xA217, "SensingMethod" },
+            { 0xA300, "FileSource" }, { 0xA301, "SceneType" }, { 0xA302, "CFA Pattern" },
+            { 0xA401, "CustomRendered" }, { 0xA402, "ExposureMode" }, { 0xA403, "WhiteBalance" },
+            { 0xA404, "DigitalZoomRatio" }, { 0xA405, "FocalLengthIn35mmFilm" }, { 0xA406, "SceneCaptureType" },
+            { 0xA407, "GainControl" }, { 0xA408, "Contrast" }, { 0xA409, "Saturation" }, { 0xA40A, "Sharpness" },
+            { 0xA40B, "DeviceSettingDescription" }, { 0xA40C, "SubjectDistanceRange" },
+            { 0xA420, "ImageUniqueId" } };
+
+        for (auto& n : names)
+            if (n.tag == tag)
+                return n.name;
+
+        return nullptr;
+    }
+
     const char* gpsTagName (int tag)
     {
         static const char* const names[] = {
@@ -826,6 +871,9 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
         return;
     }
 
+    if (switches.showMap)
+        printf ("Map: %05d-%05d: Directory\n", (int) dirOffset, (int) dirEnd + 3);
+
     trace ("(dir has %d entries)\n", numEntries);
 
     uint32_t thumbOffset = 0, thumbSize = 0;
@@ -882,7 +930,11 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
 
         if (switches.traceLevel)
         {
-            printf ("%*s    Tag %04x = ", nestingLevel * 4, "", tag);
+            if (const char* name = exifTagName (tag))
+                printf ("%*s    %s = ", nestingLevel * 4, "", name);
+            else
+                printf ("%*s    Unknown Tag %04x Value = ", nestingLevel * 4, "", tag);
+
             traceValue (value, format, byteCount, components);
         }
 
@@ -946,9 +998,14 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
                 const uint32_t link = get32u (value);
 
                 if (link >= exifLength)
+                {
                     exifWarning ("Illegal Exif or interop ofset directory link");
+                }
                 else
+                {
+                    trace ("%*s    %s", nestingLevel * 4, "", tag == 34665 ? "Exif Dir:" : "Interop Dir:");
                     parseExifDirectory (offsetBase + link, offsetBase, exifLength, nestingLevel + 1);
+                }
                 break;
             }
 
@@ -959,9 +1016,14 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
                 const uint32_t link = get32u (value);
 
                 if (link >= exifLength)
+                {
                     exifWarning ("Illegal GPS directory link in Exif");
+                }
                 else
+                {
+                    trace ("%*s    GPS info dir:", nestingLevel * 4, "");
                     parseGpsDirectory (offsetBase + link, offsetBase, exifLength);
+                }
                 break;
             }
 
@@ -1078,6 +1140,9 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
             imageInfo.thumbnailOffset = thumbOffset;
             imageInfo.thumbnailSize = thumbSize;
             trace ("Thumbnail size: %d bytes\n", (int) thumbSize);
+
+            if (switches.showMap)
+                printf ("Map: %05d-%05d: Thumbnail\n", (int) thumbOffset, (int) (thumbOffset + thumbSize));
         }
     }
 }
