@@ -29,49 +29,6 @@ namespace
         return image;
     }
 
-    /** A quarter or half turn into a new image: 6 clockwise, 3 half, 8 anticlockwise.
-        Quarter turns go in square tiles so both images are walked in cache-sized pieces. */
-    SxImageRgbaBytes* createTurned (const SxImageRgbaBytes& source, int orientation)
-    {
-        const int w = source.width, h = source.height;
-        const bool quarter = orientation != 3;
-        auto* turned = SxImageRgbaBytes::create (quarter ? h : w, quarter ? w : h);
-
-        if (turned == nullptr)
-            return nullptr;
-
-        if (! quarter)
-        {
-            for (int y = 0; y < h; ++y)
-            {
-                const SxPixel* src = source.getLinePointer (y);
-                SxPixel* dst = turned->getLinePointer (h - 1 - y) + (w - 1);
-
-                for (int x = 0; x < w; ++x)
-                    *dst-- = src[x];
-            }
-
-            return turned;
-        }
-
-        constexpr int tile = 64;
-
-        for (int ty = 0; ty < h; ty += tile)
-            for (int tx = 0; tx < w; tx += tile)
-                for (int y = ty; y < std::min (ty + tile, h); ++y)
-                {
-                    const SxPixel* src = source.getLinePointer (y);
-
-                    for (int x = tx; x < std::min (tx + tile, w); ++x)
-                    {
-                        if (orientation == 6)  turned->getLinePointer (x)[h - 1 - y] = src[x];
-                        else                   turned->getLinePointer (w - 1 - x)[y] = src[x];
-                    }
-                }
-
-        return turned;
-    }
-
     /** Decodes by content; JPEGs straight into the system's image type. */
     SxImageRgbaBytes* decodeFile (const juce::File& file)
     {
@@ -199,11 +156,12 @@ SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file)
 
     if (orientation == 3 || orientation == 6 || orientation == 8)
     {
-        if (auto* turned = createTurned (*image, orientation))
-        {
-            releaseImage (image);
-            return turned;
-        }
+        auto* turned = orientation == 6 ? image->createRotatedClockwise()
+                     : orientation == 8 ? image->createRotatedAntiClockwise()
+                                        : image->createRotated180();
+
+        releaseImage (image);
+        return turned;
     }
 
     return image;
