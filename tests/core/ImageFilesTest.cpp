@@ -511,3 +511,40 @@ TEST (ImageFiles, LoaderDecodesJpegsAsTheFrameworkRouteDoes)
         EXPECT_TRUE (loaded->equals (viaFramework));
     }
 }
+
+TEST (ImageFiles, JpegMarkerPropertiesAreCheckedBeforeUse)
+{
+    // Properties may come from anywhere: undecodable data gives an empty marker, and
+    // codes that are not application or comment markers are not written at all.
+    const auto abc = juce::MemoryBlock ("abc", 3).toBase64Encoding();
+
+    struct Case { int code; juce::String data; bool written; size_t payload; };
+    const Case cases[] = {
+        { 0xFE, abc, true, 3 },
+        { 0xFE, "99999999.abc", true, 0 },
+        { 0xFE, "12.a", true, 0 },
+        { 0xFE, "no dot", true, 0 },
+        { 0xE5, "", true, 0 },
+        { 0xD9, abc, false, 0 },
+        { 0xF0, abc, false, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SxJpegImageFormat jpeg;
+        auto image = withProperties (quadrantImage (8, 8), { { "markerCount", 1 }, { "Marker0", c.code }, { "MarkerData0", c.data } });
+        auto bytes = encode (jpeg, image);
+        auto segments = listSegments (bytes);
+        int found = 0;
+
+        for (auto& s : segments)
+            if (s.marker == c.code)
+            {
+                ++found;
+                EXPECT_EQ (s.payload.size(), c.payload) << c.data;
+            }
+
+        EXPECT_EQ (found, c.written ? 1 : 0) << std::hex << c.code;
+        EXPECT_TRUE (decode (bytes).isValid());
+    }
+}

@@ -83,6 +83,27 @@ namespace
         juce::MemoryBlock markerData;
     };
 
+    /** The MemoryBlock base-64 text of a marker's payload; empty when it does not decode.
+        The stated byte count is checked first: a marker holds at most 65533 bytes, and
+        the text must have the characters for them, so a damaged count never sizes an
+        allocation. */
+    void decodeMarkerData (const juce::String& text, juce::MemoryBlock& out)
+    {
+        out.reset();
+        const int dot = text.indexOfChar ('.');
+
+        if (dot <= 0 || dot > 5 || ! text.substring (0, dot).containsOnly ("0123456789"))
+            return;
+
+        const int64_t count = text.substring (0, dot).getLargeIntValue();
+
+        if (count > 65533 || count * 4 > ((int64_t) text.length() - dot - 1) * 3 + 3)
+            return;
+
+        if (! out.fromBase64Encoding (text))
+            out.reset();
+    }
+
     bool startsWith (const juce::MemoryBlock& data, const char* text, size_t length)
     {
         return data.getSize() >= length && memcmp (data.getData(), text, length) == 0;
@@ -358,10 +379,8 @@ bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::Outp
     for (int i = 0; i < markerCount && i < 0x10000; ++i)
     {
         const int code = (int) properties->getWithDefault ("Marker" + juce::String (i), 0);
-        state.markerData.reset();
-
-        if (! state.markerData.fromBase64Encoding (properties->getWithDefault ("MarkerData" + juce::String (i), juce::String()).toString()))
-            state.markerData.reset();
+        decodeMarkerData (properties->getWithDefault ("MarkerData" + juce::String (i), juce::String()).toString(),
+                          state.markerData);
 
         // The library has already written its own JFIF header; a copied one, or an
         // Adobe header (APP0 or APP14) naming another colour transform, would
