@@ -399,12 +399,114 @@ public:
     //==============================================================================
     // Persistence forms.
     // -- section: persistence --
+    /** Stores the image under key + "_data" of the set: the zlib (level 9) payload of
+        a flag byte 0, width and height as 16-bit little-endian values and the pixel
+        bytes (alpha, red, green, blue), in the framework's base-64 text form. With raw
+        set, three values instead: key + "_width" and key + "_height" as numbers and
+        the uncompressed pixel bytes in base-64 under key + "_data".
+        The compressed form has 16-bit sizes: an image of 32768 or more pixels in
+        either direction, or one whose pixels are swapped out, is refused (false,
+        nothing stored). */
+    virtual bool saveToPropertySet (SxPropertySet& set, const juce::String& key, bool raw) const;
+
+    /** A new image (reference count 1) from either form, or null when the data key is
+        missing or empty, or the data is corrupt or truncated. A stored size of 0
+        gives an empty image. */
+    static SxImageRgbaBytes* createFromPropertySet (const SxPropertySet& set, const juce::String& key, bool raw);
+
+    /** Writes the tagged stream form: "IMAG" as an int32 tag, the int32 length of the
+        compressed data, and the zlib (level 1) payload. False when a write failed or
+        a side is 32768 or more. */
+    bool writeToStream (juce::OutputStream& output) const;
+
+    /** Reads the tagged stream form (a zero size gives null), or when the tag is
+        missing the older untagged zlib payload at the current position (a zero size
+        gives an empty image). Null for corrupt or truncated data. */
+    static SxImageRgbaBytes* createFromStream (juce::InputStream& input);
+
+    /** The data file of that name in the application's folder. */
+    static juce::File getDataFile (const juce::String& name);
+
+    /** Writes the data file: width and height as 16-bit little-endian values, then the
+        pixel bytes, uncompressed. An existing file of that name is deleted first; the
+        new one is written beside it and renamed into place, so no partial file is left.
+        False when anything failed, for an image without pixels and for sides of 32768
+        or more. */
+    bool saveToDataFile (const juce::String& name) const;
+
+    /** Reads the data file into this image. On success the image owns the new buffer,
+        has an empty uniqueName and is no longer swapped out; the file is deleted when
+        asked. A missing, empty, corrupt or partial file gives false and leaves the
+        image as it was. */
+    bool loadFromDataFile (const juce::String& name, bool deleteAfterReading);
+
+    static void deleteDataFile (const juce::String& name);
+
+    /** Writes the pixels to this image's swap file (uniqueName + ".tmp", same layout
+        as a data file) when not yet swapped or when forced, and frees the buffer when
+        asked and written. Only an image that owns its pixels and has a name can be
+        swapped. When already swapped and not forced, only frees the buffer when asked
+        and returns false. */
+    bool swapOut (bool force, bool freePixels);
+
+    /** Frees the buffer of a swapped-out image that owns it. */
+    void freeSwappedPixels();
+
+    /** Reads the swap file back into a swapped-out image without a buffer; with
+        deleteFile the file is removed and the image is no longer swapped out. */
+    bool swapIn (bool deleteFile);
+
+    /** The swap file of an image of that name. */
+    static juce::File getSwapFile (const juce::String& uniqueName);
 
     // -- end of section: persistence --
 
     //==============================================================================
     // Drawing into the image.
     // -- section: drawing --
+
+    /** Clips the area, in place, to the image with SxRect::clipTo (so an empty area
+        becomes the whole image) and sets every pixel of it to the colour. */
+    void fillRect (SxRect& area, uint32_t colour) noexcept;
+
+    /** Sets the pixels of the area to 0; the part outside the image is skipped. */
+    void clearRect (const SxRect& area) noexcept;
+
+    /** One-pixel line between the truncated end points, drawn only inside the image.
+        Shallow lines step over the columns, steep ones over the rows, each position
+        taken with truncating integer division. */
+    void drawLine (const SxPoint& from, const SxPoint& to, uint32_t colour) noexcept;
+
+    /** Midpoint circle outline of radius trunc (radius); points outside the image
+        are skipped. */
+    void drawCircle (const SxPoint& centre, float radius, uint32_t colour) noexcept;
+
+    /** The disc of drawCircle, filled with horizontal spans of drawLine. */
+    void fillCircle (const SxPoint& centre, float radius, uint32_t colour) noexcept;
+
+    /** Fills and outlines the area through juce::Graphics (rounded when cornerSize > 0);
+        the whole image is rewritten from the framework's un-premultiplied result. */
+    void drawRoundedRectangle (const SxRect& area, uint32_t fillColour, uint32_t outlineColour,
+                               float cornerSize, float lineThickness);
+
+    /** Copies the source area row by row to the position. The caller keeps the area
+        inside both images; any part that falls outside either is skipped. */
+    void copyRectUnclipped (const SxImageRgbaBytes& source, const SxRect& sourceArea,
+                            const SxPoint& position) noexcept;
+
+    /** Writes each mask value v of the area as a pixel with all four bytes v, starting at
+        the position; parts outside either image are skipped. */
+    void copyRectFromAlphaImage (const SxImageAlphaByte& source, const SxRect& sourceArea,
+                                 const SxPoint& position) noexcept;
+
+    /** {smallest column, smallest row, largest column, largest row} of the pixels whose
+        alpha is above the threshold; {width, height, 0, 0} when there is none. */
+    SxRect getAlphaBoundsAbove (uint8_t threshold) const noexcept;
+
+    /** atan2 (G - A, R - B) of the pixel at the truncated position (0 outside), with the
+        two differences normalised first. A pixel whose differences are both 0 has no
+        direction and gives 0. */
+    float getColourAngle (float x, float y) const noexcept;
 
     // -- end of section: drawing --
 
@@ -536,12 +638,41 @@ public:
     //==============================================================================
     // Persistence forms.
     // -- section: persistence --
+    /** As SxImageRgbaBytes::saveToPropertySet, one byte per pixel. */
+    virtual bool saveToPropertySet (SxPropertySet& set, const juce::String& key, bool raw) const;
+
+    /** As SxImageRgbaBytes::createFromPropertySet, one byte per pixel; the payload's
+        byte-order flag changes nothing here. */
+    static SxImageAlphaByte* createFromPropertySet (const SxPropertySet& set, const juce::String& key, bool raw);
 
     // -- end of section: persistence --
 
     //==============================================================================
     // Drawing into the image.
     // -- section: drawing --
+
+    /** Sets every value of the area (rows top..bottom, columns left..right, truncated)
+        to the value; the part outside the mask is skipped. */
+    void fillRect (const SxRect& area, uint8_t value) noexcept;
+
+    /** One-pixel line of the value between the truncated end points, drawn only
+        inside the mask. A line whose ends share a pixel sets it when the start point
+        lies inside the mask. */
+    void drawLine (const SxPoint& from, const SxPoint& to, uint8_t value) noexcept;
+
+    /** Hard-edged thick line: the footprint of an anti-aliased thick-line rasteriser
+        (pixels whose coverage is not nil) set to the value. A thickness of exactly 1
+        is drawLine. Pixels outside the mask are skipped. */
+    void drawThickLine (const SxPoint& from, const SxPoint& to, uint8_t value, float thickness) noexcept;
+
+    /** drawRoundedRectangle of the colour image on a grey copy of this mask, taking
+        back each pixel's red channel. */
+    void drawRoundedRectangle (const SxRect& area, uint8_t fillValue, uint8_t outlineValue,
+                               float cornerSize, float lineThickness);
+
+    /** {smallest column, smallest row, largest column, largest row} of the values above
+        the threshold; {width, height, 0, 0} when there is none. */
+    SxRect getBoundsAbove (uint8_t threshold) const noexcept;
 
     // -- end of section: drawing --
 

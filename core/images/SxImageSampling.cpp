@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using sximage::truncToInt;
 
 namespace
@@ -89,14 +93,65 @@ namespace
     struct LinearTap
     {
         int i0, i1;
-        float t;
+        float t, u;    // u = 1 - t, as lerpTowards forms it
     };
 
     inline LinearTap linearTap (float position, int size) noexcept
     {
         const float p = clampPosition (position, size);
         const int i0 = cellOf (p, size);
-        return { i0, i0 < size - 1 ? i0 + 1 : i0, p - (float) i0 };
+        const float t = p - (float) i0;
+        return { i0, i0 < size - 1 ? i0 + 1 : i0, t, 1.0f - t };
+    }
+
+   #if defined (__SSE2__)
+    // Four channels at once in single precision: every lane does exactly the scalar
+    // operations of SxPixel::lerpTowards, so the results are the same bits.
+
+    /** The pixel's bytes a, r, g, b as four floats. */
+    inline __m128 pixelToFloats (const SxPixel& p) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v = _mm_cvtsi32_si128 ((int) p.toWord());
+        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+    }
+
+    /** Four floats already in 0..255 (or NaN-free sums) truncated and packed back into a pixel;
+        packing saturates, which is the 0..255 limit. */
+    inline SxPixel floatsToPixel (__m128 v) noexcept
+    {
+        __m128i i = _mm_cvttps_epi32 (v);
+        i = _mm_packs_epi32 (i, i);
+        i = _mm_packus_epi16 (i, i);
+        return SxPixel::fromWord ((uint32_t) _mm_cvtsi128_si32 (i));
+    }
+
+    /** One lerpTowards step: trunc (to x t + from x u) limited to 0..255, kept as floats.
+        max before min sends NaN to 0 as clampToByte does. */
+    inline __m128 lerpFloats (__m128 from, __m128 to, __m128 t, __m128 u) noexcept
+    {
+        const __m128 v = _mm_add_ps (_mm_mul_ps (to, t), _mm_mul_ps (from, u));
+        const __m128 limited = _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (255.0f));
+        return _mm_cvtepi32_ps (_mm_cvttps_epi32 (limited));
+    }
+   #endif
+
+    /** The bilinear sample of getSample type 1 from two source rows and prepared taps. */
+    inline SxPixel bilinearPixel (const SxPixel* row0, const SxPixel* row1, const LinearTap& tx, const LinearTap& ty) noexcept
+    {
+       #if defined (__SSE2__)
+        const __m128 t = _mm_set1_ps (tx.t), u = _mm_set1_ps (tx.u);
+        const __m128 top = lerpFloats (pixelToFloats (row0[tx.i0]), pixelToFloats (row0[tx.i1]), t, u);
+        const __m128 bottom = lerpFloats (pixelToFloats (row1[tx.i0]), pixelToFloats (row1[tx.i1]), t, u);
+        return floatsToPixel (lerpFloats (top, bottom, _mm_set1_ps (ty.t), _mm_set1_ps (ty.u)));
+       #else
+        auto top = row0[tx.i0];
+        top.lerpTowards (row0[tx.i1].toWord(), tx.t);
+        auto bottom = row1[tx.i0];
+        bottom.lerpTowards (row1[tx.i1].toWord(), tx.t);
+        top.lerpTowards (bottom.toWord(), ty.t);
+        return top;
+       #endif
     }
 
     /** The source positions a box average covers along one axis: from trunc (from) while
@@ -115,6 +170,64 @@ namespace
         const int stop = truncToInt (std::ceil (end));   // the first position not covered
 
         return { std::max (start, 0), std::min (stop, size), std::max<int64_t> (0, (int64_t) stop - start) };
+    }
+
+    /** Each channel trunc (sum x (1 / count)) over the box; positions outside the source
+        count but add nothing, and a box without positions is transparent black. */
+    SxPixel boxAverage (const SxImageRgbaBytes& source, const BoxWindow& rows, const BoxWindow& columns) noexcept
+    {
+        const int64_t count = rows.count * columns.count;
+
+        if (count <= 0)
+            return SxPixel::fromWord (0);
+
+        const float reciprocal = 1.0f / (float) count;
+        const int64_t inside = (int64_t) std::max (0, rows.inside1 - rows.inside0)
+                                 * (int64_t) std::max (0, columns.inside1 - columns.inside0);
+
+       #if defined (__SSE2__)
+        // 32-bit lanes hold the sums while they cannot pass 2^31; the int to float
+        // conversion then rounds exactly as the 64-bit one would.
+        if (inside <= (int64_t) (0x7fffffff / 255))
+        {
+            const __m128i zero = _mm_setzero_si128();
+            __m128i sums = zero;
+
+            for (int row = rows.inside0; row < rows.inside1; ++row)
+            {
+                const auto* in = source.getLinePointer (row);
+
+                for (int column = columns.inside0; column < columns.inside1; ++column)
+                {
+                    const __m128i v = _mm_cvtsi32_si128 ((int) in[column].toWord());
+                    sums = _mm_add_epi32 (sums, _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+                }
+            }
+
+            const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (sums), _mm_set1_ps (reciprocal));
+            return floatsToPixel (_mm_min_ps (v, _mm_set1_ps (255.0f)));
+        }
+       #endif
+
+        juce::ignoreUnused (inside);
+        uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+
+        for (int row = rows.inside0; row < rows.inside1; ++row)
+        {
+            const auto* in = source.getLinePointer (row);
+
+            for (int column = columns.inside0; column < columns.inside1; ++column)
+            {
+                const auto& p = in[column];
+                sa += p.a;
+                sr += p.r;
+                sg += p.g;
+                sb += p.b;
+            }
+        }
+
+        return { SxPixel::clampToByte ((float) sa * reciprocal), SxPixel::clampToByte ((float) sr * reciprocal),
+                 SxPixel::clampToByte ((float) sg * reciprocal), SxPixel::clampToByte ((float) sb * reciprocal) };
     }
 
     /** Mapped source positions of the destination indices first .. last + 1 (the extra one
@@ -339,17 +452,8 @@ SxPixel SxImageRgbaBytes::getSample (float x, float y, int type) const noexcept
 
     if (type == 1)
     {
-        const auto tx = linearTap (x, width);
         const auto ty = linearTap (y, height);
-        const auto* row0 = getLinePointer (ty.i0);
-        const auto* row1 = getLinePointer (ty.i1);
-
-        auto top = row0[tx.i0];
-        top.lerpTowards (row0[tx.i1].toWord(), tx.t);
-        auto bottom = row1[tx.i0];
-        bottom.lerpTowards (row1[tx.i1].toWord(), tx.t);
-        top.lerpTowards (bottom.toWord(), ty.t);
-        return top;
+        return bilinearPixel (getLinePointer (ty.i0), getLinePointer (ty.i1), linearTap (x, width), ty);
     }
 
     const FourByFour taps (x, y, width, height);
@@ -492,15 +596,7 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
             const auto* row1 = src->getLinePointer (ty.i1);
 
             for (int i = 0; i < columnCount; ++i)
-            {
-                const auto& tx = taps[(size_t) i];
-                auto top = row0[tx.i0];
-                top.lerpTowards (row0[tx.i1].toWord(), tx.t);
-                auto bottom = row1[tx.i0];
-                bottom.lerpTowards (row1[tx.i1].toWord(), tx.t);
-                top.lerpTowards (bottom.toWord(), ty.t);
-                out[i] = top;
-            }
+                out[i] = bilinearPixel (row0, row1, taps[(size_t) i], ty);
         }
     }
     else
@@ -510,30 +606,65 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
         for (int i = 0; i < columnCount; ++i)
             windows[(size_t) i] = boxWindow (columns[(size_t) i], columns[(size_t) i + 1], sw);
 
+       #if defined (__SSE2__)
+        // Separable sums: per destination row, each source column's pixels in the row window
+        // are added once, then each box adds up its columns. Integer sums do not depend on
+        // the order, so this gives boxAverage's result; boxes too big for 32-bit sums go there.
+        int firstColumn = sw, endColumn = 0;
+
+        for (auto& w : windows)
+            if (w.inside0 < w.inside1)
+            {
+                firstColumn = std::min (firstColumn, w.inside0);
+                endColumn = std::max (endColumn, w.inside1);
+            }
+
+        // Four 32-bit channel sums per source column.
+        const size_t sumColumns = (size_t) std::max (0, endColumn - firstColumn);
+        std::vector<int32_t> columnSumStore (sumColumns * 4);
+        auto* columnSums = reinterpret_cast<__m128i*> (columnSumStore.data());   // unaligned access only
+        const __m128i zero = _mm_setzero_si128();
+
+        const auto addTo = [] (__m128i* sum, __m128i lanes) noexcept
+        {
+            _mm_storeu_si128 (sum, _mm_add_epi32 (_mm_loadu_si128 (sum), lanes));
+        };
+
         for (int y = area.y0; y <= area.y1; ++y)
         {
             auto* out = getLinePointer (y) + area.x0;
             const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
+            std::fill (columnSumStore.begin(), columnSumStore.end(), 0);
+
+            for (int row = rw.inside0; row < rw.inside1; ++row)
+            {
+                const auto* in = src->getLinePointer (row) + firstColumn;
+                size_t c = 0;
+
+                for (; c + 4 <= sumColumns; c += 4)
+                {
+                    const __m128i four = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + c));
+                    const __m128i low = _mm_unpacklo_epi8 (four, zero), high = _mm_unpackhi_epi8 (four, zero);
+                    addTo (columnSums + c,     _mm_unpacklo_epi16 (low, zero));
+                    addTo (columnSums + c + 1, _mm_unpackhi_epi16 (low, zero));
+                    addTo (columnSums + c + 2, _mm_unpacklo_epi16 (high, zero));
+                    addTo (columnSums + c + 3, _mm_unpackhi_epi16 (high, zero));
+                }
+
+                for (; c < sumColumns; ++c)
+                {
+                    const __m128i v = _mm_cvtsi32_si128 ((int) in[c].toWord());
+                    addTo (columnSums + c, _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+                }
+            }
+
+            const int64_t rowsInside = std::max (0, rw.inside1 - rw.inside0);
 
             for (int i = 0; i < columnCount; ++i)
             {
                 const auto& cw = windows[(size_t) i];
                 const int64_t count = rw.count * cw.count;
-                uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
-
-                for (int row = rw.inside0; row < rw.inside1; ++row)
-                {
-                    const auto* in = src->getLinePointer (row);
-
-                    for (int column = cw.inside0; column < cw.inside1; ++column)
-                    {
-                        const auto& p = in[column];
-                        sa += p.a;
-                        sr += p.r;
-                        sg += p.g;
-                        sb += p.b;
-                    }
-                }
+                const int64_t inside = rowsInside * std::max (0, cw.inside1 - cw.inside0);
 
                 if (count <= 0)
                 {
@@ -541,11 +672,31 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
                     continue;
                 }
 
-                const float reciprocal = 1.0f / (float) count;
-                out[i] = { SxPixel::clampToByte ((float) sa * reciprocal), SxPixel::clampToByte ((float) sr * reciprocal),
-                           SxPixel::clampToByte ((float) sg * reciprocal), SxPixel::clampToByte ((float) sb * reciprocal) };
+                if (inside > (int64_t) (0x7fffffff / 255))
+                {
+                    out[i] = boxAverage (*src, rw, cw);
+                    continue;
+                }
+
+                __m128i sums = zero;
+
+                for (int c = cw.inside0; c < cw.inside1; ++c)
+                    sums = _mm_add_epi32 (sums, _mm_loadu_si128 (columnSums + (c - firstColumn)));
+
+                const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (sums), _mm_set1_ps (1.0f / (float) count));
+                out[i] = floatsToPixel (_mm_min_ps (v, _mm_set1_ps (255.0f)));
             }
         }
+       #else
+        for (int y = area.y0; y <= area.y1; ++y)
+        {
+            auto* out = getLinePointer (y) + area.x0;
+            const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
+
+            for (int i = 0; i < columnCount; ++i)
+                out[i] = boxAverage (*src, rw, windows[(size_t) i]);
+        }
+       #endif
     }
 }
 

@@ -499,6 +499,27 @@ TEST (Sampling, BoxCountsOutsidePositionsAsTransparent)
     EXPECT_EQ (m.getValue (0, 0), 170);       // columns -1, 0, 1 by the span mapping (8 / 3): two of three inside
 }
 
+TEST (Sampling, BoxOfMoreThanEightMillionPixels)
+{
+    // Sums this large no longer fit the 32-bit lanes of the fast path.
+    SxImageRgbaBytes big (2902, 2902);
+    scramble (big, 31);
+    SxImageRgbaBytes d (2, 1);
+    d.copyResampled (big, { 0, 0, 2901, 2901 }, { 0, 0, 0, 0 }, 3);
+
+    uint64_t sums[4] = {};
+    for (int i = 0; i < big.width * big.height; ++i)
+    {
+        const auto& p = big.pixels[i];
+        sums[0] += p.a; sums[1] += p.r; sums[2] += p.g; sums[3] += p.b;
+    }
+
+    const float reciprocal = 1.0f / (float) (2902 * 2902);
+    EXPECT_EQ (d.getPixel (0, 0).toWord(), sxPackColour ((uint8_t) ((float) sums[0] * reciprocal), (uint8_t) ((float) sums[1] * reciprocal),
+                                                         (uint8_t) ((float) sums[2] * reciprocal), (uint8_t) ((float) sums[3] * reciprocal)));
+    EXPECT_EQ (d.getPixel (1, 0).toWord(), 0u);
+}
+
 TEST (Sampling, ResizeTypes)
 {
     SxImageRgbaBytes big (100, 100);
