@@ -1,6 +1,7 @@
 #include "SxImageFormats.h"
 #include "core/images/SxImage.h"
 #include "core/images/exif/SxExifReader.h"
+#include "core/storage/SxBase64.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -83,24 +84,14 @@ namespace
         juce::MemoryBlock markerData;
     };
 
-    /** The MemoryBlock base-64 text of a marker's payload; empty when it does not decode.
-        The stated byte count is checked first: a marker holds at most 65533 bytes, and
-        the text must have the characters for them, so a damaged count never sizes an
-        allocation. */
+    /** The MemoryBlock base-64 text of a marker's payload; empty when it does not
+        decode. The decoder refuses a stated count that the text cannot fill, so a
+        damaged count never sizes an allocation. */
     void decodeMarkerData (const juce::String& text, juce::MemoryBlock& out)
     {
         out.reset();
-        const int dot = text.indexOfChar ('.');
 
-        if (dot <= 0 || dot > 5 || ! text.substring (0, dot).containsOnly ("0123456789"))
-            return;
-
-        const int64_t count = text.substring (0, dot).getLargeIntValue();
-
-        if (count > 65533 || count * 4 > ((int64_t) text.length() - dot - 1) * 3 + 3)
-            return;
-
-        if (! out.fromBase64Encoding (text))
+        if (! SxBase64::decode (text, out))
             out.reset();
     }
 
@@ -262,7 +253,7 @@ namespace
                 {
                     properties->set ("Marker" + juce::String (i), (int) m->marker);
                     properties->set ("MarkerData" + juce::String (i),
-                                     juce::MemoryBlock (m->data, m->data_length).toBase64Encoding());
+                                     SxBase64::encode (m->data, m->data_length));
                 }
             }
 
