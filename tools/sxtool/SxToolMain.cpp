@@ -1,5 +1,7 @@
 #include "SxToolCommon.h"
 #include "OstrelleVersion.h"
+#include "core/images/SxImageLoader.h"
+#include "core/images/formats/SxImageFormats.h"
 
 #include <map>
 
@@ -90,21 +92,9 @@ namespace sxtool
 
     std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> loadImage (const juce::String& path)
     {
+        // Through the system's own loader: TIFF by name, the rest by content, JPEGs upright.
         const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-        auto decoded = juce::ImageFileFormat::loadFrom (file);
-
-        if (! decoded.isValid())
-            return { nullptr, releaseImage };
-
-        auto* image = new SxImageRgbaBytes (decoded);
-
-        if (image->isNull())
-        {
-            image->release();
-            return { nullptr, releaseImage };
-        }
-
-        return { image, releaseImage };
+        return { loadImageFileWithOrientation (file), releaseImage };
     }
 
     std::unique_ptr<SxImageAlphaByte, void (*) (SxImageAlphaByte*)> loadGreyImage (const juce::String& path)
@@ -133,9 +123,9 @@ namespace sxtool
             std::unique_ptr<juce::ImageFileFormat> format;
 
             if (file.hasFileExtension ("jpg;jpeg"))
-                format = std::make_unique<juce::JPEGImageFormat>();
+                format = std::make_unique<SxJpegImageFormat>();
             else
-                format = std::make_unique<juce::PNGImageFormat>();
+                format = std::make_unique<SxPngImageFormat>();
 
             // Written beside the target and renamed over it, so a failed write leaves
             // any earlier file as it was.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SxImage.h"
+
+//==============================================================================
+/**
+    Turns image files and encoded bytes into the system's own image types, and shows
+    the chooser through which the user picks a photograph.
+
+    Files whose name ends in TIF or TIFF (any case) are read with libtiff; everything
+    else is decoded by content through the default format list (SxImageFormats). A
+    file whose name ends in JPG or JPEG is turned upright by its Exif orientation
+    (3, 6 and 8; the mirrored orientations are left as stored).
+
+    Every image returned is new, with a reference count of 1, and belongs to the
+    caller. A failure returns null and reports nothing. JPEG loading uses the
+    process-wide Exif reader, so it must not run on two threads at once.
+*/
+
+/** Shows the "Image Selection" chooser; an empty File when the user cancels. */
+juce::File chooseImageFile();
+
+/** The chooser, then loadImageFileWithOrientation of the chosen file. */
+SxImageRgbaBytes* chooseAndLoadImageFile();
+
+/** Loads a file upright (see above), or null. */
+SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file);
+
+/** Decodes a stream (which wins when given) or bytes; null when neither is given or
+    nothing valid decodes. */
+SxImageRgbaBytes* createRgbaImageFromData (const void* data, int size, juce::InputStream* stream);
+
+/** As createRgbaImageFromData, then the grey (integer mean of red, green and blue). */
+SxImageAlphaByte* createAlphaImageFromData (const void* data, int size, juce::InputStream* stream);
+
+/** True when the name (not just an extension) ends in TIF or TIFF, any case. */
+bool isTiffFileName (const juce::String& fileName);
+
+/** True when the name ends in JPG or JPEG, any case. */
+bool isJpegFileName (const juce::String& fileName);
+
+/** Reads a TIFF with libtiff's RGBA reader, top row first; null on any failure. */
+SxImageRgbaBytes* loadTiffImage (const juce::File& file);

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+//==============================================================================
+/**
+    Reader of JPEG file headers and their Exif information.
+
+    It walks the sections of a JPEG file up to the start of the scan, keeps them in a
+    process-wide section list and decodes what it understands into one process-wide
+    record: above all the Exif orientation and resolution, beside them the camera,
+    exposure, date, comment, GPS, thumbnail and quality information.
+
+    All state is process-wide and unguarded: read one file at a time, on one thread.
+    Every read of the Exif block stays inside the section that holds it; a damaged
+    block gives warnings on stderr and skips what is damaged, never more.
+*/
+
+/** One kept section of a JPEG file. */
+struct JpegSection
+{
+    uint8_t* data = nullptr;   ///< the section's bytes, from its two big-endian length bytes on (owned)
+    int type = 0;              ///< marker code, or jpegSectionXmp / jpegSectionImageData
+    uint32_t size = 0;         ///< bytes in data
+};
+
+/** Section types beside the marker codes. */
+enum
+{
+    jpegSectionXmp = 4321,       ///< an APP1 section holding XMP
+    jpegSectionImageData = 291   ///< the compressed data after the start of scan
+};
+
+/** Read mode bits of loadJpegExifInfo. */
+enum
+{
+    jpegReadMetadata = 1,   ///< keep and decode Exif, XMP, IPTC and comment sections
+    jpegReadImage = 2,      ///< also keep the compressed data after the start of scan
+    jpegReadAny = 4         ///< a file that is not a readable JPEG still counts as success
+};
+
+/** What the reader found in the last file. */
+struct JpegImageInfo
+{
+    char fileName[261];
+    int64_t fileDateTime;
+    uint8_t jfifPresent;
+    uint8_t jfifResolutionUnits;
+    uint16_t jfifXDensity, jfifYDensity;
+    uint32_t fileSize;
+    char cameraMake[32];
+    char cameraModel[40];
+    char dateTime[20];
+    uint32_t height, width;
+    int32_t orientation;
+    int32_t isColor;
+    int32_t process;
+    int32_t flashUsed;
+    float focalLength, exposureTime, apertureFNumber, distance, ccdWidth, exposureBias, digitalZoomRatio;
+    int32_t focalLength35mmEquiv, whiteBalance, meteringMode, exposureProgram, exposureMode,
+            isoEquivalent, lightSource, distanceRange;
+    float xResolution, yResolution;
+    int32_t resolutionUnit;
+    char comments[2000];
+    int32_t commentWidthChars;
+    uint32_t thumbnailOffset, thumbnailSize;
+    uint32_t largestExifOffset;
+    uint8_t thumbnailAtEnd;
+    int32_t thumbnailSizeOffset;
+    int32_t dateTimeOffsets[10];
+    int32_t numDateTimeTags;
+    int32_t gpsInfoPresent;
+    char gpsLat[31], gpsLong[31];
+    char gpsAlt[20];
+    int32_t qualityGuess;
+};
+
+/** The process-wide record. */
+JpegImageInfo& getJpegImageInfo() noexcept;
+
+/** The kept sections of the last read, and their number. */
+JpegSection* getJpegSections() noexcept;
+int getJpegSectionCount() noexcept;
+
+/** True when the last read kept the image data. */
+bool jpegHaveAllData() noexcept;
+
+//==============================================================================
+/** Creates the section list when absent and releases the sections of the previous read.
+    The record is left alone. */
+void resetJpegExifInfo();
+
+/** Reads the headers of a JPEG file: 1 on success, 0 on failure. The record is cleared
+    first, so nothing of an earlier file survives into this one. */
+int loadJpegExifInfo (const char* path, int readMode);
+
+/** Walks the sections of an open file: 1 when the start of scan was reached. */
+int readJpegSectionList (FILE* file, int readMode);
+
+/** Decodes an Exif APP1 section (from its length bytes on) into the record. */
+void parseExifSegment (uint8_t* section, unsigned length);
+
+/** Reads one Exif directory and follows its links. */
+void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength, int nestingLevel);
+
+/** A value of the given Exif field type in the current byte order, as a double. */
+double convertExifValue (const void* value, int type);
+
+/** Prints a warning unless warnings are suppressed. The format takes up to two ints. */
+void exifWarning (const char* format, int a = 0, int b = 0);
+
+/** Ends the operation in progress with failure (prints nothing). */
+[[noreturn]] void exifFatalError (const char* message);
+
+/** The message of the last fatal error, or null when the last read had none. */
+const char* getLastExifFatalError() noexcept;
+
+/** Releases every kept section and clears the record. */
+void discardJpegExifInfo();
+
+//==============================================================================
+// Decoders of the GPS directory, maker notes, comments and quantisation tables.
+
+void parseGpsDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength);
+void parseMakerNote (uint8_t* value, unsigned byteCount, uint8_t* offsetBase, unsigned exifLength);
+void parseCanonMakerNote (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength);
+void readJpegComment (uint8_t* section, int length);
+void estimateJpegQuality (uint8_t* section, int length);
+
+//==============================================================================
+/** Switches of the reader: trace level, map dump, quiet, warnings off, and the file
+    name that warnings name (may be null). All off by default. */
+struct JpegExifSwitches
+{
+    int traceLevel = 0;
+    int showMap = 0;
+    int quiet = 0;
+    int suppressWarnings = 0;
+    const char* currentFile = nullptr;
+};
+
+JpegExifSwitches& getJpegExifSwitches() noexcept;
+
+//==============================================================================
+/** Sets every Orientation tag of an Exif APP1 payload (the bytes after the length,
+    starting "Exif\0\0") to 1, leaving everything else as it is. Used when a block is
+    written again under pixels that were already turned upright. Returns the number
+    of tags changed; a damaged block is left as far as it cannot be read. */
+int setExifOrientationUpright (uint8_t* payload, size_t size) noexcept;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+class SxImageRgbaBytes;
+
+//==============================================================================
+/**
+    PNG codec over libpng that keeps a photograph's print resolution.
+
+    The decoder puts "resX" and "resY" (pixels per inch, from a pHYs chunk in metres)
+    and "originalImageHadAlpha" into the image's properties; the encoder always writes
+    a pHYs chunk from "resX"/"resY" (72 when absent). Images with an alpha channel or a
+    transparency chunk decode as premultiplied ARGB, others as RGB.
+*/
+class SxPngImageFormat : public juce::ImageFileFormat
+{
+public:
+    juce::String getFormatName() override                        { return "PNG"; }
+    bool canUnderstand (juce::InputStream&) override;
+    bool usesFileExtension (const juce::File&) override;
+    juce::Image decodeImage (juce::InputStream&) override;
+    bool writeImageToStream (const juce::Image&, juce::OutputStream&) override;
+};
+
+//==============================================================================
+/**
+    JPEG codec over libjpeg(-turbo) that keeps print resolution and the application
+    and comment markers through a load and a save.
+
+    Decoding stores "resX"/"resY" (the JFIF density in dots per inch, else 72),
+    "originalImageHadAlpha" (false), "markerCount" and, per kept marker i in file
+    order, "Marker"+i (its code) and "MarkerData"+i (its payload as MemoryBlock
+    base-64 text). Encoding writes the density from "resX"/"resY" and the kept markers
+    after its own JFIF header, leaving out copied JFIF and Adobe headers (they would
+    contradict the new stream) and setting a copied Exif orientation to upright
+    (the loader has already turned the pixels).
+*/
+class SxJpegImageFormat : public juce::ImageFileFormat
+{
+public:
+    SxJpegImageFormat() = default;
+
+    /** Quality 0..1; below 0 means the default 0.85, which is then kept. */
+    void setQuality (float newQuality)                          { quality = newQuality; }
+    float getQuality() const noexcept                           { return quality; }
+
+    juce::String getFormatName() override                       { return "JPEG"; }
+    bool canUnderstand (juce::InputStream&) override;
+    bool usesFileExtension (const juce::File&) override;
+    juce::Image decodeImage (juce::InputStream&) override;
+    bool writeImageToStream (const juce::Image&, juce::OutputStream&) override;
+
+    /** Decodes straight into a new image of the system's own type (the same pixels as
+        decodeImage followed by the framework bridge, without the intermediate image and
+        its properties); null on failure. */
+    static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
+
+private:
+    float quality = -1.0f;
+};
+
+namespace juce
+{
+    //==============================================================================
+    /**
+        Uncompressed image file format, used to cache images on disk and read them back
+        without decoding cost: "JRA", width, height and an alpha flag (little-endian
+        32-bit each), then the rows exactly as the framework's software image lays them
+        out (RGB as blue, green, red; ARGB premultiplied as blue, green, red, alpha; rows
+        padded to a multiple of 4 bytes).
+
+        Files are recognised by their first three bytes whatever their name. Sizes that
+        are zero, negative, over the image cap or longer than the stream are refused,
+        and a file must hold all its pixel data. Single-channel images are not written:
+        the flag cannot tell them from ARGB, so they would not read back.
+    */
+    class RAWJuceImageFormat : public ImageFileFormat
+    {
+    public:
+        String getFormatName() override                         { return "JRA"; }
+        bool canUnderstand (InputStream&) override;
+        bool usesFileExtension (const File&) override;
+        Image decodeImage (InputStream&) override;
+        bool writeImageToStream (const Image&, OutputStream&) override;
+
+        /** Bytes of one row as the file stores it. */
+        static int lineStrideFor (int width, bool hasAlpha) noexcept;
+    };
+}
+
+//==============================================================================
+/**
+    The system's default list of image formats, tried in this order: PNG, JPEG, GIF,
+    JRA. Every decode "by content" in the system goes through these functions, so raw
+    files and the resolution and marker properties are found wherever an image is read.
+*/
+namespace SxImageFormats
+{
+    /** The formats in search order, ending with a null entry. Made on first use. */
+    juce::ImageFileFormat* const* getDefaultFormats();
+
+    /** The first format that understands the stream (its position is restored), or null. */
+    juce::ImageFileFormat* findFormatForStream (juce::InputStream& input);
+
+    /** The first format that uses the file's extension, or null. */
+    juce::ImageFileFormat* findFormatForFileExtension (const juce::File& file);
+
+    /** Decodes by content; an invalid image when no format understands it. */
+    juce::Image loadFrom (juce::InputStream& input);
+
+    /** Decodes a file through an 8192-byte buffered stream. */
+    juce::Image loadFrom (const juce::File& file);
+
+    /** Decodes bytes in memory. */
+    juce::Image loadFrom (const void* data, size_t size);
+}

@@ -1,0 +1,262 @@
+#include "SxImageFormats.h"
+#include "core/images/SxImage.h"
+
+#include <png.h>
+
+namespace
+{
+    // Pixels per inch <-> pixels per metre.
+    constexpr float inchesPerMetreF = 39.3701f;
+    constexpr double inchesPerMetre = 39.3701;
+
+    void pngError (png_structp png, png_const_charp)   { png_longjmp (png, 1); }
+    void pngWarning (png_structp, png_const_charp)     {}
+
+    void readFromStream (png_structp png, png_bytep data, size_t length)
+    {
+        auto* input = static_cast<juce::InputStream*> (png_get_io_ptr (png));
+
+        while (length > 0)
+        {
+            const int chunk = (int) std::min<size_t> (length, 1 << 30);
+
+            if (input->read (data, chunk) != chunk)
+                png_error (png, "truncated PNG data");
+
+            data += chunk;
+            length -= (size_t) chunk;
+        }
+    }
+
+    void writeToStream (png_structp png, png_bytep data, size_t length)
+    {
+        auto* output = static_cast<juce::OutputStream*> (png_get_io_ptr (png));
+
+        if (! output->write (data, length))
+            png_error (png, "write failed");
+    }
+
+    void flushStream (png_structp png)
+    {
+        static_cast<juce::OutputStream*> (png_get_io_ptr (png))->flush();
+    }
+
+    /** Everything the decoder builds, made before the error jump point so that a
+        longjmp from libpng never skips a destructor. */
+    struct DecodeState
+    {
+        juce::Image image;
+        std::vector<png_bytep> rows;
+        bool hasPhys = false;
+        png_uint_32 physX = 0, physY = 0;
+    };
+
+    struct EncodeState
+    {
+        juce::HeapBlock<uint8_t> row;
+    };
+
+    png_uint_32 pixelsPerMetre (const juce::NamedValueSet& properties, const char* key)
+    {
+        const auto resolution = (float) (double) properties.getWithDefault (key, 72);
+        const double perMetre = (double) resolution * inchesPerMetre;
+
+        if (! (perMetre >= 0.0))
+            return 0;
+
+        return perMetre >= 4294967295.0 ? 0xFFFFFFFFu : (png_uint_32) perMetre;
+    }
+}
+
+bool SxPngImageFormat::canUnderstand (juce::InputStream& input)
+{
+    uint8_t header[4];
+    return input.read (header, 4) == 4 && header[0] == 0x89 && header[1] == 'P' && header[2] == 'N' && header[3] == 'G';
+}
+
+bool SxPngImageFormat::usesFileExtension (const juce::File& file)
+{
+    return file.hasFileExtension ("png");
+}
+
+juce::Image SxPngImageFormat::decodeImage (juce::InputStream& input)
+{
+    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+
+    if (png == nullptr)
+        return {};
+
+    png_infop info = png_create_info_struct (png);
+
+    if (info == nullptr)
+    {
+        png_destroy_read_struct (&png, nullptr, nullptr);
+        return {};
+    }
+
+    DecodeState state;
+
+    if (setjmp (png_jmpbuf (png)))
+    {
+        png_destroy_read_struct (&png, &info, nullptr);
+        return {};
+    }
+
+    png_set_read_fn (png, &input, readFromStream);
+    png_set_user_limits (png, 0x7fffffff, 0x7fffffff);
+    png_read_info (png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, interlace = 0;
+    png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+
+    // The size is checked before anything of that size is allocated.
+    if (! sxIsValidImageSize (width, height))
+        png_error (png, "image too large");
+
+    const bool hasTransparency = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
+    const bool hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+
+    if (bitDepth == 16)
+        png_set_strip_16 (png);
+
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb (png);
+
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8 (png);
+
+    if (hasTransparency)
+        png_set_tRNS_to_alpha (png);
+
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb (png);
+
+    png_set_bgr (png);
+    png_set_interlace_handling (png);
+    png_read_update_info (png, info);
+
+    const size_t pixelBytes = hasAlpha ? 4 : 3;
+
+    if (png_get_rowbytes (png, info) != (size_t) width * pixelBytes)
+        png_error (png, "unexpected row layout");
+
+    state.hasPhys = png_get_pHYs (png, info, &state.physX, &state.physY, &interlace) != 0
+                     && interlace == PNG_RESOLUTION_METER;
+
+    state.image = juce::Image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) width, (int) height, false);
+
+    {
+        juce::Image::BitmapData bitmap (state.image, juce::Image::BitmapData::writeOnly);
+        state.rows.resize (height);
+
+        for (png_uint_32 y = 0; y < height; ++y)
+            state.rows[y] = bitmap.getLinePointer ((int) y);
+
+        png_read_image (png, state.rows.data());
+
+        if (hasAlpha)
+        {
+            for (png_uint_32 y = 0; y < height; ++y)
+            {
+                auto* p = reinterpret_cast<juce::PixelARGB*> (state.rows[y]);
+
+                for (png_uint_32 x = 0; x < width; ++x)
+                    p[x].premultiply();
+            }
+        }
+    }
+
+    png_destroy_read_struct (&png, &info, nullptr);
+
+    auto* properties = state.image.getProperties();
+
+    if (state.hasPhys)
+    {
+        // Single precision on purpose: 2835 per metre reads as 72.009..., not 72.
+        properties->set ("resX", (double) ((float) state.physX / inchesPerMetreF));
+        properties->set ("resY", (double) ((float) state.physY / inchesPerMetreF));
+    }
+
+    properties->set ("originalImageHadAlpha", state.image.getFormat() == juce::Image::ARGB);
+    return state.image;
+}
+
+bool SxPngImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
+{
+    if (! image.isValid())
+        return false;
+
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+
+    if (png == nullptr)
+        return false;
+
+    png_infop info = png_create_info_struct (png);
+
+    if (info == nullptr)
+    {
+        png_destroy_write_struct (&png, nullptr);
+        return false;
+    }
+
+    const int width = image.getWidth(), height = image.getHeight();
+    const auto format = image.getFormat();
+    const bool hasAlpha = format == juce::Image::ARGB;
+    const bool grey = format == juce::Image::SingleChannel;
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    const auto* properties = image.getProperties();
+
+    EncodeState state;
+    state.row.malloc ((size_t) width * 4);
+
+    if (setjmp (png_jmpbuf (png)))
+    {
+        png_destroy_write_struct (&png, &info);
+        return false;
+    }
+
+    png_set_write_fn (png, &output, writeToStream, flushStream);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8,
+                  grey ? PNG_COLOR_TYPE_GRAY : (hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB),
+                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs (png, info, pixelsPerMetre (*properties, "resX"), pixelsPerMetre (*properties, "resY"),
+                  PNG_RESOLUTION_METER);
+    png_write_info (png, info);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* src = bitmap.getLinePointer (y);
+        uint8_t* dst = state.row;
+
+        for (int x = 0; x < width; ++x, src += bitmap.pixelStride)
+        {
+            if (grey)
+            {
+                *dst++ = src[0];
+            }
+            else if (hasAlpha)
+            {
+                auto p = *reinterpret_cast<const juce::PixelARGB*> (src);
+                p.unpremultiply();
+                *dst++ = p.getRed();
+                *dst++ = p.getGreen();
+                *dst++ = p.getBlue();
+                *dst++ = p.getAlpha();
+            }
+            else
+            {
+                const auto& p = *reinterpret_cast<const juce::PixelRGB*> (src);
+                *dst++ = p.getRed();
+                *dst++ = p.getGreen();
+                *dst++ = p.getBlue();
+            }
+        }
+
+        png_write_row (png, state.row);
+    }
+
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return true;
+}

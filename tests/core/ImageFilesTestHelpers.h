@@ -1,0 +1,336 @@
+#pragma once
+
+#include "core/images/formats/SxImageFormats.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/**
+    Small builders for the image-file tests: TIFF/Exif blocks, JPEG files with chosen
+    sections, and temporary files.
+*/
+namespace imagefiles_test
+{
+    using Bytes = std::vector<uint8_t>;
+
+    //==============================================================================
+    /** Builds a TIFF structure (the body of an Exif block) with several directories.
+        Directory 0 is the first one; an entry can point at another directory. */
+    class ExifBuilder
+    {
+    public:
+        explicit ExifBuilder (bool bigEndian = false) : motorola (bigEndian) { directories.resize (1); }
+
+        struct Entry
+        {
+            int tag, type;
+            uint32_t count;
+            Bytes data;          // the value bytes in the block's byte order
+            int linkTo = -1;     // when >= 0, the value is that directory's offset
+            int64_t rawOffset = -1; // when >= 0, the value/offset field is this number
+        };
+
+        /** Adds a directory and returns its index. */
+        int addDirectory()                         { directories.emplace_back(); return (int) directories.size() - 1; }
+
+        void setNext (int directory, int next)     { directories[(size_t) directory].next = next; }
+        void setRawNext (int directory, uint32_t v) { directories[(size_t) directory].rawNext = v; }
+
+        void addShort (int dir, int tag, std::vector<int> values, int type = 3)
+        {
+            Bytes b;
+            for (int v : values) put16 (b, v);
+            add (dir, { tag, type, (uint32_t) values.size(), b });
+        }
+
+        void addLong (int dir, int tag, uint32_t value, int type = 4)
+        {
+            Bytes b;
+            put32 (b, value);
+            add (dir, { tag, type, 1, b });
+        }
+
+        void addRational (int dir, int tag, std::vector<std::pair<uint32_t, uint32_t>> values)
+        {
+            Bytes b;
+            for (auto& v : values) { put32 (b, v.first); put32 (b, v.second); }
+            add (dir, { tag, 5, (uint32_t) values.size(), b });
+        }
+
+        void addAscii (int dir, int tag, const std::string& text)
+        {
+            Bytes b (text.begin(), text.end());
+            b.push_back (0);
+            add (dir, { tag, 2, (uint32_t) b.size(), b });
+        }
+
+        void addBytes (int dir, int tag, int type, const Bytes& bytes)
+        {
+            add (dir, { tag, type, (uint32_t) bytes.size(), bytes });
+        }
+
+        /** An entry whose value or offset is the target directory's offset: a LONG
+            link, or (type 7 with a count) a block of bytes there, as maker notes are. */
+        void addLink (int dir, int tag, int target, int type = 4, uint32_t count = 1)
+        {
+            Entry e { tag, type, count, Bytes (4, 0) };
+            e.linkTo = target;
+            add (dir, e);
+        }
+
+        /** An entry whose value/offset field holds exactly this number. */
+        void addRaw (int dir, int tag, int type, uint32_t count, uint32_t field)
+        {
+            Entry e { tag, type, count, {} };
+            e.rawOffset = field;
+            add (dir, e);
+        }
+
+        void add (int dir, Entry e)                { directories[(size_t) dir].entries.push_back (std::move (e)); }
+
+        /** The TIFF structure: header, then each directory followed by its values. */
+        Bytes build() const
+        {
+            std::vector<uint32_t> offsets (directories.size());
+            uint32_t pos = 8;
+
+            for (size_t d = 0; d < directories.size(); ++d)
+            {
+                offsets[d] = pos;
+                pos += 2 + 12 * (uint32_t) directories[d].entries.size() + 4;
+
+                for (auto& e : directories[d].entries)
+                    if (e.data.size() > 4)
+                        pos += (uint32_t) ((e.data.size() + 1) & ~(size_t) 1);
+            }
+
+            Bytes out;
+            out.push_back (motorola ? 'M' : 'I');
+            out.push_back (motorola ? 'M' : 'I');
+            put16 (out, 42);
+            put32 (out, 8);
+
+            for (size_t d = 0; d < directories.size(); ++d)
+            {
+                auto& dir = directories[d];
+                uint32_t dataPos = offsets[d] + 2 + 12 * (uint32_t) dir.entries.size() + 4;
+                Bytes data;
+                put16 (out, (int) dir.entries.size());
+
+                for (auto& e : dir.entries)
+                {
+                    put16 (out, e.tag);
+                    put16 (out, e.type);
+                    put32 (out, e.count);
+
+                    if (e.rawOffset >= 0)
+                        put32 (out, (uint32_t) e.rawOffset);
+                    else if (e.linkTo >= 0)
+                        put32 (out, offsets[(size_t) e.linkTo]);
+                    else if (e.data.size() <= 4)
+                    {
+                        Bytes v = e.data;
+                        v.resize (4, 0);
+                        out.insert (out.end(), v.begin(), v.end());
+                    }
+                    else
+                    {
+                        put32 (out, dataPos + (uint32_t) data.size());
+                        data.insert (data.end(), e.data.begin(), e.data.end());
+                        if (data.size() & 1) data.push_back (0);
+                    }
+                }
+
+                if (dir.rawNext != 0)
+                    put32 (out, dir.rawNext);
+                else
+                    put32 (out, dir.next >= 0 ? offsets[(size_t) dir.next] : 0);
+
+                out.insert (out.end(), data.begin(), data.end());
+            }
+
+            return out;
+        }
+
+        /** The payload of an APP1 Exif section: "Exif\0\0" and the TIFF structure. */
+        Bytes buildPayload() const
+        {
+            Bytes p { 'E', 'x', 'i', 'f', 0, 0 };
+            auto body = build();
+            p.insert (p.end(), body.begin(), body.end());
+            return p;
+        }
+
+        void put16 (Bytes& b, int v) const
+        {
+            if (motorola) { b.push_back ((uint8_t) (v >> 8)); b.push_back ((uint8_t) v); }
+            else          { b.push_back ((uint8_t) v); b.push_back ((uint8_t) (v >> 8)); }
+        }
+
+        void put32 (Bytes& b, uint32_t v) const
+        {
+            if (motorola) { put16 (b, (int) (v >> 16)); put16 (b, (int) (v & 0xFFFF)); }
+            else          { put16 (b, (int) (v & 0xFFFF)); put16 (b, (int) (v >> 16)); }
+        }
+
+    private:
+        struct Directory
+        {
+            std::vector<Entry> entries;
+            int next = -1;
+            uint32_t rawNext = 0;
+        };
+
+        bool motorola;
+        std::vector<Directory> directories;
+    };
+
+    //==============================================================================
+    /** One section of a JPEG file: marker code and payload (the bytes after the length). */
+    struct Segment
+    {
+        int marker;
+        Bytes payload;
+    };
+
+    /** A 2-byte marker, big-endian length and payload. */
+    inline Bytes segmentBytes (int marker, const Bytes& payload)
+    {
+        Bytes b { 0xFF, (uint8_t) marker };
+        const size_t length = payload.size() + 2;
+        b.push_back ((uint8_t) (length >> 8));
+        b.push_back ((uint8_t) length);
+        b.insert (b.end(), payload.begin(), payload.end());
+        return b;
+    }
+
+    inline Bytes textBytes (const std::string& s)  { return Bytes (s.begin(), s.end()); }
+
+    /** Four coloured quadrants (red, green / blue, white), opaque. */
+    inline juce::Image quadrantImage (int width, int height)
+    {
+        juce::Image image (juce::Image::RGB, width, height, false);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const bool right = x >= width / 2, bottom = y >= height / 2;
+                image.setPixelAt (x, y, ! bottom ? (right ? juce::Colours::lime : juce::Colours::red)
+                                                 : (right ? juce::Colours::white : juce::Colours::blue));
+            }
+
+        return image;
+    }
+
+    /** Encodes with the JPEG format at the given quality. */
+    inline Bytes encodeJpeg (const juce::Image& image, float quality = 0.95f)
+    {
+        SxJpegImageFormat format;
+        format.setQuality (quality);
+        juce::MemoryOutputStream out;
+        format.writeImageToStream (image, out);
+        auto* p = static_cast<const uint8_t*> (out.getData());
+        return Bytes (p, p + out.getDataSize());
+    }
+
+    /** The sections of a JPEG file up to the start of scan: (marker, payload). */
+    inline std::vector<Segment> listSegments (const Bytes& jpeg)
+    {
+        std::vector<Segment> result;
+        size_t pos = 2;
+
+        while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF)
+        {
+            const int marker = jpeg[pos + 1];
+            const size_t length = ((size_t) jpeg[pos + 2] << 8) | jpeg[pos + 3];
+
+            if (length < 2 || pos + 2 + length > jpeg.size())
+                break;
+
+            result.push_back ({ marker, Bytes (jpeg.begin() + (long) pos + 4, jpeg.begin() + (long) (pos + 2 + length)) });
+
+            if (marker == 0xDA)
+                break;
+
+            pos += 2 + length;
+        }
+
+        return result;
+    }
+
+    /** The file with every section of that marker removed (before the scan). */
+    inline Bytes removeSegments (const Bytes& jpeg, int marker)
+    {
+        Bytes out (jpeg.begin(), jpeg.begin() + 2);
+        size_t pos = 2;
+
+        while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF && jpeg[pos + 1] != 0xDA)
+        {
+            const size_t length = ((size_t) jpeg[pos + 2] << 8) | jpeg[pos + 3];
+
+            if (jpeg[pos + 1] != marker)
+                out.insert (out.end(), jpeg.begin() + (long) pos, jpeg.begin() + (long) (pos + 2 + length));
+
+            pos += 2 + length;
+        }
+
+        out.insert (out.end(), jpeg.begin() + (long) pos, jpeg.end());
+        return out;
+    }
+
+    /** The file with sections inserted directly after the start-of-image marker. */
+    inline Bytes insertSegments (const Bytes& jpeg, const std::vector<Segment>& segments)
+    {
+        Bytes out (jpeg.begin(), jpeg.begin() + 2);
+
+        for (auto& s : segments)
+        {
+            auto b = segmentBytes (s.marker, s.payload);
+            out.insert (out.end(), b.begin(), b.end());
+        }
+
+        out.insert (out.end(), jpeg.begin() + 2, jpeg.end());
+        return out;
+    }
+
+    /** A small JPEG (quadrant picture) with an Exif block first. */
+    inline Bytes jpegWithExif (const ExifBuilder& exif, int width = 32, int height = 16)
+    {
+        return insertSegments (encodeJpeg (quadrantImage (width, height)), { { 0xE1, exif.buildPayload() } });
+    }
+
+    //==============================================================================
+    /** A file in a fresh temporary folder, deleted with the folder. */
+    class TempFolder
+    {
+    public:
+        TempFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getNonexistentChildFile ("sx_imagefiles", "", false))
+        {
+            folder.createDirectory();
+        }
+
+        ~TempFolder()                              { folder.deleteRecursively(); }
+
+        juce::File write (const juce::String& name, const Bytes& bytes) const
+        {
+            auto f = folder.getChildFile (name);
+            f.replaceWithData (bytes.data(), bytes.size());
+            return f;
+        }
+
+        juce::File file (const juce::String& name) const   { return folder.getChildFile (name); }
+
+    private:
+        juce::File folder;
+    };
+
+    inline Bytes readAll (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        auto* p = static_cast<const uint8_t*> (block.getData());
+        return Bytes (p, p + block.getSize());
+    }
+}
