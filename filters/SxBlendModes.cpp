@@ -1,6 +1,7 @@
 #include "SxBlendModes.h"
 #include "SxBlendSupport.h"
 #include "SxToneCurves.h"
+#include "SxBlur.h"
 
 #include <algorithm>
 #include <array>
@@ -1101,4 +1102,15 @@ void pixelOverlayColour (SxPixel& pixel, const SxPixel& c, const SxPixel& o) noe
 void pixelOverlayGray (SxPixel& pixel, const SxPixel& c, uint8_t grey) noexcept
 {
     pixel.blendOver (perChannel (c, { 0, grey, grey, grey }, c.a, overlayBy).toWord());
+}
+
+void invertedBlurSoftLight (SxImageRgbaBytes& image, const SxImageRgbaBytes& source)
+{
+    if (image.isNull() || image.width != source.width || image.height != source.height)
+        return;
+
+    desaturateWeighted (image, source, 0.33f, 0.34f, 0.33f, 1.0f);
+    image.invertColours();
+    boxBlur (image, image, (float) juce::jmax (image.width, image.height) / 1024.0f * 10.0f);
+    softLightBlend (image, source, image);
 }

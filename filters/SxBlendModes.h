@@ -171,6 +171,12 @@ void baseHueSaturationOntoLayer (SxImageRgbaBytes& destination, const SxImageRgb
 void baseHueBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
                    const SxImageRgbaBytes& layer) noexcept;
 
+/** The image becomes the grey of the source (weights 0.33, 0.34, 0.33), inverted and box
+    blurred in place at radius max (width, height) / 1024 x 10 (single precision); then
+    softLightBlend writes into it with the source as base and the image itself as layer.
+    The image must have the source's size; otherwise nothing changes. */
+void invertedBlurSoftLight (SxImageRgbaBytes& image, const SxImageRgbaBytes& source);
+
 //==============================================================================
 // Single-channel images; each walks the extent of its first source (lightenScaledAlpha:
 // the destination's), cut to the other images.

@@ -1,5 +1,6 @@
 #include "SxGrain.h"
 #include "SxBlendSupport.h"
+#include "SxBlur.h"
 #include "core/util/SxRandom.h"
 
 #include <array>
@@ -239,12 +240,22 @@ void generateGrain (SxImageAlphaByte& grain, float size, float scale, int seed, 
 }
 
 //==============================================================================
-void applyGrainAlpha (SxImageAlphaByte& image, const SxImageAlphaByte* grain, float, float, int, float amount)
+void applyGrainAlpha (SxImageAlphaByte& image, const SxImageAlphaByte* grain, float size, float scale,
+                      int seed, float amount)
 {
-    // Generated grain for single-channel images must be softened by a blur before use;
-    // until that blur is available here a missing grain image changes nothing.
+    std::unique_ptr<SxImageAlphaByte> generated;
+
     if (grain == nullptr)
-        return;
+    {
+        generated.reset (new SxImageAlphaByte (image.width, image.height));
+
+        if (generated->isNull())
+            return;
+
+        generateGrainThreaded (*generated, size, scale, seed);
+        fastBlurSmoothAlpha (*generated, *generated, scale * 1.5f);
+        grain = generated.get();
+    }
 
     const Span s { 0, 0, image.width, image.height };
 

@@ -34,8 +34,8 @@ void generateGrain (SxImageAlphaByte& grain, float size, float scale, int seed, 
 /** Grain on a single-channel image: m = trunc (h + grain - 127), limited, then
     (m x (256 - o) + h x o + 127) >> 8 with o = trunc ((1 - amount) x 256), limited.
     Whole image, in place; a grain image smaller than the image is refused. A null grain
-    (which would mean generating one and softening it with a blur) is not supported yet
-    and leaves the image unchanged; size, scale and seed are reserved for it. */
+    is generated at the image's size (generateGrainThreaded with size, scale and seed),
+    softened with fastBlurSmoothAlpha at scale x 1.5 and deleted afterwards. */
 void applyGrainAlpha (SxImageAlphaByte& image, const SxImageAlphaByte* grain, float size, float scale,
                       int seed, float amount);
 

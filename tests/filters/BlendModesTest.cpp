@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "filters/SxBlendModes.h"
+#include "filters/SxBlur.h"
+#include "filters/SxToneCurves.h"
 
 #include <functional>
 
@@ -321,4 +323,27 @@ TEST (BlendModes, SoftLightOfEveryOpaquePair)
             ASSERT_EQ (p.g, soft (255 - x, y)) << x << "," << y;
             ASSERT_EQ (p.b, soft (x, 255 - y)) << x << "," << y;
         }
+}
+
+TEST (BlendModes, InvertedBlurSoftLightComposesItsSteps)
+{
+    SxImageRgbaBytes source (2100, 3), image (2100, 3), expected (2100, 3), layer (2100, 3);
+
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2100; ++x)
+            source.setPixel (px (255, (uint8_t) (x * 7), (uint8_t) (y * 60 + x), (uint8_t) (x / 9)).toWord(), x, y);
+
+    // The radius grows with the larger side: 2100 / 1024 x 10.
+    desaturateWeighted (layer, source, 0.33f, 0.34f, 0.33f, 1.0f);
+    layer.invertColours();
+    boxBlur (layer, layer, 2100.0f / 1024.0f * 10.0f);
+    expected.copyFrom (layer);
+    softLightBlend (expected, source, layer);
+
+    invertedBlurSoftLight (image, source);
+    EXPECT_TRUE (image.equals (expected));
+
+    SxImageRgbaBytes wrongSize (5, 5);
+    invertedBlurSoftLight (wrongSize, source);   // sizes differ: nothing changes
+    EXPECT_EQ (wrongSize.getPixel (2, 2).toWord(), 0u);
 }

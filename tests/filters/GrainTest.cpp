@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/SxGrain.h"
+#include "filters/SxBlur.h"
 
 namespace
 {
@@ -192,4 +193,18 @@ TEST (Grain, RowsBeyond32767AreGenerated)
         nonZero += tall.getValue (0, y) != 0 ? 1 : 0;
 
     EXPECT_GT (nonZero, 200);
+}
+
+TEST (Grain, SingleChannelWithoutGrainUsesSoftenedGeneratedGrain)
+{
+    SxImageAlphaByte image (40, 30), expected (40, 30), grain (40, 30);
+    std::fill (image.data, image.data + 40 * 30, (uint8_t) 100);
+    expected.copyFrom (image);
+
+    generateGrainThreaded (grain, 6.0f, 2.0f, 17);
+    fastBlurSmoothAlpha (grain, grain, 3.0f);
+    applyGrainAlpha (expected, &grain, 6.0f, 2.0f, 17, 0.8f);
+
+    applyGrainAlpha (image, nullptr, 6.0f, 2.0f, 17, 0.8f);
+    EXPECT_TRUE (sameBytes (image, expected));
 }
