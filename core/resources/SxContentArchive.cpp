@@ -283,10 +283,8 @@ juce::Image loadContentJuceImage (const juce::String& group, const juce::String&
     return juce::ImageFileFormat::loadFrom (data.get(), (size_t) size);
 }
 
-SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name)
+SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image)
 {
-    auto image = loadContentJuceImage (group, name);
-
     if (! image.isValid())
         return nullptr;
 
@@ -301,15 +299,15 @@ SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::Strin
     return result;
 }
 
-SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name)
+SxImageAlphaByte* createGreyImageFromJuceImage (const juce::Image& image)
 {
-    std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> colour (loadContentImage (group, name),
-                                                                        [] (SxImageRgbaBytes* i) { if (i != nullptr) i->release(); });
+    auto* colour = createImageFromJuceImage (image);
 
     if (colour == nullptr)
         return nullptr;
 
     auto* grey = new SxImageAlphaByte (*colour);
+    colour->release();
 
     if (grey->isNull())
     {
@@ -318,6 +316,16 @@ SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::
     }
 
     return grey;
+}
+
+SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name)
+{
+    return createImageFromJuceImage (loadContentJuceImage (group, name));
+}
+
+SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name)
+{
+    return createGreyImageFromJuceImage (loadContentJuceImage (group, name));
 }
 
 bool loadContentData (const juce::String& group, const juce::String& name, juce::MemoryBlock& out)

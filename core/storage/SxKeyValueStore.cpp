@@ -97,39 +97,6 @@ namespace
             && out.getDataSize() <= (size_t) std::numeric_limits<int>::max()
             && SxKeyValueStore::writeValue (database, table, key, out.getData(), (int) out.getDataSize());
     }
-
-    SxImageRgbaBytes* toColourImage (const juce::Image& image)
-    {
-        if (! image.isValid())
-            return nullptr;
-
-        auto* result = new SxImageRgbaBytes (image);
-
-        if (result->isNull())
-        {
-            result->release();
-            return nullptr;
-        }
-
-        return result;
-    }
-
-    SxImageAlphaByte* toGreyImage (SxImageRgbaBytes* colour)
-    {
-        if (colour == nullptr)
-            return nullptr;
-
-        auto* grey = new SxImageAlphaByte (*colour);
-        colour->release();
-
-        if (grey->isNull())
-        {
-            grey->release();
-            return nullptr;
-        }
-
-        return grey;
-    }
 }
 
 //==============================================================================
@@ -308,12 +275,12 @@ juce::Image SxKeyValueStore::loadJuceImage (const juce::String& key, const juce:
 
 SxImageRgbaBytes* SxKeyValueStore::loadImage (const juce::String& key, const juce::String& table, const juce::String& storeName)
 {
-    return toColourImage (loadJuceImage (key, table, storeName));
+    return createImageFromJuceImage (loadJuceImage (key, table, storeName));
 }
 
 SxImageAlphaByte* SxKeyValueStore::loadAlphaImage (const juce::String& key, const juce::String& table, const juce::String& storeName)
 {
-    return toGreyImage (loadImage (key, table, storeName));
+    return createGreyImageFromJuceImage (loadJuceImage (key, table, storeName));
 }
 
 bool SxKeyValueStore::storeImage (const SxImageRgbaBytes& image, const juce::String& key, const juce::String& table, const juce::String& storeName)

@@ -1,32 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "core/resources/ImageCacheFile.h"
-#include "core/util/SxAppHost.h"
+#include "TempAppFolderHost.h"
 
 using juce::ImageCacheFile;
 
 namespace
 {
-    struct ImageCacheFolderTest : ::testing::Test, SxAppHost
+    struct ImageCacheFolderTest : TempAppFolderHost
     {
-        juce::File root = juce::File::createTempFile ("imagecache");
-        juce::File appFolder = root.getChildFile ("App");
         juce::File folder = appFolder.getChildFile ("ImageCache");
-
-        juce::String getApplicationName() const override     { return "App"; }
-        juce::File getApplicationDataFolder() const override { return appFolder; }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (appFolder.createDirectory());
-            SxAppHost::setInstance (this);
-        }
 
         void TearDown() override
         {
             ImageCacheFile::deleteInstance();
-            SxAppHost::setInstance (nullptr);
-            root.deleteRecursively();
+            TempAppFolderHost::TearDown();
         }
 
         static juce::Image solid (int w, int h, juce::Colour c)

@@ -2,32 +2,14 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "core/storage/SxKeyValueStore.h"
-#include "core/util/SxAppHost.h"
+#include "TempAppFolderHost.h"
 
 #include <sqlite3.h>
 
 namespace
 {
-    struct KeyValueStoreTest : ::testing::Test, SxAppHost
+    struct KeyValueStoreTest : TempAppFolderHost
     {
-        juce::File root = juce::File::createTempFile ("kvstore");
-        juce::File appFolder = root.getChildFile ("App");
-
-        juce::String getApplicationName() const override   { return "App"; }
-        juce::File getApplicationDataFolder() const override { return appFolder; }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (appFolder.createDirectory());
-            SxAppHost::setInstance (this);
-        }
-
-        void TearDown() override
-        {
-            SxAppHost::setInstance (nullptr);
-            root.deleteRecursively();
-        }
-
         using S = SxKeyValueStore;
     };
 
