@@ -89,10 +89,10 @@ struct SxPixel
     /** (v + 128 + ((v + 128) >> 8)) >> 8: v / 255 rounded, for 0 <= v <= 255 x 255. */
     static int div255 (int v) noexcept               { return (v + 128 + ((v + 128) >> 8)) >> 8; }
 
-    /** trunc toward zero, limited to 0..255. */
+    /** trunc toward zero, limited to 0..255 (NaN gives 0). */
     static uint8_t clampToByte (float v) noexcept
     {
-        return v <= 0.0f ? (uint8_t) 0 : (v >= 255.0f ? (uint8_t) 255 : (uint8_t) v);
+        return ! (v > 0.0f) ? (uint8_t) 0 : (v >= 255.0f ? (uint8_t) 255 : (uint8_t) v);
     }
 
 private:
@@ -259,17 +259,205 @@ public:
     // Sampling and resampling.
     // -- section: sampling --
 
+    /** The pixel at a float position. The position is first clamped into the image.
+        Types: 0 nearest; 1 bilinear, three lerpTowards steps that each truncate to bytes;
+        2 bicubic (cubicKernel weights, + 0.5, truncated); any other the smooth four-point
+        interpolation of interpolateFourPoints. An empty image gives transparent black. */
+    SxPixel getSample (float x, float y, int type) const noexcept;
+
+    /** Fills destRect of this image (inclusive edges, clipped to this image) from
+        sourceRect of source.
+
+        Equal extents (trunc (right - left) and trunc (bottom - top) of both) make it a
+        copyRect. Otherwise column x samples the source at
+        (x - destRect.left) x trunc (srcSpan + 1) / trunc (destSpan + 1) + sourceRect.left,
+        rows alike. Types: 0 nearest (transparent outside the source), 1, 2 and 5 bilinear,
+        3 box average (positions outside the source count as transparent black),
+        4 bilinear when the destination is wider than the source, else box; any other
+        type writes nothing. The source may be this image. */
+    void copyResampled (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                        const SxRect& destRect, int type);
+
+    /** Copies the source pixels inside sourceRect (inclusive, truncated) so that its top-left
+        corner lands on (destX, destY) truncated; whatever falls outside either image is
+        skipped. Rows go by memory copy; the source may be this image. */
+    void copyRect (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                   float destX, float destY) noexcept;
+
+    /** Replaces the pixels by a newWidth x newHeight copyResampled of the whole image.
+        Type 4 becomes box when the image shrinks in width, else bilinear; type 50 leaves the
+        new pixels transparent black. A size that cannot be held leaves the image unchanged
+        and returns false. A wrapped (not owned) buffer is left to its owner. */
+    bool resize (int newWidth, int newHeight, int type);
+
+    /** Becomes an image of the target's pixel size covered by this image with its aspect
+        ratio kept: the image's bounds are grown around the target (SxRect::fitAround) and
+        resampled into it, the overhang cut off. The target's own position shifts the cover,
+        so a target at the origin gives a centred crop. False when the size cannot be held. */
+    bool resizeToFill (const SxRect& target, int type);
+
+    /** Resizes (type 4) to shrinkRectToBounds of the image's bounds; never enlarges. */
+    bool resizeToFit (const SxRect& bounds);
+
+    /** Resizes (type 4) to the image's spans fitted inside the bounds' spans
+        (SxRect::fitInside) plus one; an image that would grow keeps its size. */
+    bool resizeToRectSize (const SxRect& bounds);
+
+    /** Every pixel (x, y) becomes the source's bilinear sample at
+        (fmod (x / scale, source width), fmod (y / scale, source height)).
+        A scale that is not above 0 or an empty source writes nothing. */
+    void fillWithTiledScaled (const SxImageRgbaBytes& source, float scale) noexcept;
+
     // -- end of section: sampling --
 
     //==============================================================================
     // Transforms and compositing.
     // -- section: transforms --
 
+    // Areas are optional inclusive rectangles, truncated to whole pixels; no area means the
+    // whole image. Every area is clipped to all the images (and masks) an operation touches,
+    // each of which is addressed at the same (x, y) as this image.
+
+    /** A new image turned 90 degrees clockwise: (x, y) goes to (height - 1 - y, x). */
+    SxImageRgbaBytes* createRotatedClockwise() const;
+
+    /** A new image turned 90 degrees anticlockwise: (x, y) goes to (y, width - 1 - x). */
+    SxImageRgbaBytes* createRotatedAntiClockwise() const;
+
+    /** A new image turned half round: (x, y) goes to (width - 1 - x, height - 1 - y). */
+    SxImageRgbaBytes* createRotated180() const;
+
+    /** Mirrors in place: left-right when horizontally is true, else top-bottom. */
+    void flip (bool horizontally) noexcept;
+
+    /** Each pixel: SxPixel::blendOver with the source pixel at the same place. */
+    void blendOver (const SxImageRgbaBytes& source, const SxRect* area = nullptr) noexcept;
+
+    /** Each pixel: SxPixel::blendOverWithOpacity with opacity trunc (opacity x 255),
+        opacity limited to 0..1. */
+    void blendOverWithOpacity (const SxImageRgbaBytes& source, float opacity,
+                               const SxRect* area = nullptr) noexcept;
+
+    /** The source over this image with the source alpha scaled by the mask:
+        c = mask x sourceAlpha / 255 (integers); c = 0 changes nothing; otherwise, in double,
+        e = (255 - A) x c / 255 + A, alpha trunc (e), each colour byte
+        trunc ((sourceByte x c + C x (e - c)) x (1 / e) + 0.5). */
+    void blendOverThroughMask (const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                               const SxRect* area = nullptr) noexcept;
+
+    /** As blendOverThroughMask with c = trunc (mask x opacity x sourceAlpha / 255) in float. */
+    void blendOverThroughMaskWithOpacity (const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                          float opacity, const SxRect* area = nullptr) noexcept;
+
+    /** As blendOverThroughMask with 255 - mask in place of the mask. */
+    void blendOverThroughInvertedMask (const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
+                                       const SxRect* area = nullptr) noexcept;
+
+    /** Each pixel: SxPixel::blendOver with the colour whose alpha is
+        trunc (colourAlpha / 255 x mask) in float. */
+    void fillThroughMask (uint32_t colour, const SxImageAlphaByte& mask,
+                          const SxRect* area = nullptr) noexcept;
+
+    /** fillThroughMask over the whole image with 255 - mask. */
+    void fillThroughInvertedMask (uint32_t colour, const SxImageAlphaByte& mask) noexcept;
+
+    /** Mask position (x, y) inside the area (in mask coordinates; none means this image's
+        size) colours this image's pixel (x + offsetX, y + offsetY) as fillThroughMask does;
+        positions outside the mask or landing outside this image are skipped. */
+    void fillThroughMaskAt (uint32_t colour, const SxImageAlphaByte& mask, int offsetX, int offsetY,
+                            const SxRect* area = nullptr) noexcept;
+
+    /** Puts every pixel over the colour. Pixel alpha A 0 takes the colour, 255 stays;
+        otherwise f = div255 ((255 - A) x colourAlpha), g = A + f, alpha g, each colour byte
+        trunc ((f x colourByte + A x pixelByte) x (1 / g)) with a float reciprocal. */
+    void flattenOntoColour (uint32_t colour) noexcept;
+
+    /** alpha = trunc (mask / 255 x alpha) in float, over the area both images cover. */
+    void multiplyAlphaByMask (const SxImageAlphaByte& mask) noexcept;
+
+    /** alpha = trunc (otherAlpha / 255 x alpha) in float. */
+    void multiplyAlphaByImageAlpha (const SxImageRgbaBytes& other, const SxRect* area = nullptr) noexcept;
+
+    /** alpha = trunc (alpha x (1 - amount)), limited to 0..255. */
+    void fadeAlpha (float amount, const SxRect* area = nullptr) noexcept;
+
+    /** alpha = trunc (alpha x (1 - amount) + amount x 255), limited to 0..255, every pixel. */
+    void raiseAlpha (float amount) noexcept;
+
+    /** Each pixel: SxPixel::lerpTowards the other image's pixel by amount. */
+    void lerpTowards (const SxImageRgbaBytes& other, float amount, const SxRect* area = nullptr) noexcept;
+
+    /** Each pixel: SxPixel::lerpTowards the colour by amount. */
+    void lerpTowardsColour (uint32_t colour, float amount) noexcept;
+
+    /** Each pixel: SxPixel::lerpTowards the other image's pixel by mask / 255 x amount (float). */
+    void lerpTowardsThroughMask (const SxImageRgbaBytes& other, const SxImageAlphaByte& mask,
+                                 float amount) noexcept;
+
     // -- end of section: transforms --
 
     //==============================================================================
     // Persistence forms.
     // -- section: persistence --
+    /** Stores the image under key + "_data" of the set: the zlib (level 9) payload of
+        a flag byte 0, width and height as 16-bit little-endian values and the pixel
+        bytes (alpha, red, green, blue), in the framework's base-64 text form. With raw
+        set, three values instead: key + "_width" and key + "_height" as numbers and
+        the uncompressed pixel bytes in base-64 under key + "_data".
+        The compressed form has 16-bit sizes: an image of 32768 or more pixels in
+        either direction, or one whose pixels are swapped out, is refused (false,
+        nothing stored). */
+    virtual bool saveToPropertySet (SxPropertySet& set, const juce::String& key, bool raw) const;
+
+    /** A new image (reference count 1) from either form, or null when the data key is
+        missing or empty, or the data is corrupt or truncated. A stored size of 0
+        gives an empty image. */
+    static SxImageRgbaBytes* createFromPropertySet (const SxPropertySet& set, const juce::String& key, bool raw);
+
+    /** Writes the tagged stream form: "IMAG" as an int32 tag, the int32 length of the
+        compressed data, and the zlib (level 1) payload. False when a write failed or
+        a side is 32768 or more. */
+    bool writeToStream (juce::OutputStream& output) const;
+
+    /** Reads the tagged stream form (a zero size gives null), or when the tag is
+        missing the older untagged zlib payload at the current position (a zero size
+        gives an empty image). Null for corrupt or truncated data. */
+    static SxImageRgbaBytes* createFromStream (juce::InputStream& input);
+
+    /** The data file of that name in the application's folder. */
+    static juce::File getDataFile (const juce::String& name);
+
+    /** Writes the data file: width and height as 16-bit little-endian values, then the
+        pixel bytes, uncompressed. An existing file of that name is deleted first; the
+        new one is written beside it and renamed into place, so no partial file is left.
+        False when anything failed, for an image without pixels and for sides of 32768
+        or more. */
+    bool saveToDataFile (const juce::String& name) const;
+
+    /** Reads the data file into this image. On success the image owns the new buffer,
+        has an empty uniqueName and is no longer swapped out; the file is deleted when
+        asked. A missing, empty, corrupt or partial file gives false and leaves the
+        image as it was. */
+    bool loadFromDataFile (const juce::String& name, bool deleteAfterReading);
+
+    static void deleteDataFile (const juce::String& name);
+
+    /** Writes the pixels to this image's swap file (uniqueName + ".tmp", same layout
+        as a data file) when not yet swapped or when forced, and frees the buffer when
+        asked and written. Only an image that owns its pixels and has a name can be
+        swapped. When already swapped and not forced, only frees the buffer when asked
+        and returns false. */
+    bool swapOut (bool force, bool freePixels);
+
+    /** Frees the buffer of a swapped-out image that owns it. */
+    void freeSwappedPixels();
+
+    /** Reads the swap file back into a swapped-out image without a buffer; with
+        deleteFile the file is removed and the image is no longer swapped out. */
+    bool swapIn (bool deleteFile);
+
+    /** The swap file of an image of that name. */
+    static juce::File getSwapFile (const juce::String& uniqueName);
 
     // -- end of section: persistence --
 
@@ -348,17 +536,71 @@ public:
     // Sampling and resampling.
     // -- section: sampling --
 
+    /** The value at a float position. Types: 0 nearest; 1 bilinear in 8.8 fixed point
+        (weights trunc (fraction x 256), each step + 127 and >> 8); 3 nearest; 2 and any
+        other bicubic as the colour image's. Positions are kept inside the image; an empty
+        image gives 0. */
+    uint8_t getSample (float x, float y, int type) const noexcept;
+
+    /** Fills destRect of this image from sourceRect of source. Both rectangles are first
+        truncated to whole numbers, in place (the const form works on copies).
+
+        Equal extents make it a copyRect. Otherwise positions map by spans, so the first and
+        last destination pixels meet the first and last source pixels:
+        sx = (x - dest.left) x (source.right - source.left) / max (dest.right - dest.left, 1)
+        + source.left, rows alike. Types: 0 nearest (0 outside the source), 1 bilinear,
+        2 bicubic, 3 box average of float sums (positions outside count as 0), 4 bilinear
+        when the destination span is wider, else box; 5 and any other write nothing. */
+    void copyResampled (const SxImageAlphaByte& source, SxRect& sourceRect, SxRect& destRect, int type);
+    void copyResampled (const SxImageAlphaByte& source, const SxRect& sourceRect,
+                        const SxRect& destRect, int type);
+
+    /** As copyResampled from a colour image, taking each source pixel's alpha. */
+    void copyAlphaFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                            const SxRect& destRect, int type);
+
+    /** As copyResampled from a colour image, taking trunc ((red + green + blue) / 3) of
+        each source pixel (computed in float). */
+    void copyGreyFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                           const SxRect& destRect, int type);
+
+    /** Copies the source values inside sourceRect (inclusive; truncated in place by the
+        first form) to (destX, destY); whatever falls outside either image is skipped. */
+    void copyRect (const SxImageAlphaByte& source, SxRect& sourceRect, int destX, int destY) noexcept;
+    void copyRect (const SxImageAlphaByte& source, const SxRect& sourceRect, int destX, int destY) noexcept;
+
+    /** Replaces the data by a newWidth x newHeight copyResampled from {0, 0, width, height}
+        into {0, 0, newWidth, newHeight}. Type 4 becomes box when the image grows in width,
+        bilinear when it shrinks, and stays 4 at equal widths; type 50 leaves the new values 0.
+        A size that cannot be held leaves the image unchanged and returns false. */
+    bool resize (int newWidth, int newHeight, int type);
+
     // -- end of section: sampling --
 
     //==============================================================================
     // Transforms and compositing.
     // -- section: transforms --
 
+    /** In place: (x, y) goes to (height - 1 - y, x); width and height exchange. */
+    void rotateClockwise();
+
+    /** In place: (x, y) goes to (y, width - 1 - x); width and height exchange. */
+    void rotateAntiClockwise();
+
+    /** In place: (x, y) goes to (width - 1 - x, height - 1 - y). */
+    void rotate180() noexcept;
+
     // -- end of section: transforms --
 
     //==============================================================================
     // Persistence forms.
     // -- section: persistence --
+    /** As SxImageRgbaBytes::saveToPropertySet, one byte per pixel. */
+    virtual bool saveToPropertySet (SxPropertySet& set, const juce::String& key, bool raw) const;
+
+    /** As SxImageRgbaBytes::createFromPropertySet, one byte per pixel; the payload's
+        byte-order flag changes nothing here. */
+    static SxImageAlphaByte* createFromPropertySet (const SxPropertySet& set, const juce::String& key, bool raw);
 
     // -- end of section: persistence --
 

@@ -1,0 +1,927 @@
+#include "SxImageSampling.h"
+#include "SxImageAreas.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+using sximage::truncToInt;
+
+namespace
+{
+    /** Clamps a float position into 0..size - 1 (NaN goes to 0). */
+    inline float clampPosition (float v, int size) noexcept
+    {
+        if (! (v > 0.0f))
+            return 0.0f;
+
+        const float last = (float) (size - 1);
+        return v > last ? last : v;
+    }
+
+    /** trunc of a position already clamped into 0..size - 1; the extra limit guards sides
+        too long to be held exactly in a float. */
+    inline int cellOf (float clamped, int size) noexcept
+    {
+        return std::min ((int) clamped, size - 1);
+    }
+
+    //==============================================================================
+    /** The 4 x 4 neighbourhood of a position for the bicubic and smooth kernels, with
+        positions clamped into the image so that edge pixels repeat. */
+    struct FourByFour
+    {
+        int columns[4], rows[4];
+        float fx, fy;
+
+        FourByFour (float x, float y, int width, int height) noexcept
+        {
+            const int x0 = cellOf (x, width), y0 = cellOf (y, height);
+            fx = x - (float) x0;
+            fy = y - (float) y0;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                columns[i] = juce::jlimit (0, width - 1, x0 - 1 + i);
+                rows[i] = juce::jlimit (0, height - 1, y0 - 1 + i);
+            }
+        }
+
+        /** Weighted sum with cubicKernel weights: columns (fx + 1), fx, (1 - fx), (2 - fx)
+            from left to right, rows alike; each row is summed first. */
+        template <typename Fetch>
+        float bicubic (Fetch&& valueAt) const noexcept
+        {
+            const float wx[4] = { cubicKernel (fx + 1.0f), cubicKernel (fx), cubicKernel (1.0f - fx), cubicKernel (2.0f - fx) };
+            const float wy[4] = { cubicKernel (fy + 1.0f), cubicKernel (fy), cubicKernel (1.0f - fy), cubicKernel (2.0f - fy) };
+            float total = 0.0f;
+
+            for (int j = 0; j < 4; ++j)
+            {
+                float row = 0.0f;
+
+                for (int i = 0; i < 4; ++i)
+                    row += wx[i] * (float) valueAt (columns[i], rows[j]);
+
+                total += wy[j] * row;
+            }
+
+            return total;
+        }
+
+        /** Each row reduced with interpolateFourPoints at fx, then the four rows at fy. */
+        template <typename Fetch>
+        float smooth (Fetch&& valueAt) const noexcept
+        {
+            float r[4];
+
+            for (int j = 0; j < 4; ++j)
+                r[j] = interpolateFourPoints (fx, (float) valueAt (columns[0], rows[j]), (float) valueAt (columns[1], rows[j]),
+                                              (float) valueAt (columns[2], rows[j]), (float) valueAt (columns[3], rows[j]));
+
+            return interpolateFourPoints (fy, r[0], r[1], r[2], r[3]);
+        }
+    };
+
+    //==============================================================================
+    /** Clamped bilinear taps of one column (or row) of the resampler, computed once per call. */
+    struct LinearTap
+    {
+        int i0, i1;
+        float t, u;    // u = 1 - t, as lerpTowards forms it
+    };
+
+    inline LinearTap linearTap (float position, int size) noexcept
+    {
+        const float p = clampPosition (position, size);
+        const int i0 = cellOf (p, size);
+        const float t = p - (float) i0;
+        return { i0, i0 < size - 1 ? i0 + 1 : i0, t, 1.0f - t };
+    }
+
+   #if defined (__SSE2__)
+    // Four channels at once in single precision: every lane does exactly the scalar
+    // operations of SxPixel::lerpTowards, so the results are the same bits.
+
+    /** The pixel's bytes a, r, g, b as four floats. */
+    inline __m128 pixelToFloats (const SxPixel& p) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v = _mm_cvtsi32_si128 ((int) p.toWord());
+        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+    }
+
+    /** Four floats already in 0..255 (or NaN-free sums) truncated and packed back into a pixel;
+        packing saturates, which is the 0..255 limit. */
+    inline SxPixel floatsToPixel (__m128 v) noexcept
+    {
+        __m128i i = _mm_cvttps_epi32 (v);
+        i = _mm_packs_epi32 (i, i);
+        i = _mm_packus_epi16 (i, i);
+        return SxPixel::fromWord ((uint32_t) _mm_cvtsi128_si32 (i));
+    }
+
+    /** One lerpTowards step: trunc (to x t + from x u) limited to 0..255, kept as floats.
+        max before min sends NaN to 0 as clampToByte does. */
+    inline __m128 lerpFloats (__m128 from, __m128 to, __m128 t, __m128 u) noexcept
+    {
+        const __m128 v = _mm_add_ps (_mm_mul_ps (to, t), _mm_mul_ps (from, u));
+        const __m128 limited = _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (255.0f));
+        return _mm_cvtepi32_ps (_mm_cvttps_epi32 (limited));
+    }
+   #endif
+
+    /** The bilinear sample of getSample type 1 from two source rows and prepared taps. */
+    inline SxPixel bilinearPixel (const SxPixel* row0, const SxPixel* row1, const LinearTap& tx, const LinearTap& ty) noexcept
+    {
+       #if defined (__SSE2__)
+        const __m128 t = _mm_set1_ps (tx.t), u = _mm_set1_ps (tx.u);
+        const __m128 top = lerpFloats (pixelToFloats (row0[tx.i0]), pixelToFloats (row0[tx.i1]), t, u);
+        const __m128 bottom = lerpFloats (pixelToFloats (row1[tx.i0]), pixelToFloats (row1[tx.i1]), t, u);
+        return floatsToPixel (lerpFloats (top, bottom, _mm_set1_ps (ty.t), _mm_set1_ps (ty.u)));
+       #else
+        auto top = row0[tx.i0];
+        top.lerpTowards (row0[tx.i1].toWord(), tx.t);
+        auto bottom = row1[tx.i0];
+        bottom.lerpTowards (row1[tx.i1].toWord(), tx.t);
+        top.lerpTowards (bottom.toWord(), ty.t);
+        return top;
+       #endif
+    }
+
+    /** The source positions a box average covers along one axis: from trunc (from) while
+        below min (size, to), or one position when to <= from. Only [inside0, inside1) lies
+        in the source; count includes the positions outside it, which add nothing to the sum. */
+    struct BoxWindow
+    {
+        int inside0, inside1;
+        int64_t count;
+    };
+
+    inline BoxWindow boxWindow (float from, float to, int size) noexcept
+    {
+        const int start = truncToInt (from);
+        const float end = to > from ? std::min ((float) size, to) : from + 1.0f;
+        const int stop = truncToInt (std::ceil (end));   // the first position not covered
+
+        return { std::max (start, 0), std::min (stop, size), std::max<int64_t> (0, (int64_t) stop - start) };
+    }
+
+    /** Each channel trunc (sum x (1 / count)) over the box; positions outside the source
+        count but add nothing, and a box without positions is transparent black. */
+    SxPixel boxAverage (const SxImageRgbaBytes& source, const BoxWindow& rows, const BoxWindow& columns) noexcept
+    {
+        const int64_t count = rows.count * columns.count;
+
+        if (count <= 0)
+            return SxPixel::fromWord (0);
+
+        const float reciprocal = 1.0f / (float) count;
+        const int64_t inside = (int64_t) std::max (0, rows.inside1 - rows.inside0)
+                                 * (int64_t) std::max (0, columns.inside1 - columns.inside0);
+
+       #if defined (__SSE2__)
+        // 32-bit lanes hold the sums while they cannot pass 2^31; the int to float
+        // conversion then rounds exactly as the 64-bit one would.
+        if (inside <= (int64_t) (0x7fffffff / 255))
+        {
+            const __m128i zero = _mm_setzero_si128();
+            __m128i sums = zero;
+
+            for (int row = rows.inside0; row < rows.inside1; ++row)
+            {
+                const auto* in = source.getLinePointer (row);
+
+                for (int column = columns.inside0; column < columns.inside1; ++column)
+                {
+                    const __m128i v = _mm_cvtsi32_si128 ((int) in[column].toWord());
+                    sums = _mm_add_epi32 (sums, _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+                }
+            }
+
+            const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (sums), _mm_set1_ps (reciprocal));
+            return floatsToPixel (_mm_min_ps (v, _mm_set1_ps (255.0f)));
+        }
+       #endif
+
+        juce::ignoreUnused (inside);
+        uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+
+        for (int row = rows.inside0; row < rows.inside1; ++row)
+        {
+            const auto* in = source.getLinePointer (row);
+
+            for (int column = columns.inside0; column < columns.inside1; ++column)
+            {
+                const auto& p = in[column];
+                sa += p.a;
+                sr += p.r;
+                sg += p.g;
+                sb += p.b;
+            }
+        }
+
+        return { SxPixel::clampToByte ((float) sa * reciprocal), SxPixel::clampToByte ((float) sr * reciprocal),
+                 SxPixel::clampToByte ((float) sg * reciprocal), SxPixel::clampToByte ((float) sb * reciprocal) };
+    }
+
+    /** Mapped source positions of the destination indices first .. last + 1 (the extra one
+        closes the last box). */
+    template <typename Mapping>
+    std::vector<float> positionsOf (int first, int last, Mapping&& map)
+    {
+        std::vector<float> positions ((size_t) (last - first + 2));
+
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = map (first + (int) i);
+
+        return positions;
+    }
+
+    inline bool sameExtent (const SxRect& a, const SxRect& b) noexcept
+    {
+        return truncToInt (a.right - a.left) == truncToInt (b.right - b.left)
+            && truncToInt (a.bottom - a.top) == truncToInt (b.bottom - b.top);
+    }
+
+    inline sximage::PixelArea destinationArea (const SxRect& destRect, int width, int height) noexcept
+    {
+        sximage::PixelArea area { truncToInt (destRect.left), truncToInt (destRect.top),
+                                  truncToInt (destRect.right), truncToInt (destRect.bottom) };
+        return area.clipTo (width, height);
+    }
+
+    /** Takes over the fresh image's buffer and size; the fresh image ends up with the old
+        buffer and frees it only when this image owned it. */
+    void adoptPixels (SxImageRgbaBytes& image, SxImageRgbaBytes& fresh) noexcept
+    {
+        std::swap (image.pixels, fresh.pixels);
+        std::swap (image.width, fresh.width);
+        std::swap (image.height, fresh.height);
+        std::swap (image.ownsPixels, fresh.ownsPixels);
+    }
+
+    inline uint8_t greyOf (const SxPixel& p) noexcept
+    {
+        return (uint8_t) ((float) ((int) p.r + (int) p.g + (int) p.b) / 3.0f);
+    }
+
+    //==============================================================================
+    // Single-channel sources of the single-channel resampler: a mask, or one value taken
+    // from each pixel of a colour image.
+
+    struct AlphaSource
+    {
+        const SxImageAlphaByte& image;
+
+        int width() const noexcept                                  { return image.width; }
+        int height() const noexcept                                 { return image.height; }
+        uint8_t at (int x, int y) const noexcept                    { return image.data[(size_t) y * (size_t) image.width + (size_t) x]; }
+        uint8_t sample (float x, float y, int type) const noexcept { return image.getSample (x, y, type); }
+    };
+
+    template <bool grey>
+    struct ColourSource
+    {
+        const SxImageRgbaBytes& image;
+
+        static uint8_t valueOf (const SxPixel& p) noexcept          { return grey ? greyOf (p) : p.a; }
+
+        int width() const noexcept                                  { return image.width; }
+        int height() const noexcept                                 { return image.height; }
+        uint8_t at (int x, int y) const noexcept                    { return valueOf (image.pixels[(size_t) y * (size_t) image.width + (size_t) x]); }
+        uint8_t sample (float x, float y, int type) const noexcept { return valueOf (image.getSample (x, y, type)); }
+    };
+
+    /** The single-channel resampler over rectangles already truncated to whole numbers. */
+    template <typename Source>
+    void resampleSingleChannel (SxImageAlphaByte& dest, const Source& source,
+                                const SxRect& srcRect, const SxRect& dstRect, int type)
+    {
+        if (dest.isNull() || source.width() <= 0 || source.height() <= 0)
+            return;
+
+        if (sameExtent (srcRect, dstRect))
+        {
+            sximage::CopyBlock block;
+
+            if (block.clip (truncToInt (srcRect.left), truncToInt (srcRect.top), truncToInt (srcRect.right),
+                            truncToInt (srcRect.bottom), truncToInt (dstRect.left), truncToInt (dstRect.top),
+                            source.width(), source.height(), dest.width, dest.height))
+            {
+                for (int y = 0; y < block.height; ++y)
+                {
+                    auto* out = dest.getLinePointer (block.destY + y) + block.destX;
+
+                    for (int x = 0; x < block.width; ++x)
+                        out[x] = source.at (block.sourceX + x, block.sourceY + y);
+                }
+            }
+
+            return;
+        }
+
+        if (type == 4)
+            type = dstRect.right - dstRect.left > srcRect.right - srcRect.left ? 1 : 3;
+
+        if (type < 0 || type > 3)
+            return;
+
+        const auto area = destinationArea (dstRect, dest.width, dest.height);
+
+        if (area.isEmpty())
+            return;
+
+        const float sourceSpanX = srcRect.right - srcRect.left, sourceSpanY = srcRect.bottom - srcRect.top;
+        const float destSpanX = std::max (dstRect.right - dstRect.left, 1.0f);
+        const float destSpanY = std::max (dstRect.bottom - dstRect.top, 1.0f);
+
+        const auto columns = positionsOf (area.x0, area.x1, [&] (int x) { return ((float) x - dstRect.left) * sourceSpanX / destSpanX + srcRect.left; });
+        const auto rows = positionsOf (area.y0, area.y1, [&] (int y) { return ((float) y - dstRect.top) * sourceSpanY / destSpanY + srcRect.top; });
+        const int sw = source.width(), sh = source.height();
+
+        for (int y = area.y0; y <= area.y1; ++y)
+        {
+            auto* out = dest.getLinePointer (y);
+            const float sy = rows[(size_t) (y - area.y0)];
+
+            if (type == 0)
+            {
+                const int row = truncToInt (sy);
+
+                for (int x = area.x0; x <= area.x1; ++x)
+                {
+                    const int column = truncToInt (columns[(size_t) (x - area.x0)]);
+                    out[x] = (row >= 0 && row < sh && column >= 0 && column < sw) ? source.at (column, row) : 0;
+                }
+            }
+            else if (type == 3)
+            {
+                const auto rw = boxWindow (sy, rows[(size_t) (y - area.y0 + 1)], sh);
+
+                for (int x = area.x0; x <= area.x1; ++x)
+                {
+                    const auto cw = boxWindow (columns[(size_t) (x - area.x0)], columns[(size_t) (x - area.x0 + 1)], sw);
+                    const int64_t count = rw.count * cw.count;
+                    float sum = 0.0f;
+
+                    for (int row = rw.inside0; row < rw.inside1; ++row)
+                        for (int column = cw.inside0; column < cw.inside1; ++column)
+                            sum += (float) source.at (column, row);
+
+                    out[x] = count > 0 ? SxPixel::clampToByte (sum * (1.0f / (float) count)) : (uint8_t) 0;
+                }
+            }
+            else
+            {
+                for (int x = area.x0; x <= area.x1; ++x)
+                    out[x] = source.sample (columns[(size_t) (x - area.x0)], sy, type);
+            }
+        }
+    }
+
+    inline void truncateInPlace (SxRect& r) noexcept
+    {
+        r.left = std::trunc (r.left);
+        r.top = std::trunc (r.top);
+        r.right = std::trunc (r.right);
+        r.bottom = std::trunc (r.bottom);
+    }
+}
+
+//==============================================================================
+float cubicKernel (float t) noexcept
+{
+    const float s = std::abs (t);
+
+    if (s < 1.0f)
+        return 1.5f * s * s * s - 2.5f * s * s + 1.0f;
+
+    return -0.5f * s * s * s + 2.5f * s * s - 4.0f * s + 2.0f;
+}
+
+SxRect shrinkRectToBounds (SxRect& rect, const SxRect& bounds) noexcept
+{
+    const int w = truncToInt (rect.right - rect.left + 1.0f);
+    const int h = truncToInt (rect.bottom - rect.top + 1.0f);
+    const int bw = truncToInt (bounds.right - bounds.left + 1.0f);
+    const int bh = truncToInt (bounds.bottom - bounds.top + 1.0f);
+
+    // A rectangle without pixels has no aspect ratio to keep.
+    if ((w > bw || h > bh) && w > 0 && h > 0)
+    {
+        const float aspect = (float) w / (float) h;
+
+        if (aspect > 1.0f)
+        {
+            rect.bottom = rect.top + (float) bh - 1.0f;
+            rect.right = rect.left + (float) truncToInt ((float) bh * aspect) - 1.0f;
+        }
+        else
+        {
+            rect.right = rect.left + (float) bw - 1.0f;
+            rect.bottom = rect.top + (float) truncToInt ((float) bw / aspect) - 1.0f;
+        }
+
+        if (truncToInt (rect.right - rect.left + 1.0f) > w || truncToInt (rect.bottom - rect.top + 1.0f) > h)
+        {
+            rect.right = rect.left + (float) w - 1.0f;
+            rect.bottom = rect.top + (float) h - 1.0f;
+        }
+    }
+
+    return rect;
+}
+
+//==============================================================================
+SxPixel SxImageRgbaBytes::getSample (float x, float y, int type) const noexcept
+{
+    if (isNull())
+        return SxPixel::fromWord (0);
+
+    x = clampPosition (x, width);
+    y = clampPosition (y, height);
+
+    if (type == 0)
+        return pixels[(size_t) cellOf (y, height) * (size_t) width + (size_t) cellOf (x, width)];
+
+    if (type == 1)
+    {
+        const auto ty = linearTap (y, height);
+        return bilinearPixel (getLinePointer (ty.i0), getLinePointer (ty.i1), linearTap (x, width), ty);
+    }
+
+    const FourByFour taps (x, y, width, height);
+    SxPixel result;
+
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        auto valueAt = [this, channel] (int cx, int cy)
+        {
+            const auto& p = pixels[(size_t) cy * (size_t) width + (size_t) cx];
+            return channel == 0 ? p.a : channel == 1 ? p.r : channel == 2 ? p.g : p.b;
+        };
+
+        const float v = (type == 2 ? taps.bicubic (valueAt) : taps.smooth (valueAt)) + 0.5f;
+        (channel == 0 ? result.a : channel == 1 ? result.r : channel == 2 ? result.g : result.b) = SxPixel::clampToByte (v);
+    }
+
+    return result;
+}
+
+void SxImageRgbaBytes::copyRect (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                                 float destX, float destY) noexcept
+{
+    if (isNull() || source.isNull())
+        return;
+
+    sximage::CopyBlock block;
+
+    if (! block.clip (truncToInt (sourceRect.left), truncToInt (sourceRect.top), truncToInt (sourceRect.right),
+                      truncToInt (sourceRect.bottom), truncToInt (destX), truncToInt (destY),
+                      source.width, source.height, width, height))
+        return;
+
+    const size_t rowBytes = (size_t) block.width * sizeof (SxPixel);
+
+    // Copying within one image downwards must start from the bottom row; memmove covers
+    // the overlap inside a row.
+    const bool bottomUp = &source == this && block.destY > block.sourceY;
+
+    for (int i = 0; i < block.height; ++i)
+    {
+        const int y = bottomUp ? block.height - 1 - i : i;
+        std::memmove (getLinePointer (block.destY + y) + block.destX,
+                      source.getLinePointer (block.sourceY + y) + block.sourceX, rowBytes);
+    }
+}
+
+void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                                      const SxRect& destRect, int type)
+{
+    if (isNull() || source.isNull())
+        return;
+
+    if (sameExtent (sourceRect, destRect))
+    {
+        copyRect (source, sourceRect, destRect.left, destRect.top);
+        return;
+    }
+
+    if (type == 4)
+        type = destRect.right - destRect.left > sourceRect.right - sourceRect.left ? 1 : 3;
+
+    if (type == 2 || type == 5)
+        type = 1;
+
+    if (type != 0 && type != 1 && type != 3)
+        return;
+
+    const auto area = destinationArea (destRect, width, height);
+    const int sourceCountX = truncToInt (sourceRect.right - sourceRect.left + 1.0f);
+    const int sourceCountY = truncToInt (sourceRect.bottom - sourceRect.top + 1.0f);
+    const int destCountX = truncToInt (destRect.right - destRect.left + 1.0f);
+    const int destCountY = truncToInt (destRect.bottom - destRect.top + 1.0f);
+
+    // A destination less than one pixel across has no scale.
+    if (area.isEmpty() || destCountX <= 0 || destCountY <= 0)
+        return;
+
+    // Resampling an image into itself reads from a copy of the original.
+    std::unique_ptr<SxImageRgbaBytes> copy;
+    const SxImageRgbaBytes* src = &source;
+
+    if (&source == this)
+    {
+        copy.reset (new SxImageRgbaBytes (source, RawCopy()));
+
+        if (copy->isNull())
+            return;
+
+        src = copy.get();
+    }
+
+    const float scaleX = (float) sourceCountX / (float) destCountX;
+    const float scaleY = (float) sourceCountY / (float) destCountY;
+    const auto columns = positionsOf (area.x0, area.x1, [&] (int x) { return ((float) x - destRect.left) * scaleX + sourceRect.left; });
+    const auto rows = positionsOf (area.y0, area.y1, [&] (int y) { return ((float) y - destRect.top) * scaleY + sourceRect.top; });
+    const int columnCount = area.x1 - area.x0 + 1;
+    const int sw = src->width, sh = src->height;
+
+    if (type == 0)
+    {
+        std::vector<int> sourceColumns ((size_t) columnCount);
+
+        for (int i = 0; i < columnCount; ++i)
+        {
+            const int c = truncToInt (columns[(size_t) i]);
+            sourceColumns[(size_t) i] = (c >= 0 && c < sw) ? c : -1;
+        }
+
+        for (int y = area.y0; y <= area.y1; ++y)
+        {
+            auto* out = getLinePointer (y) + area.x0;
+            const int row = truncToInt (rows[(size_t) (y - area.y0)]);
+
+            if (row < 0 || row >= sh)
+            {
+                std::memset (out, 0, (size_t) columnCount * sizeof (SxPixel));
+                continue;
+            }
+
+            const auto* in = src->getLinePointer (row);
+
+            for (int i = 0; i < columnCount; ++i)
+                out[i] = sourceColumns[(size_t) i] >= 0 ? in[sourceColumns[(size_t) i]] : SxPixel::fromWord (0);
+        }
+    }
+    else if (type == 1)
+    {
+        // The same arithmetic as getSample type 1, with the taps worked out once per column.
+        std::vector<LinearTap> taps ((size_t) columnCount);
+
+        for (int i = 0; i < columnCount; ++i)
+            taps[(size_t) i] = linearTap (columns[(size_t) i], sw);
+
+        for (int y = area.y0; y <= area.y1; ++y)
+        {
+            auto* out = getLinePointer (y) + area.x0;
+            const auto ty = linearTap (rows[(size_t) (y - area.y0)], sh);
+            const auto* row0 = src->getLinePointer (ty.i0);
+            const auto* row1 = src->getLinePointer (ty.i1);
+
+            for (int i = 0; i < columnCount; ++i)
+                out[i] = bilinearPixel (row0, row1, taps[(size_t) i], ty);
+        }
+    }
+    else
+    {
+        std::vector<BoxWindow> windows ((size_t) columnCount);
+
+        for (int i = 0; i < columnCount; ++i)
+            windows[(size_t) i] = boxWindow (columns[(size_t) i], columns[(size_t) i + 1], sw);
+
+       #if defined (__SSE2__)
+        // Separable sums: per destination row, each source column's pixels in the row window
+        // are added once, then each box adds up its columns. Integer sums do not depend on
+        // the order, so this gives boxAverage's result; boxes too big for 32-bit sums go there.
+        int firstColumn = sw, endColumn = 0;
+
+        for (auto& w : windows)
+            if (w.inside0 < w.inside1)
+            {
+                firstColumn = std::min (firstColumn, w.inside0);
+                endColumn = std::max (endColumn, w.inside1);
+            }
+
+        // Four 32-bit channel sums per source column.
+        const size_t sumColumns = (size_t) std::max (0, endColumn - firstColumn);
+        std::vector<int32_t> columnSumStore (sumColumns * 4);
+        auto* columnSums = reinterpret_cast<__m128i*> (columnSumStore.data());   // unaligned access only
+        const __m128i zero = _mm_setzero_si128();
+
+        const auto addTo = [] (__m128i* sum, __m128i lanes) noexcept
+        {
+            _mm_storeu_si128 (sum, _mm_add_epi32 (_mm_loadu_si128 (sum), lanes));
+        };
+
+        for (int y = area.y0; y <= area.y1; ++y)
+        {
+            auto* out = getLinePointer (y) + area.x0;
+            const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
+            std::fill (columnSumStore.begin(), columnSumStore.end(), 0);
+
+            for (int row = rw.inside0; row < rw.inside1; ++row)
+            {
+                const auto* in = src->getLinePointer (row) + firstColumn;
+                size_t c = 0;
+
+                for (; c + 4 <= sumColumns; c += 4)
+                {
+                    const __m128i four = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + c));
+                    const __m128i low = _mm_unpacklo_epi8 (four, zero), high = _mm_unpackhi_epi8 (four, zero);
+                    addTo (columnSums + c,     _mm_unpacklo_epi16 (low, zero));
+                    addTo (columnSums + c + 1, _mm_unpackhi_epi16 (low, zero));
+                    addTo (columnSums + c + 2, _mm_unpacklo_epi16 (high, zero));
+                    addTo (columnSums + c + 3, _mm_unpackhi_epi16 (high, zero));
+                }
+
+                for (; c < sumColumns; ++c)
+                {
+                    const __m128i v = _mm_cvtsi32_si128 ((int) in[c].toWord());
+                    addTo (columnSums + c, _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+                }
+            }
+
+            const int64_t rowsInside = std::max (0, rw.inside1 - rw.inside0);
+
+            for (int i = 0; i < columnCount; ++i)
+            {
+                const auto& cw = windows[(size_t) i];
+                const int64_t count = rw.count * cw.count;
+                const int64_t inside = rowsInside * std::max (0, cw.inside1 - cw.inside0);
+
+                if (count <= 0)
+                {
+                    out[i] = SxPixel::fromWord (0);
+                    continue;
+                }
+
+                if (inside > (int64_t) (0x7fffffff / 255))
+                {
+                    out[i] = boxAverage (*src, rw, cw);
+                    continue;
+                }
+
+                __m128i sums = zero;
+
+                for (int c = cw.inside0; c < cw.inside1; ++c)
+                    sums = _mm_add_epi32 (sums, _mm_loadu_si128 (columnSums + (c - firstColumn)));
+
+                const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (sums), _mm_set1_ps (1.0f / (float) count));
+                out[i] = floatsToPixel (_mm_min_ps (v, _mm_set1_ps (255.0f)));
+            }
+        }
+       #else
+        for (int y = area.y0; y <= area.y1; ++y)
+        {
+            auto* out = getLinePointer (y) + area.x0;
+            const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
+
+            for (int i = 0; i < columnCount; ++i)
+                out[i] = boxAverage (*src, rw, windows[(size_t) i]);
+        }
+       #endif
+    }
+}
+
+bool SxImageRgbaBytes::resize (int newWidth, int newHeight, int type)
+{
+    if (! sxIsValidImageSize (newWidth, newHeight))
+        return false;
+
+    SxImageRgbaBytes fresh (newWidth, newHeight);
+
+    if (fresh.isNull())
+        return false;
+
+    if (type == 4)
+        type = newWidth < width ? 3 : 1;
+
+    if (type != 50)
+        fresh.copyResampled (*this, { 0.0f, 0.0f, (float) (width - 1), (float) (height - 1) },
+                             { 0.0f, 0.0f, (float) (newWidth - 1), (float) (newHeight - 1) }, type);
+
+    adoptPixels (*this, fresh);
+    return true;
+}
+
+bool SxImageRgbaBytes::resizeToFill (const SxRect& target, int type)
+{
+    const SxRect whole { 0.0f, 0.0f, (float) (width - 1), (float) (height - 1) };
+    SxRect cover = whole;
+    cover.fitAround (target);
+
+    const int newWidth = truncToInt (target.right - target.left + 1.0f);
+    const int newHeight = truncToInt (target.bottom - target.top + 1.0f);
+
+    if (! sxIsValidImageSize (newWidth, newHeight))
+        return false;
+
+    SxImageRgbaBytes fresh (newWidth, newHeight);
+
+    if (fresh.isNull())
+        return false;
+
+    fresh.copyResampled (*this, whole, cover, type);
+    adoptPixels (*this, fresh);
+    return true;
+}
+
+bool SxImageRgbaBytes::resizeToFit (const SxRect& bounds)
+{
+    SxRect rect { 0.0f, 0.0f, (float) (width - 1), (float) (height - 1) };
+    shrinkRectToBounds (rect, bounds);
+
+    const int fittedWidth = truncToInt (rect.right - rect.left + 1.0f);
+    const int fittedHeight = truncToInt (rect.bottom - rect.top + 1.0f);
+
+    if (fittedWidth <= width && fittedHeight <= height)
+        return resize (fittedWidth, fittedHeight, 4);
+
+    return resize (width, height, 4);
+}
+
+bool SxImageRgbaBytes::resizeToRectSize (const SxRect& bounds)
+{
+    SxRect rect { 0.0f, 0.0f, (float) (width - 1), (float) (height - 1) };
+    rect.fitInside (bounds);
+
+    int spanX = truncToInt (rect.right - rect.left);
+    int spanY = truncToInt (rect.bottom - rect.top);
+
+    if (spanX > width - 1 || spanY > height - 1)
+    {
+        spanX = width - 1;
+        spanY = height - 1;
+    }
+
+    return resize (spanX + 1, spanY + 1, 4);
+}
+
+void SxImageRgbaBytes::fillWithTiledScaled (const SxImageRgbaBytes& source, float scale) noexcept
+{
+    if (isNull() || source.isNull() || ! (scale > 0.0f))
+        return;
+
+    // Tiling an image with itself reads from a copy of the original.
+    std::unique_ptr<SxImageRgbaBytes> copy;
+    const SxImageRgbaBytes* src = &source;
+
+    if (&source == this)
+    {
+        copy.reset (new (std::nothrow) SxImageRgbaBytes (source, RawCopy()));
+
+        if (copy == nullptr || copy->isNull())
+            return;
+
+        src = copy.get();
+    }
+
+    for (int y = 0; y < height; ++y)
+    {
+        auto* out = getLinePointer (y);
+        const float sy = std::fmod ((float) y / scale, (float) src->height);
+
+        for (int x = 0; x < width; ++x)
+            out[x] = src->getSample (std::fmod ((float) x / scale, (float) src->width), sy, 1);
+    }
+}
+
+//==============================================================================
+uint8_t SxImageAlphaByte::getSample (float x, float y, int type) const noexcept
+{
+    if (isNull())
+        return 0;
+
+    // The positions are kept inside the image: inside it this changes nothing, outside it
+    // the fixed-point weights would extrapolate or read past the rows.
+    x = clampPosition (x, width);
+    y = clampPosition (y, height);
+
+    if (type == 0 || type == 3)
+        return data[(size_t) cellOf (y, height) * (size_t) width + (size_t) cellOf (x, width)];
+
+    if (type == 1)
+    {
+        const auto tx = linearTap (x, width);
+        const auto ty = linearTap (y, height);
+        const int fx = (int) (tx.t * 256.0f), fy = (int) (ty.t * 256.0f);
+        const auto* row0 = getLinePointer (ty.i0);
+        const auto* row1 = getLinePointer (ty.i1);
+        const int top = ((int) row0[tx.i0] * (256 - fx) + (int) row0[tx.i1] * fx + 127) >> 8;
+        const int bottom = ((int) row1[tx.i0] * (256 - fx) + (int) row1[tx.i1] * fx + 127) >> 8;
+        return (uint8_t) ((top * (256 - fy) + bottom * fy + 127) >> 8);
+    }
+
+    const FourByFour taps (x, y, width, height);
+    return SxPixel::clampToByte (taps.bicubic ([this] (int cx, int cy) { return data[(size_t) cy * (size_t) width + (size_t) cx]; }) + 0.5f);
+}
+
+void SxImageAlphaByte::copyResampled (const SxImageAlphaByte& source, SxRect& sourceRect, SxRect& destRect, int type)
+{
+    truncateInPlace (sourceRect);
+    truncateInPlace (destRect);
+
+    if (&source == this)
+    {
+        const SxImageAlphaByte copy (source);
+        resampleSingleChannel (*this, AlphaSource { copy }, sourceRect, destRect, type);
+        return;
+    }
+
+    resampleSingleChannel (*this, AlphaSource { source }, sourceRect, destRect, type);
+}
+
+void SxImageAlphaByte::copyResampled (const SxImageAlphaByte& source, const SxRect& sourceRect,
+                                      const SxRect& destRect, int type)
+{
+    SxRect s = sourceRect, d = destRect;
+    copyResampled (source, s, d, type);
+}
+
+void SxImageAlphaByte::copyAlphaFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                                          const SxRect& destRect, int type)
+{
+    SxRect s = sourceRect, d = destRect;
+    truncateInPlace (s);
+    truncateInPlace (d);
+    resampleSingleChannel (*this, ColourSource<false> { source }, s, d, type);
+}
+
+void SxImageAlphaByte::copyGreyFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
+                                         const SxRect& destRect, int type)
+{
+    SxRect s = sourceRect, d = destRect;
+    truncateInPlace (s);
+    truncateInPlace (d);
+    resampleSingleChannel (*this, ColourSource<true> { source }, s, d, type);
+}
+
+void SxImageAlphaByte::copyRect (const SxImageAlphaByte& source, SxRect& sourceRect, int destX, int destY) noexcept
+{
+    truncateInPlace (sourceRect);
+
+    if (isNull() || source.isNull())
+        return;
+
+    sximage::CopyBlock block;
+
+    if (! block.clip (truncToInt (sourceRect.left), truncToInt (sourceRect.top), truncToInt (sourceRect.right),
+                      truncToInt (sourceRect.bottom), destX, destY, source.width, source.height, width, height))
+        return;
+
+    const bool bottomUp = &source == this && block.destY > block.sourceY;
+
+    for (int i = 0; i < block.height; ++i)
+    {
+        const int y = bottomUp ? block.height - 1 - i : i;
+        std::memmove (getLinePointer (block.destY + y) + block.destX,
+                      source.getLinePointer (block.sourceY + y) + block.sourceX, (size_t) block.width);
+    }
+}
+
+void SxImageAlphaByte::copyRect (const SxImageAlphaByte& source, const SxRect& sourceRect, int destX, int destY) noexcept
+{
+    SxRect s = sourceRect;
+    copyRect (source, s, destX, destY);
+}
+
+bool SxImageAlphaByte::resize (int newWidth, int newHeight, int type)
+{
+    if (! sxIsValidImageSize (newWidth, newHeight))
+        return false;
+
+    SxImageAlphaByte fresh (newWidth, newHeight);
+
+    if (fresh.isNull())
+        return false;
+
+    // Deliberately the reverse of the colour resize: growing takes the box.
+    if (type == 4 && newWidth != width)
+        type = newWidth > width ? 3 : 1;
+
+    if (type != 50)
+        fresh.copyResampled (*this, SxRect { 0.0f, 0.0f, (float) width, (float) height },
+                             SxRect { 0.0f, 0.0f, (float) newWidth, (float) newHeight }, type);
+
+    std::swap (data, fresh.data);
+    std::swap (width, fresh.width);
+    std::swap (height, fresh.height);
+    return true;
+}
