@@ -1,6 +1,6 @@
 #include "SxContentArchive.h"
-#include "SxContentIndexForm.h"
 #include "core/images/SxImageBridge.h"
+#include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
 
 #include <mutex>
@@ -61,18 +61,19 @@ namespace
     }
 
     /** Builds one group from its index pair; false when its entry table is damaged. */
-    bool parseGroup (const juce::String& key, const juce::String& value, int64_t fileSize,
+    bool parseGroup (const SxPropertySet& index, const juce::String& key, int64_t fileSize,
                      ContentGroup& group, std::vector<juce::String>& baseNames)
     {
         group.groupName = key;
-        juce::StringPairArray table (false);
+        SxPropertySet entries;
 
-        if (! SxContentIndexForm::readXml (value, table))
+        if (! entries.restoreFromXmlValue (index, key))
         {
-            group.text = value;
+            group.text = index.getValue (key, {});
             return true;
         }
 
+        const auto& table = entries.getAllProperties();
         const auto count = table.getValue ("Count", "0").getLargeIntValue();
 
         // Every entry brings its own keys, so a count above the number of pairs
@@ -135,21 +136,25 @@ namespace
         if (in.readIntoMemoryBlock (bytes, (ssize_t) length) != (size_t) length)
             return {};
 
-        juce::StringPairArray pairs (false);
+        // A truncated or garbage index does not hold the pairs its count announces.
+        SxPropertySet set;
+        juce::MemoryInputStream indexStream (bytes, false);
 
-        if (! SxContentIndexForm::readStream (bytes.getData(), bytes.getSize(), pairs))
+        if (! set.readFromStream (indexStream))
             return {};
 
         auto index = std::make_shared<ArchiveIndex>();
         index->file = file;
-        index->version = juce::jmax (0, pairs.getValue (sxContentVersionKey, "0").getIntValue());
+        index->version = juce::jmax (0, set.getIntValue (sxContentVersionKey, 0));
 
-        for (int i = 0; i < pairs.size(); ++i)
+        const auto keys = set.getAllProperties().getAllKeys();
+
+        for (const auto& key : keys)
         {
             ContentGroup group;
             std::vector<juce::String> baseNames;
 
-            if (! parseGroup (pairs.getAllKeys()[i], pairs.getAllValues()[i], fileSize, group, baseNames))
+            if (! parseGroup (set, key, fileSize, group, baseNames))
                 return {};
 
             index->groups.push_back (std::move (group));

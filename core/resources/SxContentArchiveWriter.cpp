@@ -1,6 +1,6 @@
 #include "SxContentArchiveWriter.h"
 #include "SxContentArchive.h"
-#include "SxContentIndexForm.h"
+#include "core/storage/SxPropertySet.h"
 
 namespace
 {
@@ -51,15 +51,15 @@ bool SxContentArchiveWriter::writeToStream (juce::OutputStream& out) const
     // The layout needs the index position before the blobs, so the archive is built
     // in memory: header placeholder, blobs, then the index.
     juce::MemoryBlock archive (8, true);
-    juce::StringPairArray index (false);
-    index.set (sxContentVersionKey, juce::String (version));
+    SxPropertySet index;
+    index.setIntValue (sxContentVersionKey, version);
 
     std::map<juce::String, juce::String> values (textGroups);
 
     for (const auto& [group, entries] : groups)
     {
-        juce::StringPairArray table (false);
-        table.set ("Count", juce::String ((int) entries.size()));
+        SxPropertySet table;
+        table.setIntValue ("Count", (int) entries.size());
         int j = 0;
 
         for (const auto& [name, data] : entries)
@@ -75,19 +75,19 @@ bool SxContentArchiveWriter::writeToStream (juce::OutputStream& out) const
             if (version > 0)
                 xorBytes (sxContentScrambleKey, static_cast<uint8_t*> (archive.getData()) + start, data.getSize());
 
-            table.set ("Name" + juce::String (j), name);
-            table.set ("Location" + juce::String (j), juce::String (location));
-            table.set ("Size" + juce::String (j), juce::String ((int64_t) data.getSize()));
+            table.setStringValue ("Name" + juce::String (j), name);
+            table.setIntValue ("Location" + juce::String (j), (int) location);
+            table.setIntValue ("Size" + juce::String (j), (int) data.getSize());
             ++j;
         }
 
-        values[group] = SxContentIndexForm::writeXml (table);
+        values[group] = SxPropertySet::storedXmlText (*table.createXml());
     }
 
     for (const auto& [group, value] : values)
-        index.set (group, value);
+        index.setStringValue (group, value);
 
-    const auto indexBytes = SxContentIndexForm::writeStream (index);
+    const auto indexBytes = index.toBinaryData();
     const auto position = (int64_t) archive.getSize();
 
     if (position + 8 + (int64_t) indexBytes.getSize() > std::numeric_limits<int32_t>::max())

@@ -2,7 +2,7 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
-#include "core/resources/SxContentIndexForm.h"
+#include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
 
 namespace
@@ -242,10 +242,10 @@ TEST_F (ContentArchiveTest, DamagedArchivesGiveNothingWithOneWarning)
         return b;
     };
 
-    auto withIndex = [&] (const juce::StringPairArray& pairs)
+    auto withIndex = [&] (const SxPropertySet& pairs)
     {
         // A valid header followed by the given index.
-        auto idx = SxContentIndexForm::writeStream (pairs);
+        auto idx = pairs.toBinaryData();
         const int64_t p = 12, len = (int64_t) idx.getSize();
         juce::MemoryBlock b (&p, 8);
         b.append ("blob", 4);
@@ -256,12 +256,12 @@ TEST_F (ContentArchiveTest, DamagedArchivesGiveNothingWithOneWarning)
 
     auto groupWith = [] (const char* count, const char* location, const char* size)
     {
-        juce::StringPairArray table (false), pairs (false);
-        table.set ("Count", count);
-        table.set ("Name0", "n.png");
-        table.set ("Location0", location);
-        table.set ("Size0", size);
-        pairs.set ("g", SxContentIndexForm::writeXml (table));
+        SxPropertySet table, pairs;
+        table.setStringValue ("Count", count);
+        table.setStringValue ("Name0", "n.png");
+        table.setStringValue ("Location0", location);
+        table.setStringValue ("Size0", size);
+        table.saveAsXmlValue (pairs, "g");
         return pairs;
     };
 
