@@ -82,6 +82,12 @@ TEST_F (ContentArchiveTest, VersionsStoreScrambledOrPlainBytesAndReadThemBack)
         auto stored = textBlock ("overlay bytes");
         if (version > 0)
             xorBytes (sxContentScrambleKey, static_cast<uint8_t*> (stored.getData()), stored.getSize());
+        // Index position at 0, index length there, the index running to the end.
+        const auto p = (int64_t) juce::ByteOrder::littleEndianInt64 (raw.getData());
+        ASSERT_GE (p, 8);
+        ASSERT_LE (p + 8, (int64_t) raw.getSize());
+        EXPECT_EQ (p + 8 + (int64_t) juce::ByteOrder::littleEndianInt64 (raw.begin() + p), (int64_t) raw.getSize());
+
         const auto rawText = std::string (raw.begin(), raw.end());
         EXPECT_NE (rawText.find (std::string (stored.begin(), stored.end())), std::string::npos) << "version " << version;
     }
