@@ -49,7 +49,8 @@ namespace juce
             return stem.isNotEmpty() && stem.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_%");
         }
 
-        /** Writes the image in the cache's file form; false when it could not be written. */
+        /** Writes the image in the cache's file form (PNG: lossless, and read back by the
+            decoders by content); false when it could not be written. */
         bool writeCacheFile (const Image& image, const File& file)
         {
             bool ok = false;

@@ -7,8 +7,9 @@ namespace juce
     /**
         An image cache with two levels, in the style of the framework's ImageCache:
         images stay in memory by name for a short while, and every image added is also
-        written to a cache folder in the uncompressed raw format, so an image that has
-        left memory is read back quickly from disk later in the same run.
+        written to a cache folder as a lossless image file, so an image that has left
+        memory is read back from disk later in the same run. Files are recognised by
+        their content whatever their extension.
 
         The folder is "ImageCache" inside the application's own data folder. A name
         becomes a file name only through a reversible mapping (letters, digits, '-' and
