@@ -143,6 +143,7 @@ bool sxIsValidImageSize (int64_t width, int64_t height) noexcept;
 void deleteSwapFileFor (const juce::String& uniqueName);
 
 class SxImageAlphaByte;
+struct GrayFloatImage;
 
 //==============================================================================
 /**
@@ -569,6 +570,10 @@ public:
 
     /** Every byte inside the area (clipped; null means all) becomes 255 minus itself. */
     void invertInRect (const SxRect* area) noexcept;
+
+    /** Every byte over the area both images cover becomes trunc (value x 255), clamped
+        to 0..255 (float values nominally 0..1). Defined with the blurs in filters/. */
+    void setFromFloatImage (const GrayFloatImage& floatGrey) noexcept;
 
     void clear() noexcept;
 

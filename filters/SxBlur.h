@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/images/SxImage.h"
+
+#include <functional>
+#include <vector>
+
+/**
+    Blurs of colour, alpha and plain grey images, and the small routines they share.
+
+    Every blur takes the source first and the destination second; the two may be the
+    same image. Box windows are clipped to the images (the smaller extent of the two
+    where sizes differ): near the edges fewer pixels are covered and the divisor
+    shrinks, no edge value is repeated. Window sums run in single-precision floats and
+    means are truncated toward zero. The box blurs cost the same per pixel for any
+    radius (column sums plus a running row sum).
+*/
+
+//==============================================================================
+/**
+    A plain grey image of floats (nominally 0..1), rows top to bottom without gaps.
+    A size that cannot be held (see sxMaxImagePixels) leaves it empty.
+*/
+struct GrayFloatImage
+{
+    GrayFloatImage() = default;
+
+    /** A zero-filled owned buffer; empty when the size is refused. */
+    GrayFloatImage (int width, int height);
+
+    /** Wraps the caller's values without copying; the caller keeps them alive. */
+    GrayFloatImage (float* valuesToWrap, int width, int height) noexcept;
+
+    /** A zero-filled owned buffer of the other's size holding a copy of its values. */
+    GrayFloatImage (const GrayFloatImage& other);
+
+    ~GrayFloatImage();
+
+    bool isNull() const noexcept                    { return pixels == nullptr; }
+    float* getLinePointer (int y) const noexcept    { return pixels + (size_t) y * (size_t) width; }
+
+    float* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool ownsPixels = false;
+
+private:
+    GrayFloatImage& operator= (const GrayFloatImage&) = delete;
+};
+
+//==============================================================================
+// Colour images.
+
+/** Box mean over a (2s + 1)^2 window, s = trunc (radius + 0.5); a radius below 1 copies.
+    All four bytes alike; float sums, truncated means. */
+void boxBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+
+/** boxBlur of two different images that calls rowDone (y) as soon as row y of the
+    destination is final, on the thread that computed it, so a following per-row pass
+    finds the row still in cache. A radius below 1 copies, then reports every row. */
+void boxBlurRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius,
+                  const std::function<void (int)>& rowDone);
+
+/** Radius <= 0 copies. Below 3 a fractional radius blends the box blurs of its floor and
+    ceiling by the fraction (a whole radius is one box blur); from 3 upwards two box passes
+    at half the radius. */
+void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+
+/** fastBlur with the floor/ceiling blend applied at every fractional radius. */
+void fastBlurSmooth (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+
+/** boxBlur with the colour weighted by alpha: alpha is the plain mean, R, G and B the
+    alpha-weighted means (0 where every covered pixel is transparent). */
+void boxBlurAlphaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+
+/** Stack blur (triangle weights r + 1 - |i|, edge pixels repeated), horizontal then
+    vertical, with r = trunc (radius); below 1 copies. Images of different sizes are left alone. */
+void stackBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
+
+/** Averages n = trunc (length) samples along a line at the angle (radians) from every
+    pixel, optionally both ways; colour weighted by alpha. Images of different sizes are
+    left alone. */
+void motionBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination,
+                 float length, float angle, bool bothDirections);
+
+//==============================================================================
+// Alpha images.
+
+/** The alpha twin of boxBlur. With an area only the positions inside it (edges included,
+    truncated) are written; the windows still read the whole image. */
+void boxBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination,
+                   float radius, const SxRect* area = nullptr);
+
+void fastBlurAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius);
+void fastBlurSmoothAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, float radius);
+
+/** Gaussian blur in place, columns then rows, with lines extended by their end values
+    and integer taps from makeGaussianCurve; nothing happens for radius <= 0. */
+void gaussianBlurAlpha (SxImageAlphaByte& image, float radius);
+
+//==============================================================================
+// Plain grey images.
+
+/** Float box mean; the half window is at least 1; the area is limited to the image. */
+void boxBlurGrayFloat (const GrayFloatImage& source, GrayFloatImage& destination,
+                       float radius, const SxRect* area = nullptr);
+
+/** Normalised separable raised-cosine window of 2c + 1 taps, c = trunc (radius + 0.5). */
+void cosineBlurGrayFloat (const GrayFloatImage& source, GrayFloatImage& destination,
+                          float radius, const SxRect* area = nullptr);
+
+/** The alpha box blur on 16-bit values; a radius below 1 copies. */
+void boxBlurGray16 (const Gray16Image& source, Gray16Image& destination,
+                    float radius, const SxRect* area = nullptr);
+
+//==============================================================================
+// Shared routines.
+
+/** destination = (other x k + destination x (256 - k) + 127) >> 8, k = trunc (amount x 256).
+    Nothing happens when the other image is smaller than the destination. */
+void blendAlphaImages (SxImageAlphaByte& destination, const SxImageAlphaByte& other, float amount);
+
+/** A new heap copy, owned by the caller. */
+SxImageAlphaByte* cloneAlphaImage (const SxImageAlphaByte& image);
+
+/** The integer Gaussian of 2h + 1 taps for the standard deviation: the centre 255 at
+    index h, tap +-i = trunc (exp (-i^2 / (2 sigma^2)) x 255). */
+std::vector<int> makeGaussianCurve (double standardDeviation, int& halfLength);
+
+/** Copies the whole buffer for equal sizes, otherwise the area both images cover. */
+void copyGray16Image (Gray16Image& destination, const Gray16Image& source);
