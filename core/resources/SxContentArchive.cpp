@@ -1,0 +1,414 @@
+#include "SxContentArchive.h"
+#include "core/images/SxImageBridge.h"
+#include "core/storage/SxPropertySet.h"
+#include "core/util/SxAppHost.h"
+
+#include <mutex>
+
+namespace
+{
+    /** Offsets and lengths are 32-bit signed: the archive stays below 2 GB. */
+    constexpr int64_t maxArchiveOffset = std::numeric_limits<int32_t>::max();
+
+    /** An index is names and numbers; anything larger is damage, not content. */
+    constexpr int64_t maxIndexLength = 64 * 1024 * 1024;
+
+    /** The read index, shared by every reader until the next re-read. */
+    struct ArchiveIndex
+    {
+        juce::File file;
+        int version = 0;
+        std::vector<ContentGroup> groups;
+        std::vector<std::vector<juce::String>> baseNames;   // names without extension, per group
+    };
+
+    enum class IndexState { unread, missing, damaged, read };
+
+    struct ArchiveState
+    {
+        std::mutex lock;
+        juce::File overrideFile;
+        IndexState state = IndexState::unread;
+        std::shared_ptr<const ArchiveIndex> index;
+    };
+
+    ArchiveState& archiveState()
+    {
+        static ArchiveState s;
+        return s;
+    }
+
+    juce::File archiveFileLocked (const ArchiveState& s)
+    {
+        if (s.overrideFile != juce::File())
+            return s.overrideFile;
+
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                 .getParentDirectory()
+                 .getChildFile (SxAppHost::contentName() + ".bin");
+    }
+
+    /** Parses a whole decimal text as a 32-bit offset or length; false when it is not one. */
+    bool parseOffset (const juce::String& text, int64_t& out)
+    {
+        const auto t = text.trim();
+
+        if (t.isEmpty() || t.length() > 12 || ! t.containsOnly ("0123456789"))
+            return false;
+
+        out = t.getLargeIntValue();
+        return out <= maxArchiveOffset;
+    }
+
+    /** Builds one group from its index pair; false when its entry table is damaged. */
+    bool parseGroup (const SxPropertySet& index, const juce::String& key, int64_t fileSize,
+                     ContentGroup& group, std::vector<juce::String>& baseNames)
+    {
+        group.groupName = key;
+        SxPropertySet entries;
+
+        if (! entries.restoreFromXmlValue (index, key))
+        {
+            group.text = index.getValue (key, {});
+            return true;
+        }
+
+        const auto& table = entries.getAllProperties();
+        const auto count = table.getValue ("Count", "0").getLargeIntValue();
+
+        // Every entry brings its own keys, so a count above the number of pairs
+        // cannot be honest; it would also drive a loop of billions of steps.
+        if (count > table.size())
+            return false;
+
+        for (int j = 0; j < (int) count; ++j)
+        {
+            const auto n = juce::String (j);
+            int64_t location = 0, size = 0;
+
+            if (! parseOffset (table.getValue ("Location" + n, "0"), location)
+                 || ! parseOffset (table.getValue ("Size" + n, "0"), size)
+                 || location + size > fileSize)
+                return false;
+
+            group.names.push_back (table.getValue ("Name" + n, {}));
+            baseNames.push_back (stripContentNameExtension (group.names.back()));
+            group.locations.push_back ((int) location);
+            group.sizes.push_back ((int) size);
+        }
+
+        group.count = (int) group.names.size();
+        return true;
+    }
+
+    /** Reads and checks the whole index; null when the file is missing or damaged. */
+    std::shared_ptr<const ArchiveIndex> readIndexFrom (const juce::File& file, IndexState& state)
+    {
+        if (! file.existsAsFile())
+        {
+            state = IndexState::missing;
+            return {};
+        }
+
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen())
+        {
+            state = IndexState::missing;
+            return {};
+        }
+
+        state = IndexState::damaged;
+        const auto fileSize = in.getTotalLength();
+        const auto position = (int64_t) in.readInt64();
+
+        if (fileSize < 20 || fileSize > maxArchiveOffset || position < 8 || position > fileSize - 8
+             || ! in.setPosition (position))
+            return {};
+
+        const auto length = (int64_t) in.readInt64();
+
+        if (length < 4 || length > maxIndexLength || length > fileSize - position - 8)
+            return {};
+
+        juce::MemoryBlock bytes;
+
+        if (in.readIntoMemoryBlock (bytes, (ssize_t) length) != (size_t) length)
+            return {};
+
+        // A truncated or garbage index does not hold the pairs its count announces.
+        SxPropertySet set;
+        juce::MemoryInputStream indexStream (bytes, false);
+
+        if (! set.readFromStream (indexStream))
+            return {};
+
+        auto index = std::make_shared<ArchiveIndex>();
+        index->file = file;
+        index->version = juce::jmax (0, set.getIntValue (sxContentVersionKey, 0));
+
+        const auto keys = set.getAllProperties().getAllKeys();
+
+        for (const auto& key : keys)
+        {
+            ContentGroup group;
+            std::vector<juce::String> baseNames;
+
+            if (! parseGroup (set, key, fileSize, group, baseNames))
+                return {};
+
+            index->groups.push_back (std::move (group));
+            index->baseNames.push_back (std::move (baseNames));
+        }
+
+        state = IndexState::read;
+        return index;
+    }
+
+    /** Reads the index into the shared state; call with the lock held. */
+    void readIndexLocked (ArchiveState& s)
+    {
+        const auto file = archiveFileLocked (s);
+        s.index = readIndexFrom (file, s.state);
+
+        if (s.state == IndexState::damaged)
+            juce::Logger::writeToLog ("Content archive is damaged and was not read: " + file.getFullPathName());
+    }
+
+    /** The index, read first when it is unread or was missing (a damaged archive waits
+        for an explicit re-read, so it warns once). Null when there is none. */
+    std::shared_ptr<const ArchiveIndex> currentIndex()
+    {
+        auto& s = archiveState();
+        const std::lock_guard<std::mutex> guard (s.lock);
+
+        if (s.state == IndexState::unread || s.state == IndexState::missing)
+            readIndexLocked (s);
+
+        return s.index;
+    }
+
+    /** Finds the first entry of that group matching name; false when there is none. */
+    bool findEntry (const ArchiveIndex& index, const juce::String& group, const juce::String& name,
+                    int& location, int& size)
+    {
+        for (size_t g = 0; g < index.groups.size(); ++g)
+        {
+            const auto& cg = index.groups[g];
+
+            if (cg.groupName != group)
+                continue;
+
+            for (size_t j = 0; j < cg.names.size(); ++j)
+            {
+                if (name == cg.names[j] || name == index.baseNames[g][j])
+                {
+                    location = cg.locations[j];
+                    size = cg.sizes[j];
+                    return true;
+                }
+            }
+        }
+
+        return false;
+    }
+}
+
+//==============================================================================
+void readContentArchiveIndex()
+{
+    auto& s = archiveState();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    readIndexLocked (s);
+}
+
+bool readContentBlob (const juce::String& group, const juce::String& name,
+                      std::unique_ptr<uint8_t[]>& data, int& size)
+{
+    data.reset();
+    size = 0;
+
+    auto index = currentIndex();
+    int location = 0, length = 0;
+
+    if (index == nullptr || ! findEntry (*index, group, name, location, length))
+        return false;
+
+    // Blobs come from the file whose index was read, so offsets and file agree even
+    // when the archive or the content name changes afterwards.
+    juce::FileInputStream in (index->file);
+
+    if (in.failedToOpen() || ! in.setPosition (location))
+        return false;
+
+    std::unique_ptr<uint8_t[]> bytes (new uint8_t[(size_t) juce::jmax (1, length)]);
+
+    if (in.read (bytes.get(), length) != length)
+        return false;
+
+    if (index->version > 0)
+        xorBytes (sxContentScrambleKey, bytes.get(), (size_t) length);
+
+    data = std::move (bytes);
+    size = length;
+    return true;
+}
+
+int getContentImageCount (const juce::String& group)
+{
+    if (auto index = currentIndex())
+        for (const auto& g : index->groups)
+            if (g.groupName == group)
+                return g.count;
+
+    return 0;
+}
+
+std::vector<juce::String> getContentImageNames (const juce::String& group, bool withExtension)
+{
+    std::vector<juce::String> result;
+
+    if (auto index = currentIndex())
+        for (size_t g = 0; g < index->groups.size(); ++g)
+            if (index->groups[g].groupName == group)
+                for (const auto& n : withExtension ? index->groups[g].names : index->baseNames[g])
+                    result.push_back (n);
+
+    return result;
+}
+
+juce::Image loadContentJuceImage (const juce::String& group, const juce::String& name)
+{
+    std::unique_ptr<uint8_t[]> data;
+    int size = 0;
+
+    if (! readContentBlob (group, name, data, size) || size == 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (data.get(), (size_t) size);
+}
+
+SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image)
+{
+    if (! image.isValid())
+        return nullptr;
+
+    auto* result = new SxImageRgbaBytes (image);
+
+    if (result->isNull())
+    {
+        result->release();
+        return nullptr;
+    }
+
+    return result;
+}
+
+SxImageAlphaByte* createGreyImageFromJuceImage (const juce::Image& image)
+{
+    auto* colour = createImageFromJuceImage (image);
+
+    if (colour == nullptr)
+        return nullptr;
+
+    auto* grey = new SxImageAlphaByte (*colour);
+    colour->release();
+
+    if (grey->isNull())
+    {
+        grey->release();
+        return nullptr;
+    }
+
+    return grey;
+}
+
+SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name)
+{
+    return createImageFromJuceImage (loadContentJuceImage (group, name));
+}
+
+SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name)
+{
+    return createGreyImageFromJuceImage (loadContentJuceImage (group, name));
+}
+
+bool loadContentData (const juce::String& group, const juce::String& name, juce::MemoryBlock& out)
+{
+    std::unique_ptr<uint8_t[]> data;
+    int size = 0;
+
+    if (! readContentBlob (group, name, data, size))
+        return false;
+
+    out.replaceAll (data.get(), (size_t) size);
+    return true;
+}
+
+juce::String getContentOption (const juce::String& group, const juce::String& key)
+{
+    auto index = currentIndex();
+
+    if (index == nullptr)
+        return {};
+
+    const auto optionGroup = group + sxContentOptionSuffix;
+
+    for (const auto& g : index->groups)
+    {
+        if (g.groupName != optionGroup)
+            continue;
+
+        juce::StringArray words;
+        words.addTokens (g.text, " \n\r\t", "\"");
+        words.removeEmptyStrings();
+
+        for (int i = 0; i < words.size(); ++i)
+            if (words[i] == key)
+                return words[i + 1];
+    }
+
+    return {};
+}
+
+void xorBytes (uint8_t key, uint8_t* bytes, size_t count) noexcept
+{
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] ^= key;
+}
+
+//==============================================================================
+juce::File getContentArchiveFile()
+{
+    auto& s = archiveState();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    return archiveFileLocked (s);
+}
+
+void setContentArchiveFile (const juce::File& file)
+{
+    auto& s = archiveState();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    s.overrideFile = file;
+    s.state = IndexState::unread;
+    s.index.reset();
+}
+
+int getContentArchiveVersion()
+{
+    auto index = currentIndex();
+    return index != nullptr ? index->version : 0;
+}
+
+std::vector<ContentGroup> getContentGroups()
+{
+    auto index = currentIndex();
+    return index != nullptr ? index->groups : std::vector<ContentGroup>();
+}
+
+juce::String stripContentNameExtension (const juce::String& name)
+{
+    const auto start = juce::jmax (name.lastIndexOfChar ('\\'), name.lastIndexOfChar ('/')) + 1;
+    const auto dot = name.lastIndexOfChar ('.');
+    return dot >= start ? name.substring (start, dot) : name.substring (start);
+}
