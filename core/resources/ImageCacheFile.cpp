@@ -1,4 +1,5 @@
 #include "ImageCacheFile.h"
+#include "core/images/formats/SxImageFormats.h"
 #include "core/util/SxAppHost.h"
 
 namespace juce
@@ -49,15 +50,15 @@ namespace juce
             return stem.isNotEmpty() && stem.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_%");
         }
 
-        /** Writes the image in the cache's file form (PNG: lossless, and read back by the
-            decoders by content); false when it could not be written. */
+        /** Writes the image in the raw format (fast, lossless, recognised by content when
+            read back); false when it could not be written. */
         bool writeCacheFile (const Image& image, const File& file)
         {
             bool ok = false;
 
             {
                 FileOutputStream out (file, 16384);
-                ok = out.openedOk() && PNGImageFormat().writeImageToStream (image, out);
+                ok = out.openedOk() && RAWJuceImageFormat().writeImageToStream (image, out);
                 out.flush();
                 ok = ok && ! out.getStatus().failed();
             }
@@ -70,7 +71,7 @@ namespace juce
 
         Image readCacheFile (const File& file)
         {
-            return ImageFileFormat::loadFrom (file);
+            return SxImageFormats::loadFrom (file);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "SxContentArchive.h"
 #include "core/images/SxImageBridge.h"
+#include "core/images/formats/SxImageFormats.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
 
@@ -285,7 +286,7 @@ juce::Image loadContentJuceImage (const juce::String& group, const juce::String&
     if (! readContentBlob (group, name, data, size) || size == 0)
         return {};
 
-    return juce::ImageFileFormat::loadFrom (data.get(), (size_t) size);
+    return SxImageFormats::loadFrom (data.get(), (size_t) size);
 }
 
 SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image)

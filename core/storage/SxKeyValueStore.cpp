@@ -1,5 +1,6 @@
 #include "SxKeyValueStore.h"
 #include "core/images/SxImageBridge.h"
+#include "core/images/formats/SxImageFormats.h"
 #include "core/resources/SxContentArchive.h"
 #include "core/util/SxAppHost.h"
 
@@ -82,7 +83,7 @@ namespace
         if (bytes.isEmpty())
             return {};
 
-        return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        return SxImageFormats::loadFrom (bytes.getData(), bytes.getSize());
     }
 
     /** Encodes the image as PNG and stores it; the stream starts at a quarter byte per pixel. */
@@ -93,7 +94,7 @@ namespace
 
         juce::MemoryOutputStream out ((size_t) image.getWidth() * (size_t) image.getHeight() / 4);
 
-        return juce::PNGImageFormat().writeImageToStream (image, out)
+        return SxPngImageFormat().writeImageToStream (image, out)
             && out.getDataSize() <= (size_t) std::numeric_limits<int>::max()
             && SxKeyValueStore::writeValue (database, table, key, out.getData(), (int) out.getDataSize());
     }

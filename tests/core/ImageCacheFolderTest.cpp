@@ -33,6 +33,8 @@ TEST_F (ImageCacheFolderTest, AddedImageComesBackFromMemoryThenFromItsFile)
         ImageCacheFile::addImageToCache (image, "photo");
         EXPECT_TRUE (ImageCacheFile::getCacheFile ("photo").existsAsFile());
         EXPECT_EQ (ImageCacheFile::getCacheFile ("photo"), folder.getChildFile ("photo.jpg"));
+        // The file holds raw-format data despite its name.
+        EXPECT_TRUE (ImageCacheFile::getCacheFile ("photo").loadFileAsString().startsWith ("JRA"));
 
         // Same pixel data: it came from memory.
         EXPECT_EQ (ImageCacheFile::getFromCache ("photo"), image);
