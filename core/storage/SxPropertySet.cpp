@@ -1,4 +1,5 @@
 #include "SxPropertySet.h"
+#include "SxXmlText.h"
 #include "SxZlib.h"
 
 #include <cstring>
@@ -605,10 +606,5 @@ juce::String SxPropertySet::storedXmlText (const juce::XmlElement& element)
 
 std::unique_ptr<juce::XmlElement> SxPropertySet::parseStoredXml (const juce::String& text)
 {
-    if (text.isEmpty())
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    document.setEmptyTextElementsIgnored (false);
-    return document.getDocumentElement();
+    return SxXmlText::parse (text);
 }

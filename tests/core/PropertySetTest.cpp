@@ -484,3 +484,50 @@ TEST (PropertySet, FileForms)
     EXPECT_FALSE (set.saveAsBinary (folder.getFile().getChildFile ("missing").getChildFile ("x.bin"), false));
     folder.getFile().deleteRecursively();
 }
+
+//==============================================================================
+TEST (PropertySet, HostileXmlIsRefusedBeforeParsing)
+{
+    const auto nested = [] (int depth, const juce::String& open)
+    {
+        return juce::String::repeatedString (open, depth) + juce::String::repeatedString ("</a>", depth);
+    };
+
+    const auto plistWith = [] (const juce::String& inner)
+    {
+        return "<plist><dict><key>k</key><string>v</string>" + inner + "</dict></plist>";
+    };
+
+    struct Case { const char* name; juce::String text; bool parses; };
+
+    const Case cases[] =
+    {
+        // The framework's parser runs out of stack on these.
+        { "deep nesting",                 nested (200000, "<a>"),                               false },
+        { "deep nesting, fake closings",  nested (200000, "<a x=\"/>\">"),                      false },
+        { "just deep enough",             plistWith (nested (500, "<a>")),                      true  },
+        { "one level too deep",           nested (513, "<a>"),                                  false },
+        { "many siblings",                plistWith (juce::String::repeatedString ("<true/>", 5000)), true },
+        { "markup in comments and CDATA", plistWith ("<!--" + nested (2000, "<a>") + "--><![CDATA[" + nested (2000, "<a>") + "]]>"), true },
+        { "self-referring entity",        "<!DOCTYPE p [<!ENTITY a \"&a;\">]><plist><dict><key>&a;</key></dict></plist>", false },
+        { "entity expansion",             "<!DOCTYPE p [<!eNtItY a \"xxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;\">]><p>&b;</p>", false },
+        { "Apple plist",                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict><key>k</key><string>v</string></dict></plist>", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (SxPropertySet::parseStoredXml (c.text) != nullptr, c.parses);
+
+        juce::PropertySet source;
+        source.setValue ("set", c.text);
+        auto set = setOf ({ { "kept", "1" } });
+        EXPECT_EQ (set.restoreFromXmlValue (source, "set"), c.parses);
+
+        if (! c.parses)
+            EXPECT_EQ (pairsText (set), "kept=1");
+        else
+            EXPECT_EQ (set.getValue ("k"), "v");
+    }
+}
