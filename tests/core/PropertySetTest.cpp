@@ -531,3 +531,33 @@ TEST (PropertySet, HostileXmlIsRefusedBeforeParsing)
             EXPECT_EQ (set.getValue ("k"), "v");
     }
 }
+
+TEST (PropertySet, ManyPairsAndImageEntries)
+{
+    // Files from elsewhere may hold a great many pairs; they are read in one pass.
+    constexpr int numPairs = 20000;
+    juce::MemoryOutputStream stream;
+    stream.writeInt (numPairs);
+    juce::MemoryOutputStream xml;
+    xml << "<plist><dict><key>propertyImageCount</key><string>2000000000</string>";
+
+    for (int i = 0; i < numPairs; ++i)
+    {
+        stream.writeString ("k" + juce::String (i));
+        stream.writeString (juce::String (i));
+        xml << "<key>propertyPath" << i << "</key><string>p</string>";
+    }
+
+    xml << "<key>propertyImage7_data</key><string>1.A</string><key>keep</key><string>1</string></dict></plist>";
+
+    SxPropertySet set;
+    juce::MemoryInputStream in (stream.getData(), stream.getDataSize(), false);
+    EXPECT_TRUE (set.readFromStream (in));
+    EXPECT_EQ (set.getAllProperties().size(), numPairs);
+    EXPECT_EQ (set.getValue ("k19999"), "19999");
+
+    SxPropertySet restored;
+    restored.restoreFromXml (*SxPropertySet::parseStoredXml (xml.toString()));
+    EXPECT_TRUE (restored.getImages().empty());
+    EXPECT_EQ (pairsText (restored), "propertyImageCount=2000000000;keep=1");
+}
