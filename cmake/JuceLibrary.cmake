@@ -41,7 +41,7 @@ if(NOT _old_stamp STREQUAL _stamp_text)
         file(COPY "${OSTRELLE_JUCE_SOURCE_DIR}/${_m}" DESTINATION "${_juce_copy}")
     endforeach()
     foreach(_p IN LISTS _juce_patches)
-        execute_process(COMMAND "${OSTRELLE_PATCH_TOOL}" -p1 --forward --batch --no-backup-if-mismatch -i "${_p}"
+        execute_process(COMMAND "${OSTRELLE_PATCH_TOOL}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -i "${_p}"
                         WORKING_DIRECTORY "${_juce_copy}"
                         RESULT_VARIABLE _res OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
         if(NOT _res EQUAL 0)

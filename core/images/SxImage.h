@@ -465,6 +465,49 @@ public:
     // Drawing into the image.
     // -- section: drawing --
 
+    /** Clips the area, in place, to the image with SxRect::clipTo (so an empty area
+        becomes the whole image) and sets every pixel of it to the colour. */
+    void fillRect (SxRect& area, uint32_t colour) noexcept;
+
+    /** Sets the pixels of the area to 0; the part outside the image is skipped. */
+    void clearRect (const SxRect& area) noexcept;
+
+    /** One-pixel line between the truncated end points, drawn only inside the image.
+        Shallow lines step over the columns, steep ones over the rows, each position
+        taken with truncating integer division. */
+    void drawLine (const SxPoint& from, const SxPoint& to, uint32_t colour) noexcept;
+
+    /** Midpoint circle outline of radius trunc (radius); points outside the image
+        are skipped. */
+    void drawCircle (const SxPoint& centre, float radius, uint32_t colour) noexcept;
+
+    /** The disc of drawCircle, filled with horizontal spans of drawLine. */
+    void fillCircle (const SxPoint& centre, float radius, uint32_t colour) noexcept;
+
+    /** Fills and outlines the area through juce::Graphics (rounded when cornerSize > 0);
+        the whole image is rewritten from the framework's un-premultiplied result. */
+    void drawRoundedRectangle (const SxRect& area, uint32_t fillColour, uint32_t outlineColour,
+                               float cornerSize, float lineThickness);
+
+    /** Copies the source area row by row to the position. The caller keeps the area
+        inside both images; any part that falls outside either is skipped. */
+    void copyRectUnclipped (const SxImageRgbaBytes& source, const SxRect& sourceArea,
+                            const SxPoint& position) noexcept;
+
+    /** Writes each mask value v of the area as a pixel with all four bytes v, starting at
+        the position; parts outside either image are skipped. */
+    void copyRectFromAlphaImage (const SxImageAlphaByte& source, const SxRect& sourceArea,
+                                 const SxPoint& position) noexcept;
+
+    /** {smallest column, smallest row, largest column, largest row} of the pixels whose
+        alpha is above the threshold; {width, height, 0, 0} when there is none. */
+    SxRect getAlphaBoundsAbove (uint8_t threshold) const noexcept;
+
+    /** atan2 (G - A, R - B) of the pixel at the truncated position (0 outside), with the
+        two differences normalised first. A pixel whose differences are both 0 has no
+        direction and gives 0. */
+    float getColourAngle (float x, float y) const noexcept;
+
     // -- end of section: drawing --
 
     //==============================================================================
@@ -607,6 +650,29 @@ public:
     //==============================================================================
     // Drawing into the image.
     // -- section: drawing --
+
+    /** Sets every value of the area (rows top..bottom, columns left..right, truncated)
+        to the value; the part outside the mask is skipped. */
+    void fillRect (const SxRect& area, uint8_t value) noexcept;
+
+    /** One-pixel line of the value between the truncated end points, drawn only
+        inside the mask. A line whose ends share a pixel sets it when the start point
+        lies inside the mask. */
+    void drawLine (const SxPoint& from, const SxPoint& to, uint8_t value) noexcept;
+
+    /** Hard-edged thick line: the footprint of an anti-aliased thick-line rasteriser
+        (pixels whose coverage is not nil) set to the value. A thickness of exactly 1
+        is drawLine. Pixels outside the mask are skipped. */
+    void drawThickLine (const SxPoint& from, const SxPoint& to, uint8_t value, float thickness) noexcept;
+
+    /** drawRoundedRectangle of the colour image on a grey copy of this mask, taking
+        back each pixel's red channel. */
+    void drawRoundedRectangle (const SxRect& area, uint8_t fillValue, uint8_t outlineValue,
+                               float cornerSize, float lineThickness);
+
+    /** {smallest column, smallest row, largest column, largest row} of the values above
+        the threshold; {width, height, 0, 0} when there is none. */
+    SxRect getBoundsAbove (uint8_t threshold) const noexcept;
 
     // -- end of section: drawing --
 

@@ -1,13 +1,18 @@
 #pragma once
 
-#include "../geometry/SxGeometry.h"
+#include "SxImage.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 /**
     Small helpers shared by the sampling and compositing code: safe truncation of
-    float coordinates and whole-pixel areas clipped to the images an operation touches.
+    float coordinates, whole-pixel areas clipped to the images an operation touches,
+    and four-channel pixel arithmetic.
 */
 namespace sximage
 {
@@ -91,4 +96,36 @@ namespace sximage
             return true;
         }
     };
+   #if defined (__SSE2__)
+    // Four channels at once in single precision. Every lane does exactly the scalar float
+    // operations of the pixel formulas (no fused operations, same rounding), so the
+    // results are the same bits as one channel at a time.
+
+    /** The pixel's bytes a, r, g, b as four floats. */
+    inline __m128 pixelToFloats (const SxPixel& p) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v = _mm_cvtsi32_si128 ((int) p.toWord());
+        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+    }
+
+    /** Truncates four non-negative floats and packs them into a pixel; packing saturates,
+        which limits each byte to 255. */
+    inline SxPixel floatsToPixel (__m128 v) noexcept
+    {
+        __m128i i = _mm_cvttps_epi32 (v);
+        i = _mm_packs_epi32 (i, i);
+        i = _mm_packus_epi16 (i, i);
+        return SxPixel::fromWord ((uint32_t) _mm_cvtsi128_si32 (i));
+    }
+
+    /** One SxPixel::lerpTowards step: trunc (to x t + from x u) limited to 0..255, kept as
+        floats. max before min sends NaN to 0, as clampToByte does. */
+    inline __m128 lerpFloats (__m128 from, __m128 to, __m128 t, __m128 u) noexcept
+    {
+        const __m128 v = _mm_add_ps (_mm_mul_ps (to, t), _mm_mul_ps (from, u));
+        const __m128 limited = _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (255.0f));
+        return _mm_cvtepi32_ps (_mm_cvttps_epi32 (limited));
+    }
+   #endif
 }

@@ -6,11 +6,13 @@
 #include <memory>
 #include <vector>
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
-
 using sximage::truncToInt;
+
+#if defined (__SSE2__)
+ using sximage::pixelToFloats;
+ using sximage::floatsToPixel;
+ using sximage::lerpFloats;
+#endif
 
 namespace
 {
@@ -104,37 +106,6 @@ namespace
         return { i0, i0 < size - 1 ? i0 + 1 : i0, t, 1.0f - t };
     }
 
-   #if defined (__SSE2__)
-    // Four channels at once in single precision: every lane does exactly the scalar
-    // operations of SxPixel::lerpTowards, so the results are the same bits.
-
-    /** The pixel's bytes a, r, g, b as four floats. */
-    inline __m128 pixelToFloats (const SxPixel& p) noexcept
-    {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i v = _mm_cvtsi32_si128 ((int) p.toWord());
-        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
-    }
-
-    /** Four floats already in 0..255 (or NaN-free sums) truncated and packed back into a pixel;
-        packing saturates, which is the 0..255 limit. */
-    inline SxPixel floatsToPixel (__m128 v) noexcept
-    {
-        __m128i i = _mm_cvttps_epi32 (v);
-        i = _mm_packs_epi32 (i, i);
-        i = _mm_packus_epi16 (i, i);
-        return SxPixel::fromWord ((uint32_t) _mm_cvtsi128_si32 (i));
-    }
-
-    /** One lerpTowards step: trunc (to x t + from x u) limited to 0..255, kept as floats.
-        max before min sends NaN to 0 as clampToByte does. */
-    inline __m128 lerpFloats (__m128 from, __m128 to, __m128 t, __m128 u) noexcept
-    {
-        const __m128 v = _mm_add_ps (_mm_mul_ps (to, t), _mm_mul_ps (from, u));
-        const __m128 limited = _mm_min_ps (_mm_max_ps (v, _mm_setzero_ps()), _mm_set1_ps (255.0f));
-        return _mm_cvtepi32_ps (_mm_cvttps_epi32 (limited));
-    }
-   #endif
 
     /** The bilinear sample of getSample type 1 from two source rows and prepared taps. */
     inline SxPixel bilinearPixel (const SxPixel* row0, const SxPixel* row1, const LinearTap& tx, const LinearTap& ty) noexcept

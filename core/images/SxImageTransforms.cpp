@@ -115,6 +115,26 @@ namespace
         p.a = byteFromDouble (e);
     }
 
+    /** Runs fn (pixel, otherValue) over the area clipped to both images; the other image
+        (colour or mask) is read at the same (x, y). */
+    template <typename Other, typename Fn>
+    void forEachWith (SxImageRgbaBytes& image, const Other& other, const SxRect* area, Fn&& fn) noexcept
+    {
+        if (image.isNull() || other.isNull())
+            return;
+
+        const auto a = areaWithin (area, image.width, image.height, other.width, other.height);
+
+        for (int y = a.y0; y <= a.y1; ++y)
+        {
+            auto* out = image.getLinePointer (y);
+            const auto* in = other.getLinePointer (y);
+
+            for (int x = a.x0; x <= a.x1; ++x)
+                fn (out[x], in[x]);
+        }
+    }
+
     /** Runs fn (pixel, sourcePixel, maskValue) over an area clipped to all three images. */
     template <typename Fn>
     void forEachThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -188,37 +208,13 @@ void SxImageRgbaBytes::flip (bool horizontally) noexcept
 //==============================================================================
 void SxImageRgbaBytes::blendOver (const SxImageRgbaBytes& source, const SxRect* area) noexcept
 {
-    if (isNull() || source.isNull())
-        return;
-
-    const auto a = areaWithin (area, width, height, source.width, source.height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* in = source.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].blendOver (in[x].toWord());
-    }
+    forEachWith (*this, source, area, [] (SxPixel& p, const SxPixel& s) { p.blendOver (s.toWord()); });
 }
 
 void SxImageRgbaBytes::blendOverWithOpacity (const SxImageRgbaBytes& source, float opacity, const SxRect* area) noexcept
 {
-    if (isNull() || source.isNull())
-        return;
-
     const int opacityByte = (int) (juce::jlimit (0.0f, 1.0f, opacity == opacity ? opacity : 0.0f) * 255.0f);
-    const auto a = areaWithin (area, width, height, source.width, source.height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* in = source.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].blendOverWithOpacity (in[x], opacityByte);
-    }
+    forEachWith (*this, source, area, [opacityByte] (SxPixel& p, const SxPixel& s) { p.blendOverWithOpacity (s, opacityByte); });
 }
 
 void SxImageRgbaBytes::blendOverThroughMask (const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -253,38 +249,14 @@ void SxImageRgbaBytes::blendOverThroughInvertedMask (const SxImageRgbaBytes& sou
 //==============================================================================
 void SxImageRgbaBytes::fillThroughMask (uint32_t colour, const SxImageAlphaByte& mask, const SxRect* area) noexcept
 {
-    if (isNull() || mask.isNull())
-        return;
-
     const auto colours = maskedColours (colour, false);
-    const auto a = areaWithin (area, width, height, mask.width, mask.height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* m = mask.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].blendOver (colours[m[x]]);
-    }
+    forEachWith (*this, mask, area, [&colours] (SxPixel& p, uint8_t m) { p.blendOver (colours[m]); });
 }
 
 void SxImageRgbaBytes::fillThroughInvertedMask (uint32_t colour, const SxImageAlphaByte& mask) noexcept
 {
-    if (isNull() || mask.isNull())
-        return;
-
     const auto colours = maskedColours (colour, true);
-    const auto a = areaWithin (nullptr, width, height, mask.width, mask.height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* m = mask.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].blendOver (colours[m[x]]);
-    }
+    forEachWith (*this, mask, nullptr, [&colours] (SxPixel& p, uint8_t m) { p.blendOver (colours[m]); });
 }
 
 void SxImageRgbaBytes::fillThroughMaskAt (uint32_t colour, const SxImageAlphaByte& mask, int offsetX, int offsetY,
@@ -360,53 +332,18 @@ void SxImageRgbaBytes::flattenOntoColour (uint32_t colour) noexcept
 //==============================================================================
 void SxImageRgbaBytes::multiplyAlphaByMask (const SxImageAlphaByte& mask) noexcept
 {
-    if (isNull() || mask.isNull())
-        return;
-
-    const auto a = areaWithin (nullptr, width, height, mask.width, mask.height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* m = mask.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) out[x].a);
-    }
+    forEachWith (*this, mask, nullptr, [] (SxPixel& p, uint8_t m) { p.a = (uint8_t) ((float) m / 255.0f * (float) p.a); });
 }
 
 void SxImageRgbaBytes::multiplyAlphaByImageAlpha (const SxImageRgbaBytes& other, const SxRect* area) noexcept
 {
-    if (isNull() || other.isNull())
-        return;
-
-    const auto a = areaWithin (area, width, height, other.width, other.height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* in = other.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].a = (uint8_t) ((float) in[x].a / 255.0f * (float) out[x].a);
-    }
+    forEachWith (*this, other, area, [] (SxPixel& p, const SxPixel& o) { p.a = (uint8_t) ((float) o.a / 255.0f * (float) p.a); });
 }
 
 void SxImageRgbaBytes::fadeAlpha (float amount, const SxRect* area) noexcept
 {
-    if (isNull())
-        return;
-
     const float keep = 1.0f - amount;
-    const auto a = areaWithin (area, width, height, width, height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].a = SxPixel::clampToByte ((float) out[x].a * keep);
-    }
+    forEachWith (*this, *this, area, [keep] (SxPixel& p, const SxPixel&) { p.a = SxPixel::clampToByte ((float) p.a * keep); });
 }
 
 void SxImageRgbaBytes::raiseAlpha (float amount) noexcept
@@ -421,19 +358,7 @@ void SxImageRgbaBytes::raiseAlpha (float amount) noexcept
 
 void SxImageRgbaBytes::lerpTowards (const SxImageRgbaBytes& other, float amount, const SxRect* area) noexcept
 {
-    if (isNull() || other.isNull())
-        return;
-
-    const auto a = areaWithin (area, other.width, other.height, width, height);
-
-    for (int y = a.y0; y <= a.y1; ++y)
-    {
-        auto* out = getLinePointer (y);
-        const auto* in = other.getLinePointer (y);
-
-        for (int x = a.x0; x <= a.x1; ++x)
-            out[x].lerpTowards (in[x].toWord(), amount);
-    }
+    forEachWith (*this, other, area, [amount] (SxPixel& p, const SxPixel& o) { p.lerpTowards (o.toWord(), amount); });
 }
 
 void SxImageRgbaBytes::lerpTowardsColour (uint32_t colour, float amount) noexcept

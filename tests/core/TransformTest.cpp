@@ -309,3 +309,56 @@ TEST (Transforms, AreasAreClippedToEveryImage)
             }
     }
 }
+
+TEST (Transforms, ImageFormsMatchThePixelFormulas)
+{
+    // Every alpha pair appears: base alpha is the column, layer alpha the row.
+    SxImageRgbaBytes base (256, 256), layer (256, 256);
+    uint32_t seed = 5;
+
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            seed = seed * 1103515245u + 12345u;
+            base.setPixel ((seed & 0xffffff00u) | (uint32_t) x, x, y);
+            seed = seed * 1103515245u + 12345u;
+            layer.setPixel ((seed & 0xffffff00u) | (uint32_t) y, x, y);
+        }
+
+    SxImageRgbaBytes blended (base);
+    blended.blendOver (layer);
+
+    for (auto colour : { word (255, 255, 255, 255), word (255, 10, 200, 77), word (100, 255, 0, 128), word (0, 1, 2, 3) })
+    {
+        SxImageRgbaBytes flat (base);
+        flat.flattenOntoColour (colour);
+        const auto c = SxPixel::fromWord (colour);
+
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+            {
+                const auto p = base.getPixel (x, y);
+                SxPixel expected = p;
+
+                if (p.a == 0)
+                    expected = c;
+                else if (p.a < 255)
+                {
+                    const int f = SxPixel::div255 ((255 - p.a) * c.a), g = p.a + f;
+                    const float reciprocal = 1.0f / (float) g;
+                    expected = { (uint8_t) g, (uint8_t) ((float) (f * c.r + p.a * p.r) * reciprocal),
+                                 (uint8_t) ((float) (f * c.g + p.a * p.g) * reciprocal), (uint8_t) ((float) (f * c.b + p.a * p.b) * reciprocal) };
+                }
+
+                ASSERT_EQ (flat.getPixel (x, y).toWord(), expected.toWord()) << x << ", " << y;
+            }
+    }
+
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            auto expected = base.getPixel (x, y);
+            expected.blendOver (layer.getPixel (x, y).toWord());
+            ASSERT_EQ (blended.getPixel (x, y).toWord(), expected.toWord()) << x << ", " << y;
+        }
+}

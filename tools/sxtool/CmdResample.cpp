@@ -36,60 +36,50 @@ namespace sxtool
         }
     }
 
+    namespace
+    {
+        /** copyResampled of the whole decoded image into a new W x H image of the same kind. */
+        template <typename Image, typename Load, typename Save>
+        int resampleWhole (const Args& a, const char* usage, Load&& load, Save&& save)
+        {
+            int w = 0, h = 0, type = 0;
+            juce::String error;
+
+            if (a.size() != 5)
+                return fail (juce::String ("usage: ") + usage);
+
+            if (! parseSizeAndType (a, w, h, type, error))
+                return fail (error);
+
+            auto source = load (a[0]);
+
+            if (source == nullptr)
+                return fail ("cannot read image '" + a[0] + "'");
+
+            Image result (w, h);
+
+            if (result.isNull())
+                return fail ("out of memory for a " + a[2] + " x " + a[3] + " image");
+
+            timed ([&] { result.copyResampled (*source, wholeOf (source->width, source->height), wholeOf (w, h), type); });
+
+            if (! save (result, a[1]))
+                return fail ("cannot write '" + a[1] + "'");
+
+            print ("width", juce::String (result.width));
+            print ("height", juce::String (result.height));
+            return 0;
+        }
+    }
+
     static SxToolCommand resample ("resample", "resample IN.png OUT.png W H TYPE", [] (const Args& a)
     {
-        int w = 0, h = 0, type = 0;
-        juce::String error;
-
-        if (a.size() != 5)
-            return fail ("usage: resample IN.png OUT.png W H TYPE");
-
-        if (! parseSizeAndType (a, w, h, type, error))
-            return fail (error);
-
-        auto source = loadImage (a[0]);
-
-        if (source == nullptr)
-            return fail ("cannot read image '" + a[0] + "'");
-
-        SxImageRgbaBytes result (w, h);
-
-        if (result.isNull())
-            return fail ("out of memory for a " + a[2] + " x " + a[3] + " image");
-
-        timed ([&] { result.copyResampled (*source, wholeOf (source->width, source->height), wholeOf (w, h), type); });
-        return printAndSave (result, a[1]);
+        return resampleWhole<SxImageRgbaBytes> (a, "resample IN.png OUT.png W H TYPE", loadImage, saveImage);
     });
 
     static SxToolCommand resampleAlpha ("resample-alpha", "resample-alpha IN.png OUT.png W H TYPE", [] (const Args& a)
     {
-        int w = 0, h = 0, type = 0;
-        juce::String error;
-
-        if (a.size() != 5)
-            return fail ("usage: resample-alpha IN.png OUT.png W H TYPE");
-
-        if (! parseSizeAndType (a, w, h, type, error))
-            return fail (error);
-
-        auto source = loadGreyImage (a[0]);
-
-        if (source == nullptr)
-            return fail ("cannot read image '" + a[0] + "'");
-
-        SxImageAlphaByte result (w, h);
-
-        if (result.isNull())
-            return fail ("out of memory for a " + a[2] + " x " + a[3] + " image");
-
-        timed ([&] { result.copyResampled (*source, wholeOf (source->width, source->height), wholeOf (w, h), type); });
-
-        if (! saveGreyImage (result, a[1]))
-            return fail ("cannot write '" + a[1] + "'");
-
-        print ("width", juce::String (result.width));
-        print ("height", juce::String (result.height));
-        return 0;
+        return resampleWhole<SxImageAlphaByte> (a, "resample-alpha IN.png OUT.png W H TYPE", loadGreyImage, saveGreyImage);
     });
 
     static SxToolCommand resizeCommand ("resize", "resize IN.png OUT.png W H TYPE", [] (const Args& a)

@@ -1,0 +1,355 @@
+#include "SxEllipse.h"
+#include "../images/SxImage.h"
+#include "../images/SxDrawingSupport.h"
+#include "../util/SxRandom.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+
+    // Everything the per-pixel fall-off needs, taken from a prepared ellipse once per
+    // call so the pixel loops do one square root and nothing else of note.
+    struct Falloff
+    {
+        explicit Falloff (const SxEllipse& e) noexcept
+            : cx (e.centre.x), cy (e.centre.y),
+              rx ((double) e.radius.x), ry ((double) e.radius.y),
+              cosA (e.cosAngle), sinA (e.sinAngle),
+              rotated (e.orientation != 0.0),
+              degenerate (e.radius.x == 0.0f || e.radius.y == 0.0f),
+              inner ((double) (float) e.innerRatio)
+        {
+        }
+
+        // Normalised distance of the pixel at (x, y); the offsets are formed in float
+        // and widened. A degenerate ellipse has no inside: the distance is infinite.
+        double distanceAt (int x, int y) const noexcept
+        {
+            if (degenerate)
+                return std::numeric_limits<double>::infinity();
+
+            double dx = (double) ((float) x - cx);
+            double dy = (double) ((float) y - cy);
+
+            if (rotated)
+            {
+                const double u = dx * cosA + dy * sinA;
+                dy = dy * cosA - dx * sinA;
+                dx = u;
+            }
+
+            const double tx = dx / rx, ty = dy / ry;
+            return std::sqrt (tx * tx + ty * ty);
+        }
+
+        // Smoothstep of the fall-off at distance d, in float.
+        float shapeAt (double d, bool invert) const noexcept
+        {
+            float t;
+
+            if (inner == 0.0)
+                t = (float) d;               // (d - 0) / (1 - 0), exactly, without a division
+            else if (inner == 1.0)
+                t = d < 1.0 ? 0.0f : 1.0f;   // the limit of the ramp: a hard edge
+            else
+                t = (float) ((d - inner) / (1.0 - inner));
+
+            t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;   // also maps NaN to 0
+            const float s = t * t * (3.0f - 2.0f * t);
+            return invert ? 1.0f - s : s;
+        }
+
+        float cx, cy;
+        double rx, ry, cosA, sinA;
+        bool rotated, degenerate;
+        double inner;
+    };
+
+    // The outline polygon shared by the mask and colour forms.
+    template <typename DrawLine>
+    void traceOutline (const SxEllipse& e, double step, DrawLine&& drawLine)
+    {
+        // A huge ellipse would otherwise need billions of segments; beyond a million
+        // the segments are far shorter than anything an image can show.
+        if (! (step > 0.0) || ! std::isfinite (step))
+            step = 0.5;
+
+        step = std::max (step, twoPi / 1.0e6);
+
+        auto pointAt = [&e] (double a)
+        {
+            SxPoint p ((float) std::cos (a), (float) std::sin (a));
+            e.mapFromUnit (p);
+            return p;
+        };
+
+        SxPoint previous = pointAt (twoPi - step);
+
+        for (double a = 0.0; a < twoPi; a += step)
+        {
+            const auto p = pointAt (a);
+            drawLine (previous, p);
+            previous = p;
+        }
+    }
+
+    constexpr uint32_t opaqueWhite = 0xffffffffu;
+
+    // The point's offset from the centre along the ellipse's own axes, in double.
+    void offsetInOwnAxes (const SxEllipse& e, const SxPoint& point, double& dx, double& dy) noexcept
+    {
+        dx = (double) point.x - (double) e.centre.x;
+        dy = (double) point.y - (double) e.centre.y;
+
+        if (e.orientation != 0.0)
+        {
+            const double u = dx * e.cosAngle + dy * e.sinAngle;
+            dy = dy * e.cosAngle - dx * e.sinAngle;
+            dx = u;
+        }
+    }
+}
+
+//==============================================================================
+void SxEllipse::prepare() noexcept
+{
+    cosAngle = std::cos (orientation);
+    sinAngle = std::sin (orientation);
+    cosNegAngle = std::cos (-orientation);
+    sinNegAngle = std::sin (-orientation);
+    invRadiusX = radius.x != 0.0f ? 1.0 / (double) radius.x : 0.0;
+    invRadiusY = radius.y != 0.0f ? 1.0 / (double) radius.y : 0.0;
+}
+
+void SxEllipse::mapFromUnit (SxPoint& point) const noexcept
+{
+    double u = (double) point.x * (double) radius.x;
+    double v = (double) point.y * (double) radius.y;
+
+    if (orientation != 0.0)
+    {
+        const double ru = u * cosAngle - v * sinAngle;
+        v = u * sinAngle + v * cosAngle;
+        u = ru;
+    }
+
+    point.x = (float) (u + (double) centre.x);
+    point.y = (float) (v + (double) centre.y);
+}
+
+void SxEllipse::mapToUnit (SxPoint& point) const noexcept
+{
+    double dx, dy;
+    offsetInOwnAxes (*this, point, dx, dy);
+    point.x = (float) (dx * invRadiusX);
+    point.y = (float) (dy * invRadiusY);
+}
+
+double SxEllipse::getNormalisedDistance (const SxPoint& point) const noexcept
+{
+    if (radius.x == 0.0f || radius.y == 0.0f)
+        return std::numeric_limits<double>::infinity();
+
+    double dx, dy;
+    offsetInOwnAxes (*this, point, dx, dy);
+    const double tx = dx / (double) radius.x, ty = dy / (double) radius.y;
+    return std::sqrt (tx * tx + ty * ty);
+}
+
+double SxEllipse::getRadiusAtAngle (double angle) const noexcept
+{
+    const double u = std::cos (angle) * (double) radius.x;
+    const double v = std::sin (angle) * (double) radius.y;
+    return std::sqrt (u * u + v * v);
+}
+
+bool SxEllipse::contains (const SxPoint& point) const noexcept
+{
+    const double d = getNormalisedDistance (point);
+    double t;
+
+    if (innerRatio == 1.0)
+        t = d < 1.0 ? 0.0 : 1.0;
+    else
+        t = (d - innerRatio) / (1.0 - innerRatio);
+
+    t = t > 0.0 ? (t < 1.0 ? t : 1.0) : 0.0;
+    return 1.0 - t > 0.0;
+}
+
+SxRect SxEllipse::getBounds() const noexcept
+{
+    float left = 50000.0f, top = 50000.0f, right = 0.0f, bottom = 0.0f;
+    const double rx = (double) radius.x, ry = (double) radius.y;
+    const double corners[4][2] = { { -rx, -ry }, { rx, -ry }, { -rx, ry }, { rx, ry } };
+
+    for (auto& c : corners)
+    {
+        double u = c[0], v = c[1];
+
+        if (orientation != 0.0)
+        {
+            const double ru = u * cosAngle - v * sinAngle;
+            v = u * sinAngle + v * cosAngle;
+            u = ru;
+        }
+
+        const float x = centre.x + (float) u;
+        const float y = centre.y + (float) v;
+
+        if (x < left)   left   = (float) sximage::truncToInt (x);
+        if (x > right)  right  = (float) sximage::truncToInt (x);
+        if (y < top)    top    = (float) sximage::truncToInt (y);
+        if (y > bottom) bottom = (float) sximage::truncToInt (y);
+    }
+
+    return { left, top, right - 1.0f, bottom - 1.0f };
+}
+
+SxPoint SxEllipse::getSideMidPoint (int side) const noexcept
+{
+    static const float unit[4][2] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
+
+    if (side < 0 || side > 3)
+        return { 0.0f, 0.0f };
+
+    SxPoint p (unit[side][0], unit[side][1]);
+    mapFromUnit (p);
+    return p;
+}
+
+SxPoint SxEllipse::getCorner (int index) const noexcept
+{
+    SxPoint p ((index & 1) != 0 ? 1.0f : -1.0f, index < 2 ? -1.0f : 1.0f);
+    mapFromUnit (p);
+    return p;
+}
+
+SxPoint SxEllipse::getPointAtAngle (double angle) const noexcept
+{
+    SxPoint p ((float) std::cos (angle), (float) std::sin (angle));
+    mapFromUnit (p);
+    return p;
+}
+
+void SxEllipse::rescale (const SxPoint& newSize, const SxPoint& oldSize, int mode) noexcept
+{
+    centre.rescale (newSize, oldSize, mode);
+    radius.rescale (newSize, oldSize, mode);
+}
+
+void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBounds)
+{
+    prepare();
+
+    if (mask.isNull())
+        return;
+
+    sximage::PixelArea area { 0, 0, mask.width - 1, mask.height - 1 };
+
+    if (clipToBounds)
+    {
+        auto bounds = getBounds();
+        bounds.clipTo ({ 0.0f, 0.0f, (float) area.x1, (float) area.y1 });
+        area = sxdraw::clippedArea (bounds, mask.width, mask.height);
+    }
+
+    const int x0 = area.x0, x1 = area.x1, y0 = area.y0, y1 = area.y1;
+
+    const Falloff falloff (*this);
+
+    for (int y = y0; y <= y1; ++y)
+    {
+        auto* line = mask.getLinePointer (y);
+
+        if (falloff.rotated || falloff.degenerate)
+        {
+            for (int x = x0; x <= x1; ++x)
+            {
+                const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
+                const float dither = (randomFloat() - 0.5f) * 3.0f;
+                line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+            }
+        }
+        else
+        {
+            // Unrotated: the row's share of the distance is the same for every pixel.
+            const double ty = (double) ((float) y - falloff.cy) / falloff.ry;
+            const double ty2 = ty * ty;
+
+            for (int x = x0; x <= x1; ++x)
+            {
+                const double tx = (double) ((float) x - falloff.cx) / falloff.rx;
+                const float s = falloff.shapeAt (std::sqrt (tx * tx + ty2), invert);
+                const float dither = (randomFloat() - 0.5f) * 3.0f;
+                line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+            }
+        }
+    }
+}
+
+void SxEllipse::drawOutlineAlpha (SxImageAlphaByte& mask, bool erase)
+{
+    prepare();
+    const double length = std::sqrt ((double) radius.x * radius.x + (double) radius.y * radius.y);
+    const uint8_t value = erase ? 0 : 255;
+
+    traceOutline (*this, std::min (30.0 / length, 0.5),
+                  [&] (const SxPoint& a, const SxPoint& b) { mask.drawLine (a, b, value); });
+}
+
+void SxEllipse::drawOutline (SxImageRgbaBytes& image, bool erase)
+{
+    prepare();
+    const double length = std::sqrt ((double) radius.x * radius.x + (double) radius.y * radius.y);
+    const uint32_t colour = erase ? 0u : opaqueWhite;
+
+    traceOutline (*this, 5.0 / length,
+                  [&] (const SxPoint& a, const SxPoint& b) { image.drawLine (a, b, colour); });
+}
+
+void SxEllipse::drawHandles (SxImageRgbaBytes& image, bool erase, float handleRadius, float crossSize,
+                             bool withCentreCircle)
+{
+    prepare();
+    const uint32_t colour = erase ? 0u : opaqueWhite;
+    const float cx = centre.x, cy = centre.y;
+
+    if (crossSize > 0.0f)
+    {
+        image.drawLine ({ cx, cy - crossSize }, { cx, cy + crossSize }, colour);
+        image.drawLine ({ cx - crossSize, cy }, { cx + crossSize, cy }, colour);
+    }
+
+    if (withCentreCircle)
+    {
+        // A dark ring around the centre circle keeps it visible on light images.
+        image.drawCircle (centre, handleRadius + 1.0f, erase ? 0u : sxPackColour (255, 0, 0, 0));
+        image.drawCircle (centre, handleRadius, colour);
+    }
+
+    for (int side = 0; side < 4; ++side)
+        image.drawCircle (getSideMidPoint (side), handleRadius, colour);
+}
+
+void SxEllipse::renderColourFalloff (SxImageRgbaBytes& image, uint32_t colour, bool invert)
+{
+    prepare();
+    const Falloff falloff (*this);
+    const auto base = SxPixel::fromWord (colour);
+
+    for (int y = 0; y < image.height; ++y)
+    {
+        auto* line = image.getLinePointer (y);
+
+        for (int x = 0; x < image.width; ++x)
+        {
+            auto c = base;
+            c.a = (uint8_t) (int) ((float) base.a * falloff.shapeAt (falloff.distanceAt (x, y), invert));
+            line[x].blendOver (c.toWord());
+        }
+    }
+}

@@ -1,0 +1,9 @@
+#include "SxToolkitHost.h"
+
+namespace
+{
+    SxToolkitHost* registeredHost = nullptr;
+}
+
+void SxToolkitHost::setInstance (SxToolkitHost* host) noexcept     { registeredHost = host; }
+SxToolkitHost* SxToolkitHost::getInstance() noexcept               { return registeredHost; }
