@@ -1,4 +1,5 @@
 #include "SxPlistDictionary.h"
+#include "SxXmlText.h"
 
 const char* const SxPlistDictionary::plistDoctype =
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
@@ -19,7 +20,7 @@ SxPlistDictionary::~SxPlistDictionary() = default;
 //==============================================================================
 bool SxPlistDictionary::loadFromXmlText (const juce::String& text)
 {
-    auto root = juce::parseXML (text);
+    auto root = SxXmlText::parse (text);
 
     if (root == nullptr)
         return false;

@@ -27,8 +27,9 @@ public:
 
     //==============================================================================
     /** Takes the root of the XML text when it is named "dict" (ignoring case),
-        otherwise the root's first child so named. Text that does not parse, or holds
-        no such element, leaves the dictionary as it was and gives false. */
+        otherwise the root's first child so named. Text that does not parse (or that
+        SxXmlText refuses), or holds no such element, leaves the dictionary as it was
+        and gives false. */
     bool loadFromXmlText (const juce::String& text);
 
     /** Remembers the path, then loads the file as loadFromXmlText does. False, with

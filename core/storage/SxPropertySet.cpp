@@ -1,8 +1,11 @@
 #include "SxPropertySet.h"
+#include "SxXmlText.h"
 #include "SxZlib.h"
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -19,6 +22,62 @@ namespace
 
     /** No key or value may be longer than this; a longer one counts as damage. */
     constexpr size_t maxStringBytes = (size_t) 1 << 30;
+
+    /** Pairs gathered from a file before they go into a set. A file may hold a great
+        many pairs, and one juce::StringPairArray::set per pair would cost time
+        quadratic in their number; this keeps an index so gathering and merging stay
+        linear. Later equal keys replace earlier values in place, as set does. */
+    class PairList
+    {
+    public:
+        void set (const juce::String& key, const juce::String& value)
+        {
+            const auto found = index.try_emplace (key, keys.size());
+
+            if (found.second)
+            {
+                keys.add (key);
+                values.add (value);
+            }
+            else
+            {
+                values.getReference (found.first->second) = value;
+            }
+        }
+
+        /** Adds the pairs to a set's pairs (case-sensitive keys), replacing equal keys. */
+        void mergeInto (juce::StringPairArray& target) const
+        {
+            // The pair array offers no bulk insertion; its two arrays are extended
+            // together here, keeping them the same length as it requires.
+            auto& targetKeys = const_cast<juce::StringArray&> (target.getAllKeys());
+            auto& targetValues = const_cast<juce::StringArray&> (target.getAllValues());
+
+            std::unordered_map<juce::String, int> existing;
+
+            for (int i = 0; i < targetKeys.size(); ++i)
+                existing.try_emplace (targetKeys[i], i);
+
+            for (int i = 0; i < keys.size(); ++i)
+            {
+                const auto found = existing.find (keys[i]);
+
+                if (found != existing.end())
+                {
+                    targetValues.getReference (found->second) = values[i];
+                }
+                else
+                {
+                    targetKeys.add (keys[i]);
+                    targetValues.add (values[i]);
+                }
+            }
+        }
+
+    private:
+        std::unordered_map<juce::String, int> index;
+        juce::StringArray keys, values;
+    };
 
     /** Reads int32 and zero-terminated strings from a stream in large chunks, and
         knows how many bytes it really used. */
@@ -141,7 +200,7 @@ namespace
     }
 
     /** The stream form's pairs, read into a temporary list. */
-    bool readPairs (juce::InputStream& input, juce::StringPairArray& pairs, bool restorePosition)
+    bool readPairs (juce::InputStream& input, PairList& pairs, bool restorePosition)
     {
         ChunkedReader reader (input);
         int count = 0;
@@ -183,19 +242,6 @@ namespace
             reader.restoreSourcePosition();
 
         return complete;
-    }
-
-    /** Adds pairs read elsewhere, replacing equal keys, without notifications. */
-    void mergePairs (juce::StringPairArray& target, const juce::StringPairArray& source)
-    {
-        if (target.size() == 0)
-        {
-            target = source;
-            return;
-        }
-
-        for (int i = 0; i < source.size(); ++i)
-            target.set (source.getAllKeys()[i], source.getAllValues()[i]);
     }
 
     /** The children of an element that are elements (text between them plays no part). */
@@ -432,7 +478,7 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& element)
 {
     const juce::ScopedLock sl (getLock());
 
-    juce::StringPairArray pairs (false);
+    PairList pairs;
     const juce::XmlElement* dict = nullptr;
 
     for (auto* child = element.getFirstChildElement(); child != nullptr && dict == nullptr; child = child->getNextElement())
@@ -448,27 +494,81 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& element)
                        i + 1 < children.size() ? children[i + 1]->getAllSubText() : juce::String());
     }
 
-    getAllProperties() = pairs;
+    getAllProperties().clear();
+    pairs.mergeInto (getAllProperties());
 
-    // Each image entry is bounded by the pairs that really exist, whatever the count says.
-    const auto restoreImages = [this] (const char* countKey, const char* prefix, const char* pathPrefix, auto create, auto add)
+    // Image entries are found in one pass over the pairs, so a forged count or a great
+    // many entries cost time in proportion to the pairs, not their square.
+    const auto restoreImages = [this] (const char* countKey, const juce::String& prefix, const juce::String& pathPrefix,
+                                       auto create, auto add)
     {
-        const int count = juce::jmin (getIntValue (countKey, 0), getAllProperties().size());
+        const int count = getIntValue (countKey, 0);
 
-        for (int i = 0; i < count; ++i)
+        if (count <= 0)
+            return;
+
+        // The image number of a key prefix + decimal + suffix, when below the count.
+        const auto imageNumber = [count] (const juce::String& key, const juce::String& start, const char* end, int& number)
         {
-            const auto key = prefix + juce::String (i);
-            const auto pathKey = pathPrefix + juce::String (i);
+            if (! key.startsWith (start) || ! key.endsWith (end))
+                return false;
 
-            if (auto* image = create (*this, key, false))
+            const auto digits = key.substring (start.length(), key.length() - (int) std::strlen (end));
+
+            if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+                return false;
+
+            const auto value = digits.getLargeIntValue();
+            number = (int) value;
+            return value < count && juce::String (number) == digits;
+        };
+
+        const auto& keys = getAllProperties().getAllKeys();
+        const auto& values = getAllProperties().getAllValues();
+        std::map<int, int> dataPair;
+        std::unordered_map<int, int> pathPair;
+
+        for (int p = 0; p < keys.size(); ++p)
+        {
+            int number = 0;
+
+            if (imageNumber (keys[p], prefix, "_data", number))
+                dataPair[number] = p;
+            else if (imageNumber (keys[p], pathPrefix, "", number))
+                pathPair[number] = p;
+        }
+
+        if (dataPair.empty() && pathPair.empty())
+            return;
+
+        std::vector<bool> consumed ((size_t) keys.size(), false);
+
+        for (auto& [number, p] : dataPair)
+        {
+            SxPropertySet entry;
+            entry.getAllProperties().set ("image_data", values[p]);
+            const auto path = pathPair.find (number);
+
+            if (auto* image = create (entry, "image", false))
             {
-                add (image, getValue (pathKey, {}));
+                add (image, path != pathPair.end() ? values[path->second] : juce::String());
                 image->release();
             }
 
-            getAllProperties().remove (juce::StringRef (key + "_data"));
-            getAllProperties().remove (juce::StringRef (pathKey));
+            consumed[(size_t) p] = true;
         }
+
+        for (auto& [number, p] : pathPair)
+            consumed[(size_t) p] = true;
+
+        PairList kept;
+
+        for (int p = 0; p < keys.size(); ++p)
+            if (! consumed[(size_t) p])
+                kept.set (keys[p], values[p]);
+
+        getAllProperties().clear();
+        kept.mergeInto (getAllProperties());
     };
 
     restoreImages (imageCountKey, imagePrefix, imagePathPrefix,
@@ -501,9 +601,9 @@ bool SxPropertySet::writeToStream (juce::OutputStream& output) const
 
 bool SxPropertySet::readFromStream (juce::InputStream& input)
 {
-    juce::StringPairArray pairs (false);
+    PairList pairs;
     const bool complete = readPairs (input, pairs, true);
-    mergePairs (getAllProperties(), pairs);
+    pairs.mergeInto (getAllProperties());
     return complete;
 }
 
@@ -562,7 +662,7 @@ std::unique_ptr<SxPropertySet> SxPropertySet::loadFromBinaryFile (const juce::Fi
     if (in.read (magic, 4) != 4)
         return set;
 
-    juce::StringPairArray pairs (false);
+    PairList pairs;
 
     if (std::memcmp (magic, "CPRP", 4) == 0)
     {
@@ -576,7 +676,7 @@ std::unique_ptr<SxPropertySet> SxPropertySet::loadFromBinaryFile (const juce::Fi
         readPairs (in, pairs, false);
     }
 
-    set->getAllProperties() = pairs;
+    pairs.mergeInto (set->getAllProperties());
     return set;
 }
 
@@ -605,10 +705,5 @@ juce::String SxPropertySet::storedXmlText (const juce::XmlElement& element)
 
 std::unique_ptr<juce::XmlElement> SxPropertySet::parseStoredXml (const juce::String& text)
 {
-    if (text.isEmpty())
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    document.setEmptyTextElementsIgnored (false);
-    return document.getDocumentElement();
+    return SxXmlText::parse (text);
 }

@@ -168,7 +168,9 @@ public:
         a blank and the element, all on one line. */
     static juce::String storedXmlText (const juce::XmlElement& element);
 
-    /** Parses stored XML text. Null when the text is not XML. */
+    /** Parses stored XML text; null when it is not XML or is refused as unsafe
+        (see SxXmlText). Readers of untrusted text use this (or restoreFromXmlValue)
+        rather than juce::PropertySet::getXmlValue. */
     static std::unique_ptr<juce::XmlElement> parseStoredXml (const juce::String& text);
 
     /** Limit on what a compressed file form may inflate to. */

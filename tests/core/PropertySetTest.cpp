@@ -484,3 +484,80 @@ TEST (PropertySet, FileForms)
     EXPECT_FALSE (set.saveAsBinary (folder.getFile().getChildFile ("missing").getChildFile ("x.bin"), false));
     folder.getFile().deleteRecursively();
 }
+
+//==============================================================================
+TEST (PropertySet, HostileXmlIsRefusedBeforeParsing)
+{
+    const auto nested = [] (int depth, const juce::String& open)
+    {
+        return juce::String::repeatedString (open, depth) + juce::String::repeatedString ("</a>", depth);
+    };
+
+    const auto plistWith = [] (const juce::String& inner)
+    {
+        return "<plist><dict><key>k</key><string>v</string>" + inner + "</dict></plist>";
+    };
+
+    struct Case { const char* name; juce::String text; bool parses; };
+
+    const Case cases[] =
+    {
+        // The framework's parser runs out of stack on these.
+        { "deep nesting",                 nested (200000, "<a>"),                               false },
+        { "deep nesting, fake closings",  nested (200000, "<a x=\"/>\">"),                      false },
+        { "just deep enough",             plistWith (nested (500, "<a>")),                      true  },
+        { "one level too deep",           nested (513, "<a>"),                                  false },
+        { "many siblings",                plistWith (juce::String::repeatedString ("<true/>", 5000)), true },
+        { "markup in comments and CDATA", plistWith ("<!--" + nested (2000, "<a>") + "--><![CDATA[" + nested (2000, "<a>") + "]]>"), true },
+        { "self-referring entity",        "<!DOCTYPE p [<!ENTITY a \"&a;\">]><plist><dict><key>&a;</key></dict></plist>", false },
+        { "entity expansion",             "<!DOCTYPE p [<!eNtItY a \"xxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;\">]><p>&b;</p>", false },
+        { "Apple plist",                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\"><dict><key>k</key><string>v</string></dict></plist>", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (SxPropertySet::parseStoredXml (c.text) != nullptr, c.parses);
+
+        juce::PropertySet source;
+        source.setValue ("set", c.text);
+        auto set = setOf ({ { "kept", "1" } });
+        EXPECT_EQ (set.restoreFromXmlValue (source, "set"), c.parses);
+
+        if (! c.parses)
+            EXPECT_EQ (pairsText (set), "kept=1");
+        else
+            EXPECT_EQ (set.getValue ("k"), "v");
+    }
+}
+
+TEST (PropertySet, ManyPairsAndImageEntries)
+{
+    // Files from elsewhere may hold a great many pairs; they are read in one pass.
+    constexpr int numPairs = 20000;
+    juce::MemoryOutputStream stream;
+    stream.writeInt (numPairs);
+    juce::MemoryOutputStream xml;
+    xml << "<plist><dict><key>propertyImageCount</key><string>2000000000</string>";
+
+    for (int i = 0; i < numPairs; ++i)
+    {
+        stream.writeString ("k" + juce::String (i));
+        stream.writeString (juce::String (i));
+        xml << "<key>propertyPath" << i << "</key><string>p</string>";
+    }
+
+    xml << "<key>propertyImage7_data</key><string>1.A</string><key>keep</key><string>1</string></dict></plist>";
+
+    SxPropertySet set;
+    juce::MemoryInputStream in (stream.getData(), stream.getDataSize(), false);
+    EXPECT_TRUE (set.readFromStream (in));
+    EXPECT_EQ (set.getAllProperties().size(), numPairs);
+    EXPECT_EQ (set.getValue ("k19999"), "19999");
+
+    SxPropertySet restored;
+    restored.restoreFromXml (*SxPropertySet::parseStoredXml (xml.toString()));
+    EXPECT_TRUE (restored.getImages().empty());
+    EXPECT_EQ (pairsText (restored), "propertyImageCount=2000000000;keep=1");
+}
