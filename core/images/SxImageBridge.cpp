@@ -38,13 +38,40 @@ namespace
 }
 
 //==============================================================================
+SxImagePixelDataBase::SxImagePixelDataBase (int w, int h)
+    : juce::ImagePixelData (juce::Image::ARGB, w, h),
+      lineStride (w * 4)
+{
+}
+
+std::unique_ptr<juce::LowLevelGraphicsContext> SxImagePixelDataBase::createLowLevelContext()
+{
+    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+}
+
+std::unique_ptr<juce::ImageType> SxImagePixelDataBase::createType() const
+{
+    return std::make_unique<juce::SoftwareImageType>();
+}
+
+void SxImagePixelDataBase::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
+                                                 juce::Image::BitmapData::ReadWriteMode)
+{
+    const auto offset = (size_t) x * (size_t) pixelStride + (size_t) y * (size_t) lineStride;
+    bitmap.data = getPixelBytes() + offset;
+    bitmap.size = getPixelByteCount() - offset;
+    bitmap.pixelFormat = juce::Image::ARGB;
+    bitmap.lineStride = lineStride;
+    bitmap.pixelStride = pixelStride;
+}
+
+//==============================================================================
 ImageRGBAPixelData::ImageRGBAPixelData (const SxImageRgbaBytes& src)
-    : juce::ImagePixelData (juce::Image::ARGB, src.width, src.height),
-      lineStride (src.width * 4),
+    : SxImagePixelDataBase (src.width, src.height),
       source (const_cast<SxImageRgbaBytes*> (&src))
 {
     source->retain();
-    imageData.allocate ((size_t) lineStride * (size_t) juce::jmax (1, src.height), false);
+    imageData.allocate (getPixelByteCount(), false);
 
     for (int y = 0; y < src.height; ++y)
     {
@@ -61,9 +88,10 @@ ImageRGBAPixelData::~ImageRGBAPixelData()
     source->release();
 }
 
-std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelData::createLowLevelContext()
+size_t ImageRGBAPixelData::getPixelByteCount() const noexcept
 {
-    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    // A block of at least one row, even for an image of height 0.
+    return (size_t) lineStride * (size_t) juce::jmax (1, height);
 }
 
 juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
@@ -71,26 +99,9 @@ juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
     return *new ImageRGBAPixelData (*source);
 }
 
-std::unique_ptr<juce::ImageType> ImageRGBAPixelData::createType() const
-{
-    return std::make_unique<juce::SoftwareImageType>();
-}
-
-void ImageRGBAPixelData::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
-                                               juce::Image::BitmapData::ReadWriteMode)
-{
-    const auto offset = (size_t) x * (size_t) pixelStride + (size_t) y * (size_t) lineStride;
-    bitmap.data = imageData.get() + offset;
-    bitmap.size = (size_t) lineStride * (size_t) juce::jmax (1, height) - offset;
-    bitmap.pixelFormat = juce::Image::ARGB;
-    bitmap.lineStride = lineStride;
-    bitmap.pixelStride = pixelStride;
-}
-
 //==============================================================================
 ImageRGBAPixelDataNoCopy::ImageRGBAPixelDataNoCopy (SxImageRgbaBytes& src)
-    : juce::ImagePixelData (juce::Image::ARGB, src.width, src.height),
-      lineStride (src.width * 4),
+    : SxImagePixelDataBase (src.width, src.height),
       source (&src)
 {
     source->retain();
@@ -101,30 +112,19 @@ ImageRGBAPixelDataNoCopy::~ImageRGBAPixelDataNoCopy()
     source->release();
 }
 
-std::unique_ptr<juce::LowLevelGraphicsContext> ImageRGBAPixelDataNoCopy::createLowLevelContext()
+uint8_t* ImageRGBAPixelDataNoCopy::getPixelBytes() noexcept
 {
-    return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    return reinterpret_cast<uint8_t*> (source->pixels);
+}
+
+size_t ImageRGBAPixelDataNoCopy::getPixelByteCount() const noexcept
+{
+    return (size_t) lineStride * (size_t) height;
 }
 
 juce::ImagePixelData::Ptr ImageRGBAPixelDataNoCopy::clone()
 {
     return *new ImageRGBAPixelDataNoCopy (*source);
-}
-
-std::unique_ptr<juce::ImageType> ImageRGBAPixelDataNoCopy::createType() const
-{
-    return std::make_unique<juce::SoftwareImageType>();
-}
-
-void ImageRGBAPixelDataNoCopy::initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y,
-                                                     juce::Image::BitmapData::ReadWriteMode)
-{
-    const auto offset = (size_t) x * (size_t) pixelStride + (size_t) y * (size_t) lineStride;
-    bitmap.data = reinterpret_cast<uint8_t*> (source->pixels) + offset;
-    bitmap.size = (size_t) lineStride * (size_t) height - offset;
-    bitmap.pixelFormat = juce::Image::ARGB;
-    bitmap.lineStride = lineStride;
-    bitmap.pixelStride = pixelStride;
 }
 
 //==============================================================================

@@ -4,6 +4,32 @@
 
 //==============================================================================
 /**
+    What the two framework pixel-data views of an SxImageRgbaBytes share: ARGB pixels of
+    4 bytes, rows of width x 4 bytes, software rendering, and bitmap access that sends no
+    change message. Subclasses say where the pixel bytes are.
+*/
+class SxImagePixelDataBase : public juce::ImagePixelData
+{
+public:
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
+    std::unique_ptr<juce::ImageType> createType() const override;
+    void initialiseBitmapData (juce::Image::BitmapData&, int x, int y, juce::Image::BitmapData::ReadWriteMode) override;
+
+    const int pixelStride = 4;
+    const int lineStride;
+
+protected:
+    SxImagePixelDataBase (int width, int height);
+
+    /** The first byte of the framework-ordered pixels. */
+    virtual uint8_t* getPixelBytes() noexcept = 0;
+
+    /** The number of bytes the pixel block holds. */
+    virtual size_t getPixelByteCount() const noexcept = 0;
+};
+
+//==============================================================================
+/**
     Framework pixel data holding a premultiplied copy of an SxImageRgbaBytes in the
     framework's byte order (blue, green, red, alpha). The copy is made once, in the
     constructor; clone() copies the source image again.
@@ -11,19 +37,17 @@
     The source is retained for the life of the pixel data, so a clone never reads
     an image that its other owners have already let go.
 */
-class ImageRGBAPixelData : public juce::ImagePixelData
+class ImageRGBAPixelData : public SxImagePixelDataBase
 {
 public:
     explicit ImageRGBAPixelData (const SxImageRgbaBytes& source);
     ~ImageRGBAPixelData() override;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
     juce::ImagePixelData::Ptr clone() override;
-    std::unique_ptr<juce::ImageType> createType() const override;
-    void initialiseBitmapData (juce::Image::BitmapData&, int x, int y, juce::Image::BitmapData::ReadWriteMode) override;
 
-    const int pixelStride = 4;
-    const int lineStride;
+protected:
+    uint8_t* getPixelBytes() noexcept override              { return imageData.get(); }
+    size_t getPixelByteCount() const noexcept override;
 
 private:
     juce::HeapBlock<uint8_t> imageData;
@@ -38,19 +62,17 @@ private:
     toJuceImageInPlace has rewritten in the framework's premultiplied order. The
     source is retained so the buffer lives as long as the view.
 */
-class ImageRGBAPixelDataNoCopy : public juce::ImagePixelData
+class ImageRGBAPixelDataNoCopy : public SxImagePixelDataBase
 {
 public:
     explicit ImageRGBAPixelDataNoCopy (SxImageRgbaBytes& source);
     ~ImageRGBAPixelDataNoCopy() override;
 
-    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override;
     juce::ImagePixelData::Ptr clone() override;
-    std::unique_ptr<juce::ImageType> createType() const override;
-    void initialiseBitmapData (juce::Image::BitmapData&, int x, int y, juce::Image::BitmapData::ReadWriteMode) override;
 
-    const int pixelStride = 4;
-    const int lineStride;
+protected:
+    uint8_t* getPixelBytes() noexcept override;
+    size_t getPixelByteCount() const noexcept override;
 
 private:
     SxImageRgbaBytes* source;
