@@ -15,8 +15,36 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 run_ctest() { ctest --test-dir build-test --output-on-failure --parallel "$(ostrelle_jobs)" "$@"; }
 
+# A private virtual display when there is none. Xvfb picks a free display number itself
+# and reports it through -displayfd, so parallel runs never race for one, and the test
+# result is ctest's own exit status (no wrapper whose clean-up can fail the run).
+start_virtual_display() {
+    local numfile
+    numfile="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+
+    for _ in $(seq 1 100); do
+        if [ -s "$numfile" ]; then break; fi
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+
+    local num
+    num="$(tr -dc '0-9' <"$numfile")"
+    rm -f "$numfile"
+
+    if [ -z "$num" ]; then
+        echo "test.sh: could not start the virtual display (Xvfb)" >&2
+        exit 1
+    fi
+
+    export DISPLAY=":$num"
+}
+
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c "$(declare -f run_ctest ostrelle_jobs); run_ctest"
-else
-    run_ctest
+    start_virtual_display
 fi
+
+run_ctest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/UniqueTempFolder.h"
+
 #include "core/images/formats/SxImageFormats.h"
 
 #include <cstdint>
@@ -305,13 +307,7 @@ namespace imagefiles_test
     class TempFolder
     {
     public:
-        TempFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("sx_imagefiles", "", false))
-        {
-            folder.createDirectory();
-        }
-
-        ~TempFolder()                              { folder.deleteRecursively(); }
+        TempFolder() : unique ("sx_imagefiles"), folder (unique.getFolder()) {}
 
         juce::File write (const juce::String& name, const Bytes& bytes) const
         {
@@ -323,6 +319,7 @@ namespace imagefiles_test
         juce::File file (const juce::String& name) const   { return folder.getChildFile (name); }
 
     private:
+        UniqueTempFolder unique;
         juce::File folder;
     };
 

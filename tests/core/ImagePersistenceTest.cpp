@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/UniqueTempFolder.h"
+
 #include "core/storage/SxBase64.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
@@ -82,22 +84,19 @@ namespace
     {
         TemporaryAppFolder()
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("ostrelle-persistence", "", false);
-            folder.createDirectory();
             SxAppHost::setInstance (this);
         }
 
         ~TemporaryAppFolder() override
         {
             SxAppHost::setInstance (nullptr);
-            folder.deleteRecursively();
         }
 
         juce::String getApplicationName() const override     { return "Test"; }
         juce::File getApplicationDataFolder() const override  { return folder; }
 
-        juce::File folder;
+        UniqueTempFolder unique { "ostrelle-persistence" };
+        juce::File folder = unique.getFolder();
     };
 
     juce::MemoryBlock fileBytes (const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/UniqueTempFolder.h"
 #include "core/util/SxAppHost.h"
 
 /**
@@ -11,7 +12,8 @@
 */
 struct TempAppFolderHost : ::testing::Test, SxAppHost
 {
-    juce::File root = juce::File::createTempFile ("apphost");
+    UniqueTempFolder temp { "apphost" };
+    juce::File root = temp.getFolder();
     juce::File appFolder = root.getChildFile ("App");
 
     juce::String getApplicationName() const override     { return "App"; }
@@ -26,6 +28,5 @@ struct TempAppFolderHost : ::testing::Test, SxAppHost
     void TearDown() override
     {
         SxAppHost::setInstance (nullptr);
-        root.deleteRecursively();
     }
 };
