@@ -652,9 +652,9 @@ void screenBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
     });
 }
 
-void screenColour (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, uint32_t colour) noexcept
+void screenColour (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, int colour) noexcept
 {
-    const auto c = SxPixel::fromWord (colour);
+    const auto c = SxPixel::fromWord ((uint32_t) colour);
     const auto s = commonSpan (nullptr, base.width, base.height, destination);
     const float f = alphaFraction (c.a);
 
@@ -752,7 +752,9 @@ void burnBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
 void burnByMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
                  const SxImageAlphaByte& mask, float strength, const SxRect* area) noexcept
 {
-    const auto s = commonSpan (area, base.width, base.height, destination, mask);
+    auto s = clampedArea (area, base.width, base.height);
+    s.limitTo (destination.width, destination.height);
+    s.limitTo (mask.width, mask.height);
 
     walkMasked (destination, base, mask, s, [strength] (SxPixel& d, SxPixel b, int m)
     {
@@ -879,9 +881,9 @@ void grayDodgeBurnBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 }
 
 void multiplyColourMasked (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
-                           const SxImageAlphaByte& mask, uint32_t colour) noexcept
+                           const SxImageAlphaByte& mask, int colour) noexcept
 {
-    const auto c = SxPixel::fromWord (colour);
+    const auto c = SxPixel::fromWord ((uint32_t) colour);
     const auto s = commonSpan (nullptr, base.width, base.height, destination, mask);
 
     walkMasked (destination, base, mask, s, [c] (SxPixel& d, SxPixel b, int m)

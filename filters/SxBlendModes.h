@@ -17,8 +17,9 @@
     Walked positions: the extent each function names (the base's unless said), cut to
     every image the function reads or writes at that position, and to the area when one
     is given (from the truncated left and top edges up to and including right and
-    bottom; an empty area means no restriction). An area beyond the images changes
-    nothing, and images of different sizes never cause a read or write outside one.
+    bottom, taken as they are: the empty sentinel walks nothing). An area beyond the
+    images changes nothing, and images of different sizes never cause a read or write
+    outside one.
 */
 
 //==============================================================================
@@ -73,7 +74,7 @@ void screenBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
 
 /** Screen of the colour's channels with b, the colour's alpha; the destination is moved
     towards it by colour alpha / 255. */
-void screenColour (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, uint32_t colour) noexcept;
+void screenColour (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base, int colour) noexcept;
 
 /** max (b, l x factor) truncated, keeping the destination's alpha; the destination is
     moved towards it by layer alpha / 255. Walks the destination's extent. */
@@ -104,7 +105,9 @@ void dodgeBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
 void burnBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
                 const SxImageRgbaBytes& layer, float opacity) noexcept;
 
-/** Burn of b by the mask value (all channels), the base's alpha; mixed in by strength. */
+/** Burn of b by the mask value (all channels), the base's alpha; mixed in by strength.
+    The area is clipped to the base with SxRect::clipTo (an empty area means the whole
+    base, one outside is pulled onto the nearest edge). */
 void burnByMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
                  const SxImageAlphaByte& mask, float strength, const SxRect* area = nullptr) noexcept;
 
@@ -136,7 +139,7 @@ void grayDodgeBurnBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& 
 /** INT_MULT (b, colour channel), the base's alpha; the destination is mixed with it by
     INT_MULT (colour alpha, mask) / 255. */
 void multiplyColourMasked (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
-                           const SxImageAlphaByte& mask, uint32_t colour) noexcept;
+                           const SxImageAlphaByte& mask, int colour) noexcept;
 
 /** INT_MULT (b, mask), mixed with b by strength when it is not 1; the base's alpha;
     replaces the destination pixel. */

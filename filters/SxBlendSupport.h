@@ -64,13 +64,14 @@ namespace sxblend
 
     /** The positions an area covers inside a width x height extent: from the truncated
         left and top edges up to and including right and bottom (compared as floats).
-        No area, or an empty one, means the whole extent; an area beyond the extent
-        gives nothing. */
+        No area means the whole extent. An area is taken by its edges alone, so the
+        empty sentinel covers nothing and an all-zero one covers (0, 0); an area beyond
+        the extent gives nothing. */
     inline Span intersectArea (const SxRect* area, int width, int height) noexcept
     {
         Span s { 0, 0, width, height };
 
-        if (area != nullptr && ! area->isEmpty())
+        if (area != nullptr)
         {
             const SxRect& r = *area;
 

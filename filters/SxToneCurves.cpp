@@ -58,7 +58,14 @@ namespace
 
         while (h < x)
         {
-            h += curveStep;
+            // Far beyond 0..1 a float no longer grows by one step; the probe stops there
+            // instead of spinning for ever on control points out of range.
+            const float next = h + curveStep;
+
+            if (next == h)
+                break;
+
+            h = next;
 
             if (h > x1)
                 return limitUnit (p[i + 1].y);

@@ -96,7 +96,8 @@ TEST (BlendModes, AreasAndMismatchedSizesStayInside)
         { { 3.0f, 2.0f, 99.0f, 99.0f }, 4 },       // cut to the images
         { { -9.0f, -9.0f, -1.0f, -1.0f }, 0 },     // wholly outside: nothing
         { { 40.0f, 1.0f, 60.0f, 2.0f }, 0 },
-        { emptyRect, 20 },                         // empty means no restriction
+        { emptyRect, 0 },                          // an area is its edges: the sentinel walks nothing
+        { { 0.0f, 0.0f, 0.0f, 0.0f }, 1 },         // and all zeros is the single position (0, 0)
     };
 
     for (const auto& c : cases)
@@ -119,6 +120,37 @@ TEST (BlendModes, AreasAndMismatchedSizesStayInside)
     EXPECT_EQ (base.getPixel (2, 1).r, 201);
     EXPECT_EQ (base.getPixel (3, 1).r, 200);
     EXPECT_EQ (base.getPixel (2, 2).r, 200);
+}
+
+TEST (BlendModes, BurnByMaskClipsItsAreaToTheBase)
+{
+    // A black mask burns every channel to 0; the area is clipped to the base like any
+    // clipped area: empty means the whole base, outside is pulled onto the nearest edge.
+    SxImageRgbaBytes base (4, 3);
+    SxImageAlphaByte mask (4, 3);
+    fillWith (base, grey (255, 200));
+
+    struct Case { SxRect area; int changed; int x, y; };
+    const Case cases[] = {
+        { { 1.0f, 1.0f, 2.0f, 9.0f }, 4, 2, 2 },
+        { { 30.0f, 30.0f, 40.0f, 40.0f }, 1, 3, 2 },   // onto the far corner
+        { { -5.0f, -5.0f, 1.0f, 0.0f }, 2, 1, 0 },
+        { emptyRect, 12, 0, 0 },
+        { { 0.0f, 0.0f, 0.0f, 0.0f }, 12, 3, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SxImageRgbaBytes dest (base);
+        burnByMask (dest, base, mask, 1.0f, &c.area);
+
+        int changed = 0;
+        for (int i = 0; i < 12; ++i)
+            changed += dest.pixels[i].r == 0 ? 1 : 0;
+
+        EXPECT_EQ (changed, c.changed) << c.area.left << "," << c.area.top << "," << c.area.right << "," << c.area.bottom;
+        EXPECT_EQ (dest.getPixel (c.x, c.y).toWord(), grey (255, 0).toWord());
+    }
 }
 
 TEST (BlendModes, ChannelFormulasOfOpaquePairs)
@@ -218,6 +250,22 @@ TEST (BlendModes, SinglePixelForms)
     p = grey (255, 0);
     pixelOverlayGray (p, grey (255, 200), 100);
     EXPECT_EQ (p.toWord(), grey (255, 189).toWord());
+}
+
+TEST (BlendModes, ConstantColourForms)
+{
+    // The colour is a packed word passed as int; one with the top byte set is negative.
+    SxImageRgbaBytes base (1, 1), dest (1, 1);
+    SxImageAlphaByte mask (1, 1);
+    base.setPixel (px (90, 100, 100, 200).toWord(), 0, 0);
+
+    screenColour (dest, base, (int) px (255, 200, 200, 200).toWord());
+    EXPECT_EQ (dest.getPixel (0, 0).toWord(), px (255, 221, 221, 243).toWord());
+
+    // INT_MULT (b, colour channel) with the base's alpha, mixed in by INT_MULT (colour alpha, mask) / 255.
+    mask.data[0] = 255;
+    multiplyColourMasked (dest, base, mask, (int) px (255, 128, 128, 200).toWord());
+    EXPECT_EQ (dest.getPixel (0, 0).toWord(), px (90, 50, 50, 157).toWord());
 }
 
 TEST (BlendModes, MaskedMultiplies)

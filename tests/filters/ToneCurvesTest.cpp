@@ -93,6 +93,17 @@ TEST (ToneCurves, ProbeStepsUpInTwoHundredFiftyFifths)
     EXPECT_EQ (list.front().x, 0.0f);
     EXPECT_EQ (list.back().x, 1.0f);
 
+    // Control points far outside 0..1 give no meaningful curve, but the probe must not
+    // spin where a float no longer grows by one step.
+    SxPointList far { SxPoint (0.0f, 0.2f), SxPoint (1.0e6f, 0.6f) };
+    const float farValue = curveValueFromPoints (5.0e5f, far);
+    EXPECT_GE (farValue, 0.0f);
+    EXPECT_LE (farValue, 1.0f);
+    const float farCurve = curveValue (2.0e5f, SxPoint (0.0f, 0.0f), SxPoint (0.5f, 0.1f),
+                                       SxPoint (0.75f, 0.3f), SxPoint (4.0e5f, 0.9f));
+    EXPECT_GE (farCurve, 0.0f);
+    EXPECT_LE (farCurve, 1.0f);
+
     SxPointList single { SxPoint (0.3f, 0.4f) };
     EXPECT_EQ (curveValueFromPoints (0.9f, single), 0.4f);
 
