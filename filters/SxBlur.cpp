@@ -51,7 +51,10 @@ namespace
         if (! (l <= r && t <= b))
             return false;
 
-        x0 = (int) l; x1 = (int) r; y0 = (int) t; y1 = (int) b;
+        // (float) (w - 1) rounds up to w for w above 2^24: the truncated edges are limited
+        // again so the span never reaches past the last column or row.
+        x0 = std::min ((int) l, w - 1); x1 = std::min ((int) r, w - 1);
+        y0 = std::min ((int) t, h - 1); y1 = std::min ((int) b, h - 1);
         return x0 <= x1 && y0 <= y1;
     }
 

@@ -557,6 +557,24 @@ TEST (Blur, GreyFloatAndSixteenBitBlurs)
     EXPECT_EQ (out16.pixels, sixteen.pixels);
 }
 
+TEST (Blur, AreaSpansOfVeryWideImagesEndAtTheLastColumn)
+{
+    // (float) (w - 1) is w once w passes 2^24; guard values follow the destination's row.
+    // Only the tail is read and written, so only the tail needs values.
+    const int w = (1 << 24) + 40;
+    std::unique_ptr<float[]> in (new float[(size_t) w]), out (new float[(size_t) w + 4]);
+    std::fill (in.get() + w - 16, in.get() + w, 0.5f);
+    std::fill (out.get() + w - 16, out.get() + w + 4, -7.0f);
+
+    GrayFloatImage source (in.get(), w, 1), destination (out.get(), w, 1);
+    const SxRect tail ((float) (w - 8), 0.0f, (float) (w - 1), 0.0f);
+    boxBlurGrayFloat (source, destination, 1.0f, &tail);
+
+    EXPECT_EQ (out[(size_t) w - 1], 0.5f);
+    EXPECT_EQ (out[(size_t) w - 9], -7.0f);
+    EXPECT_TRUE (std::all_of (out.get() + w, out.get() + w + 4, [] (float v) { return v == -7.0f; }));
+}
+
 TEST (Blur, GreyImageCopies)
 {
     GrayFloatImage a (3, 2);
