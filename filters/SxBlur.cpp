@@ -51,7 +51,10 @@ namespace
         if (! (l <= r && t <= b))
             return false;
 
-        x0 = (int) l; x1 = (int) r; y0 = (int) t; y1 = (int) b;
+        // (float) (w - 1) rounds up to w for w above 2^24: the truncated edges are limited
+        // again so the span never reaches past the last column or row.
+        x0 = std::min ((int) l, w - 1); x1 = std::min ((int) r, w - 1);
+        y0 = std::min ((int) t, h - 1); y1 = std::min ((int) b, h - 1);
         return x0 <= x1 && y0 <= y1;
     }
 
@@ -147,9 +150,10 @@ namespace
         2^24 / 255 rows), rows [ya, yb) of a w x h extent.
 
         Column sums of row y + 1 are those of row y plus row y + s minus row y - s - 1 in
-        one pass (exact, so the order does not matter). Along a row the running sum takes
-        the difference of the entering and leaving column, one float addition per pixel;
-        two rows run side by side so their additions overlap. Means are float divisions
+        one pass (exact, so the order does not matter). Along a row the running sum adds
+        the entering column and then removes the leaving one; where no window sum can pass
+        2^24 it takes their difference in one float addition instead (the same result).
+        Two rows run side by side so their additions overlap. Means are float divisions
         truncated toward zero, all four bytes in one vector.
     */
     template <typename RowDone>
@@ -163,6 +167,10 @@ namespace
 
         auto rowBytes = [src, srcStride] (int y) { return reinterpret_cast<const uint8_t*> (src + (size_t) y * (size_t) srcStride); };
         auto verticalCount = [h, s] (int y) { return std::min (h - 1, y + s) - std::max (0, y - s) + 1; };
+
+        // While a whole window's sum stays within 2^24 every partial sum is exact, and the
+        // running sum may take the difference of the entering and leaving column in one step.
+        const bool rowSumsExact = (int64_t) std::min (2 * s + 1, w) * std::min (2 * s + 1, h) * 255 <= exactFloatLimit;
 
         // out = column sums of row y, from in = those of row y - 1.
         auto step = [&] (float* out, const float* in, int y)
@@ -219,7 +227,7 @@ namespace
                 }
             }
 
-            if (count == 2)
+            if (rowSumsExact && count == 2)
             {
                 const float* c0 = cols[0];
                 const float* c1 = cols[1];
@@ -233,12 +241,30 @@ namespace
                     emit (1, x, 2 * s + 1);
                 }
             }
+            else if (count == 2)
+            {
+                // Sums that can round: the entering column is added before the leaving one
+                // is removed, as the running sum is defined.
+                const float* c0 = cols[0];
+                const float* c1 = cols[1];
+
+                for (int x = xa; x < xb; ++x)
+                {
+                    const size_t in = 4 * (size_t) (x + s), outIndex = 4 * (size_t) (x - s - 1);
+                    run[0] = _mm_sub_ps (_mm_add_ps (run[0], _mm_loadu_ps (c0 + in)), _mm_loadu_ps (c0 + outIndex));
+                    run[1] = _mm_sub_ps (_mm_add_ps (run[1], _mm_loadu_ps (c1 + in)), _mm_loadu_ps (c1 + outIndex));
+                    emit (0, x, 2 * s + 1);
+                    emit (1, x, 2 * s + 1);
+                }
+            }
             else
             {
                 for (int x = xa; x < xb; ++x)
                 {
-                    run[0] = _mm_add_ps (run[0], _mm_sub_ps (_mm_loadu_ps (cols[0] + 4 * (size_t) (x + s)),
-                                                             _mm_loadu_ps (cols[0] + 4 * (size_t) (x - s - 1))));
+                    const __m128 entering = _mm_loadu_ps (cols[0] + 4 * (size_t) (x + s));
+                    const __m128 leaving = _mm_loadu_ps (cols[0] + 4 * (size_t) (x - s - 1));
+                    run[0] = rowSumsExact ? _mm_add_ps (run[0], _mm_sub_ps (entering, leaving))
+                                          : _mm_sub_ps (_mm_add_ps (run[0], entering), leaving);
                     emit (0, x, 2 * s + 1);
                 }
             }
@@ -516,6 +542,9 @@ void SxImageAlphaByte::setFromFloatImage (const GrayFloatImage& floatGrey) noexc
     if (data == nullptr || floatGrey.pixels == nullptr)
         return;
 
+    // Images of different sizes convert over their common area exactly as equal sizes do:
+    // a small value is never scaled by 255 a second time, which would turn near-black
+    // values bright.
     const int w = std::min (width, floatGrey.width);
     const int h = std::min (height, floatGrey.height);
 

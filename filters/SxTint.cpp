@@ -137,6 +137,11 @@ void tintByLuminance (SxImageRgbaBytes& image, uint32_t colour, float amount, co
     while ((float) x1 <= rect.right) ++x1;
     while ((float) y1 <= rect.bottom) ++y1;
 
+    // Beyond 2^24 a float edge can round past the last column (row), and so can the
+    // float comparison: the span stays inside the image.
+    x1 = std::min (x1, image.width);
+    y1 = std::min (y1, image.height);
+
     if (x1 <= x0 || y1 <= y0)
         return;
 

@@ -94,6 +94,67 @@ TEST (Blur, BoxBlurLargeWindowsStayWithinOneOfExact)
     EXPECT_LE (maxByteDifference (*out, *exact), 1);
 }
 
+TEST (Blur, BoxBlurLargeWindowsFollowTheFloatRunningSums)
+{
+    // Bytes of 0 and 255 put many window means on whole numbers, where the rounding of
+    // float sums above 2^24 decides the truncated byte. The reference keeps the running
+    // sums literally: per column the row y + s added and then the row y - s - 1 removed,
+    // along the row the column x + s added and then the column x - s - 1 removed.
+    const int w = 600, h = 290, s = 140;
+    auto image = randomImage (w, h, 1);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            SxPixel& p = image->getLinePointer (y)[x];
+            p = { (uint8_t) (p.a & 0x80 ? 255 : 0), (uint8_t) (p.r & 0x80 ? 255 : 0),
+                  (uint8_t) (p.g > 10 ? 255 : 0), (uint8_t) (p.b > 245 ? 255 : 0) };
+        }
+
+    SxImageRgbaBytes expected (w, h);
+    std::vector<float> columns ((size_t) w * 4, 0.0f);
+    int rows = 0;
+
+    auto addRow = [&] (int y, float sign)
+    {
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                columns[(size_t) x * 4 + (size_t) c] += sign * (float) byteOf (image->getLinePointer (y)[x], c);
+    };
+
+    for (int y = 0; y < s; ++y, ++rows)
+        addRow (y, 1.0f);
+
+    for (int y = 0; y < h; ++y)
+    {
+        if (y + s < h)     { addRow (y + s, 1.0f); ++rows; }
+        if (y - s - 1 >= 0) { addRow (y - s - 1, -1.0f); --rows; }
+
+        float run[4] = {};
+        int covered = 0;
+
+        for (int x = 0; x < s; ++x, ++covered)
+            for (int c = 0; c < 4; ++c)
+                run[c] += columns[(size_t) x * 4 + (size_t) c];
+
+        for (int x = 0; x < w; ++x)
+        {
+            if (x + s < w)      { for (int c = 0; c < 4; ++c) run[c] += columns[(size_t) (x + s) * 4 + (size_t) c]; ++covered; }
+            if (x - s - 1 >= 0) { for (int c = 0; c < 4; ++c) run[c] -= columns[(size_t) (x - s - 1) * 4 + (size_t) c]; --covered; }
+
+            uint8_t v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = (uint8_t) (run[c] / (float) (covered * rows));
+
+            expected.getLinePointer (y)[x] = { v[0], v[1], v[2], v[3] };
+        }
+    }
+
+    auto out = blurred (*image, (float) s, boxBlur);
+    EXPECT_TRUE (out->equals (expected));
+    EXPECT_LE (maxByteDifference (*out, *exactBoxMean (*image, s)), 1);
+}
+
 TEST (Blur, ThreadsGiveTheSameBytes)
 {
     auto image = randomImage (640, 820, 3);
@@ -494,6 +555,24 @@ TEST (Blur, GreyFloatAndSixteenBitBlurs)
     EXPECT_EQ (out16.pixels, (std::vector<uint16_t> { 32767, 22178, 500 }));
     boxBlurGray16 (sixteen, out16, 0.5f);
     EXPECT_EQ (out16.pixels, sixteen.pixels);
+}
+
+TEST (Blur, AreaSpansOfVeryWideImagesEndAtTheLastColumn)
+{
+    // (float) (w - 1) is w once w passes 2^24; guard values follow the destination's row.
+    // Only the tail is read and written, so only the tail needs values.
+    const int w = (1 << 24) + 40;
+    std::unique_ptr<float[]> in (new float[(size_t) w]), out (new float[(size_t) w + 4]);
+    std::fill (in.get() + w - 16, in.get() + w, 0.5f);
+    std::fill (out.get() + w - 16, out.get() + w + 4, -7.0f);
+
+    GrayFloatImage source (in.get(), w, 1), destination (out.get(), w, 1);
+    const SxRect tail ((float) (w - 8), 0.0f, (float) (w - 1), 0.0f);
+    boxBlurGrayFloat (source, destination, 1.0f, &tail);
+
+    EXPECT_EQ (out[(size_t) w - 1], 0.5f);
+    EXPECT_EQ (out[(size_t) w - 9], -7.0f);
+    EXPECT_TRUE (std::all_of (out.get() + w, out.get() + w + 4, [] (float v) { return v == -7.0f; }));
 }
 
 TEST (Blur, GreyImageCopies)

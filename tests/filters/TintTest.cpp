@@ -128,6 +128,25 @@ TEST (Tint, Areas)
     }
 }
 
+TEST (Tint, VeryWideImagesAreTintedOnlyInside)
+{
+    // Past 2^24 columns the last column's float edge rounds up to the width: the span
+    // must still end at the last column. Four guard pixels follow the image's row.
+    const int w = (1 << 24) + 40;
+    const uint32_t grey = sxPackColour (255, 100, 100, 100), guard = 0x01010101u;
+    // Only the tail is touched, so only the tail needs values.
+    std::unique_ptr<uint32_t[]> buffer (new uint32_t[(size_t) w + 4]);
+    std::fill (buffer.get() + w - 16, buffer.get() + w, grey);
+    std::fill (buffer.get() + w, buffer.get() + w + 4, guard);
+
+    SxImageRgbaBytes image (w, 1, buffer.get());
+    const SxRect tail ((float) (w - 8), 0.0f, (float) (w - 1), 0.0f);
+    tintByLuminance (image, rust, 1.0f, &tail);
+
+    EXPECT_NE (buffer[(size_t) w - 1], grey);
+    EXPECT_TRUE (std::all_of (buffer.get() + w, buffer.get() + w + 4, [guard] (uint32_t v) { return v == guard; }));
+}
+
 TEST (Tint, TablesAndRamps)
 {
     const int32_t* multiply = getBlendMultiplyTable();
