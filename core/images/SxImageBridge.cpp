@@ -286,7 +286,7 @@ SxImageAlphaByte::SxImageAlphaByte (const juce::Image& image)
 
 juce::Image SxImageAlphaByte::toJuceImage() const
 {
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), false);
+    juce::Image image (juce::Image::ARGB, width, height, false);
 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -122,4 +122,11 @@ TEST (Bridge, ZeroHeightStillHasOneRow)
     auto framework = grey.toJuceImage();
     EXPECT_EQ (framework.getPixelAt (1, 0).getRed(), 200);
     EXPECT_EQ (framework.getPixelAt (1, 0).getAlpha(), 255);
+
+    // An empty mask gives a framework image of its own size, not one stray uncleared pixel.
+    SxImageAlphaByte none;
+    const auto nothing = none.toJuceImage();
+    EXPECT_EQ (nothing.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (nothing.getWidth(), 0);
+    EXPECT_EQ (nothing.getHeight(), 0);
 }
