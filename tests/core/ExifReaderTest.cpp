@@ -31,6 +31,16 @@ namespace
     ExifRead readExif (const ExifBuilder& exif)     { return readExif (jpegWithExif (exif)); }
 
     bool contains (const std::string& text, const std::string& part)  { return text.find (part) != std::string::npos; }
+
+    size_t countOf (const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+
+        for (auto at = text.find (part); at != std::string::npos; at = text.find (part, at + 1))
+            ++n;
+
+        return n;
+    }
 }
 
 TEST (ExifReader, OrientationValuesFromTheFirstDirectory)
@@ -226,6 +236,94 @@ TEST (ExifReader, DirectoryLoopsEndAtTheNestingLimit)
     loop.setNext (0, 0);
     auto looped = readExif (loop);
     EXPECT_EQ (looped.info.orientation, 3);
+
+    // Links beyond the nesting limit count against the directories a block may
+    // reach, so such a block cannot flood the error stream either.
+    EXPECT_LE (countOf (looped.warnings, "Nonfatal Error"), 70u);
+
+    // Many GPS links naming one large directory are read a bounded number of times.
+    ExifBuilder gpsLinks;
+    const int gps = gpsLinks.addDirectory();
+
+    for (int i = 0; i < 300; ++i)
+        gpsLinks.addLink (0, 34853, gps);
+
+    for (int i = 0; i < 4000; ++i)
+        gpsLinks.addShort (gps, 5, { 1 });
+
+    auto manyGps = readExif (gpsLinks);
+    EXPECT_EQ (manyGps.info.gpsInfoPresent, 1);
+    EXPECT_STREQ (manyGps.info.gpsAlt, "-");
+    EXPECT_TRUE (contains (manyGps.warnings, "Too many Exif directories (corrupt Exif header)")) << manyGps.warnings;
+
+    // Bad entries in every directory a block reaches print a bounded number of
+    // warnings, and the next file has its own.
+    ExifBuilder badGps;
+    const int bad = badGps.addDirectory();
+
+    for (int i = 0; i < 60; ++i)
+        badGps.addLink (0, 34853, bad);
+
+    for (int i = 0; i < 4000; ++i)
+        badGps.addRaw (bad, 2, 13, 1, 0);
+
+    auto flooded = readExif (badGps);
+    EXPECT_EQ (countOf (flooded.warnings, "Nonfatal Error : Illegal number format 13 for Exif gps tag 0002\n"), 1000u);
+
+    ExifBuilder nine;
+    nine.addShort (0, 274, { 9 });
+    EXPECT_TRUE (contains (readExif (nine).warnings, "Undefined rotation value 9 in Exif"));
+}
+
+TEST (ExifReader, DirectoryReadOnItsOwnIsReadInFull)
+{
+    // A looping block uses up the reader's directory budget ...
+    ExifBuilder loop;
+
+    for (int i = 0; i < 200; ++i)
+        loop.addLink (0, 34665, 0);
+
+    readExif (loop);
+
+    // ... which must not carry over to a first directory read directly.
+    ExifBuilder exif;
+    exif.addShort (0, 274, { 8 });
+    auto block = exif.build();
+    discardJpegExifInfo();
+    testing::internal::CaptureStderr();
+    parseExifDirectory (block.data() + 8, block.data(), (unsigned) block.size(), 0);
+    const auto warnings = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ (getJpegImageInfo().orientation, 8);
+    EXPECT_TRUE (warnings.empty()) << warnings;
+}
+
+TEST (ExifReader, NumericTagsConvertTheirValueWhateverItsType)
+{
+    struct Case { const char* name; int tag, type; const char* warning; };
+    const Case cases[] = {
+        { "XResolution as text", 282, 2, "Nonfatal Error : Illegal format code 2 in Exif header\n" },
+        { "XResolution of type 0", 282, 0, "Nonfatal Error : Illegal format code 0 in Exif header\n" },
+        { "FNumber as undefined bytes", 33437, 7, "Nonfatal Error : Illegal format code 7 in Exif header\n" },
+        { "ImageDescription as text", 270, 2, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        ExifBuilder exif;
+        exif.addShort (0, 274, { 6 });
+        exif.addBytes (0, c.tag, c.type, { '3', '0', '0', 0 });
+        auto r = readExif (exif);
+
+        EXPECT_EQ (r.info.orientation, 6) << c.name;
+        EXPECT_EQ (r.info.xResolution, 0.0f) << c.name;
+        EXPECT_EQ (r.info.apertureFNumber, 0.0f) << c.name;
+
+        if (c.warning == nullptr)
+            EXPECT_TRUE (r.warnings.empty()) << c.name << ": " << r.warnings;
+        else
+            EXPECT_TRUE (contains (r.warnings, c.warning)) << c.name << ": " << r.warnings;
+    }
 }
 
 TEST (ExifReader, HeaderFaultsGiveTheirWarnings)
@@ -381,5 +479,27 @@ TEST (ExifReader, OrientationIsSetUprightInACopiedBlock)
         auto r = readExif (insertSegments (encodeJpeg (quadrantImage (16, 16)), { { 0xE1, payload } }));
         EXPECT_EQ (r.info.orientation, 1);
         EXPECT_EQ (r.info.xResolution, 300.0f);
+    }
+
+    // The reader also honours an Orientation met first in a later directory of the
+    // chain or behind an interoperability link; those are set upright too.
+    for (int linkTag : { 0, 40965 })
+    {
+        ExifBuilder exif;
+        const int other = exif.addDirectory();
+        exif.addRational (0, 282, { { 300, 1 } });
+
+        if (linkTag == 0)
+            exif.setNext (0, other);
+        else
+            exif.addLink (0, linkTag, other);
+
+        exif.addShort (other, 274, { 6 }, 4);
+        auto payload = exif.buildPayload();
+        const auto file = [&] { return insertSegments (encodeJpeg (quadrantImage (16, 16)), { { 0xE1, payload } }); };
+
+        EXPECT_EQ (readExif (file()).info.orientation, 6) << linkTag;
+        EXPECT_EQ (setExifOrientationUpright (payload.data(), payload.size()), 1) << linkTag;
+        EXPECT_EQ (readExif (file()).info.orientation, 1) << linkTag;
     }
 }

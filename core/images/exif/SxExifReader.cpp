@@ -40,8 +40,53 @@ namespace
 
     // A hostile block can link one directory from many entries; this bounds the
     // directories read per Exif section so such a block cannot multiply the work.
-    int directoriesLeft = 0;
     constexpr int maxDirectoriesPerSegment = 64;
+
+    // A crafted block can hold thousands of bad entries in every directory it may
+    // reach; printing each of them would stall the read for seconds, so one file
+    // prints at most this many warnings.
+    constexpr int maxWarningsPerFile = 1000;
+    int warningsLeft = maxWarningsPerFile;
+
+    /** Gives one file read a fresh warning count and leaves a fresh one behind it. */
+    struct WarningCountScope
+    {
+        WarningCountScope()     { warningsLeft = maxWarningsPerFile; }
+        ~WarningCountScope()    { warningsLeft = maxWarningsPerFile; }
+    };
+    int directoriesLeft = maxDirectoriesPerSegment;
+
+    /** Takes one directory (Exif, GPS or maker note) from the budget of the block being
+        read; false, with a single warning, once the budget is spent. */
+    bool takeDirectoryFromBudget()
+    {
+        if (--directoriesLeft >= 0)
+            return true;
+
+        if (directoriesLeft == -1)
+            exifWarning ("Too many Exif directories (corrupt Exif header)");
+
+        return false;
+    }
+
+    /** Gives a block's first directory a fresh budget and leaves a full one behind it,
+        so directories read on their own later are read in full as well. */
+    struct DirectoryBudgetScope
+    {
+        explicit DirectoryBudgetScope (bool firstDirectory) : owner (firstDirectory)
+        {
+            if (owner)
+                directoriesLeft = maxDirectoriesPerSegment;
+        }
+
+        ~DirectoryBudgetScope()
+        {
+            if (owner)
+                directoriesLeft = maxDirectoriesPerSegment;
+        }
+
+        const bool owner;
+    };
 
     constexpr int maxDateTimeTags = 10;
     constexpr size_t maxCommentBytes = 2000;
@@ -420,8 +465,10 @@ const char* getLastExifFatalError() noexcept       { return lastFatal; }
 
 void exifWarning (const char* format, int a, int b)
 {
-    if (switches.suppressWarnings)
+    if (switches.suppressWarnings || warningsLeft <= 0)
         return;
+
+    --warningsLeft;
 
     fprintf (stderr, "\nNonfatal Error : ");
 
@@ -553,6 +600,7 @@ int readJpegSectionList (FILE* file, int readMode)
     // tags must not inherit the last photo's resolution.
     clearReaderState();
     lastFatal = nullptr;
+    const WarningCountScope warningCount;
 
     resetJpegExifInfo();
 
@@ -763,7 +811,6 @@ void parseExifSegment (uint8_t* section, unsigned length)
     focalPlaneUnits = 0;
     exifImageWidth = 0;
     numOrientations = 0;
-    directoriesLeft = maxDirectoriesPerSegment;
 
     trace ("Exif header %d bytes long\n", (int) length);
 
@@ -841,16 +888,17 @@ void parseExifSegment (uint8_t* section, unsigned length)
 
 void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength, int nestingLevel)
 {
+    // Links beyond the nesting limit count against the budget too: a directory listing
+    // thousands of them would otherwise print thousands of warnings for every
+    // directory above it.
+    const DirectoryBudgetScope budget (nestingLevel == 0);
+
+    if (! takeDirectoryFromBudget())
+        return;
+
     if (nestingLevel > 4)
     {
         exifWarning ("Maximum Exif directory nesting exceeded (corrupt Exif header)");
-        return;
-    }
-
-    if (--directoriesLeft < 0)
-    {
-        if (directoriesLeft == -1)
-            exifWarning ("Too many Exif directories (corrupt Exif header)");
         return;
     }
 
@@ -938,8 +986,9 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
             traceValue (value, format, byteCount, components);
         }
 
-        const double number = (format >= 1 && format <= 12 && format != fmtString && format != fmtUndefined)
-                                ? valueAsNumber (value, format, byteCount) : 0.0;
+        // Converted only for the tags that take a number, so that a text or undefined
+        // value under such a tag gives the conversion's warning and nothing else does.
+        auto number = [&] { return valueAsNumber (value, format, byteCount); };
 
         switch (tag)
         {
@@ -950,7 +999,7 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
             case 282:
                 if (nestingLevel == 0)
                 {
-                    imageInfo.xResolution = (float) number;
+                    imageInfo.xResolution = (float) number();
                     if (imageInfo.yResolution == 0) imageInfo.yResolution = imageInfo.xResolution;
                 }
                 break;
@@ -958,14 +1007,14 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
             case 283:
                 if (nestingLevel == 0)
                 {
-                    imageInfo.yResolution = (float) number;
+                    imageInfo.yResolution = (float) number();
                     if (imageInfo.xResolution == 0) imageInfo.xResolution = imageInfo.yResolution;
                 }
                 break;
 
             case 296:
                 if (nestingLevel == 0)
-                    imageInfo.resolutionUnit = asInt (number);
+                    imageInfo.resolutionUnit = asInt (number());
                 break;
 
             case 306:
@@ -979,18 +1028,18 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
                 break;
 
             case 513:
-                thumbOffset = (uint32_t) asInt (number);
+                thumbOffset = (uint32_t) asInt (number());
                 haveThumbnail = true;
                 thumbnailDirectory = directory;
                 break;
 
             case 514:
-                thumbSize = (uint32_t) asInt (number);
+                thumbSize = (uint32_t) asInt (number());
                 imageInfo.thumbnailSizeOffset = (int32_t) (value - offsetBase);
                 break;
 
-            case 33434: imageInfo.exposureTime = (float) number; break;
-            case 33437: imageInfo.apertureFNumber = (float) number; break;
+            case 33434: imageInfo.exposureTime = (float) number(); break;
+            case 33437: imageInfo.apertureFNumber = (float) number(); break;
 
             case 34665:
             case 40965:
@@ -1009,7 +1058,7 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
                 break;
             }
 
-            case 34850: imageInfo.exposureProgram = asInt (number); break;
+            case 34850: imageInfo.exposureProgram = asInt (number()); break;
 
             case 34853:
             {
@@ -1027,25 +1076,25 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
                 break;
             }
 
-            case 34855: imageInfo.isoEquivalent = asInt (number); break;
+            case 34855: imageInfo.isoEquivalent = asInt (number()); break;
 
             case 37377:
                 if (imageInfo.exposureTime == 0)
-                    imageInfo.exposureTime = (float) (1.0 / exp (number * log (2.0)));
+                    imageInfo.exposureTime = (float) (1.0 / exp (number() * log (2.0)));
                 break;
 
             case 37378:
             case 37381:
                 if (imageInfo.apertureFNumber == 0)
-                    imageInfo.apertureFNumber = (float) exp (number * log (2.0) * 0.5);
+                    imageInfo.apertureFNumber = (float) exp (number() * log (2.0) * 0.5);
                 break;
 
-            case 37380: imageInfo.exposureBias = (float) number; break;
-            case 37382: imageInfo.distance = (float) number; break;
-            case 37383: imageInfo.meteringMode = asInt (number); break;
-            case 37384: imageInfo.lightSource = asInt (number); break;
-            case 37385: imageInfo.flashUsed = asInt (number); break;
-            case 37386: imageInfo.focalLength = (float) number; break;
+            case 37380: imageInfo.exposureBias = (float) number(); break;
+            case 37382: imageInfo.distance = (float) number(); break;
+            case 37383: imageInfo.meteringMode = asInt (number()); break;
+            case 37384: imageInfo.lightSource = asInt (number()); break;
+            case 37385: imageInfo.flashUsed = asInt (number()); break;
+            case 37386: imageInfo.focalLength = (float) number(); break;
 
             case 37510:
                 applyUserComment (value, byteCount, bytesLeft);
@@ -1071,15 +1120,15 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
             case 40962:
             case 40963:
             {
-                const int v = asInt (number);
+                const int v = asInt (number());
                 if (v > exifImageWidth) exifImageWidth = v;
                 break;
             }
 
-            case 41486: focalPlaneXRes = number; break;
+            case 41486: focalPlaneXRes = number(); break;
 
             case 41488:
-                switch (asInt (number))
+                switch (asInt (number()))
                 {
                     case 1: case 2: focalPlaneUnits = 25.4; break;
                     case 3: focalPlaneUnits = 10; break;
@@ -1091,14 +1140,14 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
 
             case 41493:
                 if (imageInfo.isoEquivalent == 0)
-                    imageInfo.isoEquivalent = asInt (number);
+                    imageInfo.isoEquivalent = asInt (number());
                 break;
 
-            case 41986: imageInfo.exposureMode = asInt (number); break;
-            case 41987: imageInfo.whiteBalance = asInt (number); break;
-            case 41988: imageInfo.digitalZoomRatio = (float) number; break;
-            case 41989: imageInfo.focalLength35mmEquiv = asInt (number); break;
-            case 41996: imageInfo.distanceRange = asInt (number); break;
+            case 41986: imageInfo.exposureMode = asInt (number()); break;
+            case 41987: imageInfo.whiteBalance = asInt (number()); break;
+            case 41988: imageInfo.digitalZoomRatio = (float) number(); break;
+            case 41989: imageInfo.focalLength35mmEquiv = asInt (number()); break;
+            case 41996: imageInfo.distanceRange = asInt (number()); break;
             default: break;
         }
     }
@@ -1150,6 +1199,11 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
 //==============================================================================
 void parseGpsDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength)
 {
+    // Every GPS link of a block may name the same large directory; the budget keeps
+    // that from multiplying the work.
+    if (! takeDirectoryFromBudget())
+        return;
+
     imageInfo.gpsInfoPresent = 1;
     strcpy (imageInfo.gpsLat, "? ?");
     strcpy (imageInfo.gpsLong, "? ?");
@@ -1268,6 +1322,9 @@ void parseMakerNote (uint8_t* value, unsigned byteCount, uint8_t* offsetBase, un
 
 void parseCanonMakerNote (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength)
 {
+    if (! takeDirectoryFromBudget())
+        return;
+
     const uint64_t dirOffset = (uint64_t) (directory - offsetBase);
 
     if (dirOffset + 2 > exifLength)
@@ -1442,11 +1499,13 @@ void estimateJpegQuality (uint8_t* section, int length)
 //==============================================================================
 namespace
 {
-    int setOrientationInDirectory (uint8_t* base, uint64_t length, uint64_t dirOffset, int depth)
+    int setOrientationInDirectory (uint8_t* base, uint64_t length, uint64_t dirOffset, int depth, int& budget)
     {
-        // Only the first directory and its Exif sub-directory hold orientations; going
-        // no deeper keeps a block whose directories link to themselves cheap.
-        if (depth > 1 || dirOffset + 2 > length)
+        // The reader takes the first Orientation of any directory it reaches (the chain
+        // from the first directory and its Exif and interoperability links, as deep as
+        // its nesting limit), so each of those is set; the budget keeps a block whose
+        // directories link to one another cheap.
+        if (depth > 4 || --budget < 0 || dirOffset + 2 > length)
             return 0;
 
         const int n = get16u (base + dirOffset);
@@ -1457,7 +1516,7 @@ namespace
             const uint64_t e = dirOffset + 2 + 12 * (uint64_t) i;
 
             if (e + 12 > length)
-                break;
+                return changed;
 
             const int tag = get16u (base + e);
             const int format = get16u (base + e + 2);
@@ -1473,11 +1532,17 @@ namespace
                     ++changed;
                 }
             }
-            else if (tag == 34665)
+            else if (tag == 34665 || tag == 40965)
             {
-                changed += setOrientationInDirectory (base, length, get32u (base + e + 8), depth + 1);
+                changed += setOrientationInDirectory (base, length, get32u (base + e + 8), depth + 1, budget);
             }
         }
+
+        const uint64_t linkAt = dirOffset + 2 + 12 * (uint64_t) n;
+
+        if (linkAt + 4 <= length)
+            if (const uint32_t next = get32u (base + linkAt); next != 0)
+                changed += setOrientationInDirectory (base, length, next, depth + 1, budget);
 
         return changed;
     }
@@ -1496,7 +1561,8 @@ int setExifOrientationUpright (uint8_t* payload, size_t size) noexcept
 
     uint8_t* base = payload + 6;
     const uint64_t length = size - 6;
-    const int changed = setOrientationInDirectory (base, length, get32u (base + 4), 0);
+    int budget = maxDirectoriesPerSegment;
+    const int changed = setOrientationInDirectory (base, length, get32u (base + 4), 0, budget);
     motorolaOrder = savedOrder;
     return changed;
 }
