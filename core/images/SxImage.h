@@ -603,12 +603,15 @@ public:
     void copyResampled (const SxImageAlphaByte& source, const SxRect& sourceRect,
                         const SxRect& destRect, int type);
 
-    /** As copyResampled from a colour image, taking each source pixel's alpha. */
+    /** As copyResampled from a colour image, taking each source pixel's alpha. The
+        rectangles are used as given, not truncated: extents compare by
+        trunc (right - left) and fractional edges enter the span mapping. Types 0 and 3
+        read the source pixels (transparent outside), 1 and 2 its getSample. */
     void copyAlphaFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
                             const SxRect& destRect, int type);
 
-    /** As copyResampled from a colour image, taking trunc ((red + green + blue) / 3) of
-        each source pixel (computed in float). */
+    /** As copyAlphaFromRgba, taking trunc ((red + green + blue) / 3) of each source pixel
+        (computed in float). */
     void copyGreyFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
                            const SxRect& destRect, int type);
 

@@ -269,7 +269,8 @@ namespace
         uint8_t sample (float x, float y, int type) const noexcept { return valueOf (image.getSample (x, y, type)); }
     };
 
-    /** The single-channel resampler over rectangles already truncated to whole numbers. */
+    /** The single-channel resampler: extents compared by trunc (right - left), positions
+        mapped by spans, the destination clipped to whole pixels. */
     template <typename Source>
     void resampleSingleChannel (SxImageAlphaByte& dest, const Source& source,
                                 const SxRect& srcRect, const SxRect& dstRect, int type)
@@ -826,22 +827,18 @@ void SxImageAlphaByte::copyResampled (const SxImageAlphaByte& source, const SxRe
     copyResampled (source, s, d, type);
 }
 
+// The channel resamplers take the rectangles as given: unlike copyResampled they do not
+// truncate them, so fractional edges shift the span mapping.
 void SxImageAlphaByte::copyAlphaFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
                                           const SxRect& destRect, int type)
 {
-    SxRect s = sourceRect, d = destRect;
-    truncateInPlace (s);
-    truncateInPlace (d);
-    resampleSingleChannel (*this, ColourSource<false> { source }, s, d, type);
+    resampleSingleChannel (*this, ColourSource<false> { source }, sourceRect, destRect, type);
 }
 
 void SxImageAlphaByte::copyGreyFromRgba (const SxImageRgbaBytes& source, const SxRect& sourceRect,
                                          const SxRect& destRect, int type)
 {
-    SxRect s = sourceRect, d = destRect;
-    truncateInPlace (s);
-    truncateInPlace (d);
-    resampleSingleChannel (*this, ColourSource<true> { source }, s, d, type);
+    resampleSingleChannel (*this, ColourSource<true> { source }, sourceRect, destRect, type);
 }
 
 void SxImageAlphaByte::copyRect (const SxImageAlphaByte& source, SxRect& sourceRect, int destX, int destY) noexcept

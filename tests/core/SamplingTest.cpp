@@ -152,14 +152,17 @@ namespace
     }
 
     /** The single-channel rules over any source: valueAt reads 0 outside, sample is the
-        bilinear or bicubic sample of the source. */
+        bilinear or bicubic sample of the source. The mask resampler truncates its rectangles
+        first; the two channel resamplers take them as given. */
     void referenceSingleResample (SxImageAlphaByte& d, int sw, int sh, const std::function<int (int, int)>& valueAt,
-                                  const std::function<int (float, float, int)>& sample, SxRect sr, SxRect dr, int type)
+                                  const std::function<int (float, float, int)>& sample, SxRect sr, SxRect dr, int type,
+                                  bool truncateRects)
     {
-        for (auto* r : { &sr, &dr })
-            *r = { std::trunc (r->left), std::trunc (r->top), std::trunc (r->right), std::trunc (r->bottom) };
+        if (truncateRects)
+            for (auto* r : { &sr, &dr })
+                *r = { std::trunc (r->left), std::trunc (r->top), std::trunc (r->right), std::trunc (r->bottom) };
 
-        if (sr.right - sr.left == dr.right - dr.left && sr.bottom - sr.top == dr.bottom - dr.top)
+        if ((int) (sr.right - sr.left) == (int) (dr.right - dr.left) && (int) (sr.bottom - sr.top) == (int) (dr.bottom - dr.top))
         {
             for (int y = (int) sr.top; y <= (int) sr.bottom; ++y)
                 for (int x = (int) sr.left; x <= (int) sr.right; ++x)
@@ -295,6 +298,18 @@ TEST (Sampling, NearestPicksTheExpectedColumns)
         { "copyGreyFromRgba", [&] { auto s = greySource(); SxImageAlphaByte d (5, 5);
                                       d.copyGreyFromRgba (s, { 0, 0, 9, 9 }, { 0, 0, 4, 4 }, 0); return maskPicks (d); },
           { 0, 2, 4, 6, 9 } },
+        // A fractional source rectangle: the mask resampler truncates it to {0, 0, 9, 9}, the
+        // channel resamplers map from it as given (i x 9 / 4 + 0.5).
+        { "single-channel copyResampled, fractional", [&] { auto s = positionMask (10, 10); SxImageAlphaByte d (5, 5);
+                                                              d.copyResampled (s, SxRect { 0.5f, 0.5f, 9.5f, 9.5f }, SxRect { 0, 0, 4, 4 }, 0);
+                                                              return maskPicks (d); },
+          { 0, 2, 4, 6, 9 } },
+        { "copyAlphaFromRgba, fractional", [&] { auto s = greySource(); SxImageAlphaByte d (5, 5);
+                                                   d.copyAlphaFromRgba (s, { 0.5f, 0.5f, 9.5f, 9.5f }, { 0, 0, 4, 4 }, 0); return maskPicks (d); },
+          { 0, 2, 5, 7, 9 } },
+        { "copyGreyFromRgba, fractional", [&] { auto s = greySource(); SxImageAlphaByte d (5, 5);
+                                                  d.copyGreyFromRgba (s, { 0.5f, 0.5f, 9.5f, 9.5f }, { 0, 0, 4, 4 }, 0); return maskPicks (d); },
+          { 0, 2, 5, 7, 9 } },
     };
 
     for (auto& c : cases)
@@ -450,17 +465,17 @@ TEST (Sampling, SingleChannelResamplersMatchReference)
                                                                   << rects.second.top << ", " << rects.second.right; };
             reset();
             got.copyResampled (mask, rects.first, rects.second, type);
-            referenceSingleResample (expected, 13, 11, maskValue, maskSample, rects.first, rects.second, type);
+            referenceSingleResample (expected, 13, 11, maskValue, maskSample, rects.first, rects.second, type, true);
             EXPECT_TRUE (sameMasks (got, expected)) << "mask " << where();
 
             reset();
             got.copyAlphaFromRgba (colour, rects.first, rects.second, type);
-            referenceSingleResample (expected, 13, 11, alphaValue, alphaSample, rects.first, rects.second, type);
+            referenceSingleResample (expected, 13, 11, alphaValue, alphaSample, rects.first, rects.second, type, false);
             EXPECT_TRUE (sameMasks (got, expected)) << "alpha " << where();
 
             reset();
             got.copyGreyFromRgba (colour, rects.first, rects.second, type);
-            referenceSingleResample (expected, 13, 11, greyValue, greySample, rects.first, rects.second, type);
+            referenceSingleResample (expected, 13, 11, greyValue, greySample, rects.first, rects.second, type, false);
             EXPECT_TRUE (sameMasks (got, expected)) << "grey " << where();
         }
 
