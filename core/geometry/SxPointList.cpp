@@ -156,7 +156,9 @@ SxPointList resamplePoints (SxPointList& list, float spacing)
 {
     thinPoints (list, spacing);
 
-    if (list.empty() || ! (spacing > 0.0f))
+    // A spacing of 0 would step by nothing and repeat the start point 32767 times for
+    // every segment; the thinned list is returned as it is instead.
+    if (list.empty() || spacing == 0.0f)
         return list;
 
     SxPointList result { list[0] };

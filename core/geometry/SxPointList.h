@@ -43,8 +43,8 @@ SxPointList subdividePoints (const SxPointList& list, int count);
 
 /** Thins the list in place with the spacing, then returns point 0, evenly stepped
     points between the kept points (at most 32767 per segment, none landing exactly
-    on a kept point) and the last point. A spacing that is not positive leaves the
-    thinned list's points as they are. */
+    on a kept point) and the last point. A spacing of 0 leaves the thinned list's
+    points as they are; a negative one emits no steps, giving point 0 and the last. */
 SxPointList resamplePoints (SxPointList& list, float spacing);
 
 /** Removes sharp corners (the steps before and after a point have a dot product

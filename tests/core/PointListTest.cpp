@@ -165,6 +165,17 @@ TEST (PointList, ThinSubdivideAndResample)
     expectPoints (resamplePoints (path, 2.0f), { { 0, 0 }, { 2, 0 }, { 2.8944273f, 1.7888544f }, { 3.7888544f, 3.5777087f }, { 4, 4 } });
     expectPoints (path, { { 0, 0 }, { 4, 0 }, { 4, 4 } });
 
+    // A negative spacing keeps every point when thinning, and each segment's step
+    // count max (d / spacing, 1) is then 1, so nothing lies between the two ends.
+    SxPointList backwards { { 0, 0 }, { 1, 0 }, { 4, 0 }, { 4, 4 } };
+    expectPoints (resamplePoints (backwards, -2.0f), { { 0, 0 }, { 4, 4 } });
+    expectPoints (backwards, { { 0, 0 }, { 1, 0 }, { 4, 0 }, { 4, 4 } });
+
+    // A spacing of 0 would repeat the start point without end: the thinned list
+    // comes back as it is.
+    SxPointList still { { 0, 0 }, { 1, 0 }, { 4, 0 } };
+    expectPoints (resamplePoints (still, 0.0f), { { 0, 0 }, { 1, 0 }, { 4, 0 } });
+
     SxPointList empty;
     EXPECT_TRUE (resamplePoints (empty, 3.0f).empty());
     thinPoints (empty, 1.0f);

@@ -64,7 +64,8 @@ namespace sxtool
 
         print ("width", juce::String (mask->width));
         print ("height", juce::String (mask->height));
-        print ("centre", juce::String (mask->getValue (juce::jlimit (0, w - 1, (int) cx), juce::jlimit (0, h - 1, (int) cy))));
+        print ("centre", juce::String (mask->getValue ((int) juce::jlimit (0.0f, (float) (w - 1), cx),
+                                                            (int) juce::jlimit (0.0f, (float) (h - 1), cy))));
         return 0;
     });
 
