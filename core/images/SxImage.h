@@ -422,7 +422,8 @@ public:
 
     /** Reads the tagged stream form (a zero size gives null), or when the tag is
         missing the older untagged zlib payload at the current position (a zero size
-        gives an empty image). Null for corrupt or truncated data. */
+        gives an empty image). Null for corrupt or truncated data. The payload's
+        byte-order flag is read but not used: the pixel bytes are taken as they are. */
     static SxImageRgbaBytes* createFromStream (juce::InputStream& input);
 
     /** The data file of that name in the application's folder. */

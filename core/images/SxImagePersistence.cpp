@@ -101,12 +101,17 @@ namespace
 
     enum class ZeroSize { givesEmptyImage, isFailure };
 
+    /** The property-set reader honours the byte-order flag; the stream reader reads
+        it and leaves the pixels as they are. */
+    enum class OrderFlag { reversesPixels, isIgnored };
+
     /** Reads a payload from a zlib stream into a new image. compressedBytes (or -1
         when unknown) bounds what the stream can honestly inflate to, so a forged
         size is refused before anything is allocated. A payload that ends early is a
         failure, never an image with missing pixels. */
     template <typename ImageType>
-    ImageType* readPayload (juce::InputStream& zlibSource, juce::int64 compressedBytes, ZeroSize zeroSize)
+    ImageType* readPayload (juce::InputStream& zlibSource, juce::int64 compressedBytes, ZeroSize zeroSize,
+                            OrderFlag orderFlag)
     {
         juce::GZIPDecompressorInputStream in (zlibSource);
         const auto zeroSizeResult = [zeroSize]() -> ImageType*
@@ -152,7 +157,7 @@ namespace
 
         // A payload written on a machine of the other byte order holds each pixel's
         // four bytes reversed.
-        if (bpp == 4 && flag != 0)
+        if (bpp == 4 && flag != 0 && orderFlag == OrderFlag::reversesPixels)
         {
             auto* p = bytesOf (*image);
 
@@ -209,7 +214,7 @@ namespace
         if (! raw)
         {
             juce::MemoryInputStream in (data, false);
-            return readPayload<ImageType> (in, (juce::int64) data.getSize(), ZeroSize::givesEmptyImage);
+            return readPayload<ImageType> (in, (juce::int64) data.getSize(), ZeroSize::givesEmptyImage, OrderFlag::reversesPixels);
         }
 
         const int width = set.getIntValue (key + "_width", 0);
@@ -375,14 +380,14 @@ SxImageRgbaBytes* SxImageRgbaBytes::createFromStream (juce::InputStream& input)
             return nullptr;
 
         juce::MemoryInputStream compressed (block, false);
-        return readPayload<SxImageRgbaBytes> (compressed, length, ZeroSize::isFailure);
+        return readPayload<SxImageRgbaBytes> (compressed, length, ZeroSize::isFailure, OrderFlag::isIgnored);
     }
 
     if (! input.setPosition (start))
         return nullptr;
 
     const auto total = input.getTotalLength();
-    return readPayload<SxImageRgbaBytes> (input, total >= 0 ? total - start : -1, ZeroSize::givesEmptyImage);
+    return readPayload<SxImageRgbaBytes> (input, total >= 0 ? total - start : -1, ZeroSize::givesEmptyImage, OrderFlag::isIgnored);
 }
 
 //==============================================================================

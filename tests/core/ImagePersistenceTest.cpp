@@ -406,6 +406,8 @@ TEST (ImagePersistence, StreamFormVariantsAndDamage)
 
     const auto pixelPayload = deflate (bytesFromHex ("0001000100ffff0000"), 1);
     const auto zeroWidth = deflate (bytesFromHex ("000000"), 1);
+    // The byte-order flag set: the stream reader takes the pixel bytes as they are.
+    const auto flagSet = deflate (bytesFromHex ("0101000100ffff0000"), 1);
     juce::MemoryBlock cut (pixelPayload.getData(), pixelPayload.getSize() - 6);
 
     struct Case { const char* name; juce::MemoryBlock data; bool found; int width; };
@@ -416,6 +418,8 @@ TEST (ImagePersistence, StreamFormVariantsAndDamage)
         { "tagged width 0",       tagged (zeroWidth, (int) zeroWidth.getSize()),            false, 0 },
         { "untagged",             pixelPayload,                                              true,  1 },
         { "untagged width 0",     zeroWidth,                                                 true,  0 },
+        { "tagged, flag set",     tagged (flagSet, (int) flagSet.getSize()),                true,  1 },
+        { "untagged, flag set",   flagSet,                                                   true,  1 },
         { "length beyond data",   tagged (pixelPayload, (int) pixelPayload.getSize() + 1),  false, 0 },
         { "huge length",          tagged (pixelPayload, 0x7fffffff),                         false, 0 },
         { "negative length",      tagged (pixelPayload, -4),                                 false, 0 },
