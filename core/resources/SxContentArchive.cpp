@@ -409,7 +409,9 @@ std::vector<ContentGroup> getContentGroups()
 
 juce::String stripContentNameExtension (const juce::String& name)
 {
-    const auto start = juce::jmax (name.lastIndexOfChar ('\\'), name.lastIndexOfChar ('/')) + 1;
+    // Stored names use the backslash as their only separator, whatever the platform
+    // reading the archive: a '/' is part of the name.
+    const auto start = name.lastIndexOfChar ('\\') + 1;
     const auto dot = name.lastIndexOfChar ('.');
     return dot >= start ? name.substring (start, dot) : name.substring (start);
 }

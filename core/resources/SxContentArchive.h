@@ -108,6 +108,6 @@ int getContentArchiveVersion();
 /** A copy of the groups read, in index order. */
 std::vector<ContentGroup> getContentGroups();
 
-/** The name without its extension: the text after the last path separator and before
-    the last full stop; a name without a full stop stays whole. */
+/** The name without its extension: the text after the last backslash and before the
+    last full stop; a name without a full stop stays whole. */
 juce::String stripContentNameExtension (const juce::String& name);

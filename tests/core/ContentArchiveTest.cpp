@@ -167,6 +167,7 @@ TEST (ContentArchiveNames, ExtensionStripping)
     const std::pair<const char*, const char*> cases[] = {
         { "grunge-02.png", "grunge-02" }, { "plain", "plain" }, { "a.b.jpg", "a.b" },
         { "dir\\x.png", "x" }, { "dir.d\\plain", "plain" }, { "", "" },
+        { "dir/x.png", "dir/x" }, { "a\\b/c.d.png", "b/c.d" },
     };
 
     for (const auto& [in, out] : cases)
