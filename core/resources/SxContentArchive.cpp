@@ -395,6 +395,13 @@ void setContentArchiveFile (const juce::File& file)
     s.index.reset();
 }
 
+bool isContentArchiveDamaged()
+{
+    auto& s = archiveState();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    return s.state == IndexState::damaged;
+}
+
 int getContentArchiveVersion()
 {
     auto index = currentIndex();

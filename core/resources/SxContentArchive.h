@@ -102,6 +102,10 @@ juce::File getContentArchiveFile();
     archive beside the executable. Forgets the index read so far. */
 void setContentArchiveFile (const juce::File& file);
 
+/** True when the last read of the index found the archive damaged (it then stays
+    unread until readContentArchiveIndex() is called again). */
+bool isContentArchiveDamaged();
+
 /** The version of the index read (0 when none is read). */
 int getContentArchiveVersion();
 
