@@ -395,6 +395,13 @@ void setContentArchiveFile (const juce::File& file)
     s.index.reset();
 }
 
+bool isContentArchiveDamaged()
+{
+    auto& s = archiveState();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    return s.state == IndexState::damaged;
+}
+
 int getContentArchiveVersion()
 {
     auto index = currentIndex();
@@ -409,7 +416,9 @@ std::vector<ContentGroup> getContentGroups()
 
 juce::String stripContentNameExtension (const juce::String& name)
 {
-    const auto start = juce::jmax (name.lastIndexOfChar ('\\'), name.lastIndexOfChar ('/')) + 1;
+    // Stored names use the backslash as their only separator, whatever the platform
+    // reading the archive: a '/' is part of the name.
+    const auto start = name.lastIndexOfChar ('\\') + 1;
     const auto dot = name.lastIndexOfChar ('.');
     return dot >= start ? name.substring (start, dot) : name.substring (start);
 }

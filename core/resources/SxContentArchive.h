@@ -102,12 +102,16 @@ juce::File getContentArchiveFile();
     archive beside the executable. Forgets the index read so far. */
 void setContentArchiveFile (const juce::File& file);
 
+/** True when the last read of the index found the archive damaged (it then stays
+    unread until readContentArchiveIndex() is called again). */
+bool isContentArchiveDamaged();
+
 /** The version of the index read (0 when none is read). */
 int getContentArchiveVersion();
 
 /** A copy of the groups read, in index order. */
 std::vector<ContentGroup> getContentGroups();
 
-/** The name without its extension: the text after the last path separator and before
-    the last full stop; a name without a full stop stays whole. */
+/** The name without its extension: the text after the last backslash and before the
+    last full stop; a name without a full stop stays whole. */
 juce::String stripContentNameExtension (const juce::String& name);

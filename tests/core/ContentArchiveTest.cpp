@@ -167,6 +167,7 @@ TEST (ContentArchiveNames, ExtensionStripping)
     const std::pair<const char*, const char*> cases[] = {
         { "grunge-02.png", "grunge-02" }, { "plain", "plain" }, { "a.b.jpg", "a.b" },
         { "dir\\x.png", "x" }, { "dir.d\\plain", "plain" }, { "", "" },
+        { "dir/x.png", "dir/x" }, { "a\\b/c.d.png", "b/c.d" },
     };
 
     for (const auto& [in, out] : cases)
@@ -223,6 +224,7 @@ TEST_F (ContentArchiveTest, MissingArchiveGivesNothingAndIsTriedAgain)
     EXPECT_TRUE (getContentImageNames ("g", true).empty());
     EXPECT_EQ (loadContentImage ("g", "n"), nullptr);
     EXPECT_EQ (getContentArchiveVersion(), 0);
+    EXPECT_FALSE (isContentArchiveDamaged());
     EXPECT_EQ (log.lines, 0);
 
     // Appearing later, it is found by the next call without an explicit re-read.
@@ -307,12 +309,14 @@ TEST_F (ContentArchiveTest, DamagedArchivesGiveNothingWithOneWarning)
         EXPECT_EQ (blobText ("g", "n"), "<none>") << c.what;
         EXPECT_EQ (getContentArchiveVersion(), 0) << c.what;
         EXPECT_TRUE (getContentGroups().empty()) << c.what;
+        EXPECT_TRUE (isContentArchiveDamaged()) << c.what;
         EXPECT_EQ (log.lines, 1) << c.what;
     }
 
     // The same layout with honest numbers reads, so the cases above fail on their damage.
     writeRaw (withIndex (groupWith ("1", "8", "4")));
     EXPECT_EQ (blobText ("g", "n"), "blob");
+    EXPECT_FALSE (isContentArchiveDamaged());
     writeRaw (withIndex (groupWith ("-3", "8", "4")));
     EXPECT_EQ (getContentImageCount ("g"), 0);
 }

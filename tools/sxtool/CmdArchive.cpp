@@ -96,6 +96,9 @@ namespace sxtool
         setContentArchiveFile (file);
         readContentArchiveIndex();
 
+        if (isContentArchiveDamaged())
+            return fail ("'" + a[0] + "' is damaged");
+
         for (const auto& g : getContentGroups())
             for (int j = 0; j < g.count; ++j)
                 print (g.groupName, g.names[(size_t) j] + " " + juce::String (g.sizes[(size_t) j]));
