@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -169,7 +170,9 @@ namespace
         auto verticalCount = [h, s] (int y) { return std::min (h - 1, y + s) - std::max (0, y - s) + 1; };
 
         // While a whole window's sum stays within 2^24 every partial sum is exact, and the
-        // running sum may take the difference of the entering and leaving column in one step.
+        // running sum may take the difference of the entering and leaving column in one step;
+        // beyond it the entering column is added before the leaving one is removed, as the
+        // running sum is defined.
         const bool rowSumsExact = (int64_t) std::min (2 * s + 1, w) * std::min (2 * s + 1, h) * 255 <= exactFloatLimit;
 
         // out = column sums of row y, from in = those of row y - 1.
@@ -227,47 +230,36 @@ namespace
                 }
             }
 
-            if (rowSumsExact && count == 2)
+            // The steady part of the row: the window slides by one column per pixel, in one
+            // addition while sums are exact, else entering column first, then the leaving
+            // one. The choice and the row count are fixed per call, so each loop is compiled
+            // without a test per pixel.
+            auto slide = [&] (auto exact, auto rows)
             {
-                const float* c0 = cols[0];
-                const float* c1 = cols[1];
-
                 for (int x = xa; x < xb; ++x)
                 {
                     const size_t in = 4 * (size_t) (x + s), outIndex = 4 * (size_t) (x - s - 1);
-                    run[0] = _mm_add_ps (run[0], _mm_sub_ps (_mm_loadu_ps (c0 + in), _mm_loadu_ps (c0 + outIndex)));
-                    run[1] = _mm_add_ps (run[1], _mm_sub_ps (_mm_loadu_ps (c1 + in), _mm_loadu_ps (c1 + outIndex)));
-                    emit (0, x, 2 * s + 1);
-                    emit (1, x, 2 * s + 1);
-                }
-            }
-            else if (count == 2)
-            {
-                // Sums that can round: the entering column is added before the leaving one
-                // is removed, as the running sum is defined.
-                const float* c0 = cols[0];
-                const float* c1 = cols[1];
 
-                for (int x = xa; x < xb; ++x)
-                {
-                    const size_t in = 4 * (size_t) (x + s), outIndex = 4 * (size_t) (x - s - 1);
-                    run[0] = _mm_sub_ps (_mm_add_ps (run[0], _mm_loadu_ps (c0 + in)), _mm_loadu_ps (c0 + outIndex));
-                    run[1] = _mm_sub_ps (_mm_add_ps (run[1], _mm_loadu_ps (c1 + in)), _mm_loadu_ps (c1 + outIndex));
-                    emit (0, x, 2 * s + 1);
-                    emit (1, x, 2 * s + 1);
+                    for (int r = 0; r < rows; ++r)
+                    {
+                        const __m128 entering = _mm_loadu_ps (cols[r] + in);
+                        const __m128 leaving = _mm_loadu_ps (cols[r] + outIndex);
+                        run[r] = exact ? _mm_add_ps (run[r], _mm_sub_ps (entering, leaving))
+                                       : _mm_sub_ps (_mm_add_ps (run[r], entering), leaving);
+                    }
+
+                    for (int r = 0; r < rows; ++r)
+                        emit (r, x, 2 * s + 1);
                 }
-            }
+            };
+
+            using Two = std::integral_constant<int, 2>;
+            using One = std::integral_constant<int, 1>;
+
+            if (count == 2)
+                rowSumsExact ? slide (std::true_type(), Two()) : slide (std::false_type(), Two());
             else
-            {
-                for (int x = xa; x < xb; ++x)
-                {
-                    const __m128 entering = _mm_loadu_ps (cols[0] + 4 * (size_t) (x + s));
-                    const __m128 leaving = _mm_loadu_ps (cols[0] + 4 * (size_t) (x - s - 1));
-                    run[0] = rowSumsExact ? _mm_add_ps (run[0], _mm_sub_ps (entering, leaving))
-                                          : _mm_sub_ps (_mm_add_ps (run[0], entering), leaving);
-                    emit (0, x, 2 * s + 1);
-                }
-            }
+                rowSumsExact ? slide (std::true_type(), One()) : slide (std::false_type(), One());
 
             for (int x = xb; x < w; ++x)
             {

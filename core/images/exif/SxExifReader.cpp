@@ -48,13 +48,29 @@ namespace
     constexpr int maxWarningsPerFile = 1000;
     int warningsLeft = maxWarningsPerFile;
 
-    /** Gives one file read a fresh warning count and leaves a fresh one behind it. */
-    struct WarningCountScope
-    {
-        WarningCountScope()     { warningsLeft = maxWarningsPerFile; }
-        ~WarningCountScope()    { warningsLeft = maxWarningsPerFile; }
-    };
     int directoriesLeft = maxDirectoriesPerSegment;
+
+    /** Fills a per-read allowance (warnings of a file, directories of a block) when the
+        read begins and again when it ends, so whatever is read next, even a directory
+        read on its own, starts with a full one. Only the outermost read (owner) does. */
+    struct AllowanceRefill
+    {
+        AllowanceRefill (int& counter, int full, bool isOwner = true) : left (counter), fullAmount (full), owner (isOwner)
+        {
+            if (owner)
+                left = fullAmount;
+        }
+
+        ~AllowanceRefill()
+        {
+            if (owner)
+                left = fullAmount;
+        }
+
+        int& left;
+        const int fullAmount;
+        const bool owner;
+    };
 
     /** Takes one directory (Exif, GPS or maker note) from the budget of the block being
         read; false, with a single warning, once the budget is spent. */
@@ -68,25 +84,6 @@ namespace
 
         return false;
     }
-
-    /** Gives a block's first directory a fresh budget and leaves a full one behind it,
-        so directories read on their own later are read in full as well. */
-    struct DirectoryBudgetScope
-    {
-        explicit DirectoryBudgetScope (bool firstDirectory) : owner (firstDirectory)
-        {
-            if (owner)
-                directoriesLeft = maxDirectoriesPerSegment;
-        }
-
-        ~DirectoryBudgetScope()
-        {
-            if (owner)
-                directoriesLeft = maxDirectoriesPerSegment;
-        }
-
-        const bool owner;
-    };
 
     constexpr int maxDateTimeTags = 10;
     constexpr size_t maxCommentBytes = 2000;
@@ -600,7 +597,7 @@ int readJpegSectionList (FILE* file, int readMode)
     // tags must not inherit the last photo's resolution.
     clearReaderState();
     lastFatal = nullptr;
-    const WarningCountScope warningCount;
+    const AllowanceRefill warningCount (warningsLeft, maxWarningsPerFile);
 
     resetJpegExifInfo();
 
@@ -891,7 +888,7 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
     // Links beyond the nesting limit count against the budget too: a directory listing
     // thousands of them would otherwise print thousands of warnings for every
     // directory above it.
-    const DirectoryBudgetScope budget (nestingLevel == 0);
+    const AllowanceRefill budget (directoriesLeft, maxDirectoriesPerSegment, nestingLevel == 0);
 
     if (! takeDirectoryFromBudget())
         return;
