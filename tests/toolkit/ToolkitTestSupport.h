@@ -128,7 +128,18 @@ struct FakeToolkitHost  : SxToolkitHost
 
     bool isAlertSoundEnabled() const override          { return alertSoundEnabled; }
 
+    juce::Component* getDocumentView() override        { return documentView; }
+    juce::Component* getMainWindow() override          { return mainWindow; }
+    bool isQuitPending() const override                { return quitPending; }
+    void hideActivityOverlay() override                { ++activityOverlaysHidden; }
+    void controlChanged (juce::Component* sender) override   { controlsChanged.add (sender); }
+
     juce::Component* mainComponent = nullptr;
+    juce::Component* documentView = nullptr;
+    juce::Component* mainWindow = nullptr;
+    bool quitPending = false;
+    int activityOverlaysHidden = 0;
+    juce::Array<juce::Component*> controlsChanged;
     bool alertSoundEnabled = true;
     bool controlsEnabled = true;
 };

@@ -33,6 +33,24 @@ public:
     /** Whether the system beep may sound for a click on a blocked component. */
     virtual bool isAlertSoundEnabled() const = 0;
 
+    /** The document view: the busy box of the activity window sits in it, it takes the
+        keyboard focus when a naming dialog finishes, and overlays with pass-through let
+        its mouse events through. Null when there is none. */
+    virtual juce::Component* getDocumentView()                       { return nullptr; }
+
+    /** The application's top-level window, the parent of call-out boxes. */
+    virtual juce::Component* getMainWindow()                         { return nullptr; }
+
+    /** Set once the user confirmed quitting: closing overlays then leave the modal
+        overlay alone. */
+    virtual bool isQuitPending() const                               { return false; }
+
+    /** Removes and deletes the main component's own busy box, when it shows one. */
+    virtual void hideActivityOverlay()                               {}
+
+    /** The main component's control callback, reached by the top-bar buttons. */
+    virtual void controlChanged (juce::Component* sender)            { juce::ignoreUnused (sender); }
+
     //==============================================================================
     /** Registers the host (null unregisters). Not owned. */
     static void setInstance (SxToolkitHost* host) noexcept;

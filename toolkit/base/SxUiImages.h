@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+/**
+    Interface images by name.
+
+    Widgets ask for the embedded artwork by its resource name and draw it at half its
+    pixel size. The bytes come from a provider (the application points it at the
+    resource store at start-up) or from images registered by name (tests, the developer
+    tool); they are decoded through the framework's image cache, so each is decoded once.
+    A name nobody knows gives a null image, which widgets simply do not draw.
+
+    Message thread only.
+*/
+namespace SxUiImages
+{
+    /** Finds the encoded bytes of an image by name; false when it has none. The bytes
+        must stay valid for the rest of the process (the image cache keys on them). */
+    using Provider = std::function<bool (const juce::String& name, const void*& data, size_t& size)>;
+
+    /** Sets the provider asked before the registered images (empty: none). */
+    void setProvider (Provider provider);
+
+    /** Registers (or replaces) the encoded bytes of an image; registered bytes win over
+        the provider's, so tests and the developer tool can swap single pictures. */
+    void registerImage (const juce::String& name, juce::MemoryBlock encodedData);
+
+    /** Registers an image by encoding it as PNG. */
+    void registerImage (const juce::String& name, const juce::Image& image);
+
+    /** Forgets every registered image (the provider stays). */
+    void clearRegisteredImages();
+
+    /** The decoded image, or a null image when the name is unknown or undecodable. */
+    juce::Image get (const juce::String& name);
+
+    /** Half the image's pixel size (0 x 0 for a missing image): the size widgets show
+        it at. */
+    juce::Rectangle<int> getHalfSize (const juce::String& name);
+}

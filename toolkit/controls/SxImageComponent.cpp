@@ -1,0 +1,13 @@
+#include "SxImageComponent.h"
+
+SxImageComponent::SxImageComponent (juce::String name)
+{
+    setName (name);
+}
+
+SxImageComponent::~SxImageComponent()
+{
+    deleteAllChildren();
+}
+
+void SxImageComponent::update() {}
