@@ -94,7 +94,7 @@ void SxLayoutController::addThreeColumns (juce::Component* a, juce::Component* b
     addItem (row, keep);
 }
 
-void SxLayoutController::insertItemAfter (juce::Component* item, juce::Component* existing, bool keep)
+void SxLayoutController::insertRelative (juce::Component* item, juce::Component* existing, int offset, bool keep)
 {
     if (keep)
         keepOwnLayout[item] = 1;
@@ -104,20 +104,18 @@ void SxLayoutController::insertItemAfter (juce::Component* item, juce::Component
     if (index < 0)
         items.add (item);
     else
-        items.insert (index + 1, item);
+        items.insert (juce::jmax (0, index + offset), item);
+}
+
+void SxLayoutController::insertItemAfter (juce::Component* item, juce::Component* existing, bool keep)
+{
+    insertRelative (item, existing, 1, keep);
 }
 
 void SxLayoutController::insertItemBefore (juce::Component* item, juce::Component* existing, bool keep)
 {
-    if (keep)
-        keepOwnLayout[item] = 1;
-
-    const int index = items.indexOf (existing);
-
-    if (index < 0)
-        items.add (item);
-    else
-        items.insert (juce::jmax (0, index - 1), item);
+    // Before existing's predecessor, as the panels built on it expect.
+    insertRelative (item, existing, -1, keep);
 }
 
 void SxLayoutController::insertItemAtTop (juce::Component* item, bool keep)

@@ -90,6 +90,9 @@ private:
         bool visible;
     };
 
+    /** Inserts at existing's index + offset (at least 0); appends when existing is
+        not listed. */
+    void insertRelative (juce::Component* item, juce::Component* existing, int offset, bool keep);
     static int option (const std::map<juce::Component*, int>& map, juce::Component* item);
     static bool isShown (juce::Component* item);
     int fadeDelay() const noexcept;

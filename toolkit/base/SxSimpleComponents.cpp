@@ -251,29 +251,42 @@ namespace
                                                  look.overlay, look.opacity, button);
     }
 
-    int roundedInt (double v)    { return juce::roundToInt (v); }
+    /** Where an image of iw x ih goes on the button. Scaled with proportions it either
+        covers the button, centred and overflowing on one axis, or fits inside it at
+        the left edge, centred vertically. Unscaled it keeps its own size, centred (a
+        fill button drawing the button's size from the centred corner would cut the
+        image off). */
+    juce::Rectangle<int> placeButtonImage (const SxImageButton& button, int iw, int ih, bool cover)
+    {
+        const int w = button.getWidth(), h = button.getHeight();
+
+        if (iw <= 0 || ih <= 0 || w <= 0 || h <= 0)
+            return {};
+
+        if (! button.scalesImage())
+            return { (w - iw) / 2, (h - ih) / 2, iw, ih };
+
+        if (! button.preservesProportions())
+            return { 0, 0, w, h };
+
+        const double imageRatio = (double) ih / iw, buttonRatio = (double) h / w;
+
+        if (cover ? buttonRatio > imageRatio : imageRatio > buttonRatio)
+        {
+            const int scaledW = juce::roundToInt ((double) h * iw / ih);
+            return { cover ? (w - scaledW) / 2 : 0, 0, scaledW, h };
+        }
+
+        const int scaledH = juce::roundToInt ((double) w * ih / iw);
+        return { 0, (h - scaledH) / 2, w, scaledH };
+    }
 }
 
 SxCheckboxImageButton::SxCheckboxImageButton (juce::String name) : SxImageButton (name) {}
 
 juce::Rectangle<int> SxCheckboxImageButton::getImageArea (int iw, int ih) const
 {
-    const int w = getWidth(), h = getHeight();
-
-    if (iw <= 0 || ih <= 0)
-        return {};
-
-    if (! scalesImage())
-        return { (w - iw) / 2, (h - ih) / 2, iw, ih };
-
-    if (! preservesProportions())
-        return { 0, 0, w, h };
-
-    if ((double) ih / iw > (double) h / w)
-        return { 0, 0, roundedInt ((double) h * iw / ih), h };
-
-    const int fittedH = roundedInt ((double) w * ih / iw);
-    return { 0, (h - fittedH) / 2, w, fittedH };
+    return placeButtonImage (*this, iw, ih, false);
 }
 
 void SxCheckboxImageButton::paintButton (juce::Graphics& g, bool over, bool down)
@@ -289,27 +302,7 @@ SxScaleToFillImageButton::SxScaleToFillImageButton (juce::String name, SxFileDro
 
 juce::Rectangle<int> SxScaleToFillImageButton::getImageArea (int iw, int ih) const
 {
-    const int w = getWidth(), h = getHeight();
-
-    if (iw <= 0 || ih <= 0)
-        return {};
-
-    // Without scaling the image is drawn at its own size, centred, as the check box
-    // does: drawing the button's size from the centred corner would cut it off.
-    if (! scalesImage())
-        return { (w - iw) / 2, (h - ih) / 2, iw, ih };
-
-    if (! preservesProportions())
-        return { 0, 0, w, h };
-
-    if ((double) h / w > (double) ih / iw)
-    {
-        const int filledW = roundedInt ((double) h * iw / ih);
-        return { (w - filledW) / 2, 0, filledW, h };
-    }
-
-    const int filledH = roundedInt ((double) w * ih / iw);
-    return { 0, (h - filledH) / 2, w, filledH };
+    return placeButtonImage (*this, iw, ih, true);
 }
 
 void SxScaleToFillImageButton::paintButton (juce::Graphics& g, bool over, bool down)
