@@ -107,7 +107,7 @@ void SxTransform::drawImageClipped (SxImageRgbaBytes& destination, const SxImage
         return;
 
     const auto area = getVisitedArea (destination.width, destination.height, clip);
-    forEachInside (*this, area, destination.width, destination.height, [&] (int x, int y, float u, float v)
+    forEachInside (*this, area, destination.width, destination.height, [&] (int x, int y, float, float)
     {
         float ou = (float) x, ov = (float) y;
         other.mapToUnitSquare (ou, ov);
