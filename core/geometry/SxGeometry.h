@@ -68,6 +68,10 @@ struct SxRect
         integer arithmetic; bounds' own left and top are not added. */
     void fitInside (const SxRect& bounds) noexcept;
 
+    /** Tests the edges top, right, bottom, left (each a fresh segment, clockwise)
+        against the segment and gives the first crossing point. */
+    bool intersectSegment (const struct SxSegment& segment, SxPoint& out) const noexcept;
+
     bool operator== (const SxRect& o) const noexcept
     {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;

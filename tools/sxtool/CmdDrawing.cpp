@@ -8,17 +8,6 @@ namespace sxtool
 {
     namespace
     {
-        // Parses "X,Y" into a point.
-        bool parsePoint (const juce::String& text, SxPoint& out)
-        {
-            const auto comma = text.indexOfChar (',');
-
-            if (comma < 0)
-                return false;
-
-            return parseFloat (text.substring (0, comma), out.x) && parseFloat (text.substring (comma + 1), out.y);
-        }
-
         int countNonZero (const SxImageAlphaByte& mask)
         {
             int64_t count = 0;

@@ -33,6 +33,9 @@ namespace sxtool
     bool parseInt (const juce::String& text, int& out);
     bool parseFloat (const juce::String& text, float& out);
 
+    /** Parses "X,Y" into a point's x and y. */
+    bool parsePoint (const juce::String& text, SxPoint& out);
+
     /** Parses "a,b,c" into exactly count integers. */
     bool parseIntList (const juce::String& text, int count, std::vector<int>& out);
 

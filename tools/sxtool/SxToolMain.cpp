@@ -68,6 +68,16 @@ namespace sxtool
         return std::isfinite (out);
     }
 
+    bool parsePoint (const juce::String& text, SxPoint& out)
+    {
+        const auto comma = text.indexOfChar (',');
+
+        if (comma < 0)
+            return false;
+
+        return parseFloat (text.substring (0, comma), out.x) && parseFloat (text.substring (comma + 1), out.y);
+    }
+
     bool parseIntList (const juce::String& text, int count, std::vector<int>& out)
     {
         auto parts = juce::StringArray::fromTokens (text, ",", {});
