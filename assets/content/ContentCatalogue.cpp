@@ -13,6 +13,9 @@ namespace content
     namespace
     {
         constexpr float jpegQuality = 0.92f;
+        // Grain is decoded on every render: JPEG decodes several times faster than PNG,
+        // and at this quality the noise keeps its strength and its mean.
+        constexpr float fineJpegQuality = 0.97f;
 
         //==============================================================================
         struct NamedOverlay { const char* name; int width, height; OverlayRecipe recipe; };
@@ -91,7 +94,8 @@ namespace content
         {
             switch (encoding)
             {
-                case Encoding::jpeg:    return encodeJpeg (image, jpegQuality);
+                case Encoding::jpeg:     return encodeJpeg (image, jpegQuality);
+                case Encoding::fineJpeg: return encodeJpeg (image, fineJpegQuality);
                 case Encoding::png:     return encodePng (image);
                 case Encoding::greyPng: return encodeGreyPng (image);
             }
@@ -101,7 +105,7 @@ namespace content
 
         juce::String extensionFor (Encoding encoding)
         {
-            return encoding == Encoding::jpeg ? ".jpg" : ".png";
+            return encoding == Encoding::jpeg || encoding == Encoding::fineJpeg ? ".jpg" : ".png";
         }
     }
 
@@ -142,11 +146,11 @@ namespace content
                  [kind, r, g, bl] (uint64_t seed) { const float c[3] = { r, g, bl }; return makeScrapbookPaper (kind, c, 1600, 1000, seed); });
         }
 
-        add ("OstrelleSupport", "PatinelleGrain", Encoding::greyPng, {}, [] (uint64_t seed) { return makeFilmGrain (1024, seed); });
+        add ("OstrelleSupport", "PatinelleGrain", Encoding::fineJpeg, {}, [] (uint64_t seed) { return makeFilmGrain (1024, seed); });
         add ("Oil_Effect_General", "Canvas", Encoding::jpeg, {}, [] (uint64_t seed) { return makeCanvasWeave (1024, seed); });
         add ("Oil_Effect_General", "Fibers", Encoding::jpeg, {}, [] (uint64_t seed) { return makeFibres (1024, seed); });
         add ("Generic_Shared_Content", "Newsprint_t", Encoding::jpeg, {}, [] (uint64_t seed) { return makeNewsprint (1024, seed); });
-        add ("General_Tindral_Content", "GrainF_t", Encoding::greyPng, {}, [] (uint64_t seed) { return makeTileableGrain (512, seed); });
+        add ("General_Tindral_Content", "GrainF_t", Encoding::fineJpeg, {}, [] (uint64_t seed) { return makeTileableGrain (512, seed); });
 
         for (int i = 0; i < 4; ++i)
         {

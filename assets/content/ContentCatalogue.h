@@ -14,7 +14,7 @@ class SxContentArchiveWriter;
 */
 namespace content
 {
-    enum class Encoding { jpeg, png, greyPng };
+    enum class Encoding { jpeg, fineJpeg, png, greyPng };
 
     struct CatalogueEntry
     {
