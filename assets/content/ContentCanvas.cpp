@@ -1,0 +1,519 @@
+#include "ContentCanvas.h"
+
+#include "core/images/formats/SxImageFormats.h"
+#include "filters/SxBlur.h"
+
+#include <cmath>
+
+namespace content
+{
+    namespace
+    {
+        /** A lattice value in [-1, 1) for an integer position and an octave's seed. */
+        inline float latticeValue (int ix, int iy, uint32_t seed) noexcept
+        {
+            uint32_t h = (uint32_t) ix * 0x8DA6B343u ^ (uint32_t) iy * 0xD8163841u ^ seed;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            h *= 0x297A2D39u;
+            h ^= h >> 15;
+            return (float) (h >> 8) * (1.0f / 8388608.0f) - 1.0f;
+        }
+
+        /** Quintic fade: no visible lattice creases where cells meet. */
+        inline float fade (float t) noexcept    { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+
+        inline int wrapIndex (int i, int n) noexcept   { i %= n; return i < 0 ? i + n : i; }
+
+        inline uint8_t toByte (float v) noexcept
+        {
+            const float s = v * 255.0f + 0.5f;
+            return s <= 0.0f ? (uint8_t) 0 : (s >= 255.0f ? (uint8_t) 255 : (uint8_t) s);
+        }
+
+        Plane octaveSum (int w, int h, float cell, int octaves, float persistence, uint64_t seed, bool tile)
+        {
+            Plane out (w, h);
+            Rng rng (seed);
+            float amplitude = 1.0f, total = 0.0f;
+            std::vector<float> lattice;
+
+            for (int o = 0; o < octaves; ++o)
+            {
+                const uint32_t octaveSeed = (uint32_t) rng.next();
+                const float angle = rng.range (0.0f, 6.2831853f);
+                const float ox = rng.range (0.0f, 1000.0f), oy = rng.range (0.0f, 1000.0f);
+                const float spacing = std::max (0.75f, cell / (float) (1 << o));
+                const int periodX = std::max (1, (int) std::lround ((float) w / spacing));
+                const int periodY = std::max (1, (int) std::lround ((float) h / spacing));
+
+                // Lattice coordinates step by a constant per pixel along a row.
+                float du, dv, rowU, rowV;   // du, dv: per x; rowU, rowV: per y
+
+                if (tile)
+                {
+                    du = (float) periodX / (float) w; dv = 0.0f;
+                    rowU = 0.0f; rowV = (float) periodY / (float) h;
+                }
+                else
+                {
+                    const float c = std::cos (angle) / spacing, s = std::sin (angle) / spacing;
+                    du = c; dv = s; rowU = -s; rowV = c;
+                }
+
+                const float baseU = tile ? 0.0f : ox, baseV = tile ? 0.0f : oy;
+
+                // The lattice values this octave touches, computed once: the corners of
+                // the picture bound the coordinates.
+                float minU = baseU, maxU = baseU, minV = baseV, maxV = baseV;
+
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    const float cx = (corner & 1) ? (float) w : 0.0f, cy = (corner & 2) ? (float) h : 0.0f;
+                    const float u = baseU + cx * du + cy * rowU, v = baseV + cx * dv + cy * rowV;
+                    minU = std::min (minU, u); maxU = std::max (maxU, u);
+                    minV = std::min (minV, v); maxV = std::max (maxV, v);
+                }
+
+                const int u0 = (int) std::floor (minU) - 1, v0 = (int) std::floor (minV) - 1;
+                const int gw = (int) std::floor (maxU) + 3 - u0, gh = (int) std::floor (maxV) + 3 - v0;
+                lattice.resize ((size_t) gw * (size_t) gh);
+
+                for (int j = 0; j < gh; ++j)
+                    for (int i = 0; i < gw; ++i)
+                    {
+                        int ix = u0 + i, iy = v0 + j;
+
+                        if (tile)
+                        {
+                            ix = wrapIndex (ix, periodX);
+                            iy = wrapIndex (iy, periodY);
+                        }
+
+                        lattice[(size_t) j * (size_t) gw + (size_t) i] = latticeValue (ix, iy, octaveSeed);
+                    }
+
+                for (int y = 0; y < h; ++y)
+                {
+                    float* row = out.row (y);
+
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const float u = baseU + (float) x * du + (float) y * rowU;
+                        const float v = baseV + (float) x * dv + (float) y * rowV;
+                        const float fu = std::floor (u), fv = std::floor (v);
+                        const int i = (int) fu - u0, j = (int) fv - v0;
+                        const float tx = fade (u - fu), ty = fade (v - fv);
+                        const float* l0 = lattice.data() + (size_t) j * (size_t) gw + (size_t) i;
+                        const float* l1 = l0 + gw;
+                        const float top = l0[0] + (l0[1] - l0[0]) * tx, bottom = l1[0] + (l1[1] - l1[0]) * tx;
+                        row[x] += amplitude * (top + (bottom - top) * ty);
+                    }
+                }
+
+                total += amplitude;
+                amplitude *= persistence;
+            }
+
+            if (total > 0.0f)
+                for (auto& value : out.v)
+                    value /= total;
+
+            return out;
+        }
+
+        /** One running-sum box pass along rows (wrapping or clipped). */
+        void boxRowsWrapped (Plane& p, int r)
+        {
+            std::vector<float> line ((size_t) p.width);
+            const int n = p.width;
+            const float inv = 1.0f / (float) (2 * r + 1);
+
+            for (int y = 0; y < p.height; ++y)
+            {
+                float* row = p.row (y);
+                float sum = 0.0f;
+
+                for (int i = -r; i <= r; ++i)
+                    sum += row[wrapIndex (i, n)];
+
+                for (int x = 0; x < n; ++x)
+                {
+                    line[(size_t) x] = sum * inv;
+                    sum += row[wrapIndex (x + r + 1, n)] - row[wrapIndex (x - r, n)];
+                }
+
+                std::copy (line.begin(), line.end(), row);
+            }
+        }
+
+        Plane transposed (const Plane& p)
+        {
+            Plane t (p.height, p.width);
+
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    t.at (y, x) = p.at (x, y);
+
+            return t;
+        }
+    }
+
+    //==============================================================================
+    float Plane::sample (float x, float y) const noexcept
+    {
+        x = std::min (std::max (x, 0.0f), (float) (width - 1));
+        y = std::min (std::max (y, 0.0f), (float) (height - 1));
+        const int x0 = (int) x, y0 = (int) y;
+        const int x1 = std::min (x0 + 1, width - 1), y1 = std::min (y0 + 1, height - 1);
+        const float fx = x - (float) x0, fy = y - (float) y0;
+        const float top = at (x0, y0) + (at (x1, y0) - at (x0, y0)) * fx;
+        const float bottom = at (x0, y1) + (at (x1, y1) - at (x0, y1)) * fx;
+        return top + (bottom - top) * fy;
+    }
+
+    float Plane::sampleWrapped (float x, float y) const noexcept
+    {
+        const float fx0 = std::floor (x), fy0 = std::floor (y);
+        const int x0 = wrapIndex ((int) fx0, width), y0 = wrapIndex ((int) fy0, height);
+        const int x1 = wrapIndex (x0 + 1, width), y1 = wrapIndex (y0 + 1, height);
+        const float fx = x - fx0, fy = y - fy0;
+        const float top = at (x0, y0) + (at (x1, y0) - at (x0, y0)) * fx;
+        const float bottom = at (x0, y1) + (at (x1, y1) - at (x0, y1)) * fx;
+        return top + (bottom - top) * fy;
+    }
+
+    void ColourPlanes::fill (float red, float green, float blue)
+    {
+        std::fill (r.v.begin(), r.v.end(), red);
+        std::fill (g.v.begin(), g.v.end(), green);
+        std::fill (b.v.begin(), b.v.end(), blue);
+    }
+
+    //==============================================================================
+    Plane fractalNoise (int width, int height, float cell, int octaves, float persistence,
+                        uint64_t seed, bool tile, int reduce)
+    {
+        reduce = std::max (1, reduce);
+
+        if (reduce == 1)
+            return octaveSum (width, height, cell, octaves, persistence, seed, tile);
+
+        const int w = std::max (2, width / reduce), h = std::max (2, height / reduce);
+        const Plane small = octaveSum (w, h, cell / (float) reduce, octaves, persistence, seed, tile);
+        Plane out (width, height);
+        const float sx = (float) w / (float) width, sy = (float) h / (float) height;
+
+        for (int y = 0; y < height; ++y)
+        {
+            float* row = out.row (y);
+            const float fy = ((float) y + 0.5f) * sy - 0.5f;
+
+            for (int x = 0; x < width; ++x)
+            {
+                const float fx = ((float) x + 0.5f) * sx - 0.5f;
+                row[x] = tile ? small.sampleWrapped (fx, fy) : small.sample (fx, fy);
+            }
+        }
+
+        return out;
+    }
+
+    Plane whiteNoise (int width, int height, uint64_t seed)
+    {
+        Plane out (width, height);
+        Rng rng (seed);
+
+        for (auto& value : out.v)
+            value = rng.gauss();
+
+        return out;
+    }
+
+    void blur (Plane& plane, float radius, int passes)
+    {
+        if (radius < 0.5f)
+            return;
+
+        GrayFloatImage view (plane.v.data(), plane.width, plane.height);
+
+        for (int i = 0; i < passes; ++i)
+            boxBlurGrayFloat (view, view, radius);
+    }
+
+    void blurWrapped (Plane& plane, int radius, int passes)
+    {
+        if (radius < 1)
+            return;
+
+        for (int i = 0; i < passes; ++i)
+            boxRowsWrapped (plane, radius);
+
+        Plane t = transposed (plane);
+
+        for (int i = 0; i < passes; ++i)
+            boxRowsWrapped (t, radius);
+
+        plane = transposed (t);
+    }
+
+    void normalise (Plane& plane)
+    {
+        double sum = 0.0, squares = 0.0;
+
+        for (float value : plane.v)
+        {
+            sum += value;
+            squares += (double) value * value;
+        }
+
+        const double n = (double) plane.v.size();
+        const double mean = sum / n;
+        const double deviation = std::sqrt (std::max (1.0e-12, squares / n - mean * mean));
+
+        for (auto& value : plane.v)
+            value = (float) (((double) value - mean) / deviation);
+    }
+
+    //==============================================================================
+    void splat (Plane& plane, float x, float y, float radius, float value, bool wrap) noexcept
+    {
+        const float reach = radius + 0.75f;
+        const int x0 = (int) std::floor (x - reach), x1 = (int) std::ceil (x + reach);
+        const int y0 = (int) std::floor (y - reach), y1 = (int) std::ceil (y + reach);
+
+        for (int py = y0; py <= y1; ++py)
+        {
+            int ry = py;
+
+            if (wrap)
+                ry = wrapIndex (py, plane.height);
+            else if (py < 0 || py >= plane.height)
+                continue;
+
+            const float dy = (float) py - y;
+            float* row = plane.row (ry);
+
+            for (int px = x0; px <= x1; ++px)
+            {
+                int rx = px;
+
+                if (wrap)
+                    rx = wrapIndex (px, plane.width);
+                else if (px < 0 || px >= plane.width)
+                    continue;
+
+                const float dx = (float) px - x;
+                const float d = std::sqrt (dx * dx + dy * dy);
+                const float weight = (reach - d) / 1.5f;
+
+                if (weight > 0.0f)
+                    row[rx] += value * std::min (1.0f, weight);
+            }
+        }
+    }
+
+    void stroke (Plane& plane, Rng& rng, float x, float y, float angle, float length, float radius,
+                 float value, float curl, bool wrap)
+    {
+        const float step = 0.5f;
+        const int steps = std::max (1, (int) (length / step));
+        // Footprints overlap along the path; scale them so a stroke's middle reaches
+        // about the value whatever its width.
+        const float perStep = value * step / (2.0f * (radius + 0.75f)) * 1.6f;
+        float bend = rng.range (-curl, curl);
+
+        for (int i = 0; i < steps; ++i)
+        {
+            const float t = (float) i / (float) steps;
+            const float envelope = smoothStep (0.0f, 0.15f, t) * smoothStep (1.0f, 0.8f, t);
+            splat (plane, x, y, radius, perStep * envelope, wrap);
+            x += std::cos (angle) * step;
+            y += std::sin (angle) * step;
+            bend += rng.range (-curl, curl) * 0.3f;
+            bend *= 0.97f;
+            angle += bend * step * 0.02f;
+        }
+    }
+
+    //==============================================================================
+    SxImageRgbaBytes toImage (const ColourPlanes& colour)
+    {
+        const int w = colour.r.width, h = colour.r.height;
+        SxImageRgbaBytes image (w, h);
+
+        for (int y = 0; y < h; ++y)
+        {
+            auto* line = image.getLinePointer (y);
+            const float* r = colour.r.row (y);
+            const float* g = colour.g.row (y);
+            const float* b = colour.b.row (y);
+
+            for (int x = 0; x < w; ++x)
+                line[x] = { 255, toByte (r[x]), toByte (g[x]), toByte (b[x]) };
+        }
+
+        return image;
+    }
+
+    SxImageRgbaBytes toImage (const ColourPlanes& colour, const Plane& alpha)
+    {
+        auto image = toImage (colour);
+
+        for (int y = 0; y < image.height; ++y)
+        {
+            auto* line = image.getLinePointer (y);
+            const float* a = alpha.row (y);
+
+            for (int x = 0; x < image.width; ++x)
+                line[x].a = toByte (a[x]);
+        }
+
+        return image;
+    }
+
+    SxImageRgbaBytes toGreyImage (const Plane& grey)
+    {
+        SxImageRgbaBytes image (grey.width, grey.height);
+
+        for (int y = 0; y < grey.height; ++y)
+        {
+            auto* line = image.getLinePointer (y);
+            const float* g = grey.row (y);
+
+            for (int x = 0; x < grey.width; ++x)
+            {
+                const auto v = toByte (g[x]);
+                line[x] = { 255, v, v, v };
+            }
+        }
+
+        return image;
+    }
+
+    SxImageRgbaBytes makeThumbnail (const SxImageRgbaBytes& image, int longSide)
+    {
+        const bool wide = image.width >= image.height;
+        const int tw = wide ? longSide : std::max (1, (int) std::lround ((double) image.width * longSide / image.height));
+        const int th = wide ? std::max (1, (int) std::lround ((double) image.height * longSide / image.width)) : longSide;
+        SxImageRgbaBytes thumb (tw, th);
+
+        for (int ty = 0; ty < th; ++ty)
+        {
+            const int sy0 = (int) ((int64_t) ty * image.height / th);
+            const int sy1 = std::max (sy0 + 1, (int) ((int64_t) (ty + 1) * image.height / th));
+
+            for (int tx = 0; tx < tw; ++tx)
+            {
+                const int sx0 = (int) ((int64_t) tx * image.width / tw);
+                const int sx1 = std::max (sx0 + 1, (int) ((int64_t) (tx + 1) * image.width / tw));
+                uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
+
+                for (int sy = sy0; sy < sy1; ++sy)
+                {
+                    const auto* line = image.getLinePointer (sy);
+
+                    for (int sx = sx0; sx < sx1; ++sx)
+                    {
+                        const auto& p = line[sx];
+                        a += p.a;
+                        r += (uint64_t) p.r * p.a;
+                        g += (uint64_t) p.g * p.a;
+                        b += (uint64_t) p.b * p.a;
+                        ++n;
+                    }
+                }
+
+                SxPixel out { (uint8_t) ((a + n / 2) / n), 0, 0, 0 };
+
+                if (a > 0)
+                {
+                    out.r = (uint8_t) ((r + a / 2) / a);
+                    out.g = (uint8_t) ((g + a / 2) / a);
+                    out.b = (uint8_t) ((b + a / 2) / a);
+                }
+
+                thumb.getLinePointer (ty)[tx] = out;
+            }
+        }
+
+        return thumb;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        juce::MemoryBlock write (juce::ImageFileFormat& format, const juce::Image& image)
+        {
+            juce::MemoryOutputStream out;
+
+            if (! format.writeImageToStream (image, out))
+                return {};
+
+            return out.getMemoryBlock();
+        }
+    }
+
+    juce::MemoryBlock encodeJpeg (const SxImageRgbaBytes& image, float quality)
+    {
+        juce::Image out (juce::Image::RGB, image.width, image.height, false);
+        {
+            const juce::Image::BitmapData data (out, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < image.height; ++y)
+            {
+                const auto* src = image.getLinePointer (y);
+
+                for (int x = 0; x < image.width; ++x)
+                    reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y))->setARGB (255, src[x].r, src[x].g, src[x].b);
+            }
+        }
+
+        SxJpegImageFormat jpeg;
+        jpeg.setQuality (quality);
+        return write (jpeg, out);
+    }
+
+    juce::MemoryBlock encodePng (const SxImageRgbaBytes& image)
+    {
+        juce::Image out (juce::Image::ARGB, image.width, image.height, false);
+        {
+            const juce::Image::BitmapData data (out, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < image.height; ++y)
+            {
+                const auto* src = image.getLinePointer (y);
+
+                for (int x = 0; x < image.width; ++x)
+                {
+                    juce::PixelARGB p (src[x].a, src[x].r, src[x].g, src[x].b);
+                    p.premultiply();
+                    *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)) = p;
+                }
+            }
+        }
+
+        SxPngImageFormat png;
+        return write (png, out);
+    }
+
+    juce::MemoryBlock encodeGreyPng (const SxImageRgbaBytes& image)
+    {
+        juce::Image out (juce::Image::SingleChannel, image.width, image.height, false);
+        {
+            const juce::Image::BitmapData data (out, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < image.height; ++y)
+            {
+                const auto* src = image.getLinePointer (y);
+
+                for (int x = 0; x < image.width; ++x)
+                    *data.getPixelPointer (x, y) = src[x].r;
+            }
+        }
+
+        SxPngImageFormat png;
+        return write (png, out);
+    }
+}

@@ -1,0 +1,291 @@
+#include "ContentCatalogue.h"
+
+#include "core/resources/SxContentArchive.h"
+#include "core/resources/SxContentArchiveWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+namespace content
+{
+    namespace
+    {
+        constexpr float jpegQuality = 0.92f;
+        // Grain is decoded on every render: JPEG decodes several times faster than PNG,
+        // and at this quality the noise keeps its strength and its mean.
+        constexpr float fineJpegQuality = 0.97f;
+
+        //==============================================================================
+        struct NamedOverlay { const char* name; int width, height; OverlayRecipe recipe; };
+
+        // paper, age, ageAmount, ageVariation, mottle, formation, fibres, stains, tideRings,
+        // foxClusters, foxing, scratches, creases, crinkles, grunge, hairs
+        const NamedOverlay overlays[] =
+        {
+            { "creased-01",   2000, 1500, { { 0.91f, 0.87f, 0.78f }, { 0.80f, 0.66f, 0.45f }, 0.30f, 0.35f, 0.030f, 0.020f, 0.040f, 0.25f, 1, 4, 0.6f, 14, 3, 6, 0.25f, 6 } },
+            { "crumpled-01",  2000, 1500, { { 0.90f, 0.86f, 0.77f }, { 0.78f, 0.63f, 0.43f }, 0.35f, 0.40f, 0.030f, 0.022f, 0.040f, 0.30f, 0, 3, 0.5f, 10, 2, 60, 0.35f, 5 } },
+            { "faded-01",     2000, 1500, { { 0.93f, 0.91f, 0.86f }, { 0.84f, 0.76f, 0.62f }, 0.20f, 0.25f, 0.020f, 0.015f, 0.030f, 0.12f, 1, 3, 0.35f, 8, 0, 2, 0.10f, 3 } },
+            { "foxed-01",     2000, 1500, { { 0.93f, 0.89f, 0.79f }, { 0.80f, 0.66f, 0.44f }, 0.30f, 0.35f, 0.025f, 0.018f, 0.035f, 0.15f, 0, 22, 1.0f, 6, 0, 0, 0.15f, 3 } },
+            { "foxed-02",     2000, 2000, { { 0.90f, 0.89f, 0.85f }, { 0.78f, 0.68f, 0.52f }, 0.25f, 0.30f, 0.025f, 0.020f, 0.035f, 0.20f, 1, 12, 0.75f, 16, 1, 2, 0.20f, 5 } },
+            { "grunge-01",    2000, 1500, { { 0.88f, 0.82f, 0.70f }, { 0.72f, 0.56f, 0.36f }, 0.40f, 0.45f, 0.040f, 0.025f, 0.045f, 0.70f, 2, 6, 0.6f, 30, 1, 8, 0.70f, 8 } },
+            { "grunge-02",    2000, 1500, { { 0.90f, 0.85f, 0.74f }, { 0.74f, 0.58f, 0.37f }, 0.38f, 0.45f, 0.035f, 0.025f, 0.045f, 0.80f, 3, 10, 0.7f, 40, 2, 12, 0.80f, 12 } },
+            { "grunge-03",    2000, 1500, { { 0.82f, 0.74f, 0.60f }, { 0.66f, 0.50f, 0.31f }, 0.45f, 0.50f, 0.045f, 0.030f, 0.050f, 0.75f, 2, 8, 0.6f, 50, 1, 20, 0.90f, 16 } },
+            { "parchment-01", 2000, 1500, { { 0.92f, 0.84f, 0.66f }, { 0.76f, 0.58f, 0.33f }, 0.35f, 0.70f, 0.055f, 0.035f, 0.030f, 0.35f, 0, 4, 0.4f, 8, 0, 4, 0.25f, 2 } },
+            { "scratched-01", 2000, 1500, { { 0.89f, 0.86f, 0.79f }, { 0.76f, 0.64f, 0.47f }, 0.30f, 0.30f, 0.030f, 0.020f, 0.040f, 0.30f, 1, 4, 0.5f, 140, 1, 4, 0.35f, 24 } },
+            { "stained-01",   2000, 2000, { { 0.91f, 0.88f, 0.80f }, { 0.78f, 0.64f, 0.44f }, 0.28f, 0.35f, 0.030f, 0.020f, 0.040f, 0.95f, 4, 3, 0.5f, 12, 0, 2, 0.30f, 4 } },
+            { "stained-02",   2000, 1500, { { 0.92f, 0.87f, 0.77f }, { 0.76f, 0.60f, 0.40f }, 0.30f, 0.40f, 0.030f, 0.020f, 0.040f, 0.45f, 7, 5, 0.5f, 18, 1, 4, 0.30f, 6 } },
+        };
+
+        //==============================================================================
+        struct NamedBorder { const char* name; BorderRecipe recipe; };
+
+        // style, margin, tone, warmth, edgeWear, roughness, tornCorner, dogEar, printFrame
+        const NamedBorder borders[] =
+        {
+            { "chipped-01",  { EdgeStyle::chipped, 0.025f, 0.62f, 0.6f, 0.45f, 1.0f, false, true,  0.0f } },
+            { "deckle-01",   { EdgeStyle::deckle,  0.028f, 0.70f, 0.5f, 0.35f, 1.0f, false, false, 0.0f } },
+            { "deckle-02",   { EdgeStyle::deckle,  0.035f, 0.64f, 0.8f, 0.55f, 1.5f, false, true,  0.0f } },
+            { "deckle-03",   { EdgeStyle::deckle,  0.030f, 0.74f, 0.3f, 0.30f, 0.8f, true,  false, 0.35f } },
+            { "frayed-01",   { EdgeStyle::frayed,  0.024f, 0.60f, 0.7f, 0.60f, 1.0f, false, false, 0.0f } },
+            { "rounded-01",  { EdgeStyle::rounded, 0.026f, 0.68f, 0.5f, 0.40f, 1.0f, false, false, 0.30f } },
+            { "scallop-01",  { EdgeStyle::scallop, 0.030f, 0.72f, 0.4f, 0.35f, 1.0f, false, false, 0.45f } },
+            { "scallop-02",  { EdgeStyle::scallop, 0.026f, 0.66f, 0.7f, 0.50f, 0.6f, false, true,  0.0f } },
+            { "torn-01",     { EdgeStyle::torn,    0.040f, 0.63f, 0.6f, 0.50f, 1.0f, false, false, 0.0f } },
+            { "torn-02",     { EdgeStyle::torn,    0.045f, 0.67f, 0.8f, 0.55f, 1.4f, true,  false, 0.0f } },
+        };
+
+        constexpr int borderSize = 1800;
+
+        //==============================================================================
+        struct NamedPaper { const char* name; PaperKind kind; float colour[3]; };
+
+        const NamedPaper papers[] =
+        {
+            { "card00",       PaperKind::card,        { 0.55f, 0.62f, 0.70f } },
+            { "card01",       PaperKind::card,        { 0.64f, 0.69f, 0.56f } },
+            { "card02",       PaperKind::card,        { 0.74f, 0.50f, 0.46f } },
+            { "kraft00",      PaperKind::kraft,       { 0.69f, 0.53f, 0.36f } },
+            { "linen00",      PaperKind::linen,       { 0.92f, 0.90f, 0.85f } },
+            { "parchment00",  PaperKind::parchment,   { 0.90f, 0.81f, 0.62f } },
+            { "rice00",       PaperKind::rice,        { 0.95f, 0.94f, 0.90f } },
+            { "sketch00",     PaperKind::sketch,      { 0.96f, 0.95f, 0.92f } },
+            { "sketch01",     PaperKind::cream,       { 0.95f, 0.91f, 0.81f } },
+            { "watercolor00", PaperKind::watercolour, { 0.96f, 0.95f, 0.93f } },
+        };
+
+        uint64_t seedFor (const juce::String& group, const juce::String& name)
+        {
+            // FNV-1a over the group and name: every picture keeps its seed when others
+            // are added or reordered.
+            uint64_t h = 0xCBF29CE484222325ull;
+
+            for (auto c : (group + "/" + name).toStdString())
+            {
+                h ^= (uint8_t) c;
+                h *= 0x100000001B3ull;
+            }
+
+            return h;
+        }
+
+        juce::MemoryBlock encode (const SxImageRgbaBytes& image, Encoding encoding)
+        {
+            switch (encoding)
+            {
+                case Encoding::jpeg:     return encodeJpeg (image, jpegQuality);
+                case Encoding::fineJpeg: return encodeJpeg (image, fineJpegQuality);
+                case Encoding::png:     return encodePng (image);
+                case Encoding::greyPng: return encodeGreyPng (image);
+            }
+
+            return {};
+        }
+
+        juce::String extensionFor (Encoding encoding)
+        {
+            return encoding == Encoding::jpeg || encoding == Encoding::fineJpeg ? ".jpg" : ".png";
+        }
+    }
+
+    //==============================================================================
+    std::vector<CatalogueEntry> makeCatalogue()
+    {
+        std::vector<CatalogueEntry> list;
+
+        auto add = [&list] (const juce::String& group, const juce::String& stem, Encoding encoding,
+                            const juce::String& thumbnails, std::function<SxImageRgbaBytes (uint64_t)> draw)
+        {
+            const auto name = stem + extensionFor (encoding);
+            const auto seed = seedFor (group, stem);
+            list.push_back ({ group, name, encoding, thumbnails, [draw, seed] { return draw (seed); } });
+        };
+
+        for (const auto& o : overlays)
+        {
+            const auto recipe = o.recipe;
+            const int w = o.width, h = o.height;
+            add ("Patinelle_Overlays", o.name, Encoding::jpeg, "Patinelle_Thumbnail_Overlays",
+                 [recipe, w, h] (uint64_t seed) { return makeOverlay (recipe, w, h, seed); });
+        }
+
+        for (const auto& b : borders)
+        {
+            const auto recipe = b.recipe;
+            add ("Patinelle_OldBorders", b.name, Encoding::png, "Patinelle_Thumbnail_OldBorders",
+                 [recipe] (uint64_t seed) { return makeBorder (recipe, borderSize, borderSize, seed); });
+        }
+
+        for (const auto& p : papers)
+        {
+            const auto kind = p.kind;
+            const float colour[3] = { p.colour[0], p.colour[1], p.colour[2] };
+            const float r = colour[0], g = colour[1], bl = colour[2];
+            add ("ScrapbookPapers", p.name, Encoding::jpeg, "Thumbnail_ScrapbookPapers",
+                 [kind, r, g, bl] (uint64_t seed) { const float c[3] = { r, g, bl }; return makeScrapbookPaper (kind, c, 1600, 1000, seed); });
+        }
+
+        add ("OstrelleSupport", "PatinelleGrain", Encoding::fineJpeg, {}, [] (uint64_t seed) { return makeFilmGrain (1024, seed); });
+        add ("Oil_Effect_General", "Canvas", Encoding::jpeg, {}, [] (uint64_t seed) { return makeCanvasWeave (1024, seed); });
+        add ("Oil_Effect_General", "Fibers", Encoding::jpeg, {}, [] (uint64_t seed) { return makeFibres (1024, seed); });
+        add ("Generic_Shared_Content", "Newsprint_t", Encoding::jpeg, {}, [] (uint64_t seed) { return makeNewsprint (1024, seed); });
+        add ("General_Tindral_Content", "GrainF_t", Encoding::fineJpeg, {}, [] (uint64_t seed) { return makeTileableGrain (512, seed); });
+
+        for (int i = 0; i < 4; ++i)
+        {
+            add ("General_Tindral_Content", "Gouche" + juce::String (i + 1), Encoding::jpeg, {},
+                 [i] (uint64_t seed) { return makeGouachePaper (i, 1024, seed); });
+            add ("General_Tindral_Content", "Realism-" + juce::String (i + 1), Encoding::jpeg, {},
+                 [i] (uint64_t seed) { return makeRealismGround (i, 1024, seed); });
+        }
+
+        // The archive writer stores groups and names sorted; keep the list in that order.
+        std::stable_sort (list.begin(), list.end(), [] (const CatalogueEntry& a, const CatalogueEntry& b)
+        {
+            return a.group != b.group ? a.group < b.group : a.name < b.name;
+        });
+
+        return list;
+    }
+
+    //==============================================================================
+    bool buildArchive (SxContentArchiveWriter& writer, int threads, juce::String& error, const juce::File& previewFolder)
+    {
+        const auto list = makeCatalogue();
+
+        // A thumbnail group is stored sorted by its own names (without extension): that
+        // order must be the full-size group's order, or list positions would pick the
+        // wrong picture.
+        std::map<juce::String, std::pair<juce::String, std::vector<juce::String>>> thumbnailNames;
+
+        for (const auto& e : list)
+            if (e.thumbnailGroup.isNotEmpty())
+            {
+                auto& t = thumbnailNames[e.thumbnailGroup];
+
+                if (t.first.isNotEmpty() && t.first != e.group)
+                {
+                    error = "thumbnail group " + e.thumbnailGroup + " serves two groups";
+                    return false;
+                }
+
+                t.first = e.group;
+                t.second.push_back (stripContentNameExtension (e.name));
+            }
+
+        for (const auto& [group, t] : thumbnailNames)
+        {
+            auto sorted = t.second;
+            std::sort (sorted.begin(), sorted.end());
+
+            if (sorted != t.second || std::adjacent_find (sorted.begin(), sorted.end()) != sorted.end())
+            {
+                error = "the names of " + t.first + " would not keep their order (or be unique) in " + group;
+                return false;
+            }
+        }
+
+        struct Result { juce::MemoryBlock full, thumbnail; };
+        std::vector<Result> results (list.size());
+        std::atomic<size_t> nextEntry { 0 };
+        std::atomic<bool> failed { false };
+
+        auto work = [&]
+        {
+            for (size_t i = nextEntry++; i < list.size() && ! failed; i = nextEntry++)
+            {
+                const auto& e = list[i];
+                const auto started = juce::Time::getMillisecondCounterHiRes();
+                const auto image = e.draw();
+                const auto drawn = juce::Time::getMillisecondCounterHiRes();
+
+                if (image.isNull())
+                {
+                    failed = true;
+                    break;
+                }
+
+                results[i].full = encode (image, e.encoding);
+
+                if (e.thumbnailGroup.isNotEmpty())
+                {
+                    const auto thumb = makeThumbnail (image, thumbnailLongSide);
+                    results[i].thumbnail = encode (thumb, e.encoding);
+                }
+
+                if (previewFolder != juce::File())
+                {
+                    std::cerr << e.name << " draw " << (int) (drawn - started) << " ms, total "
+                              << (int) (juce::Time::getMillisecondCounterHiRes() - started) << " ms\n";
+                    // Full pictures as PNG for people who judge them.
+                    const auto file = previewFolder.getChildFile (e.group + "-" + stripContentNameExtension (e.name) + ".png");
+                    const auto png = encodePng (image);
+                    file.replaceWithData (png.getData(), png.getSize());
+
+                    // And a piece at full size: a corner of a border, the middle of the rest.
+                    const bool corner = e.thumbnailGroup.contains ("Border");
+                    const int cw = std::min (image.width, 700), ch = std::min (image.height, 500);
+                    const float left = corner ? 0.0f : (float) (image.width - cw) / 2, top = corner ? 0.0f : (float) (image.height - ch) / 2;
+                    SxImageRgbaBytes piece (cw, ch);
+                    piece.copyRect (image, { left, top, left + (float) cw - 1, top + (float) ch - 1 }, 0, 0);
+                    const auto piecePng = encodePng (piece);
+                    file.getSiblingFile (file.getFileNameWithoutExtension() + "-piece.png").replaceWithData (piecePng.getData(), piecePng.getSize());
+                }
+            }
+        };
+
+        std::vector<std::thread> pool;
+        const int count = std::max (1, std::min (threads, (int) list.size()));
+
+        for (int t = 1; t < count; ++t)
+            pool.emplace_back (work);
+
+        work();
+
+        for (auto& t : pool)
+            t.join();
+
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            const auto& e = list[i];
+
+            if (failed || results[i].full.isEmpty()
+                || (e.thumbnailGroup.isNotEmpty() && results[i].thumbnail.isEmpty()))
+            {
+                error = "cannot draw or encode " + e.group + "/" + e.name;
+                return false;
+            }
+
+            if (! writer.addEntry (e.group, e.name, results[i].full)
+                || (e.thumbnailGroup.isNotEmpty()
+                    && ! writer.addEntry (e.thumbnailGroup, stripContentNameExtension (e.name), results[i].thumbnail)))
+            {
+                error = "cannot store " + e.group + "/" + e.name;
+                return false;
+            }
+        }
+
+        return true;
+    }
+}

@@ -1,0 +1,358 @@
+#include "ContentProcedures.h"
+
+#include <cmath>
+
+namespace content
+{
+    namespace
+    {
+        constexpr float pi = 3.14159265f;
+
+        /** Smooth 1D noise along an edge, roughly -1..1. */
+        std::vector<float> noiseAlong (Rng& rng, int n, float spacing, int octaves, float persistence)
+        {
+            std::vector<float> out ((size_t) n, 0.0f);
+            float amplitude = 1.0f, total = 0.0f;
+
+            for (int o = 0; o < octaves; ++o)
+            {
+                const float s = std::max (1.0f, spacing / (float) (1 << o));
+                const int knots = (int) ((float) n / s) + 3;
+                std::vector<float> lattice ((size_t) knots);
+
+                for (auto& v : lattice)
+                    v = rng.range (-1.0f, 1.0f);
+
+                const float shift = rng.range (0.0f, 1.0f);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const float t = (float) i / s + shift;
+                    const int k = (int) t;
+                    const float f = t - (float) k;
+                    const float e = f * f * (3.0f - 2.0f * f);
+                    out[(size_t) i] += amplitude * (lattice[(size_t) k] + (lattice[(size_t) k + 1] - lattice[(size_t) k]) * e);
+                }
+
+                total += amplitude;
+                amplitude *= persistence;
+            }
+
+            for (auto& v : out)
+                v /= total;
+
+            return out;
+        }
+
+        /** How far the edge is eaten inwards at each position along one side (pixels). */
+        std::vector<float> edgeProfile (Rng& rng, int n, const BorderRecipe& r, float scale)
+        {
+            const float k = r.roughness * scale;
+            std::vector<float> off ((size_t) n, 0.0f);
+
+            auto addNoise = [&] (float amount, float spacing, int octaves)
+            {
+                const auto v = noiseAlong (rng, n, spacing, octaves, 0.55f);
+
+                for (int i = 0; i < n; ++i)
+                    off[(size_t) i] += amount * v[(size_t) i];
+            };
+
+            switch (r.style)
+            {
+                case EdgeStyle::deckle:
+                    addNoise (7.0f * k, 60.0f * k, 2);
+                    addNoise (4.0f * k, 12.0f * k, 2);
+                    addNoise (1.6f * scale, 3.5f * scale, 2);
+
+                    for (auto& v : off)
+                        v += 9.0f * k;
+                    break;
+
+                case EdgeStyle::torn:
+                    addNoise (16.0f * k, 220.0f * k, 2);
+                    addNoise (6.0f * k, 35.0f * k, 2);
+                    addNoise (2.5f * scale, 6.0f * scale, 2);
+                    addNoise (1.0f * scale, 1.8f * scale, 1);
+
+                    for (auto& v : off)
+                        v = 20.0f * k + v;
+                    break;
+
+                case EdgeStyle::scallop:
+                {
+                    const float wanted = (26.0f + 18.0f * r.roughness) * scale;
+                    const int lobes = std::max (3, (int) std::lround ((float) n / wanted));
+                    const float period = (float) n / (float) lobes;
+                    const float depth = period * 0.2f;
+
+                    for (int i = 0; i < n; ++i)
+                        off[(size_t) i] = depth * (1.0f - std::pow (std::abs (std::sin (pi * (float) i / period)), 0.45f));
+
+                    addNoise (0.8f * scale, 8.0f * scale, 2);
+                    break;
+                }
+
+                case EdgeStyle::chipped:
+                {
+                    addNoise (1.0f * scale, 14.0f * scale, 2);
+                    const int chips = 6 + rng.below (10);
+
+                    for (int c = 0; c < chips; ++c)
+                    {
+                        const float centre = rng.range (0.0f, (float) n);
+                        const float half = rng.range (3.0f, 24.0f) * k;
+                        const float depth = half * rng.range (0.35f, 0.9f);
+                        const int i0 = std::max (0, (int) (centre - half)), i1 = std::min (n - 1, (int) (centre + half));
+
+                        for (int i = i0; i <= i1; ++i)
+                        {
+                            const float u = ((float) i - centre) / half;
+                            const float bite = depth * std::sqrt (std::max (0.0f, 1.0f - u * u));
+                            off[(size_t) i] = std::max (off[(size_t) i], bite * (0.85f + 0.3f * rng.uniform()));
+                        }
+                    }
+
+                    for (auto& v : off)
+                        v += 2.0f * scale;
+                    break;
+                }
+
+                case EdgeStyle::rounded:
+                    addNoise (0.9f * scale, 18.0f * scale, 2);
+                    addNoise (0.4f * scale, 3.0f * scale, 1);
+
+                    for (auto& v : off)
+                        v += 1.5f * scale;
+                    break;
+
+                case EdgeStyle::frayed:
+                    addNoise (3.5f * k, 90.0f * k, 2);
+                    addNoise (2.0f * k, 10.0f * k, 2);
+                    addNoise (1.0f * scale, 2.5f * scale, 1);
+
+                    for (auto& v : off)
+                        v += 6.0f * k;
+                    break;
+            }
+
+            return off;
+        }
+
+        struct EdgeLook
+        {
+            float fuzz;             // pixel-scale raggedness of the edge
+            float translucency;     // how thin (see-through) the paper gets at the very edge
+            float band;             // width of that thin zone (pixels)
+            float fibresPerPixel;   // fibres sticking out of the edge
+            float coreLight;        // the lighter torn core of the sheet
+            float cornerRadius;     // fraction of the side
+        };
+
+        EdgeLook lookFor (EdgeStyle style)
+        {
+            switch (style)
+            {
+                case EdgeStyle::deckle:  return { 1.4f, 0.35f, 6.0f, 0.22f, 0.10f, 0.004f };
+                case EdgeStyle::torn:    return { 1.6f, 0.30f, 5.0f, 0.35f, 0.30f, 0.002f };
+                case EdgeStyle::scallop: return { 0.5f, 0.10f, 2.5f, 0.02f, 0.05f, 0.006f };
+                case EdgeStyle::chipped: return { 0.6f, 0.10f, 2.5f, 0.04f, 0.12f, 0.004f };
+                case EdgeStyle::rounded: return { 0.5f, 0.10f, 2.5f, 0.03f, 0.05f, 0.045f };
+                case EdgeStyle::frayed:  return { 2.2f, 0.40f, 6.0f, 0.45f, 0.12f, 0.008f };
+            }
+
+            return {};
+        }
+    }
+
+    SxImageRgbaBytes makeBorder (const BorderRecipe& r, int w, int h, uint64_t seed)
+    {
+        Rng rng (seed);
+        const float scale = (float) std::max (w, h) / 2000.0f;
+        const auto look = lookFor (r.style);
+        const float margin = r.margin * (float) std::max (w, h);
+
+        const auto left = edgeProfile (rng, h, r, scale), right = edgeProfile (rng, h, r, scale);
+        const auto top = edgeProfile (rng, w, r, scale), bottom = edgeProfile (rng, w, r, scale);
+        const float cornerRadius = look.cornerRadius * (float) std::max (w, h);
+
+        // A torn-away corner: a torn line across it.
+        const int tornCorner = r.tornCorner ? rng.below (4) : -1;
+        const float cutA = rng.range (130.0f, 320.0f) * scale + 2.0f * margin, cutB = rng.range (130.0f, 320.0f) * scale + 2.0f * margin;
+        const auto cutNoise = noiseAlong (rng, 1024, 70.0f, 4, 0.5f);
+
+        // A folded corner: a crease across another corner.
+        const int foldCorner = r.dogEar ? (tornCorner + 1 + rng.below (3)) % 4 : -1;
+        const float foldA = rng.range (150.0f, 300.0f) * scale + 2.0f * margin, foldB = rng.range (150.0f, 300.0f) * scale + 2.0f * margin;
+
+        Plane fuzz = whiteNoise (w, h, rng.next());
+        blur (fuzz, 1.0f * scale, 2);
+        Plane wearField = fractalNoise (w, h, 110.0f * scale, 4, 0.6f, rng.next(), false, 4);
+        normalise (fuzz);
+        normalise (wearField);
+
+        // Distance inside the sheet (negative outside), before the fuzz.
+        Plane distance (w, h);
+
+        for (int y = 0; y < h; ++y)
+        {
+            float* d = distance.row (y);
+
+            for (int x = 0; x < w; ++x)
+            {
+                const float dl = (float) x - margin - left[(size_t) y];
+                const float dr = (float) (w - 1) - margin - right[(size_t) y] - (float) x;
+                const float dt = (float) y - margin - top[(size_t) x];
+                const float db = (float) (h - 1) - margin - bottom[(size_t) x] - (float) y;
+                const float dx = std::min (dl, dr), dy = std::min (dt, db);
+                float v = std::min (dx, dy);
+
+                if (dx < cornerRadius && dy < cornerRadius)
+                {
+                    const float ax = cornerRadius - dx, ay = cornerRadius - dy;
+                    v = cornerRadius - std::sqrt (ax * ax + ay * ay);
+                }
+
+                if (tornCorner >= 0)
+                {
+                    // Corner-local coordinates: distance from the two sides of that corner.
+                    const float cx = (tornCorner == 0 || tornCorner == 3) ? (float) x : (float) (w - 1 - x);
+                    const float cy = (tornCorner < 2) ? (float) y : (float) (h - 1 - y);
+                    // Line through (cutA, 0) and (0, cutB); positive on the sheet's side.
+                    const float len = std::sqrt (cutA * cutA + cutB * cutB);
+                    const float along = (cx * cutA - cy * cutB) / len;   // position along the cut
+                    const int i = std::min (1023, std::max (0, (int) (along / len * 400.0f + 512.0f)));
+                    const float cut = (cx * cutB + cy * cutA - cutA * cutB) / len
+                                      - (14.0f * cutNoise[(size_t) i] + 3.0f) * scale;
+                    v = std::min (v, cut);
+                }
+
+                d[x] = v;
+            }
+        }
+
+        // Fibres sticking out of the edge, in an alpha plane of their own.
+        Plane strays (w, h);
+        {
+            const int perSide[4] = { h, h, w, w };
+
+            for (int side = 0; side < 4; ++side)
+            {
+                const int count = (int) ((float) perSide[side] * look.fibresPerPixel);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const int t = rng.below (perSide[side]);
+                    float x, y, angle;
+
+                    switch (side)
+                    {
+                        case 0:  x = margin + left[(size_t) t] + 2.0f; y = (float) t; angle = pi; break;
+                        case 1:  x = (float) (w - 1) - margin - right[(size_t) t] - 2.0f; y = (float) t; angle = 0.0f; break;
+                        case 2:  x = (float) t; y = margin + top[(size_t) t] + 2.0f; angle = -pi * 0.5f; break;
+                        default: x = (float) t; y = (float) (h - 1) - margin - bottom[(size_t) t] - 2.0f; angle = pi * 0.5f; break;
+                    }
+
+                    if (distance.at (std::min (w - 1, std::max (0, (int) x)), std::min (h - 1, std::max (0, (int) y))) < 0.0f)
+                        continue;   // inside a torn corner
+
+                    stroke (strays, rng, x, y, angle + rng.range (-0.8f, 0.8f), rng.range (3.0f, 14.0f) * scale,
+                            rng.range (0.3f, 0.5f), rng.range (0.5f, 1.0f), 1.2f);
+                }
+            }
+        }
+
+        //------------------------------------------------------------------------------
+        // The paper: its own tone with clouding, fibres and tooth.
+        ColourPlanes c (w, h);
+        const float g = r.tone;
+        c.fill (g * (1.0f + 0.05f * r.warmth), g * (1.0f + 0.005f * r.warmth), g * (1.0f - 0.10f * r.warmth));
+        Plane light (w, h);
+        {
+            Plane mottle = fractalNoise (w, h, 380.0f * scale, 5, 0.6f, rng.next(), false, 4);
+            Plane formation = fractalNoise (w, h, 26.0f * scale, 3, 0.55f, rng.next(), false, 2);
+            normalise (mottle);
+            normalise (formation);
+            Plane fibres (w, h);
+            const int count = (int) ((float) w * (float) h / 700.0f);
+
+            for (int i = 0; i < count; ++i)
+                stroke (fibres, rng, rng.range (0.0f, (float) w), rng.range (0.0f, (float) h), rng.range (0.0f, 2.0f * pi),
+                        rng.range (12.0f, 60.0f) * scale, rng.range (0.3f, 0.6f),
+                        (rng.uniform() < 0.6f ? 1.0f : -1.0f) * rng.range (0.4f, 1.0f), 0.6f);
+
+            for (size_t i = 0; i < light.v.size(); ++i)
+                light.v[i] = 0.025f * mottle.v[i] + 0.015f * formation.v[i] + 0.035f * fibres.v[i];
+        }
+
+        Plane alpha (w, h);
+        const float wearTone[3] = { 0.78f, 0.64f, 0.46f };
+        const float wearWidth = 45.0f * scale;
+
+        for (int y = 0; y < h; ++y)
+        {
+            const float* d = distance.row (y);
+            const float* f = fuzz.row (y);
+            const float* wf = wearField.row (y);
+            const float* s = strays.row (y);
+            float* a = alpha.row (y);
+            float* l = light.row (y);
+
+            for (int x = 0; x < w; ++x)
+            {
+                const float e = d[x] + look.fuzz * f[x];
+                float value = smoothStep (-0.9f, 0.9f, e);
+                // The very edge is thinner paper: partly see-through, unevenly.
+                const float thin = 1.0f - smoothStep (0.0f, look.band * scale, e);
+                value *= 1.0f - look.translucency * thin * (0.7f + 0.3f * f[x]);
+                value = std::max (value, std::min (1.0f, s[x]) * 0.85f);
+                a[x] = value;
+
+                // Wear: yellowing and dirt creeping in from the edge, uneven.
+                const float reach = wearWidth * (1.0f + 0.45f * wf[x]);
+                const float wear = r.edgeWear * (1.0f - smoothStep (0.0f, std::max (4.0f, reach), e));
+
+                if (wear > 0.001f)
+                    c.tint (x, y, wearTone[0], wearTone[1], wearTone[2], std::min (1.0f, wear * (0.8f + 0.2f * wf[x])));
+
+                // Torn paper shows its lighter core along the break.
+                const float core = look.coreLight * (1.0f - smoothStep (1.0f, (3.0f + 1.5f * f[x]) * scale, e));
+
+                if (core > 0.001f)
+                    c.mix (x, y, 0.93f, 0.91f, 0.86f, core);
+
+                if (s[x] > 0.0f && e < 0.0f)
+                    c.mix (x, y, 0.90f, 0.88f, 0.83f, std::min (1.0f, s[x]) * 0.5f);
+
+                // A lighter printed margin inside the edge, as old prints have.
+                if (r.printFrame > 0.0f)
+                {
+                    const float inset = margin + 0.055f * (float) std::max (w, h);
+                    const float fx = std::min ((float) x - inset, (float) (w - 1) - inset - (float) x);
+                    const float fy = std::min ((float) y - inset, (float) (h - 1) - inset - (float) y);
+                    const float frame = 1.0f - smoothStep (-2.5f, 2.5f, std::min (fx, fy));
+                    l[x] += r.printFrame * frame * 0.10f;
+                }
+
+                // The folded corner: a crease line, the flap slightly darker.
+                if (foldCorner >= 0)
+                {
+                    const float cx = (foldCorner == 0 || foldCorner == 3) ? (float) x : (float) (w - 1 - x);
+                    const float cy = (foldCorner < 2) ? (float) y : (float) (h - 1 - y);
+                    const float len = std::sqrt (foldA * foldA + foldB * foldB);
+                    const float u = (cx * foldB + cy * foldA - foldA * foldB) / len;   // negative on the flap
+
+                    if (u < 0.0f)
+                        l[x] -= 0.03f;
+
+                    const float sline = u / (2.2f * scale);
+                    l[x] += 0.10f * sline * std::exp (-0.5f * sline * sline) - 0.05f * std::exp (-sline * sline);
+                }
+            }
+        }
+
+        c.applyLight (light);
+
+        return toImage (c, alpha);
+    }
+}
