@@ -7,8 +7,12 @@
 #include "filters/SxPhotocopy.h"
 #include "filters/SxPixelBlends.h"
 #include "filters/SxRandomTone.h"
+#include "filters/SxEdgeMasks.h"
+#include "filters/SxMedianFilter.h"
+#include "filters/SxPalettes.h"
 
-/*  Subcommands of the noise, photocopy, tone, compositing and selection filters. */
+/*  Subcommands of the noise, photocopy, tone, compositing, selection, palette, median
+    and edge-mask filters. */
 namespace sxtool
 {
     namespace
@@ -401,6 +405,209 @@ namespace sxtool
             rgbToXyz (&x, &y, &z, (float) p.r / 255.0f, (float) p.g / 255.0f, (float) p.b / 255.0f);
             xyzToLab (&l, &aa, &b, x, y, z);
             print ("lab", juce::String (l, 4) + "," + juce::String (aa, 4) + "," + juce::String (b, 4));
+            return 0;
+        });
+        //==============================================================================
+        /** "R,G,B/R,G,B/..." as opaque colours; false on any bad part or an empty list. */
+        bool parseColourList (const juce::String& text, std::vector<uint32_t>& colours)
+        {
+            colours.clear();
+
+            for (auto& part : juce::StringArray::fromTokens (text, "/", {}))
+            {
+                uint32_t c;
+
+                if (! parseColour (part, 3, c))
+                    return false;
+
+                colours.push_back (c);
+            }
+
+            return ! colours.empty();
+        }
+
+        const SxToolFilter palette ("palette", "filter palette|palette-threaded IN OUT COLOURS SORT(0|1)", [] (const Args& a)
+        {
+            std::vector<uint32_t> colours;
+            int sort = 0;
+
+            if (a.size() != 5 || ! parseColourList (a[3], colours) || ! ints (a, 4, { &sort }) || (sort != 0 && sort != 1))
+                return fail ("usage: filter " + a[0] + " IN OUT R,G,B/R,G,B/... SORT(0|1)");
+
+            const bool threaded = a[0] == "palette-threaded";
+            return inPlaceColour (a, [&] (SxImageRgbaBytes& image)
+            {
+                if (threaded)
+                    replaceWithPaletteThreaded (image, colours, sort == 1);
+                else
+                    replaceWithPalette (image, colours, sort == 1);
+            });
+        });
+
+        const SxToolFilter paletteThreaded ("palette-threaded", "filter palette-threaded IN OUT COLOURS SORT(0|1)",
+                                            [] (const Args& a) { return (*findFilter ("palette")) (a); });
+
+        const SxToolFilter palettePath ("palettepath", "filter palettepath IN OUT COLOURS", [] (const Args& a)
+        {
+            std::vector<uint32_t> colours;
+
+            if (a.size() != 4 || ! parseColourList (a[3], colours))
+                return fail ("usage: filter palettepath IN OUT R,G,B/R,G,B/...");
+
+            return inPlaceColour (a, [&] (SxImageRgbaBytes& image) { mapToPalettePath (image, colours); });
+        });
+
+        const SxToolFilter hues ("hues", "filter hues IN OUT H1,H2,...", [] (const Args& a)
+        {
+            std::vector<int> list;
+
+            if (a.size() == 4)
+                for (auto& part : juce::StringArray::fromTokens (a[3], ",", {}))
+                {
+                    int h;
+
+                    if (! parseInt (part, h))
+                        return fail ("usage: filter hues IN OUT H1,H2,...");
+
+                    list.push_back (h);
+                }
+
+            if (list.empty())
+                return fail ("usage: filter hues IN OUT H1,H2,...");
+
+            return inPlaceColour (a, [&] (SxImageRgbaBytes& image) { replaceHues (list, image); });
+        });
+
+        int gradientMapCommand (const Args& a)
+        {
+            std::vector<uint32_t> colours;
+
+            if (a.size() != 4 || ! parseColourList (a[3], colours) || colours.size() < 5)
+                return fail ("usage: filter " + a[0] + " IN OUT R,G,B/... (at least five colours)");
+
+            const bool sharp = a[0] == "gradientmap-sharp";
+            return inPlaceColour (a, [&] (SxImageRgbaBytes& image)
+            {
+                if (sharp)
+                    gradientMapSharpened (image, colours);
+                else
+                    gradientMap (colours, image);
+            });
+        }
+
+        const SxToolFilter gradient ("gradientmap", "filter gradientmap|gradientmap-sharp IN OUT COLOURS", gradientMapCommand);
+        const SxToolFilter gradientSharp ("gradientmap-sharp", "filter gradientmap-sharp IN OUT COLOURS", gradientMapCommand);
+
+        const SxToolFilter posterizeFilter ("posterize", "filter posterize IN OUT LEVELS", [] (const Args& a)
+        {
+            int levels;
+
+            if (a.size() != 4 || ! ints (a, 3, { &levels }) || levels < 2 || levels > 256)
+                return fail ("usage: filter posterize IN OUT LEVELS (2..256)");
+
+            return inPlaceColour (a, [&] (SxImageRgbaBytes& image) { posterize (image, levels); });
+        });
+
+        const SxToolCommand uniqueColours ("unique-colours", "unique-colours IN", [] (const Args& a)
+        {
+            if (a.size() != 1)
+                return fail ("usage: unique-colours IN");
+
+            auto image = loadImage (a[0]);
+
+            if (image == nullptr)
+                return fail ("cannot read image '" + a[0] + "'");
+
+            size_t count = 0;
+            timed ([&] { count = collectUniqueColours (*image).size(); });
+            print ("count", juce::String ((juce::int64) count));
+            return 0;
+        });
+
+        const SxToolCommand colourGrid ("colour-grid", "colour-grid W H COLOURS OUT", [] (const Args& a)
+        {
+            int w, h;
+            std::vector<uint32_t> colours;
+
+            if (a.size() != 4 || ! ints (a, 0, { &w, &h }) || ! parseColourList (a[2], colours))
+                return fail ("usage: colour-grid W H R,G,B/R,G,B/... OUT");
+
+            if (! validSize (w, h))
+                return fail ("image size out of range");
+
+            SxImageRgbaBytes image (w, h);
+            timed ([&] { drawColourGrid (image, colours); });
+            return finishColour (image, a[3]);
+        });
+
+        //==============================================================================
+        int medianCommand (const Args& a)
+        {
+            int radius;
+
+            if (a.size() != 4 || ! ints (a, 3, { &radius }))
+                return fail ("usage: filter " + a[0] + " IN OUT RADIUS");
+
+            if (a[0] == "median-alpha")
+            {
+                auto grey = loadGreyImage (a[1]);
+
+                if (grey == nullptr)
+                    return fail ("cannot read image '" + a[1] + "'");
+
+                timed ([&] { medianFilterAlpha (*grey, *grey, radius); });
+                return finishGrey (*grey, a[2]);
+            }
+
+            const auto name = a[0];
+            return inPlaceColour (a, [&] (SxImageRgbaBytes& image)
+            {
+                if (name == "median-threaded")
+                    medianFilterRgbaThreaded (image, radius);
+                else if (name == "median-hist")
+                    medianFilterHistogram (image, image, (float) radius);
+                else
+                    medianFilterRgba (image, image, radius);
+            });
+        }
+
+        const SxToolFilter median ("median", "filter median|median-threaded|median-alpha|median-hist IN OUT RADIUS", medianCommand);
+        const SxToolFilter medianThreaded ("median-threaded", "filter median-threaded IN OUT RADIUS", medianCommand);
+        const SxToolFilter medianAlpha ("median-alpha", "filter median-alpha IN OUT RADIUS", medianCommand);
+        const SxToolFilter medianHist ("median-hist", "filter median-hist IN OUT RADIUS", medianCommand);
+
+        const SxToolFilter dog ("dog", "filter dog IN OUT RADIUS", [] (const Args& a)
+        {
+            float radius;
+
+            if (a.size() != 4 || ! floats (a, 3, { &radius }))
+                return fail ("usage: filter dog IN OUT RADIUS");
+
+            auto grey = loadGreyImage (a[1]);
+
+            if (grey == nullptr)
+                return fail ("cannot read image '" + a[1] + "'");
+
+            SxImageAlphaByte result (grey->width, grey->height);
+            timed ([&] { differenceOfGaussiansAlpha (*grey, result, radius); });
+            return finishGrey (result, a[2]);
+        });
+
+        const SxToolCommand bumpMap ("bumpmap-init", "bumpmap-init AZIMUTH ELEVATION DEPTH", [] (const Args& a)
+        {
+            float azimuth, elevation, depth;
+
+            if (a.size() != 3 || ! floats (a, 0, { &azimuth, &elevation, &depth }))
+                return fail ("usage: bumpmap-init AZIMUTH ELEVATION DEPTH");
+
+            BumpMapParameters p;
+            bumpMapInit (p, azimuth, elevation, depth);
+            print ("lx", juce::String (p.lx));
+            print ("ly", juce::String (p.ly));
+            print ("nz2", juce::String (p.nz2));
+            print ("nzlz", juce::String (p.nzlz));
+            print ("background", juce::String (p.background));
+            print ("compensation", juce::String (p.compensation, 6));
             return 0;
         });
     }
