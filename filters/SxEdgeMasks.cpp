@@ -1,6 +1,7 @@
 #include "SxEdgeMasks.h"
 #include "SxBlendSupport.h"
 #include "SxBlur.h"
+#include "SxReadableSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,18 +42,10 @@ void medianFilterHistogram (const SxImageRgbaBytes& source, SxImageRgbaBytes& de
         return;
     }
 
-    std::unique_ptr<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* from = &source;
+    const SxReadableColourSource from (source, destination);
 
-    if (&source == &destination)
-    {
-        copy.reset (new SxImageRgbaBytes (source, SxImageRgbaBytes::RawCopy {}));
-
-        if (copy->isNull())
-            return;
-
-        from = copy.get();
-    }
+    if (from->isNull())
+        return;
 
     const int a = (int) std::round (radius);
     const int b = 2 * a + 1;

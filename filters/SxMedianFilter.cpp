@@ -1,4 +1,5 @@
 #include "SxMedianFilter.h"
+#include "SxReadableSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,18 +218,10 @@ void medianFilterRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destina
         return;
     }
 
-    std::unique_ptr<SxImageRgbaBytes> copy;
-    const SxImageRgbaBytes* from = &source;
+    const SxReadableColourSource from (source, destination);
 
-    if (&source == &destination)
-    {
-        copy.reset (new SxImageRgbaBytes (source, SxImageRgbaBytes::RawCopy {}));
-
-        if (copy->isNull())
-            return;
-
-        from = copy.get();
-    }
+    if (from->isNull())
+        return;
 
     constantTimeMedian (reinterpret_cast<const uint8_t*> (from->pixels), reinterpret_cast<uint8_t*> (destination.pixels),
                         destination.width, destination.height, destination.width * 4, destination.width * 4, r, 4,
@@ -250,18 +243,10 @@ void medianFilterAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destin
         return;
     }
 
-    std::unique_ptr<SxImageAlphaByte> copy;
-    const SxImageAlphaByte* from = &source;
+    const SxReadableAlphaSource from (source, destination);
 
-    if (&source == &destination)
-    {
-        copy.reset (new SxImageAlphaByte (source));
-
-        if (copy->isNull())
-            return;
-
-        from = copy.get();
-    }
+    if (from->isNull())
+        return;
 
     constantTimeMedian (from->data, destination.data, destination.width, destination.height,
                         destination.width, destination.width, r, 1, medianMemoryBudget);
