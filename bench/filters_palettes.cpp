@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "filters/SxEdgeMasks.h"
+#include "filters/SxHueSaturation.h"
 #include "filters/SxMedianFilter.h"
 #include "filters/SxPalettes.h"
 
@@ -113,5 +116,19 @@ static void BM_DifferenceOfGaussians (benchmark::State& state)
         differenceOfGaussiansAlpha (mask, out, 3.0f);
 }
 BENCHMARK (BM_DifferenceOfGaussians)->Unit (benchmark::kMillisecond);
+
+static void BM_HueSaturation (benchmark::State& state)
+{
+    SxImageRgbaBytes image (benchWidth, benchHeight), out (benchWidth, benchHeight);
+    fillPhoto (image);
+    auto record = std::make_unique<HueSaturation>();
+    record->hue[0] = 20.0;
+    record->saturation[2] = 30.0;
+    record->overlap = 40.0;
+
+    for (auto _ : state)
+        hueSaturationImage (*record, image, out);
+}
+BENCHMARK (BM_HueSaturation)->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include "filters/SxPixelBlends.h"
 #include "filters/SxRandomTone.h"
 #include "filters/SxEdgeMasks.h"
+#include "filters/SxHueSaturation.h"
 #include "filters/SxMedianFilter.h"
 #include "filters/SxPalettes.h"
 
@@ -609,6 +610,47 @@ namespace sxtool
             print ("background", juce::String (p.background));
             print ("compensation", juce::String (p.compensation, 6));
             return 0;
+        });
+        //==============================================================================
+        const SxToolFilter hueSat ("huesat", "filter huesat IN OUT BAND HUE LIGHTNESS SATURATION OVERLAP", [] (const Args& a)
+        {
+            int band;
+            float hue, lightness, saturation, overlap;
+
+            if (a.size() != 8 || ! ints (a, 3, { &band }) || band < 0 || band > 6
+                 || ! floats (a, 4, { &hue, &lightness, &saturation, &overlap }))
+                return fail ("usage: filter huesat IN OUT BAND(0..6, 0 master) HUE LIGHTNESS SATURATION OVERLAP");
+
+            auto image = loadImage (a[1]);
+
+            if (image == nullptr)
+                return fail ("cannot read image '" + a[1] + "'");
+
+            auto record = std::make_unique<HueSaturation>();
+            record->hue[band] = hue;
+            record->lightness[band] = lightness;
+            record->saturation[band] = saturation;
+            record->overlap = overlap;
+            SxImageRgbaBytes result (image->width, image->height);
+            timed ([&] { hueSaturationImage (*record, *image, result); });
+            return finishColour (result, a[2]);
+        });
+
+        const SxToolFilter saturationFilter ("saturation", "filter saturation IN OUT AMOUNT", [] (const Args& a)
+        {
+            float amount;
+
+            if (a.size() != 4 || ! floats (a, 3, { &amount }))
+                return fail ("usage: filter saturation IN OUT AMOUNT");
+
+            auto image = loadImage (a[1]);
+
+            if (image == nullptr)
+                return fail ("cannot read image '" + a[1] + "'");
+
+            SxImageRgbaBytes result (image->width, image->height);
+            timed ([&] { adjustSaturation (*image, result, amount); });
+            return finishColour (result, a[2]);
         });
     }
 }
