@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "FilterBenchImages.h"
+
 #include "filters/SxColourSelection.h"
 #include "filters/SxCompositing.h"
 #include "filters/SxNoiseTextures.h"
@@ -10,26 +12,6 @@
 #include <cstring>
 
 // A 24-megapixel photograph, one core. The plain copy is the yardstick.
-static constexpr int benchWidth = 6000, benchHeight = 4000;
-
-/** Smooth gradients with a little noise, like a photograph's content. */
-static void fillPhoto (SxImageRgbaBytes& image)
-{
-    uint32_t v = 12345;
-
-    for (int y = 0; y < image.height; ++y)
-    {
-        auto* row = image.getLinePointer (y);
-
-        for (int x = 0; x < image.width; ++x)
-        {
-            v = v * 1103515245u + 12345u;
-            const int n = (int) ((v >> 16) & 7);
-            row[x] = { 255, (uint8_t) ((x / 24 + n) & 255), (uint8_t) ((y / 16 + n) & 255), (uint8_t) (((x + y) / 40) & 255) };
-        }
-    }
-}
-
 static void BM_Memcpy (benchmark::State& state)
 {
     SxImageRgbaBytes a (benchWidth, benchHeight), b (benchWidth, benchHeight);

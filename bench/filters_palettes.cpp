@@ -1,31 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include "FilterBenchImages.h"
+
 #include <memory>
 
 #include "filters/SxEdgeMasks.h"
 #include "filters/SxHueSaturation.h"
 #include "filters/SxMedianFilter.h"
 #include "filters/SxPalettes.h"
-
-// A 24-megapixel photograph, one core unless the name says threaded.
-static constexpr int benchWidth = 6000, benchHeight = 4000;
-
-static void fillPhoto (SxImageRgbaBytes& image)
-{
-    uint32_t v = 12345;
-
-    for (int y = 0; y < image.height; ++y)
-    {
-        auto* row = image.getLinePointer (y);
-
-        for (int x = 0; x < image.width; ++x)
-        {
-            v = v * 1103515245u + 12345u;
-            const int n = (int) ((v >> 16) & 7);
-            row[x] = { 255, (uint8_t) ((x / 24 + n) & 255), (uint8_t) ((y / 16 + n) & 255), (uint8_t) (((x + y) / 40) & 255) };
-        }
-    }
-}
 
 static void BM_Palette16 (benchmark::State& state)
 {
