@@ -1,6 +1,7 @@
 #include "SxToolCommon.h"
 
 #include "filters/SxBlendModes.h"
+#include "filters/SxCompositing.h"
 #include "filters/SxGrain.h"
 #include "filters/SxToneCurves.h"
 
@@ -26,6 +27,7 @@ namespace sxtool
             { "reflect",   [] (auto& d, auto& b, auto& l) { reflectBlend (d, b, l); } },
             { "dodgeburn", [] (auto& d, auto& b, auto& l) { dodgeBurnBlend (d, b, l); } },
             { "alphamix",  [] (auto& d, auto& b, auto& l) { alphaMixBlend (d, b, l); } },
+            { "softlight3", [] (auto& d, auto& b, auto& l) { softLightThrice (d, b, l); } },
         };
 
         juce::String modeNames()

@@ -114,7 +114,10 @@ namespace sxtool
                 return 0;
             }
 
-            return fail ("unknown filter '" + name + "'; " + filterUsage);
+            if (auto* registered = findFilter (name))
+                return (*registered) (a);
+
+            return fail ("unknown filter '" + name + "'; " + filterUsage + " | " + registeredFilterUsages());
         }
     }
 

@@ -23,6 +23,19 @@ namespace sxtool
         SxToolCommand (const char* name, const char* usage, CommandFunction fn);
     };
 
+    /** A `sxtool filter NAME ...` operation registered by a family's own source file
+        (a static SxToolFilter); the function gets the whole argument list, NAME first. */
+    struct SxToolFilter
+    {
+        SxToolFilter (const char* name, const char* usage, CommandFunction fn);
+    };
+
+    /** The registered filter of that name, or null. */
+    const CommandFunction* findFilter (const juce::String& name);
+
+    /** The usages of every registered filter, separated by " | ". */
+    juce::String registeredFilterUsages();
+
     /** Prints "message" on stderr and returns 1, for `return fail (...)`. */
     int fail (const juce::String& message);
 

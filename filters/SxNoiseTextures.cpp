@@ -1,0 +1,178 @@
+#include "SxNoiseTextures.h"
+#include "SxBlendSupport.h"
+#include "core/util/SxRandom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace sxblend;
+
+namespace
+{
+    /** Adds one octave of one seed's lattice noise for row y into acc[0..width). The left
+        lattice values start at column 0 and only move on to the right values, one cell
+        per column step, exactly as the film grain walks them. */
+    void accumulateLatticeRow (int32_t* acc, int width, int y, float seed, float f, float amplitude, float g) noexcept
+    {
+        const int si = truncToInt (seed);
+        const double ly = (double) ((float) y * f / g);
+        const int iy = truncToInt (ly);
+        const float fy = (float) (ly - (double) iy);
+        const float wy = fy * fy * (3.0f - 2.0f * fy);
+
+        const int rowA = truncToInt ((float) noiseHash ((unsigned) iy, (unsigned) si) + seed);
+        const int rowB = truncToInt ((float) noiseHash ((unsigned) (iy + 1), (unsigned) si) + seed);
+
+        int A = noiseHash (0u, (unsigned) rowA);
+        int C = noiseHash (0u, (unsigned) rowB);
+
+        for (int x = 0; x < width; ++x)
+        {
+            const double lx = (double) ((float) x * f / g);
+            const int ix = truncToInt (lx);
+            const float fx = (float) (lx - (double) ix);
+            const float wx = fx * fx * (3.0f - 2.0f * fx);
+
+            const int I = noiseHash ((unsigned) (ix + 1), (unsigned) rowA);
+            const int J = noiseHash ((unsigned) (ix + 1), (unsigned) rowB);
+            const int topValue = truncToInt ((float) A + (float) (I - A) * wx);
+            const int bottomValue = truncToInt ((float) C + (float) (J - C) * wx);
+            const float v = (float) (bottomValue - topValue) * wy + (float) topValue;
+            acc[x] = truncToInt (v * amplitude + (float) acc[x]);
+
+            if (truncToInt ((float) (x + 1) * f / g) > ix)
+            {
+                A = I;
+                C = J;
+            }
+        }
+    }
+
+    /** A lattice spacing the walk can divide by and whose cells stay in int range. */
+    bool usableSpacing (float g) noexcept
+    {
+        return std::isfinite (g) && g > 0.0f;
+    }
+
+    /** ValueNoise divides its scale by the frequency and takes the integer part. */
+    bool usableFrequency (float frequency, float scale) noexcept
+    {
+        if (! (std::isfinite (frequency) && std::isfinite (scale) && frequency > 0.0f && scale > 0.0f))
+            return false;
+
+        // Before the scale is set the default scale of 10 is divided as well.
+        const double period = (double) std::max (scale, 10.0f) / (double) frequency;
+        return period < 1.0e9;
+    }
+}
+
+//==============================================================================
+void generateNoiseAlpha (SxImageAlphaByte& image, float size, float scale, int octaves,
+                         float persistence, int seed)
+{
+    const float g = size / 15.0f * scale;
+
+    if (image.isNull() || image.width <= 0 || image.height <= 0 || ! usableSpacing (g))
+        return;
+
+    ValueNoise noise (seed);
+    noise.setFrequency (20.0f);
+    noise.setScale (10.0f);
+    noise.setOctaves (octaves);
+    noise.setPersistence (persistence);
+
+    std::vector<int32_t> acc ((size_t) image.width);
+
+    for (int y = 0; y < image.height; ++y)
+    {
+        std::fill (acc.begin(), acc.end(), 0);
+
+        for (int o = 0; o < noise.octaveCount; ++o)
+            accumulateLatticeRow (acc.data(), image.width, y, noise.seed, noise.octaveFrequency[o], noise.amplitude[o], g);
+
+        auto* row = image.getLinePointer (y);
+
+        for (int x = 0; x < image.width; ++x)
+            row[x] = toByte ((double) acc[(size_t) x] / 257.0);
+    }
+}
+
+void applyColourGrain (SxImageRgbaBytes& image, float size, float scale, int seed, float amount)
+{
+    const float g = size / 15.0f * scale;
+
+    if (image.isNull() || image.width <= 0 || image.height <= 0 || ! usableSpacing (g))
+        return;
+
+    ValueNoise noise (seed);
+    noise.setFrequency (5.0f);
+    noise.setScale (20.0f);
+    noise.setOctaves (4);
+    noise.setPersistence (0.75f);
+
+    const int width = image.width;
+    std::vector<int32_t> acc ((size_t) width * 3);
+    int32_t* red = acc.data();
+    int32_t* green = red + width;
+    int32_t* blue = green + width;
+
+    for (int y = 0; y < image.height; ++y)
+    {
+        std::fill (acc.begin(), acc.end(), 0);
+
+        for (int o = 0; o < noise.octaveCount; ++o)
+        {
+            const float f = noise.octaveFrequency[o], a = noise.amplitude[o];
+
+            // The octave tables do not depend on the seed, so only the row keys change
+            // between the three passes.
+            noise.setSeed (seed);
+            accumulateLatticeRow (red, width, y, noise.seed, f, a, g);
+            noise.setSeed (seed + 1);
+            noise.updateOctaves();
+            accumulateLatticeRow (green, width, y, noise.seed, f, a, g);
+            noise.setSeed (seed + 2);
+            noise.updateOctaves();
+            accumulateLatticeRow (blue, width, y, noise.seed, f, a, g);
+        }
+
+        auto* p = image.getLinePointer (y);
+
+        auto shifted = [amount] (uint8_t channel, int32_t sum) noexcept
+        {
+            const float d = (float) (truncToInt ((double) sum / 257.0) - 127) * amount;
+            return toByte ((float) channel + d);
+        };
+
+        for (int x = 0; x < width; ++x)
+        {
+            p[x].r = shifted (p[x].r, red[x]);
+            p[x].g = shifted (p[x].g, green[x]);
+            p[x].b = shifted (p[x].b, blue[x]);
+        }
+    }
+}
+
+void fillValueNoise (SxImageAlphaByte& image, int seed, float frequency, float scale,
+                     float octaves, float frequencyFactor)
+{
+    const float f = frequency * frequencyFactor;
+
+    if (image.isNull() || image.width <= 0 || image.height <= 0 || ! usableFrequency (f, scale)
+         || ! std::isfinite (octaves))
+        return;
+
+    ValueNoise noise (seed);
+    noise.setFrequency (f);
+    noise.setScale (scale);
+    noise.setOctaves (truncToInt (octaves));
+
+    for (int y = 0; y < image.height; ++y)
+    {
+        auto* row = image.getLinePointer (y);
+
+        for (int x = 0; x < image.width; ++x)
+            row[x] = (uint8_t) truncToInt (noise.noise2D ((float) x, (float) y) * 255.0f);
+    }
+}
