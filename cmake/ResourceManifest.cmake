@@ -1,0 +1,45 @@
+# Reading resource manifests, shared by the configure step (headers) and the build step
+# (tables). A manifest lists one entry per line: the entry name, a tab, a file path.
+# Lines starting with # and empty lines are skipped. Names keep their case and blanks.
+
+function(ostrelle_read_manifest manifest out_names out_files)
+    if(NOT EXISTS "${manifest}")
+        message(FATAL_ERROR "resource manifest '${manifest}' does not exist")
+    endif()
+    file(STRINGS "${manifest}" _lines ENCODING UTF-8)
+    set(_names "")
+    set(_files "")
+    set(_seen "")
+    foreach(_line IN LISTS _lines)
+        if(_line STREQUAL "" OR _line MATCHES "^#")
+            continue()
+        endif()
+        if(NOT _line MATCHES "^([^\t]+)\t([^\t]+)$")
+            message(FATAL_ERROR "resource manifest '${manifest}': '${_line}' is not NAME<tab>FILE")
+        endif()
+        set(_name "${CMAKE_MATCH_1}")
+        set(_file "${CMAKE_MATCH_2}")
+        # Names travel as C strings and list items: no quotes, backslashes or semicolons.
+        if(_name MATCHES "[\"\\;]" OR _file MATCHES "[\"\\;]")
+            message(FATAL_ERROR "resource manifest '${manifest}': '${_line}' holds a quote, backslash or semicolon")
+        endif()
+        if("${_name}" IN_LIST _seen)
+            message(FATAL_ERROR "resource manifest '${manifest}': entry '${_name}' appears twice")
+        endif()
+        list(APPEND _seen "${_name}")
+        list(APPEND _names "${_name}")
+        list(APPEND _files "${_file}")
+    endforeach()
+    set(${out_names} "${_names}" PARENT_SCOPE)
+    set(${out_files} "${_files}" PARENT_SCOPE)
+endfunction()
+
+# The C++ name of an entry's constant: every character outside [A-Za-z0-9_] becomes _,
+# and a leading digit gets a leading _.
+function(ostrelle_resource_identifier name out)
+    string(REGEX REPLACE "[^A-Za-z0-9_]" "_" _id "${name}")
+    if(_id MATCHES "^[0-9]")
+        set(_id "_${_id}")
+    endif()
+    set(${out} "${_id}" PARENT_SCOPE)
+endfunction()
