@@ -1,11 +1,15 @@
 #include "EffectStyles.h"
 
 #include "LayerRegistry.h"
+#include "styles/EffectStyle.h"
 
 std::vector<std::unique_ptr<Layer>> createEffectStyles()
 {
     std::vector<std::unique_ptr<Layer>> styles;
-    // Each effect style adds itself here, in registration order (Patinelle, Antique, Faded).
+    // In registration order.
+    styles.push_back (std::make_unique<Patinelle>());
+    styles.push_back (std::make_unique<Antique>());
+    styles.push_back (std::make_unique<Faded>());
     return styles;
 }
 
