@@ -203,26 +203,24 @@ void EffectStyle::imageListSelectionChanged (GenericImageList* list, int index)
 
 void EffectStyle::chooseOverlay (int index)
 {
-    const auto chosen = contentNameAt (overlayGroup, index);
-
-    if (chosen.isEmpty())
-        return;
-
-    overlayImage.reset();
-    backGroundFileName = chosen;
-    notifySettingsChanged();
-    layerChanged (nullptr);
+    chooseContent (overlayGroup, index, backGroundFileName, overlayImage);
 }
 
 void EffectStyle::chooseBorder (int index)
 {
-    const auto chosen = contentNameAt (borderGroup, index);
+    chooseContent (borderGroup, index, borderFileName, borderImage);
+}
+
+void EffectStyle::chooseContent (const char* group, int index, juce::String& nameToSet,
+                                 SxRetained<SxImageRgbaBytes>& imageToDrop)
+{
+    const auto chosen = contentNameAt (group, index);
 
     if (chosen.isEmpty())
         return;
 
-    borderImage.reset();
-    borderFileName = chosen;
+    imageToDrop.reset();
+    nameToSet = chosen;
     notifySettingsChanged();
     layerChanged (nullptr);
 }

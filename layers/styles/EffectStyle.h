@@ -108,6 +108,8 @@ private:
 
     bool hasPaperAge() const noexcept                    { return kind != EffectStyleKind::patinelle; }
     void dropContentImages();
+    void chooseContent (const char* group, int index, juce::String& nameToSet,
+                        SxRetained<SxImageRgbaBytes>& imageToDrop);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectStyle)
 };
