@@ -348,3 +348,31 @@ TEST (EffectStyle, RenderWithoutPixelsOrArchiveCompletes)
     ASSERT_NE (nullptr, result.get());
     EXPECT_EQ (40, result->width);
 }
+
+TEST (EffectStyle, GoldenRendersOfTheTestArchive)
+{
+    // Reviewed once as pictures; any change to a pipeline step shows here.
+    TestArchive archive;
+    auto photo = makePhoto (160, 120);
+    struct Row { const char* cls; const char* hash; };
+    const Row rows[] = { { "Antique", "90bb502255e6008" }, { "Faded", "c060d79812414ad" },
+                         { "Patinelle", "b608274fb417aeae" } };
+
+    for (const auto& row : rows)
+    {
+        auto style = makeStyle (row.cls, 60);
+        auto settings = minimalSettings();
+        settings.setValue ("backGroundFileName", "grunge-01");
+        settings.setValue ("borderFileName", "border-01");
+        settings.setValue ("paperAgeColor.red", 171);  settings.setValue ("paperAgeColor.green", 133);
+        settings.setValue ("paperAgeColor.blue", 46);  settings.setValue ("paperAgeColor.alpha", 255);
+        settings.setValue ("paperAge", 0.5);
+        style->loadSettings (settings, false);
+
+        StyleRenderSession session (*style);
+        seedRandomFloat (60);
+        auto result = session.render (photo.get(), 160.0f / 1024.0f);
+        ASSERT_NE (nullptr, result.get());
+        EXPECT_EQ (juce::String (row.hash), hashOf (*result)) << row.cls;
+    }
+}
