@@ -241,6 +241,47 @@ void SxEllipse::rescale (const SxPoint& newSize, const SxPoint& oldSize, int mod
     radius.rescale (newSize, oldSize, mode);
 }
 
+namespace
+{
+    // The fall-off of rows [y0, y1] and columns [x0, x1], one dither draw per pixel in
+    // raster order from the given source.
+    template <typename Draw>
+    void renderFalloffRows (const SxEllipse& e, SxImageAlphaByte& mask, bool invert,
+                            int x0, int x1, int y0, int y1, Draw&& draw)
+    {
+        const Falloff falloff (e);
+
+        for (int y = y0; y <= y1; ++y)
+        {
+            auto* line = mask.getLinePointer (y);
+
+            if (falloff.rotated || falloff.degenerate)
+            {
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
+                    const float dither = (draw() - 0.5f) * 3.0f;
+                    line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+                }
+            }
+            else
+            {
+                // Unrotated: the row's share of the distance is the same for every pixel.
+                const double ty = (double) ((float) y - falloff.cy) / falloff.ry;
+                const double ty2 = ty * ty;
+
+                for (int x = x0; x <= x1; ++x)
+                {
+                    const double tx = (double) ((float) x - falloff.cx) / falloff.rx;
+                    const float s = falloff.shapeAt (std::sqrt (tx * tx + ty2), invert);
+                    const float dither = (draw() - 0.5f) * 3.0f;
+                    line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+                }
+            }
+        }
+    }
+}
+
 void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBounds)
 {
     prepare();
@@ -257,38 +298,20 @@ void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBoun
         area = sxdraw::clippedArea (bounds, mask.width, mask.height);
     }
 
-    const int x0 = area.x0, x1 = area.x1, y0 = area.y0, y1 = area.y1;
+    renderFalloffRows (*this, mask, invert, area.x0, area.x1, area.y0, area.y1, [] { return randomFloat(); });
+}
 
-    const Falloff falloff (*this);
+void SxEllipse::renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRow, int endRow,
+                                juce::Random& random) const
+{
+    firstRow = std::max (firstRow, 0);
+    endRow = std::min (endRow, mask.height);
 
-    for (int y = y0; y <= y1; ++y)
-    {
-        auto* line = mask.getLinePointer (y);
+    if (mask.isNull() || firstRow >= endRow)
+        return;
 
-        if (falloff.rotated || falloff.degenerate)
-        {
-            for (int x = x0; x <= x1; ++x)
-            {
-                const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
-                const float dither = (randomFloat() - 0.5f) * 3.0f;
-                line[x] = SxPixel::clampToByte (dither + s * 255.0f);
-            }
-        }
-        else
-        {
-            // Unrotated: the row's share of the distance is the same for every pixel.
-            const double ty = (double) ((float) y - falloff.cy) / falloff.ry;
-            const double ty2 = ty * ty;
-
-            for (int x = x0; x <= x1; ++x)
-            {
-                const double tx = (double) ((float) x - falloff.cx) / falloff.rx;
-                const float s = falloff.shapeAt (std::sqrt (tx * tx + ty2), invert);
-                const float dither = (randomFloat() - 0.5f) * 3.0f;
-                line[x] = SxPixel::clampToByte (dither + s * 255.0f);
-            }
-        }
-    }
+    renderFalloffRows (*this, mask, invert, 0, mask.width - 1, firstRow, endRow - 1,
+                       [&random] { return random.nextFloat(); });
 }
 
 void SxEllipse::drawOutlineAlpha (SxImageAlphaByte& mask, bool erase)

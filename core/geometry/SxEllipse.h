@@ -2,6 +2,7 @@
 
 #include "SxGeometry.h"
 
+namespace juce { class Random; }
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
 
@@ -78,6 +79,13 @@ struct SxEllipse
         visited pixel in raster order. Without clipping every pixel is written; with it
         only those inside getBounds. Allocates nothing. */
     void renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBounds);
+
+    /** The unclipped renderMask over rows [firstRow, endRow) only, the dither drawn from
+        the given generator, so a mask can be split across threads: with each band's
+        generator advanced to the band's first pixel (skipRandomDraws) the bytes equal one
+        renderMask. Expects the cache to be current (prepare). */
+    void renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRow, int endRow,
+                         juce::Random& random) const;
 
     /** The outline as a polygon of mask lines, 0 when erasing, else 255. */
     void drawOutlineAlpha (SxImageAlphaByte& mask, bool erase);

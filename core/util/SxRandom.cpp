@@ -128,6 +128,43 @@ void seedRandomFloat (int64_t seed)
     randomFloatSource = &seededGenerator;
 }
 
+juce::Random& getRandomFloatGenerator()
+{
+    if (auto* seeded = randomFloatSource.load())
+        return *seeded;
+
+    return juce::Random::getSystemRandom();
+}
+
+void skipRandomDraws (juce::Random& random, uint64_t draws)
+{
+    // The framework's generator is the 48-bit linear congruence x' = a x + c. n steps
+    // compose into x' = A x + C, built by squaring: (A, C) o (A, C) = (A A, A C + C).
+    constexpr uint64_t mask = 0xffffffffffffULL;
+    uint64_t stepA = 0x5deece66dULL, stepC = 11;
+    uint64_t totalA = 1, totalC = 0;
+
+    for (; draws != 0; draws >>= 1)
+    {
+        if ((draws & 1) != 0)
+        {
+            totalA = (totalA * stepA) & mask;
+            totalC = (totalC * stepA + stepC) & mask;
+        }
+
+        stepC = ((stepA + 1) * stepC) & mask;
+        stepA = (stepA * stepA) & mask;
+    }
+
+    // The framework refuses to reseed its system generator; its draws are not
+    // repeatable anyway.
+    if (&random == &juce::Random::getSystemRandom())
+        return;
+
+    const auto x = (uint64_t) random.getSeed() & mask;
+    random.setSeed ((juce::int64) ((totalA * x + totalC) & mask));
+}
+
 void setSharedRandomSeed (int seed)
 {
     shared().random.setSeed ((juce::int64) seed);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace juce { class Random; }
+
 /**
     Random numbers and smooth pseudo-random noise shared by the filters and the
     rest of the system.
@@ -17,6 +19,16 @@ float randomFloat();
 /** From now on randomFloat draws from a generator seeded with this value, so a test
     or a tool can make its values repeatable. The application never calls it. */
 void seedRandomFloat (int64_t seed);
+
+/** The generator randomFloat draws from at this moment: the seeded stand-in once
+    seedRandomFloat was called, else the framework's system generator. For callers that
+    split a run of draws across threads (see skipRandomDraws). */
+juce::Random& getRandomFloatGenerator();
+
+/** Advances a generator of the framework's kind as if `draws` numbers had been drawn,
+    in a time that grows with the logarithm of the count. The framework's system
+    generator cannot be reseeded and is left as it is. */
+void skipRandomDraws (juce::Random& random, uint64_t draws);
 
 /** Seeds the shared generator (the seed widened with its sign) and marks it seeded. */
 void setSharedRandomSeed (int seed);

@@ -1,0 +1,515 @@
+#include "Layer.h"
+
+#include "LayerHost.h"
+#include "LayerManager.h"
+#include "LayerRegistry.h"
+
+#include "core/storage/SxPropertySet.h"
+#include "core/util/SxAppHost.h"
+#include "toolkit/base/SxTool.h"
+
+#include <algorithm>
+
+//==============================================================================
+AddonCallback::AddonCallback (Layer& owningLayer)  : layer (owningLayer)
+{
+    layer.addAddon (this);
+}
+
+AddonCallback::~AddonCallback()
+{
+    layer.removeAddon (this);
+}
+
+//==============================================================================
+Layer::Layer() = default;
+
+Layer::~Layer()
+{
+    outputImage.reset();
+    secondaryImage.reset();
+    scratchImage.reset();
+
+    // Each addon takes itself out of the list as it goes.
+    while (! addons.empty())
+    {
+        auto* addon = addons.front();
+        delete addon;
+
+        if (! addons.empty() && addons.front() == addon)
+            addons.erase (addons.begin());
+    }
+
+    deleteTools();
+
+    for (auto* sub : subLayers)
+        delete sub;
+
+    subLayers.clear();
+}
+
+void Layer::imageListSelectionChanged (GenericImageList*, int) {}
+
+void Layer::deleteTools()
+{
+    for (auto* tool : tools)
+    {
+        if (tool != nullptr && LayerHost::currentTool() == tool)
+            LayerHost::forgetCurrentTool (tool);
+
+        delete tool;
+    }
+
+    tools.clear();
+    currentTool = nullptr;
+}
+
+Layer* Layer::createInstance() const
+{
+    return new Layer();
+}
+
+void Layer::copySettingsFrom (const Layer& other)
+{
+    // Saving changes nothing of the other layer; the operation is non-const only
+    // because addons and styles save through their own non-const members.
+    SxPropertySet t;
+    const_cast<Layer&> (other).saveSettings (t, false);
+
+    t.setIntValue ("SubLayerCount", (int) other.subLayers.size());
+
+    for (size_t j = 0; j < other.subLayers.size(); ++j)
+    {
+        auto* sub = other.subLayers[j];
+        const auto index = juce::String ((int) j);
+        t.setStringValue ("SubLayerClassNameSub" + index, getLayerClassName (*sub));
+
+        SxPropertySet subSettings;
+        sub->saveSettings (subSettings, false);
+        subSettings.saveAsXmlValue (t, "SubLayerEffectDictionarySub" + index);
+    }
+
+    selected = false;
+    setNeedsRender (true);
+    includeInLayerPreset = other.includeInLayerPreset;
+    layerManager = other.layerManager;
+    layerCallback = other.layerCallback;
+
+    loadSettings (t, false);
+
+    const int count = juce::jlimit (0, t.getAllProperties().size(), t.getIntValue ("SubLayerCount", 0));
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto index = juce::String (j);
+        std::unique_ptr<Layer> sub (createLayerByClassName (t.getValue ("SubLayerClassNameSub" + index, {})));
+
+        if (sub == nullptr)
+            continue;
+
+        sub->parentLayer = this;
+        SxPropertySet subSettings;
+
+        if (! subSettings.restoreFromXmlValue (t, "SubLayerEffectDictionarySub" + index))
+            continue;
+
+        sub->loadSettings (subSettings, false);
+        sub->layerManager = layerManager;
+        sub->selected = false;
+        sub->setNeedsRender (true);
+        subLayers.push_back (sub.release());
+    }
+}
+
+LayerItem* Layer::createLayerItem()
+{
+    return nullptr;
+}
+
+void Layer::deleteControls()
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->deleteControls();
+
+    if (LayerHost::toolBarPanel() && layerCallback != nullptr)
+        for (auto* tool : tools)
+            if (tool != nullptr && LayerHost::currentTool() == tool)
+                layerCallback->toolSelected (nullptr);
+
+    for (auto* page : tabComponents)
+    {
+        page->deleteAllChildren();
+        delete page;
+    }
+
+    tabComponents.clear();
+    registeredControls.clear();
+}
+
+juce::String Layer::getDisplayName() const
+{
+    return name.isNotEmpty() ? name : getEffectName();
+}
+
+void Layer::addTool (SxTool* tool)
+{
+    if (tool == nullptr)
+        return;
+
+    tools.push_back (tool);
+    currentTool = tools.front();
+}
+
+void Layer::removeTool (SxTool* tool)
+{
+    tools.erase (std::remove (tools.begin(), tools.end(), tool), tools.end());
+    currentTool = tools.empty() ? nullptr : tools.front();
+}
+
+juce::Component* Layer::createToolBar()
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->createControls (this);
+
+    return nullptr;
+}
+
+void Layer::setCurrentTool (SxTool* tool)
+{
+    if (tool != nullptr && tool->isSelected())
+    {
+        currentTool = tool;
+        return;
+    }
+
+    if (layerCallback != nullptr)
+        layerCallback->toolSelected (tool);
+
+    currentTool = tool;
+}
+
+void Layer::addAddon (AddonCallback* addon)
+{
+    if (addon != nullptr)
+        addons.push_back (addon);
+}
+
+void Layer::removeAddon (AddonCallback* addon)
+{
+    auto it = std::find (addons.begin(), addons.end(), addon);
+
+    if (it != addons.end())
+        addons.erase (it);
+}
+
+void Layer::createControls()
+{
+    tools.clear();
+    createTabComponents();
+}
+
+void Layer::createTabComponents()
+{
+    const int n = juce::jmax (1, getNumTabs());
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto* page = new SxMainTabComponent (false, hasScrollableTabs());
+        page->setName (juce::String (i));
+        tabComponents.push_back (page);
+        page->setBounds (0, 0, 256, 1000);
+        page->setVisible (i == 0);
+    }
+}
+
+void Layer::updateControls()
+{
+    for (auto* page : tabComponents)
+        page->update();
+
+    for (auto* control : registeredControls)
+        control->update();
+
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->updateControls();
+}
+
+void Layer::notifySettingsChanged()
+{
+    if (layerCallback != nullptr)
+        layerCallback->saveUndoState();
+}
+
+SxTool* Layer::getDefaultTool()
+{
+    return LayerHost::panTool();
+}
+
+juce::File Layer::getPresetCategoryFolder (const juce::String& category)
+{
+    return SxAppHost::applicationDataFolder().getChildFile ("EffectPresets").getChildFile (category);
+}
+
+juce::File Layer::getPresetFolder() const
+{
+    return getPresetCategoryFolder (getPresetFolderName());
+}
+
+bool Layer::hasUserPresets() const
+{
+    const auto folder = getPresetFolder();
+
+    return folder.isDirectory()
+        && folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") > 1;
+}
+
+namespace
+{
+    /** A single path element: no separator, no parent reference, not empty. */
+    bool isPlainFileName (const juce::String& text)
+    {
+        return text.isNotEmpty() && ! text.containsAnyOf ("/\\") && ! text.contains ("..");
+    }
+}
+
+bool Layer::installPresetFile (const juce::String& fileName, const void* data, size_t size,
+                               const juce::String& category)
+{
+    const auto fail = [&fileName] (const juce::String& why)
+    {
+        juce::Logger::writeToLog ("Preset \"" + fileName + "\" not installed: " + why);
+        return false;
+    };
+
+    if (! isPlainFileName (fileName) || (category.isNotEmpty() && ! isPlainFileName (category))
+         || ! isPlainFileName (getPresetFolderName()))
+        return fail ("refused name");
+
+    if (data == nullptr && size > 0)
+        return fail ("no data");
+
+    const auto folder = category.isNotEmpty() ? getPresetCategoryFolder (category) : getPresetFolder();
+
+    if (! folder.createDirectory())
+        return fail ("cannot create " + folder.getFullPathName());
+
+    const auto target = folder.getChildFile (fileName);
+    juce::TemporaryFile temp (target);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
+            return fail ("cannot write");
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return fail ("cannot write");
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return fail ("cannot replace " + target.getFullPathName());
+
+    return true;
+}
+
+void Layer::saveSettings (SxPropertySet& set, const bool& asChildSets)
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->saveSettings (set, asChildSets);
+
+    set.setStringValue ("layerName", name);
+    set.setFloatValue ("layerOpacity", opacity);
+    set.setBoolValue ("visible", visible);
+}
+
+void Layer::loadSettings (const SxPropertySet& set, const bool& asChildSets)
+{
+    scratchImage.reset();
+
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->loadSettings (set, asChildSets);
+
+    name = set.getValue ("layerName", {});
+    opacity = (float) set.getDoubleValue ("layerOpacity", 1.0);
+    visible = set.getIntValue ("visible", 1) != 0;
+    setNeedsRender (true);
+}
+
+void Layer::loadLegacySettings (const juce::StringArray&)
+{
+    setNeedsRender (true);
+}
+
+void Layer::sourceImageChanged (SxImageRgbaBytes* image, bool flag)
+{
+    scratchImage.reset();
+
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->sourceImageChanged (image, flag);
+
+    deleteOutputImage();
+}
+
+void Layer::releaseImages()
+{
+    scratchImage.reset();
+    deleteOutputImage();
+}
+
+void Layer::beginFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage)
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->beginFullSizeRender (previewImage, fullSizeImage);
+}
+
+void Layer::endFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage)
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->endFullSizeRender (previewImage, fullSizeImage);
+}
+
+void Layer::layerChanged (const SxRect* area)
+{
+    if (layerManager == nullptr)
+    {
+        setNeedsRender (true);
+        return;
+    }
+
+    if (area == nullptr)
+    {
+        layerManager->invalidateFrom (this, true);
+    }
+    else
+    {
+        layerManager->invalidateFrom (this, false);
+        layerManager->requestRender (area);
+    }
+}
+
+int Layer::getSelectedTabIndex() const
+{
+    return selectedTabIndex == -1 ? getDefaultTabIndex() : selectedTabIndex;
+}
+
+void Layer::setNeedsRender (bool shouldRender)
+{
+    renderNeeded = shouldRender;
+
+    for (auto* sub : subLayers)
+        sub->setNeedsRender (shouldRender);
+}
+
+void Layer::render (RenderParams& params)
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->render (params);
+
+    prepareOutputImage (params);
+}
+
+SxImageRgbaBytes* Layer::getRenderedImage (RenderParams& params)
+{
+    auto* input = params.inputImage;
+
+    if (! renderNeeded && outputImage != nullptr && input != nullptr
+         && outputImage->width == input->width && outputImage->height == input->height)
+        return outputImage.get();
+
+    render (params);
+    renderNeeded = false;
+    return outputImage.get();
+}
+
+void Layer::prepareImageLike (SxRetained<SxImageRgbaBytes>& image, const RenderParams& params)
+{
+    auto* input = params.inputImage;
+
+    if (input == nullptr)
+    {
+        // Nothing to take the size from: no image rather than a stale one.
+        image.reset();
+        return;
+    }
+
+    if (image != nullptr && image->width == input->width && image->height == input->height)
+        return;
+
+    image.reset();
+    image.reset (SxImageRgbaBytes::create (input->width, input->height));
+}
+
+void Layer::prepareOutputImage (const RenderParams& params)     { prepareImageLike (outputImage, params); }
+void Layer::prepareScratchImage (const RenderParams& params)    { prepareImageLike (scratchImage, params); }
+void Layer::prepareSecondaryImage (const RenderParams& params)  { prepareImageLike (secondaryImage, params); }
+
+void Layer::paintOverlay (juce::Graphics&, juce::Component*, juce::Rectangle<float>, juce::Rectangle<int>) {}
+
+void Layer::requestRegionRender (const SxRect& area, bool flag)
+{
+    LayerHost::requestRegionRender (area, flag);
+}
+
+void Layer::requestFullRender (bool flag)
+{
+    if (outputImage == nullptr)
+        return;
+
+    LayerHost::requestRegionRender (SxRect (0.0f, 0.0f, (float) (outputImage->width - 1),
+                                            (float) (outputImage->height - 1)), flag);
+}
+
+void Layer::addSubLayer (Layer* layer)
+{
+    if (layer != nullptr)
+        subLayers.push_back (layer);
+}
+
+void Layer::insertSubLayer (Layer* layer, int index)
+{
+    if (layer == nullptr)
+        return;
+
+    if (index < -1 || index >= (int) subLayers.size())
+        subLayers.push_back (layer);
+    else
+        subLayers.insert (subLayers.begin() + index + 1, layer);
+}
+
+void Layer::removeSubLayer (Layer* layer)
+{
+    auto it = std::find (subLayers.begin(), subLayers.end(), layer);
+
+    if (it != subLayers.end())
+        subLayers.erase (it);
+}
+
+void Layer::subLayersBeginFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage)
+{
+    for (auto* sub : subLayers)
+        sub->beginFullSizeRender (previewImage, fullSizeImage);
+}
+
+void Layer::subLayersEndFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage)
+{
+    for (auto* sub : subLayers)
+        sub->endFullSizeRender (previewImage, fullSizeImage);
+}
+
+void Layer::controlChanged (juce::Component* sender)
+{
+    for (auto* addon : std::vector<AddonCallback*> (addons))
+        addon->controlChanged (sender);
+}
+
+void Layer::buttonClicked (juce::Button* button)          { controlChanged (button); }
+void Layer::sliderValueChanged (juce::Slider* slider)     { controlChanged (slider); }
+void Layer::comboBoxChanged (juce::Component* sender)     { controlChanged (sender); }
+void Layer::segmentChanged (int, juce::Component*) {}
+
+void Layer::timerCallback (int timerId)
+{
+    stopTimer (timerId);
+}

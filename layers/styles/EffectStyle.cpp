@@ -1,0 +1,375 @@
+#include "EffectStyle.h"
+
+#include "core/resources/SxContentArchive.h"
+#include "core/resources/SxContentImageCache.h"
+#include "core/storage/SxPropertySet.h"
+#include "core/util/SxRandom.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr uint32_t opaqueBlack = sxPackColour (255, 0, 0, 0);
+    constexpr uint32_t opaqueWhite = sxPackColour (255, 255, 255, 255);
+
+    constexpr uint8_t ageTintTable[11][3] =
+    {
+        { 139, 180, 146 }, { 163, 180, 142 }, { 176, 180, 142 }, { 180, 164, 142 },
+        { 180, 177, 158 }, { 162, 162, 180 }, { 152, 172, 162 }, { 129, 172, 139 },
+        { 170, 172, 110 }, { 162, 172, 129 }, { 133, 130, 55 }
+    };
+
+    constexpr uint8_t paperTintTable[11][3] =
+    {
+        { 70, 109, 55 }, { 108, 109, 55 }, { 109, 92, 55 }, { 171, 133, 46 },
+        { 171, 91, 36 }, { 110, 69, 46 }, { 49, 94, 76 }, { 167, 172, 125 },
+        { 79, 82, 104 }, { 104, 80, 102 }, { 133, 130, 55 }
+    };
+
+    /** The table entry for a draw; an index trunc (10 r) outside the table leaves the colour. */
+    void pickTint (uint32_t (*table) (int) noexcept, float r, uint32_t& colour) noexcept
+    {
+        const int index = (int) (r * 10.0f);
+
+        if (index >= 0 && index <= 10)
+            colour = table (index);
+    }
+
+    /** trunc (r x n) of a group's names, n read before r is drawn. An empty or missing
+        group still takes its draw, so the draws after it keep their order, and gives
+        the empty name. */
+    juce::String drawContentName (const char* group)
+    {
+        const int count = getContentImageCount (group);
+        const float r = randomFloat();
+        const auto names = getContentImageNames (group, false);
+        const int index = (int) (r * (float) count);
+
+        return index >= 0 && index < (int) names.size() ? names[(size_t) index] : juce::String();
+    }
+
+    juce::String contentNameAt (const char* group, int index)
+    {
+        const auto names = getContentImageNames (group, false);
+        return index >= 0 && index < (int) names.size() ? names[(size_t) index] : juce::String();
+    }
+
+    const char* const channelSuffixes[] = { ".red", ".green", ".blue", ".alpha" };
+
+    void saveColour (SxPropertySet& set, const juce::String& key, uint32_t colour)
+    {
+        const auto p = SxPixel::fromWord (colour);
+        const int channels[] = { p.r, p.g, p.b, p.a };
+
+        for (int i = 0; i < 4; ++i)
+            set.setIntValue (key + channelSuffixes[i], channels[i]);
+    }
+
+    /** Missing keys read as 0; each channel keeps the low eight bits of its integer. */
+    uint32_t loadColour (const SxPropertySet& set, const juce::String& key)
+    {
+        uint8_t channels[4];
+
+        for (int i = 0; i < 4; ++i)
+            channels[i] = (uint8_t) (set.getIntValue (key + channelSuffixes[i], 0) & 0xff);
+
+        return sxPackColour (channels[3], channels[0], channels[1], channels[2]);
+    }
+
+    /** Missing keys read as 0; a value that is not finite reads as 0 and every value is
+        limited to 0..1, the range of the sliders (which holds every built-in and random
+        value), so stored text cannot steer a radius or an amount out of range. */
+    float loadUnitFloat (const SxPropertySet& set, const char* key)
+    {
+        const double v = set.getDoubleValue (key, 0.0);
+        return std::isfinite (v) ? (float) juce::jlimit (0.0, 1.0, v) : 0.0f;
+    }
+}
+
+//==============================================================================
+EffectStyle::EffectStyle (EffectStyleKind styleKind)
+    : kind (styleKind)
+{
+    ageColor = 0;
+    paperAgeColor = 0;
+    paperColor = 0;
+    resetSettings();
+}
+
+EffectStyle::~EffectStyle() = default;
+
+uint32_t EffectStyle::ageTint (int index) noexcept
+{
+    return index >= 0 && index <= 10 ? sxPackColour (255, ageTintTable[index][0], ageTintTable[index][1], ageTintTable[index][2]) : 0;
+}
+
+uint32_t EffectStyle::paperTint (int index) noexcept
+{
+    return index >= 0 && index <= 10 ? sxPackColour (255, paperTintTable[index][0], paperTintTable[index][1], paperTintTable[index][2]) : 0;
+}
+
+juce::String EffectStyle::dropImageExtension (const juce::String& name)
+{
+    if (name.endsWithIgnoreCase (".jpg") || name.endsWithIgnoreCase (".png"))
+        return name.dropLastCharacters (4);
+
+    return name;
+}
+
+void EffectStyle::dropContentImages()
+{
+    overlayImage.reset();
+    borderImage.reset();
+}
+
+//==============================================================================
+void EffectStyle::resetSettings()
+{
+    dropContentImages();
+
+    ageColor = sxPackColour (255, 125, 125, 125);
+
+    if (hasPaperAge())
+    {
+        paperAgeColor = sxPackColour (255, 170, 130, 0);
+        paperAge = 0.5f;
+        paperColor = opaqueWhite;
+    }
+    else
+    {
+        paperColor = sxPackColour (0, 255, 255, 255);
+    }
+
+    mergeStyle = 1;
+    strength = 0.5f;
+    imageFadeOut = 0.5f;
+    outlineStrength = 0.25f;
+    imageFade = 0.75f;
+    textureStrength = 0.5f;
+    paperStrength = 1.0f;
+    contrast = 0.0f;
+    backGroundFileName = "grunge-02";
+    borderFileName = {};
+
+    randomize();
+}
+
+void EffectStyle::randomize()
+{
+    // The order of the draws is part of the behaviour: a seeded generator must give
+    // the same settings on every run.
+    dropContentImages();
+
+    if (randomFloat() > 0.65f)
+        borderFileName = drawContentName (borderGroup);
+    else
+        borderFileName = {};
+
+    backGroundFileName = drawContentName (overlayGroup);
+    strength = randomFloat() * 0.45f + 0.45f;
+    imageFadeOut = randomFloat() * 0.45f + 0.45f;
+    imageFade = randomFloat() * 0.55f + 0.4f;
+    textureStrength = randomFloat() * 0.25f + 0.75f;
+    mergeStyle = randomFloat() <= 0.5f ? 1 : 0;
+    contrast = randomFloat() * 0.75f;
+    paperColor = randomFloat() > 0.75f ? opaqueBlack : opaqueWhite;
+
+    if (hasPaperAge())
+    {
+        pickTint (&EffectStyle::ageTint, randomFloat(), ageColor);
+        pickTint (&EffectStyle::paperTint, randomFloat(), paperAgeColor);
+
+        if (! tabComponents.empty())
+            updateControls();
+    }
+    else
+    {
+        pickTint (&EffectStyle::paperTint, randomFloat(), ageColor);
+        updateControls();
+    }
+}
+
+//==============================================================================
+void EffectStyle::imageListSelectionChanged (GenericImageList* list, int index)
+{
+    if (list == nullptr)
+        return;
+
+    if (list == overlayChooser)
+        chooseOverlay (index);
+    else if (list == borderChooser)
+        chooseBorder (index);
+}
+
+void EffectStyle::chooseOverlay (int index)
+{
+    chooseContent (overlayGroup, index, backGroundFileName, overlayImage);
+}
+
+void EffectStyle::chooseBorder (int index)
+{
+    chooseContent (borderGroup, index, borderFileName, borderImage);
+}
+
+void EffectStyle::chooseContent (const char* group, int index, juce::String& nameToSet,
+                                 SxRetained<SxImageRgbaBytes>& imageToDrop)
+{
+    const auto chosen = contentNameAt (group, index);
+
+    if (chosen.isEmpty())
+        return;
+
+    imageToDrop.reset();
+    nameToSet = chosen;
+    notifySettingsChanged();
+    layerChanged (nullptr);
+}
+
+void EffectStyle::controlChanged (juce::Component*)
+{
+    updateControls();
+    notifySettingsChanged();
+    layerChanged (nullptr);
+}
+
+juce::Component* EffectStyle::createToolBar()
+{
+    return kind == EffectStyleKind::patinelle ? Layer::createToolBar() : nullptr;
+}
+
+//==============================================================================
+void EffectStyle::saveSettings (SxPropertySet& set, const bool& asChildSets)
+{
+    Layer::saveSettings (set, asChildSets);
+
+    if (backGroundFileName.isNotEmpty())
+        set.setStringValue ("backGroundFileName", backGroundFileName);
+
+    if (borderFileName.isNotEmpty())
+        set.setStringValue ("borderFileName", borderFileName);
+
+    saveColour (set, "ageColor", ageColor);
+
+    if (hasPaperAge())
+    {
+        saveColour (set, "paperAgeColor", paperAgeColor);
+        set.setFloatValue ("paperAge", paperAge);
+    }
+
+    saveColour (set, "paperColor", paperColor);
+    set.setFloatValue ("paperStrength", paperStrength);
+    set.setFloatValue ("textureStrength", textureStrength);
+    set.setFloatValue ("strength", strength);
+    set.setFloatValue ("imageFadeOut", imageFadeOut);
+    set.setFloatValue ("outlineStrength", outlineStrength);
+    set.setFloatValue ("imageFade", imageFade);
+    set.setIntValue ("mergeStyle", mergeStyle);
+    set.setFloatValue ("contrast", contrast);
+}
+
+void EffectStyle::loadSettings (const SxPropertySet& set, const bool& asChildSets)
+{
+    dropContentImages();
+
+    backGroundFileName = dropImageExtension (set.getValue ("backGroundFileName", {}));
+    borderFileName = dropImageExtension (set.getValue ("borderFileName", {}));
+
+    ageColor = loadColour (set, "ageColor");
+
+    if (hasPaperAge())
+    {
+        paperAgeColor = loadColour (set, "paperAgeColor");
+        paperAge = loadUnitFloat (set, "paperAge");
+    }
+
+    paperColor = loadColour (set, "paperColor");
+    paperStrength = loadUnitFloat (set, "paperStrength");
+    textureStrength = loadUnitFloat (set, "textureStrength");
+    strength = loadUnitFloat (set, "strength");
+    imageFadeOut = loadUnitFloat (set, "imageFadeOut");
+    outlineStrength = loadUnitFloat (set, "outlineStrength");
+    imageFade = loadUnitFloat (set, "imageFade");
+    mergeStyle = set.getIntValue ("mergeStyle", 0);
+    contrast = loadUnitFloat (set, "contrast");
+
+    updateControls();
+    Layer::loadSettings (set, asChildSets);
+}
+
+//==============================================================================
+void EffectStyle::sourceImageChanged (SxImageRgbaBytes* image, bool flag)
+{
+    Layer::sourceImageChanged (image, flag);
+    releaseImages();
+}
+
+void EffectStyle::releaseImages()
+{
+    Layer::releaseImages();
+    dropContentImages();
+}
+
+void EffectStyle::loadResources()
+{
+    if (backGroundFileName.isNotEmpty() && overlayImage == nullptr)
+    {
+        overlayImage.reset (loadContentImage (overlayGroup, backGroundFileName));
+
+        if (overlayImage == nullptr)
+            backGroundFileName = {};
+    }
+
+    if (borderFileName.isNotEmpty() && borderImage == nullptr)
+    {
+        borderImage.reset (loadContentImage (borderGroup, borderFileName));
+
+        if (borderImage == nullptr)
+            borderFileName = {};
+    }
+
+    // The grain is decoded once per process (the grey content cache) and resized here
+    // only when the output size changed, so it always matches the image it grains.
+    if (outputImage == nullptr)
+        return;
+
+    const int w = outputImage->width, h = outputImage->height;
+
+    if (grainImage != nullptr && grainImage->width == w && grainImage->height == h)
+        return;
+
+    grainImage.reset();
+
+    if (auto* decoded = loadContentAlphaImageCached (supportGroup, grainName))
+    {
+        auto resized = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (*decoded));
+
+        if (! resized->isNull() && resized->resize (w, h, 4))
+            grainImage = std::move (resized);
+    }
+}
+
+void EffectStyle::render (RenderParams& params)
+{
+    Layer::render (params);
+
+    if (params.inputImage == nullptr || params.inputImage->isNull() || outputImage == nullptr)
+        return;
+
+    loadResources();
+
+    EffectStyleSources sources;
+    sources.overlay = overlayImage.get();
+    sources.border = borderImage.get();
+    sources.grain = grainImage.get();
+
+    renderEffectStyle (kind, *this, sources, *params.inputImage, *outputImage, params.scale);
+}
+
+//==============================================================================
+EffectStyle* createEffectStyle (const juce::String& className)
+{
+    if (className == Antique::getStaticClassName())    return new Antique();
+    if (className == Faded::getStaticClassName())      return new Faded();
+    if (className == Patinelle::getStaticClassName())  return new Patinelle();
+    return nullptr;
+}

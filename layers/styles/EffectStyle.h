@@ -1,0 +1,153 @@
+#pragma once
+
+#include "SxStylePipeline.h"
+#include "layers/Layer.h"
+
+class SxLabelImageList;
+class SxLabelImageListWithColorPickerInImageList;
+class SxLabelSegmentController;
+
+//==============================================================================
+/**
+    What the three effect styles (Antique, Faded, Patinelle) share: their settings
+    and settings keys, built-in values and randomisation, the content images they
+    take from the archive, and the render that runs their pipeline over the image
+    of the layer below.
+
+    A style keeps its overlay and border images from one render to the next until
+    a name changes; the grain is decoded once per process and kept resized to the
+    last output size, so it always has the size of the image it is applied to.
+*/
+class EffectStyle  : public Layer,
+                     public EffectStyleSettings
+{
+public:
+    ~EffectStyle() override;
+
+    //==============================================================================
+    // Layer operations.
+
+    /** The overlay or border list reports a chosen position (see chooseOverlay). */
+    void imageListSelectionChanged (GenericImageList* list, int index) override;
+
+    /** Built-in values, then randomize. */
+    void resetSettings() override;
+
+    /** Draws new settings with randomFloat in a fixed order (see the source). */
+    void randomize() override;
+
+    juce::Component* createToolBar() override;
+    bool hasScrollableTabs() const override              { return true; }
+
+    void saveSettings (SxPropertySet& set, const bool& asChildSets) override;
+    void loadSettings (const SxPropertySet& set, const bool& asChildSets) override;
+
+    /** Drops the output and the overlay and border images; the grain stays. */
+    void sourceImageChanged (SxImageRgbaBytes* image, bool flag) override;
+    void releaseImages() override;
+
+    void beginFullSizeRender (SxImageRgbaBytes*, SxImageRgbaBytes*) override {}
+    void endFullSizeRender (SxImageRgbaBytes*, SxImageRgbaBytes*) override {}
+
+    /** Runs the style's pipeline over params.inputImage into the output image. */
+    void render (RenderParams& params) override;
+
+    /** Loads whatever named content image is missing, and the grain at the output's size. */
+    virtual void loadResources();
+
+    /** Reserved for styles that free resources of their own; nothing here. */
+    virtual void releaseStyleResources() {}
+
+    /** A control changed: reload the controls, take an undo snapshot, render again. */
+    void controlChanged (juce::Component* sender) override;
+
+    //==============================================================================
+    /** The overlay at that position of "Patinelle_Overlays" becomes the current one,
+        with an undo snapshot and a render; a position outside the names changes nothing. */
+    void chooseOverlay (int index);
+
+    /** The same for the old border of "Patinelle_OldBorders". */
+    void chooseBorder (int index);
+
+    EffectStyleKind getStyleKind() const noexcept        { return kind; }
+
+    //==============================================================================
+    /** Content groups the styles read. */
+    static constexpr const char* overlayGroup = "Patinelle_Overlays";
+    static constexpr const char* borderGroup = "Patinelle_OldBorders";
+    static constexpr const char* overlayThumbnailGroup = "Patinelle_Thumbnail_Overlays";
+    static constexpr const char* borderThumbnailGroup = "Patinelle_Thumbnail_OldBorders";
+    static constexpr const char* supportGroup = "OstrelleSupport";
+    static constexpr const char* grainName = "PatinelleGrain";
+
+    /** The colour tables randomize draws from (index = trunc (10 r)), opaque. */
+    static uint32_t ageTint (int index) noexcept;
+    static uint32_t paperTint (int index) noexcept;
+
+    /** A stored content name without a trailing ".jpg" or ".png" (any case). */
+    static juce::String dropImageExtension (const juce::String& name);
+
+    //==============================================================================
+    SxRetained<SxImageRgbaBytes> overlayImage;          ///< the overlay, loaded lazily
+    SxRetained<SxImageRgbaBytes> borderImage;           ///< the border, loaded lazily
+    SxRetained<SxImageAlphaByte> grainImage;            ///< the grain at the last output size
+
+    SxLabelSegmentController* mergeStyleControl = nullptr;          ///< Antique's panel only; not owned
+    SxLabelImageList* overlayList = nullptr;                        ///< not owned
+    SxLabelImageListWithColorPickerInImageList* borderList = nullptr;   ///< not owned
+
+    /** The inner chooser lists of the two rows, which report choices; set with the panel. */
+    GenericImageList* overlayChooser = nullptr;
+    GenericImageList* borderChooser = nullptr;
+
+protected:
+    explicit EffectStyle (EffectStyleKind kind);
+
+private:
+    const EffectStyleKind kind;
+
+    bool hasPaperAge() const noexcept                    { return kind != EffectStyleKind::patinelle; }
+    void dropContentImages();
+    void chooseContent (const char* group, int index, juce::String& nameToSet,
+                        SxRetained<SxImageRgbaBytes>& imageToDrop);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectStyle)
+};
+
+//==============================================================================
+/** "Antique Photo": the full pipeline with a choice of merge styles. */
+class Antique  : public EffectStyle
+{
+public:
+    Antique() : EffectStyle (EffectStyleKind::antique) {}
+    SX_DECLARE_CLASS_NAME ("Antique")
+
+    Layer* createInstance() const override               { return new Antique(); }
+    juce::String getEffectName() const override          { return "Antique Photo"; }
+};
+
+/** "Faded Time": a softened photograph on a flat paper colour, the texture as grain. */
+class Faded  : public EffectStyle
+{
+public:
+    Faded() : EffectStyle (EffectStyleKind::faded) {}
+    SX_DECLARE_CLASS_NAME ("Faded")
+
+    Layer* createInstance() const override               { return new Faded(); }
+    juce::String getEffectName() const override          { return "Faded Time"; }
+};
+
+/** "Ostrelle": the paper tinted with the age colour, a transparent background by default. */
+class Patinelle  : public EffectStyle
+{
+public:
+    Patinelle() : EffectStyle (EffectStyleKind::patinelle) {}
+    SX_DECLARE_CLASS_NAME ("Patinelle")
+
+    Layer* createInstance() const override               { return new Patinelle(); }
+    juce::String getEffectName() const override          { return "Ostrelle"; }
+    juce::String getPresetFolderName() const override    { return "Ostrelle"; }
+};
+
+/** A new style object of that class name ("Antique", "Faded", "Patinelle"), or null. */
+EffectStyle* createEffectStyle (const juce::String& className);

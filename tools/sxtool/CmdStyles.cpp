@@ -1,0 +1,245 @@
+#include "SxToolCommon.h"
+
+#include "core/resources/SxContentArchive.h"
+#include "core/storage/SxPropertySet.h"
+#include "core/util/SxRandom.h"
+#include "filters/SxRowBands.h"
+#include "layers/styles/EffectStyle.h"
+#include "layers/styles/StyleRenderSession.h"
+
+namespace sxtool
+{
+    namespace
+    {
+        const char* renderUsage =
+            "render --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--scale S] [--threads N]"
+            " [--settings F.xml] IN OUT [[--settings F2.xml] IN2 OUT2 ...]";
+
+        const char* settingsUsage =
+            "style-settings --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--settings F.xml]";
+
+        /** Settings files are small; anything larger is not one. */
+        constexpr int64_t maxSettingsFileBytes = 4 * 1024 * 1024;
+
+        struct StyleOptions
+        {
+            juce::String style, archive;
+            bool seeded = false;
+            int seed = 0;
+            float scale = 0.0f;      // 0: max (w, h) / 1024 of each photo
+            int threads = 0;
+        };
+
+        struct RenderJob
+        {
+            juce::String settingsFile, input, output;
+        };
+
+        /** Reads the property set's XML form from a file; false with a message on failure. */
+        bool readSettingsFile (const juce::String& path, SxPropertySet& set, juce::String& error)
+        {
+            const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+
+            if (! file.existsAsFile() || file.getSize() > maxSettingsFileBytes)
+            {
+                error = "cannot read settings '" + path + "'";
+                return false;
+            }
+
+            auto xml = SxPropertySet::parseStoredXml (file.loadFileAsString());
+
+            if (xml == nullptr)
+            {
+                error = "settings '" + path + "' are not a property set";
+                return false;
+            }
+
+            SxPropertySet parsed;
+            parsed.restoreFromXml (*xml);
+            set = parsed;
+            return true;
+        }
+
+        /** Loads a settings file into the style; false with a message on failure. */
+        bool applySettingsFile (EffectStyle& style, const juce::String& path, juce::String& error)
+        {
+            SxPropertySet set;
+
+            if (! readSettingsFile (path, set, error))
+                return false;
+
+            style.loadSettings (set, false);
+            return true;
+        }
+
+        /** Parses the shared options; positional words and per-pair options go to the caller. */
+        int parseOptions (const Args& a, bool allowPairs, StyleOptions& options, std::vector<RenderJob>& jobs,
+                          juce::String& settingsFile, const char* usage)
+        {
+            juce::String pendingSettings;
+            std::vector<juce::String> positional;
+
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                const auto& word = a[i];
+                const bool hasValue = i + 1 < a.size();
+
+                if (word == "--legacy")
+                    return fail ("--legacy is not available in this build");
+
+                if (word.startsWith ("--") && ! hasValue)
+                    return fail (juce::String ("usage: ") + usage);
+
+                if (word == "--style")          options.style = a[++i];
+                else if (word == "--archive")   options.archive = a[++i];
+                else if (word == "--seed")
+                {
+                    if (! parseInt (a[++i], options.seed))
+                        return fail ("--seed needs a whole number");
+                    options.seeded = true;
+                }
+                else if (word == "--scale")
+                {
+                    if (! parseFloat (a[++i], options.scale) || ! (options.scale > 0.0f) || options.scale > 1000.0f)
+                        return fail ("--scale needs a number above 0");
+                }
+                else if (word == "--threads")
+                {
+                    if (! parseInt (a[++i], options.threads) || options.threads < 1)
+                        return fail ("--threads needs a whole number of at least 1");
+                }
+                else if (word == "--settings")  pendingSettings = a[++i];
+                else if (word.startsWith ("--"))
+                    return fail ("unknown option " + word);
+                else
+                {
+                    positional.push_back (word);
+
+                    if (positional.size() == 2)
+                    {
+                        jobs.push_back ({ pendingSettings, positional[0], positional[1] });
+                        pendingSettings = {};
+                        positional.clear();
+                    }
+                }
+            }
+
+            if (allowPairs ? (jobs.empty() || ! positional.empty()) : (! jobs.empty() || ! positional.empty()))
+                return fail (juce::String ("usage: ") + usage);
+
+            settingsFile = pendingSettings;
+            return 0;
+        }
+
+        /** Archive, threads and seed, then the style object. */
+        std::unique_ptr<EffectStyle> makeStyle (const StyleOptions& options, juce::String& error)
+        {
+            if (options.archive.isNotEmpty())
+            {
+                const juce::File archive (juce::File::getCurrentWorkingDirectory().getChildFile (options.archive));
+
+                if (! archive.existsAsFile())
+                {
+                    error = "cannot find archive '" + options.archive + "'";
+                    return nullptr;
+                }
+
+                setContentArchiveFile (archive);
+            }
+
+            if (options.threads > 0)
+                setFilterThreadCount (options.threads);
+
+            if (options.seeded)
+                seedRandomFloat (options.seed);
+
+            std::unique_ptr<EffectStyle> style (createEffectStyle (options.style));
+
+            if (style == nullptr)
+                error = "unknown style '" + options.style + "' (Antique, Faded or Patinelle)";
+
+            return style;
+        }
+
+        int renderCommand (const Args& a)
+        {
+            StyleOptions options;
+            std::vector<RenderJob> jobs;
+            juce::String unused;
+
+            if (const int rc = parseOptions (a, true, options, jobs, unused, renderUsage); rc != 0)
+                return rc;
+
+            juce::String error;
+            auto style = makeStyle (options, error);
+
+            if (style == nullptr)
+                return fail (error);
+
+            StyleRenderSession session (*style);
+
+            for (const auto& job : jobs)
+            {
+                if (job.settingsFile.isNotEmpty() && ! applySettingsFile (*style, job.settingsFile, error))
+                    return fail (error);
+
+                auto photo = loadImage (job.input);
+
+                if (photo == nullptr || photo->isNull())
+                    return fail ("cannot read image '" + job.input + "'");
+
+                const float scale = options.scale > 0.0f ? options.scale
+                                                         : (float) std::max (photo->width, photo->height) / 1024.0f;
+
+                if (options.seeded)
+                    seedRandomFloat (options.seed);
+
+                SxRetained<SxImageRgbaBytes> result;
+                timed ([&] { result = session.render (photo.get(), scale); });
+
+                if (result == nullptr)
+                    return fail ("nothing rendered for '" + job.input + "'");
+
+                if (! saveImage (*result, job.output))
+                    return fail ("cannot write '" + job.output + "'");
+
+                print ("width", juce::String (result->width));
+                print ("height", juce::String (result->height));
+            }
+
+            return 0;
+        }
+
+        int styleSettingsCommand (const Args& a)
+        {
+            StyleOptions options;
+            std::vector<RenderJob> jobs;
+            juce::String settingsFile;
+
+            if (const int rc = parseOptions (a, false, options, jobs, settingsFile, settingsUsage); rc != 0)
+                return rc;
+
+            juce::String error;
+            auto style = makeStyle (options, error);
+
+            if (style == nullptr)
+                return fail (error);
+
+            if (settingsFile.isNotEmpty() && ! applySettingsFile (*style, settingsFile, error))
+                return fail (error);
+
+            SxPropertySet saved;
+            style->saveSettings (saved, false);
+
+            const auto& pairs = saved.getAllProperties();
+
+            for (int i = 0; i < pairs.size(); ++i)
+                print (pairs.getAllKeys()[i], pairs.getAllValues()[i]);
+
+            return 0;
+        }
+
+        SxToolCommand renderCmd ("render", renderUsage, renderCommand);
+        SxToolCommand styleSettingsCmd ("style-settings", settingsUsage, styleSettingsCommand);
+    }
+}
