@@ -17,44 +17,24 @@ if(NOT _juce_found_version STREQUAL OSTRELLE_JUCE_VERSION)
 endif()
 
 find_program(OSTRELLE_PATCH_TOOL patch REQUIRED)
+include("${CMAKE_CURRENT_LIST_DIR}/JucePatchedCopy.cmake")
 
-# The copy is refreshed whenever the patch set changes (its content hash is the stamp).
+# The copy is made again whenever the source folder, any source file or the patch set
+# changes (see JucePatchedCopy.cmake), and the framework library rebuilds with it.
 set(_juce_copy "${CMAKE_BINARY_DIR}/juce/modules")
 file(GLOB _juce_patches "${CMAKE_SOURCE_DIR}/cmake/juce-patches/*.patch")
 list(SORT _juce_patches)
-set(_stamp_text "${OSTRELLE_JUCE_VERSION};${OSTRELLE_JUCE_MODULES}")
-foreach(_p IN LISTS _juce_patches)
-    file(SHA256 "${_p}" _h)
-    string(APPEND _stamp_text ";${_p}=${_h}")
+ostrelle_patched_copy(SOURCE_DIR "${OSTRELLE_JUCE_SOURCE_DIR}" MODULES ${OSTRELLE_JUCE_MODULES}
+                      PATCHES ${_juce_patches} DEST "${CMAKE_BINARY_DIR}/juce" STAMP_VAR _juce_stamp
+                      PATCH_TOOL "${OSTRELLE_PATCH_TOOL}" LABEL "JUCE ${OSTRELLE_JUCE_VERSION}")
+
+# The patch folder (a patch added or removed) and the framework's own module headers
+# (an upgraded package) re-run the configure step too.
+set(_juce_module_headers "")
+foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
+    list(APPEND _juce_module_headers "${OSTRELLE_JUCE_SOURCE_DIR}/${_m}/${_m}.h" "${OSTRELLE_JUCE_SOURCE_DIR}/${_m}/${_m}.cpp")
 endforeach()
-set(_stamp_file "${CMAKE_BINARY_DIR}/juce/patch-stamp.txt")
-set(_old_stamp "")
-if(EXISTS "${_stamp_file}")
-    file(READ "${_stamp_file}" _old_stamp)
-endif()
-
-if(NOT _old_stamp STREQUAL _stamp_text)
-    message(STATUS "Preparing patched JUCE ${OSTRELLE_JUCE_VERSION} sources in ${_juce_copy}")
-    file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce")
-    file(MAKE_DIRECTORY "${_juce_copy}")
-    foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
-        file(COPY "${OSTRELLE_JUCE_SOURCE_DIR}/${_m}" DESTINATION "${_juce_copy}")
-    endforeach()
-    foreach(_p IN LISTS _juce_patches)
-        execute_process(COMMAND "${OSTRELLE_PATCH_TOOL}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -i "${_p}"
-                        WORKING_DIRECTORY "${_juce_copy}"
-                        RESULT_VARIABLE _res OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-        if(NOT _res EQUAL 0)
-            file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce")
-            message(FATAL_ERROR "Framework patch ${_p} does not apply to JUCE ${OSTRELLE_JUCE_VERSION}:\n${_out}\n${_err}")
-        endif()
-        message(STATUS "Applied framework patch ${_p}")
-    endforeach()
-    file(WRITE "${_stamp_file}" "${_stamp_text}")
-endif()
-
-# Every patch file is a configure dependency, so editing one re-runs this step.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_juce_patches} "${CMAKE_SOURCE_DIR}/cmake/juce-patches")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/juce-patches" ${_juce_module_headers})
 
 set(_juce_sources "")
 foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
@@ -62,6 +42,7 @@ foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
 endforeach()
 
 add_library(ostrelle_juce STATIC ${_juce_sources})
+set_source_files_properties(${_juce_sources} PROPERTIES OBJECT_DEPENDS "${_juce_stamp}")
 target_include_directories(ostrelle_juce SYSTEM PUBLIC "${_juce_copy}")
 
 set(_juce_defs

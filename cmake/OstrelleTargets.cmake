@@ -27,10 +27,17 @@ endfunction()
 
 # ostrelle_test(NAME sources... LINK libs...): a GoogleTest executable with the shared
 # JUCE-initialising main, registered test by test with ctest.
+# UNDER_TEST names the library the executable checks: every object of it is linked
+# (whole archive), so a reference from it to a library above it fails the build even
+# when no test calls the code that holds it. LINK names only the libraries below.
 function(ostrelle_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "UNDER_TEST" "SOURCES;LINK" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ostrelle_test_main ${ARG_LINK} GTest::gtest)
+    set(_under "")
+    if(ARG_UNDER_TEST)
+        set(_under "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_UNDER_TEST}>")
+    endif()
+    target_link_libraries(${name} PRIVATE ostrelle_test_main ${_under} ${ARG_LINK} GTest::gtest)
     ostrelle_use_pch(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"

@@ -500,57 +500,6 @@ namespace
 }
 
 //==============================================================================
-GrayFloatImage::GrayFloatImage (int w, int h)
-{
-    if (! sxIsValidImageSize (w, h))
-        return;
-
-    pixels = new float[(size_t) w * (size_t) h]();
-    width = w;
-    height = h;
-    ownsPixels = true;
-}
-
-GrayFloatImage::GrayFloatImage (float* valuesToWrap, int w, int h) noexcept
-    : pixels (valuesToWrap), width (w), height (h), ownsPixels (false)
-{
-}
-
-GrayFloatImage::GrayFloatImage (const GrayFloatImage& other)
-    : GrayFloatImage (other.width, other.height)
-{
-    if (pixels != nullptr && other.pixels != nullptr)
-        std::memcpy (pixels, other.pixels, (size_t) width * (size_t) height * sizeof (float));
-}
-
-GrayFloatImage::~GrayFloatImage()
-{
-    if (ownsPixels)
-        delete[] pixels;
-}
-
-void SxImageAlphaByte::setFromFloatImage (const GrayFloatImage& floatGrey) noexcept
-{
-    if (data == nullptr || floatGrey.pixels == nullptr)
-        return;
-
-    // Images of different sizes convert over their common area exactly as equal sizes do:
-    // a small value is never scaled by 255 a second time, which would turn near-black
-    // values bright.
-    const int w = std::min (width, floatGrey.width);
-    const int h = std::min (height, floatGrey.height);
-
-    for (int y = 0; y < h; ++y)
-    {
-        const float* in = floatGrey.getLinePointer (y);
-        uint8_t* out = getLinePointer (y);
-
-        for (int x = 0; x < w; ++x)
-            out[x] = (uint8_t) std::min (255.0f, std::max (0.0f, in[x] * 255.0f));
-    }
-}
-
-//==============================================================================
 void boxBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
     int w, h, s;

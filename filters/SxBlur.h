@@ -17,38 +17,6 @@
 */
 
 //==============================================================================
-/**
-    A plain grey image of floats (nominally 0..1), rows top to bottom without gaps.
-    A size that cannot be held (see sxMaxImagePixels) leaves it empty.
-*/
-struct GrayFloatImage
-{
-    GrayFloatImage() = default;
-
-    /** A zero-filled owned buffer; empty when the size is refused. */
-    GrayFloatImage (int width, int height);
-
-    /** Wraps the caller's values without copying; the caller keeps them alive. */
-    GrayFloatImage (float* valuesToWrap, int width, int height) noexcept;
-
-    /** A zero-filled owned buffer of the other's size holding a copy of its values. */
-    GrayFloatImage (const GrayFloatImage& other);
-
-    ~GrayFloatImage();
-
-    bool isNull() const noexcept                    { return pixels == nullptr; }
-    float* getLinePointer (int y) const noexcept    { return pixels + (size_t) y * (size_t) width; }
-
-    float* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    bool ownsPixels = false;
-
-private:
-    GrayFloatImage& operator= (const GrayFloatImage&) = delete;
-};
-
-//==============================================================================
 // Colour images.
 
 /** Box mean over a (2s + 1)^2 window, s = trunc (radius + 0.5); a radius below 1 copies.

@@ -1,7 +1,7 @@
 #include "SxEllipse.h"
-#include "../images/SxImage.h"
-#include "../images/SxDrawingSupport.h"
-#include "../util/SxRandom.h"
+#include "core/images/SxImage.h"
+#include "core/images/SxDrawingSupport.h"
+#include "core/util/SxRandom.h"
 
 #include <cmath>
 #include <limits>

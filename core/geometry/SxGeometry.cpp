@@ -1,5 +1,5 @@
 #include "SxGeometry.h"
-#include "../util/SxRandom.h"
+#include "core/util/SxRandom.h"
 
 #include <algorithm>
 #include <cmath>

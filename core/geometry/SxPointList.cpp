@@ -1,6 +1,6 @@
 #include "SxPointList.h"
-#include "../images/SxImage.h"
-#include "../images/SxDrawingSupport.h"
+#include "core/images/SxImage.h"
+#include "core/images/SxDrawingSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "../geometry/SxGeometry.h"
+#include "core/geometry/SxGeometry.h"
 
 class SxPropertySet;
 
@@ -573,7 +573,7 @@ public:
     void invertInRect (const SxRect* area) noexcept;
 
     /** Every byte over the area both images cover becomes trunc (value x 255), clamped
-        to 0..255 (float values nominally 0..1). Defined with the blurs in filters/. */
+        to 0..255 (float values nominally 0..1). */
     void setFromFloatImage (const GrayFloatImage& floatGrey) noexcept;
 
     void clear() noexcept;
@@ -748,4 +748,36 @@ struct Gray16Image
     std::vector<uint16_t> pixels;
     int width = 0;
     int height = 0;
+};
+
+//==============================================================================
+/**
+    A plain grey image of floats (nominally 0..1), rows top to bottom without gaps.
+    A size that cannot be held (see sxMaxImagePixels) leaves it empty.
+*/
+struct GrayFloatImage
+{
+    GrayFloatImage() = default;
+
+    /** A zero-filled owned buffer; empty when the size is refused. */
+    GrayFloatImage (int width, int height);
+
+    /** Wraps the caller's values without copying; the caller keeps them alive. */
+    GrayFloatImage (float* valuesToWrap, int width, int height) noexcept;
+
+    /** A zero-filled owned buffer of the other's size holding a copy of its values. */
+    GrayFloatImage (const GrayFloatImage& other);
+
+    ~GrayFloatImage();
+
+    bool isNull() const noexcept                    { return pixels == nullptr; }
+    float* getLinePointer (int y) const noexcept    { return pixels + (size_t) y * (size_t) width; }
+
+    float* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool ownsPixels = false;
+
+private:
+    GrayFloatImage& operator= (const GrayFloatImage&) = delete;
 };

@@ -68,9 +68,8 @@ void SxImagePixelDataBase::initialiseBitmapData (juce::Image::BitmapData& bitmap
 //==============================================================================
 ImageRGBAPixelData::ImageRGBAPixelData (const SxImageRgbaBytes& src)
     : SxImagePixelDataBase (src.width, src.height),
-      source (const_cast<SxImageRgbaBytes*> (&src))
+      source (SxRetained<SxImageRgbaBytes>::share (const_cast<SxImageRgbaBytes*> (&src)))
 {
-    source->retain();
     imageData.allocate (getPixelByteCount(), false);
 
     for (int y = 0; y < src.height; ++y)
@@ -83,10 +82,7 @@ ImageRGBAPixelData::ImageRGBAPixelData (const SxImageRgbaBytes& src)
     }
 }
 
-ImageRGBAPixelData::~ImageRGBAPixelData()
-{
-    source->release();
-}
+ImageRGBAPixelData::~ImageRGBAPixelData() = default;
 
 size_t ImageRGBAPixelData::getPixelByteCount() const noexcept
 {
@@ -102,15 +98,11 @@ juce::ImagePixelData::Ptr ImageRGBAPixelData::clone()
 //==============================================================================
 ImageRGBAPixelDataNoCopy::ImageRGBAPixelDataNoCopy (SxImageRgbaBytes& src)
     : SxImagePixelDataBase (src.width, src.height),
-      source (&src)
+      source (SxRetained<SxImageRgbaBytes>::share (&src))
 {
-    source->retain();
 }
 
-ImageRGBAPixelDataNoCopy::~ImageRGBAPixelDataNoCopy()
-{
-    source->release();
-}
+ImageRGBAPixelDataNoCopy::~ImageRGBAPixelDataNoCopy() = default;
 
 uint8_t* ImageRGBAPixelDataNoCopy::getPixelBytes() noexcept
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SxImage.h"
+#include "SxRetained.h"
 
 //==============================================================================
 /**
@@ -51,7 +52,7 @@ protected:
 
 private:
     juce::HeapBlock<uint8_t> imageData;
-    SxImageRgbaBytes* source;
+    SxRetained<SxImageRgbaBytes> source;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageRGBAPixelData)
 };
@@ -75,7 +76,7 @@ protected:
     size_t getPixelByteCount() const noexcept override;
 
 private:
-    SxImageRgbaBytes* source;
+    SxRetained<SxImageRgbaBytes> source;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageRGBAPixelDataNoCopy)
 };

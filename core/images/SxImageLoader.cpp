@@ -1,34 +1,12 @@
 #include "SxImageLoader.h"
 #include "exif/SxExifReader.h"
 #include "formats/SxImageFormats.h"
+#include "SxRetained.h"
 
 #include <tiffio.h>
 
 namespace
 {
-    void releaseImage (SxImageRgbaBytes* image)
-    {
-        if (image != nullptr)
-            image->release();
-    }
-
-    /** A new image holding a valid framework image's pixels, or null. */
-    SxImageRgbaBytes* imageFromFramework (const juce::Image& decoded)
-    {
-        if (! decoded.isValid())
-            return nullptr;
-
-        auto* image = new SxImageRgbaBytes (decoded);
-
-        if (image->isNull())
-        {
-            image->release();
-            return nullptr;
-        }
-
-        return image;
-    }
-
     /** Decodes by content; JPEGs straight into the system's image type. */
     SxImageRgbaBytes* decodeFile (const juce::File& file)
     {
@@ -46,18 +24,23 @@ namespace
         if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
             return SxJpegImageFormat::decodeToRgbaImage (buffered);
 
-        return imageFromFramework (format->decodeImage (buffered));
+        return createImageFromJuceImage (format->decodeImage (buffered));
     }
 
     /** The Exif orientation of a JPEG file, or 0 when it has none or cannot be read. */
     int readJpegOrientation (const juce::File& file)
     {
-        resetJpegExifInfo();
-        loadJpegExifInfo (file.getFullPathName().toRawUTF8(), jpegReadMetadata | jpegReadAny);
-        return getJpegImageInfo().orientation;
+        return readJpegImageInfo (file.getFullPathName().toRawUTF8()).orientation;
     }
 
     void silentTiffHandler (const char*, const char*, va_list) {}
+
+    /** A new grey image of the colour image, or null when it cannot be held. */
+    SxImageAlphaByte* createGreyImageFromColour (const SxImageRgbaBytes& colour)
+    {
+        auto grey = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (colour));
+        return grey->isNull() ? nullptr : grey.release();
+    }
 }
 
 bool isTiffFileName (const juce::String& fileName)
@@ -156,12 +139,11 @@ SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file)
 
     if (orientation == 3 || orientation == 6 || orientation == 8)
     {
-        auto* turned = orientation == 6 ? image->createRotatedClockwise()
-                     : orientation == 8 ? image->createRotatedAntiClockwise()
-                                        : image->createRotated180();
+        const auto stored = SxRetained<SxImageRgbaBytes>::adopt (image);
 
-        releaseImage (image);
-        return turned;
+        return orientation == 6 ? stored->createRotatedClockwise()
+             : orientation == 8 ? stored->createRotatedAntiClockwise()
+                                : stored->createRotated180();
     }
 
     return image;
@@ -173,26 +155,28 @@ SxImageRgbaBytes* createRgbaImageFromData (const void* data, int size, juce::Inp
         return nullptr;
 
     if (stream != nullptr)
-        return imageFromFramework (SxImageFormats::loadFrom (*stream));
+        return createImageFromJuceImage (SxImageFormats::loadFrom (*stream));
 
-    return imageFromFramework (SxImageFormats::loadFrom (data, (size_t) size));
+    return createImageFromJuceImage (SxImageFormats::loadFrom (data, (size_t) size));
 }
 
 SxImageAlphaByte* createAlphaImageFromData (const void* data, int size, juce::InputStream* stream)
 {
-    auto* colour = createRgbaImageFromData (data, size, stream);
+    const auto colour = SxRetained<SxImageRgbaBytes>::adopt (createRgbaImageFromData (data, size, stream));
+    return colour ? createGreyImageFromColour (*colour) : nullptr;
+}
 
-    if (colour == nullptr)
+SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image)
+{
+    if (! image.isValid())
         return nullptr;
 
-    auto* grey = new SxImageAlphaByte (*colour);
-    releaseImage (colour);
+    auto result = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (image));
+    return result->isNull() ? nullptr : result.release();
+}
 
-    if (grey->isNull())
-    {
-        grey->release();
-        return nullptr;
-    }
-
-    return grey;
+SxImageAlphaByte* createGreyImageFromJuceImage (const juce::Image& image)
+{
+    const auto colour = SxRetained<SxImageRgbaBytes>::adopt (createImageFromJuceImage (image));
+    return colour ? createGreyImageFromColour (*colour) : nullptr;
 }

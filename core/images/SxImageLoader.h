@@ -13,8 +13,9 @@
     (3, 6 and 8; the mirrored orientations are left as stored).
 
     Every image returned is new, with a reference count of 1, and belongs to the
-    caller. A failure returns null and reports nothing. JPEG loading uses the
-    process-wide Exif reader, so it must not run on two threads at once.
+    caller. A failure returns null and reports nothing. JPEG loading reads the
+    orientation through the process-wide Exif reader under its lock, so photographs
+    may be loaded on several threads at once.
 */
 
 /** Shows the "Image Selection" chooser; an empty File when the user cancels. */
@@ -32,6 +33,14 @@ SxImageRgbaBytes* createRgbaImageFromData (const void* data, int size, juce::Inp
 
 /** As createRgbaImageFromData, then the grey (integer mean of red, green and blue). */
 SxImageAlphaByte* createAlphaImageFromData (const void* data, int size, juce::InputStream* stream);
+
+/** A new colour image (owned by the caller) converted from a framework image; null
+    when the image is null or too large. */
+SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image);
+
+/** A new grey image, (R + G + B) / 3 per pixel of a framework image; null when the
+    image is null or too large. */
+SxImageAlphaByte* createGreyImageFromJuceImage (const juce::Image& image);
 
 /** True when the name (not just an extension) ends in TIF or TIFF, any case. */
 bool isTiffFileName (const juce::String& fileName);

@@ -1,8 +1,9 @@
 #include "SxImage.h"
-#include "../storage/SxBase64.h"
-#include "../storage/SxPropertySet.h"
-#include "../storage/SxZlib.h"
-#include "../util/SxAppHost.h"
+#include "SxRetained.h"
+#include "core/storage/SxBase64.h"
+#include "core/storage/SxPropertySet.h"
+#include "core/storage/SxZlib.h"
+#include "core/util/SxAppHost.h"
 
 #include <cstring>
 #include <memory>
@@ -144,16 +145,10 @@ namespace
         if (needed > sxInflateLimit (compressedBytes, std::numeric_limits<juce::int64>::max()))
             return nullptr;
 
-        auto* image = ImageType::create (width, height);
+        auto image = SxRetained<ImageType>::adopt (ImageType::create (width, height));
 
-        if (image == nullptr)
+        if (image == nullptr || ! readFully (in, bytesOf (*image), (size_t) needed))
             return nullptr;
-
-        if (! readFully (in, bytesOf (*image), (size_t) needed))
-        {
-            image->release();
-            return nullptr;
-        }
 
         // A payload written on a machine of the other byte order holds each pixel's
         // four bytes reversed.
@@ -168,7 +163,7 @@ namespace
             }
         }
 
-        return image;
+        return image.release();
     }
 
     //==============================================================================

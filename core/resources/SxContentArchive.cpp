@@ -289,41 +289,6 @@ juce::Image loadContentJuceImage (const juce::String& group, const juce::String&
     return SxImageFormats::loadFrom (data.get(), (size_t) size);
 }
 
-SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image)
-{
-    if (! image.isValid())
-        return nullptr;
-
-    auto* result = new SxImageRgbaBytes (image);
-
-    if (result->isNull())
-    {
-        result->release();
-        return nullptr;
-    }
-
-    return result;
-}
-
-SxImageAlphaByte* createGreyImageFromJuceImage (const juce::Image& image)
-{
-    auto* colour = createImageFromJuceImage (image);
-
-    if (colour == nullptr)
-        return nullptr;
-
-    auto* grey = new SxImageAlphaByte (*colour);
-    colour->release();
-
-    if (grey->isNull())
-    {
-        grey->release();
-        return nullptr;
-    }
-
-    return grey;
-}
-
 SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name)
 {
     return createImageFromJuceImage (loadContentJuceImage (group, name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/images/SxImage.h"
+#include "core/images/SxImageLoader.h"
 
 #include <memory>
 #include <vector>
@@ -81,14 +82,6 @@ bool loadContentData (const juce::String& group, const juce::String& name, juce:
 /** The word after key in the text of the group named group + "_optionData"; words split
     at blanks, tabs and line ends, a double-quoted text staying one word (quotes kept). */
 juce::String getContentOption (const juce::String& group, const juce::String& key);
-
-/** A new colour image (owned by the caller) converted from a framework image; null
-    when the image is null or too large. */
-SxImageRgbaBytes* createImageFromJuceImage (const juce::Image& image);
-
-/** A new grey image, (R + G + B) / 3 per pixel of a framework image; null when the
-    image is null or too large. */
-SxImageAlphaByte* createGreyImageFromJuceImage (const juce::Image& image);
 
 /** XORs every byte in place with key. */
 void xorBytes (uint8_t key, uint8_t* bytes, size_t count) noexcept;

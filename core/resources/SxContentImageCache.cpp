@@ -1,5 +1,6 @@
 #include "SxContentImageCache.h"
 #include "SxContentArchive.h"
+#include "core/images/SxRetained.h"
 
 template <typename ImageType>
 SxContentImageCacheBase<ImageType>::~SxContentImageCacheBase()
@@ -120,12 +121,12 @@ namespace
         if (auto* hit = cache.find (key))
             return hit;
 
-        auto* image = load (group, name);
+        auto* loaded = load (group, name);
+        auto image = SxRetained<std::remove_pointer_t<decltype (loaded)>>::adopt (loaded);
 
-        if (image == nullptr || cache.add (image, key))
-            return image;
+        if (image == nullptr || cache.add (image.get(), key))
+            return image.release();
 
-        image->release();
         return cache.find (key);
     }
 }

@@ -1,6 +1,7 @@
 #include "SxPropertySet.h"
 #include "SxXmlText.h"
 #include "SxZlib.h"
+#include "core/images/SxRetained.h"
 
 #include <cstring>
 #include <map>
@@ -549,11 +550,10 @@ void SxPropertySet::restoreFromXml (const juce::XmlElement& element)
             entry.getAllProperties().set ("image_data", values[p]);
             const auto path = pathPair.find (number);
 
-            if (auto* image = create (entry, "image", false))
-            {
-                add (image, path != pathPair.end() ? values[path->second] : juce::String());
-                image->release();
-            }
+            auto* loaded = create (entry, "image", false);
+
+            if (const auto image = SxRetained<std::remove_pointer_t<decltype (loaded)>>::adopt (loaded))
+                add (image.get(), path != pathPair.end() ? values[path->second] : juce::String());
 
             consumed[(size_t) p] = true;
         }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "../images/SxImage.h"
+#include "core/images/SxImage.h"
 
 //==============================================================================
 /**

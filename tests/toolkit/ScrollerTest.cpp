@@ -305,3 +305,48 @@ TEST (SxScrollerLookAndFeel, SizesAndThumb)
     }
     EXPECT_EQ (untouched.getPixelAt (6, 6).getAlpha(), 0);
 }
+
+TEST (SxScroller, ChildSkippingItsListenersStillEndsTheScrollerDrag)
+{
+    // A child that keeps its next mouse-up from its own listeners (as toolkit controls
+    // do during a press) must not keep it from the scroller listening to the content:
+    // otherwise the scroller stays click-through and the buttons inside stop working.
+    struct OwnListener  : juce::MouseListener
+    {
+        void mouseUp (const juce::MouseEvent&) override   { ++ups; }
+        int ups = 0;
+    };
+
+    struct SkippingChild  : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override   { setSkipMouseListenersOnNextMouseUp (true); }
+        void mouseUp (const juce::MouseEvent&) override     { ++ups; }
+        int ups = 0;
+    };
+
+    ScrollerRig rig (true);
+    auto* child = new SkippingChild();
+    child->setBounds (300, 10, 80, 80);
+    rig.content->addAndMakeVisible (child);
+    OwnListener own;
+    child->addMouseListener (&own, false);
+
+    rig.setAlong (200);                  // the child now sits at 100..180 of the scroller
+    rig.mouse.move (rig.at (140), 1000);
+    rig.mouse.down (rig.at (140));
+    rig.mouse.drag (rig.at (100), 200);  // slow: the view moves 40 px and does not glide
+    rig.mouse.up (rig.at (100), 200);
+
+    EXPECT_EQ (rig.along(), 240);
+    EXPECT_EQ (child->ups, 1);
+    EXPECT_EQ (own.ups, 0);              // the child's own listeners are still skipped
+
+    bool clicks = false, childClicks = false;
+    rig.scroller->getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_TRUE (clicks && childClicks);
+
+    // A button inside the scroller responds to the next click.
+    rig.setAlong (0);
+    rig.mouse.click (rig.at (140));
+    EXPECT_EQ (rig.clicks, 1);
+}

@@ -1,6 +1,7 @@
 #include "SxToolCommon.h"
 #include "OstrelleVersion.h"
 #include "core/images/SxImageLoader.h"
+#include "core/images/exif/SxExifReader.h"
 #include "core/images/formats/SxImageFormats.h"
 
 #include <map>
@@ -181,6 +182,10 @@ int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     auto& commands = sxtool::registry();
+
+    // The Exif reader's listings and warnings belong on this tool's own streams.
+    static JpegExifStreamSink exifSink (stdout, stderr);
+    setJpegExifSink (&exifSink);
 
     if (argc < 2 || commands.find (argv[1]) == commands.end())
     {

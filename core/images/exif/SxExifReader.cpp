@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -18,6 +19,17 @@ namespace
 
     JpegImageInfo imageInfo {};
     JpegExifSwitches switches;
+
+    std::recursive_mutex& readerMutex()
+    {
+        static std::recursive_mutex mutex;
+        return mutex;
+    }
+
+    /** Listings are dropped and messages go to the standard error stream, as the
+        reader has always reported them, until a caller chooses otherwise. */
+    JpegExifStreamSink defaultSink (nullptr, stderr);
+    JpegExifSink* sink = &defaultSink;
 
     JpegSection* sections = nullptr;
     int sectionCount = 0;
@@ -118,6 +130,98 @@ namespace
         else               { p[0] = (uint8_t) v; p[1] = (uint8_t) (v >> 8); }
     }
 
+    /** One 12-byte directory entry that passed the checks every directory shares. */
+    struct DirectoryEntry
+    {
+        int tag = 0;
+        int format = 0;
+        uint32_t components = 0;
+        uint32_t byteCount = 0;
+        uint8_t* value = nullptr;     ///< inside the entry (up to 4 bytes) or inside the block
+        bool valueOutside = false;    ///< the value lies at an offset, not in the entry
+        uint32_t valueOffset = 0;     ///< that offset, from the block start
+    };
+
+    /** What one kind of directory accepts and the warnings it gives (format then tag;
+        the value pointer warning takes the tag). The Exif and interoperability
+        directories accept format code 0 (no bytes), GPS and maker-note directories
+        start at 1; a null text switches its check off. */
+    struct EntryRules
+    {
+        int lowestFormat;
+        const char* badFormat;
+        const char* tooManyComponents;
+        const char* badValuePointer;
+        const char* pastEnd;
+    };
+
+    enum class EntryCheck { use, skip, endDirectory };
+
+    /** The entry at entryOffset of the block, checked: the entry itself inside the block,
+        a known format, a bounded component count, and a value that ends inside the
+        block (in 64 bits, so no offset can wrap). */
+    EntryCheck readDirectoryEntry (uint8_t* offsetBase, uint32_t exifLength, uint64_t entryOffset,
+                                   const EntryRules& rules, DirectoryEntry& out)
+    {
+        if (entryOffset + 12 > exifLength)
+        {
+            if (rules.pastEnd != nullptr)
+                exifWarning (rules.pastEnd);
+
+            return EntryCheck::endDirectory;
+        }
+
+        uint8_t* entry = offsetBase + entryOffset;
+        out.tag = get16u (entry);
+        out.format = get16u (entry + 2);
+        out.components = get32u (entry + 4);
+
+        if (out.format < rules.lowestFormat || out.format > 12)
+        {
+            exifWarning (rules.badFormat, out.format, out.tag);
+            return EntryCheck::skip;
+        }
+
+        if (rules.tooManyComponents != nullptr && out.components > 0x10000)
+        {
+            exifWarning (rules.tooManyComponents, (int) out.components, out.tag);
+            return EntryCheck::skip;
+        }
+
+        const uint64_t byteCount = (uint64_t) out.components * (uint64_t) bytesPerFormat[out.format];
+        out.value = entry + 8;
+        out.valueOutside = byteCount > 4;
+        out.valueOffset = 0;
+
+        if (out.valueOutside)
+        {
+            out.valueOffset = get32u (entry + 8);
+
+            if ((uint64_t) out.valueOffset + byteCount > exifLength)
+            {
+                exifWarning (rules.badValuePointer, out.tag);
+                return EntryCheck::skip;
+            }
+
+            out.value = offsetBase + out.valueOffset;
+        }
+
+        out.byteCount = (uint32_t) byteCount;
+        return EntryCheck::use;
+    }
+
+    const EntryRules exifDirectoryRules { 0, "Illegal number format %d for tag %04x in Exif",
+                                          "Too many components %d for tag %04x in Exif",
+                                          "Illegal value pointer for tag %04x in Exif", nullptr };
+
+    const EntryRules gpsDirectoryRules { 1, "Illegal number format %d for Exif gps tag %04x", nullptr,
+                                         "Illegal value pointer for Exif gps tag %04x",
+                                         "GPS info directory goes past end of exif" };
+
+    const EntryRules makerNoteRules { 1, "Illegal Exif number format %d for maker tag %04x",
+                                      "Too many components (%d) for Exif maker tag %04x",
+                                      "Illegal value pointer for Exif maker tag %04x", nullptr };
+
     /** Reads a value only when its bytes were given (an inline value always has 4). */
     double valueAsNumber (const uint8_t* value, int format, uint32_t byteCount)
     {
@@ -137,15 +241,60 @@ namespace
         memcpy (dest, value, n);
     }
 
-    void trace (const char* format, ...)
+    /** The formatted text, however long. */
+    std::string formatText (const char* format, va_list args)
+    {
+        char small[512];
+        va_list copy;
+        va_copy (copy, args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        const int needed = vsnprintf (small, sizeof (small), format, copy);
+        va_end (copy);
+
+        if (needed < 0)
+            return {};
+
+        if ((size_t) needed < sizeof (small))
+            return std::string (small, (size_t) needed);
+
+        std::string text ((size_t) needed + 1, '\0');
+        vsnprintf (&text[0], text.size(), format, args);
+#pragma GCC diagnostic pop
+        text.resize ((size_t) needed);
+        return text;
+    }
+
+    /** Trace and map output, to the sink's listing. */
+    __attribute__ ((format (printf, 1, 2))) void listing (const char* format, ...)
+    {
+        va_list args;
+        va_start (args, format);
+        const auto text = formatText (format, args);
+        va_end (args);
+        sink->writeListing (text.c_str());
+    }
+
+    /** Lines about the file being read, to the sink's messages. */
+    __attribute__ ((format (printf, 1, 2))) void message (const char* format, ...)
+    {
+        va_list args;
+        va_start (args, format);
+        const auto text = formatText (format, args);
+        va_end (args);
+        sink->writeMessage (text.c_str());
+    }
+
+    __attribute__ ((format (printf, 1, 2))) void trace (const char* format, ...)
     {
         if (switches.traceLevel == 0)
             return;
 
         va_list args;
         va_start (args, format);
-        vprintf (format, args);
+        const auto text = formatText (format, args);
         va_end (args);
+        sink->writeListing (text.c_str());
     }
 
     //==============================================================================
@@ -274,16 +423,16 @@ namespace
 
         if (format == fmtString || format == fmtUndefined)
         {
-            printf ("\"");
+            listing ("\"");
             bool inRun = false;
 
             for (uint32_t a = 0; a + 1 < byteCount; ++a)
             {
-                if (value[a] >= 32) { putchar (value[a]); inRun = false; }
-                else if (! inRun)   { putchar ('?'); inRun = true; }
+                if (value[a] >= 32) { listing ("%c", value[a]); inRun = false; }
+                else if (! inRun)   { listing ("?"); inRun = true; }
             }
 
-            printf ("\"\n");
+            listing ("\"\n");
             return;
         }
 
@@ -294,22 +443,22 @@ namespace
             const uint8_t* p = value + (size_t) a * (size_t) bytesPerFormat[format];
 
             if (a > 0)
-                printf (", ");
+                listing (", ");
 
             switch (format)
             {
-                case fmtByte: case fmtSByte:   printf ("%02x", *p); break;
-                case fmtUShort:                printf ("%d", get16u (p)); break;
-                case fmtULong: case fmtSLong:  printf ("%d", get32s (p)); break;
-                case fmtSShort:                printf ("%hd", (short) get16u (p)); break;
-                case fmtURational:             printf ("%u/%u", get32u (p), get32u (p + 4)); break;
-                case fmtSRational:             printf ("%d/%d", get32s (p), get32s (p + 4)); break;
-                case fmtSingle: case fmtDouble: printf ("%f", convertExifValue (p, format)); break;
-                default:                       printf ("Unknown format %d:", format); break;
+                case fmtByte: case fmtSByte:   listing ("%02x", *p); break;
+                case fmtUShort:                listing ("%d", get16u (p)); break;
+                case fmtULong: case fmtSLong:  listing ("%d", get32s (p)); break;
+                case fmtSShort:                listing ("%hd", (short) get16u (p)); break;
+                case fmtURational:             listing ("%u/%u", get32u (p), get32u (p + 4)); break;
+                case fmtSRational:             listing ("%d/%d", get32s (p), get32s (p + 4)); break;
+                case fmtSingle: case fmtDouble: listing ("%f", convertExifValue (p, format)); break;
+                default:                       listing ("Unknown format %d:", format); break;
             }
         }
 
-        printf (components > 16 ? "...\n" : "\n");
+        listing (components > 16 ? "...\n" : "\n");
     }
 
     //==============================================================================
@@ -453,6 +602,35 @@ namespace
 }
 
 //==============================================================================
+JpegExifReadLock::JpegExifReadLock() : lock (readerMutex()) {}
+JpegExifReadLock::~JpegExifReadLock() = default;
+
+void JpegExifStreamSink::writeListing (const char* text)
+{
+    if (listings != nullptr)
+        fputs (text, listings);
+}
+
+void JpegExifStreamSink::writeMessage (const char* text)
+{
+    if (messages != nullptr)
+        fputs (text, messages);
+}
+
+void setJpegExifSink (JpegExifSink* newSink)
+{
+    const JpegExifReadLock lock;
+    sink = newSink != nullptr ? newSink : &defaultSink;
+}
+
+JpegImageInfo readJpegImageInfo (const char* path, int readMode)
+{
+    const JpegExifReadLock lock;
+    resetJpegExifInfo();
+    loadJpegExifInfo (path, readMode);
+    return imageInfo;
+}
+
 JpegImageInfo& getJpegImageInfo() noexcept         { return imageInfo; }
 JpegSection* getJpegSections() noexcept            { return sections; }
 int getJpegSectionCount() noexcept                 { return sectionCount; }
@@ -462,21 +640,27 @@ const char* getLastExifFatalError() noexcept       { return lastFatal; }
 
 void exifWarning (const char* format, int a, int b)
 {
+    const JpegExifReadLock lock;
+
     if (switches.suppressWarnings || warningsLeft <= 0)
         return;
 
     --warningsLeft;
 
-    fprintf (stderr, "\nNonfatal Error : ");
+    // One message per warning, so a sink that logs line by line keeps it whole.
+    std::string text = "\nNonfatal Error : ";
 
     if (switches.currentFile != nullptr)
-        fprintf (stderr, "'%s' ", switches.currentFile);
+        text += "'" + std::string (switches.currentFile) + "' ";
 
+    char body[512];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    fprintf (stderr, format, a, b);
+    snprintf (body, sizeof (body), format, a, b);
 #pragma GCC diagnostic pop
-    fprintf (stderr, "\n");
+    text += body;
+    text += "\n";
+    sink->writeMessage (text.c_str());
 }
 
 void exifFatalError (const char* message)
@@ -487,6 +671,7 @@ void exifFatalError (const char* message)
 
 void resetJpegExifInfo()
 {
+    const JpegExifReadLock lock;
     if (sections == nullptr)
     {
         sections = (JpegSection*) calloc (5, sizeof (JpegSection));
@@ -505,12 +690,14 @@ void resetJpegExifInfo()
 
 void discardJpegExifInfo()
 {
+    const JpegExifReadLock lock;
     resetJpegExifInfo();
     clearReaderState();
 }
 
 double convertExifValue (const void* valuePtr, int type)
 {
+    const JpegExifReadLock lock;
     auto* p = (const uint8_t*) valuePtr;
 
     switch (type)
@@ -562,6 +749,7 @@ double convertExifValue (const void* valuePtr, int type)
 //==============================================================================
 int loadJpegExifInfo (const char* path, int readMode)
 {
+    const JpegExifReadLock lock;
     clearReaderState();
     lastFatal = nullptr;
 
@@ -569,7 +757,7 @@ int loadJpegExifInfo (const char* path, int readMode)
 
     if (file == nullptr)
     {
-        fprintf (stderr, "can't open '%s'\n", path);
+        message ("can't open '%s'\n", path);
         return 0;
     }
 
@@ -580,7 +768,7 @@ int loadJpegExifInfo (const char* path, int readMode)
         if (readMode == (jpegReadMetadata | jpegReadAny))
             result = 1;
         else
-            fprintf (stderr, "Not JPEG: %s\n", path);
+            message ("Not JPEG: %s\n", path);
     }
 
     fclose (file);
@@ -593,6 +781,7 @@ int loadJpegExifInfo (const char* path, int readMode)
 
 int readJpegSectionList (FILE* file, int readMode)
 {
+    const JpegExifReadLock lock;
     // Nothing of an earlier file may survive into this one: a photo without resolution
     // tags must not inherit the last photo's resolution.
     clearReaderState();
@@ -685,7 +874,7 @@ int readJpegSectionList (FILE* file, int readMode)
                     break;
 
                 case 0xD9:
-                    fprintf (stderr, "No image in jpeg!\n");
+                    message ("No image in jpeg!\n");
                     return 0;
 
                 case 0xDA:
@@ -720,7 +909,7 @@ int readJpegSectionList (FILE* file, int readMode)
 
                 case 0xE0:
                     if (length < 7 || memcmp (data + 2, "JFIF\0", 5) != 0)
-                        fprintf (stderr, "Header missing JFIF marker\n");
+                        message ("Header missing JFIF marker\n");
 
                     if (length >= 16)
                     {
@@ -732,18 +921,18 @@ int readJpegSectionList (FILE* file, int readMode)
                         if (switches.traceLevel)
                         {
                             const int units = imageInfo.jfifResolutionUnits;
-                            printf ("JFIF SOI marker: Units: %d ", units);
-                            printf ("%s", units == 0 ? "(aspect ratio)" : units == 1 ? "(dots per inch)"
+                            listing ("JFIF SOI marker: Units: %d ", units);
+                            listing ("%s", units == 0 ? "(aspect ratio)" : units == 1 ? "(dots per inch)"
                                                       : units == 2 ? "(dots per cm)" : "(unknown)");
-                            printf ("  X-density=%d Y-density=%d\n", imageInfo.jfifXDensity, imageInfo.jfifYDensity);
+                            listing ("  X-density=%d Y-density=%d\n", imageInfo.jfifXDensity, imageInfo.jfifYDensity);
 
                             if (data[14] != 0 || data[15] != 0)
-                                fprintf (stderr, "Ignoring jfif header thumbnail\n");
+                                message ("Ignoring jfif header thumbnail\n");
                         }
                     }
                     else
                     {
-                        fprintf (stderr, "Jfif header too short\n");
+                        message ("Jfif header too short\n");
                     }
 
                     dropLastSection();
@@ -804,6 +993,7 @@ int readJpegSectionList (FILE* file, int readMode)
 //==============================================================================
 void parseExifSegment (uint8_t* section, unsigned length)
 {
+    const JpegExifReadLock lock;
     focalPlaneXRes = 0;
     focalPlaneUnits = 0;
     exifImageWidth = 0;
@@ -861,16 +1051,16 @@ void parseExifSegment (uint8_t* section, unsigned length)
 
     if (switches.showMap)
     {
-        printf ("Map: %05d- End of exif\n", (int) (length - 8));
+        listing ("Map: %05d- End of exif\n", (int) (length - 8));
 
         for (unsigned a = 0; a < length - 8; a += 10)
         {
-            printf ("Map: %05d ", (int) a);
+            listing ("Map: %05d ", (int) a);
 
             for (unsigned b = 0; b < 10 && a + b < length - 8; ++b)
-                printf (" %02x", offsetBase[a + b]);
+                listing (" %02x", offsetBase[a + b]);
 
-            printf ("\n");
+            listing ("\n");
         }
     }
 
@@ -885,6 +1075,7 @@ void parseExifSegment (uint8_t* section, unsigned length)
 
 void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength, int nestingLevel)
 {
+    const JpegExifReadLock lock;
     // Links beyond the nesting limit count against the budget too: a directory listing
     // thousands of them would otherwise print thousands of warnings for every
     // directory above it.
@@ -917,7 +1108,7 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
     }
 
     if (switches.showMap)
-        printf ("Map: %05d-%05d: Directory\n", (int) dirOffset, (int) dirEnd + 3);
+        listing ("Map: %05d-%05d: Directory\n", (int) dirOffset, (int) dirEnd + 3);
 
     trace ("(dir has %d entries)\n", numEntries);
 
@@ -926,43 +1117,23 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
 
     for (int de = 0; de < numEntries; ++de)
     {
-        uint8_t* entry = directory + 2 + 12 * de;
-        const int tag = get16u (entry);
-        const int format = get16u (entry + 2);
-        const uint32_t components = get32u (entry + 4);
+        DirectoryEntry e;
 
-        if (format > 12)
-        {
-            exifWarning ("Illegal number format %d for tag %04x in Exif", format, tag);
+        if (readDirectoryEntry (offsetBase, exifLength, dirOffset + 2 + 12 * (uint64_t) de, exifDirectoryRules, e)
+              != EntryCheck::use)
             continue;
-        }
 
-        if (components > 0x10000)
+        const int tag = e.tag, format = e.format;
+        const uint32_t components = e.components, byteCount = e.byteCount;
+        uint8_t* value = e.value;
+
+        if (e.valueOutside)
         {
-            exifWarning ("Too many components %d for tag %04x in Exif", (int) components, tag);
-            continue;
-        }
-
-        const uint32_t byteCount = components * (uint32_t) bytesPerFormat[format];
-        uint8_t* value = entry + 8;
-
-        if (byteCount > 4)
-        {
-            const uint32_t offsetVal = get32u (entry + 8);
-
-            if ((uint64_t) offsetVal + byteCount > exifLength)
-            {
-                exifWarning ("Illegal value pointer for tag %04x in Exif", tag);
-                continue;
-            }
-
-            value = offsetBase + offsetVal;
-
-            if (offsetVal > imageInfo.largestExifOffset)
-                imageInfo.largestExifOffset = offsetVal;
+            if (e.valueOffset > imageInfo.largestExifOffset)
+                imageInfo.largestExifOffset = e.valueOffset;
 
             if (switches.showMap)
-                printf ("Map: %05u-%05u:   Data for tag %04x\n", offsetVal, offsetVal + byteCount - 1, tag);
+                listing ("Map: %05u-%05u:   Data for tag %04x\n", e.valueOffset, e.valueOffset + byteCount - 1, tag);
         }
 
         const uint32_t bytesLeft = exifLength - (uint32_t) (value - offsetBase);
@@ -976,9 +1147,9 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
         if (switches.traceLevel)
         {
             if (const char* name = exifTagName (tag))
-                printf ("%*s    %s = ", nestingLevel * 4, "", name);
+                listing ("%*s    %s = ", nestingLevel * 4, "", name);
             else
-                printf ("%*s    Unknown Tag %04x Value = ", nestingLevel * 4, "", tag);
+                listing ("%*s    Unknown Tag %04x Value = ", nestingLevel * 4, "", tag);
 
             traceValue (value, format, byteCount, components);
         }
@@ -1188,7 +1359,7 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
             trace ("Thumbnail size: %d bytes\n", (int) thumbSize);
 
             if (switches.showMap)
-                printf ("Map: %05d-%05d: Thumbnail\n", (int) thumbOffset, (int) (thumbOffset + thumbSize));
+                listing ("Map: %05d-%05d: Thumbnail\n", (int) thumbOffset, (int) (thumbOffset + thumbSize));
         }
     }
 }
@@ -1196,6 +1367,7 @@ void parseExifDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifL
 //==============================================================================
 void parseGpsDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength)
 {
+    const JpegExifReadLock lock;
     // Every GPS link of a block may name the same large directory; the budget keeps
     // that from multiplying the work.
     if (! takeDirectoryFromBudget())
@@ -1219,45 +1391,23 @@ void parseGpsDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLe
 
     for (int de = 0; de < numEntries; ++de)
     {
-        const uint64_t entryOffset = dirOffset + 2 + 12 * (uint64_t) de;
+        DirectoryEntry e;
+        const auto check = readDirectoryEntry (offsetBase, exifLength, dirOffset + 2 + 12 * (uint64_t) de, gpsDirectoryRules, e);
 
-        if (entryOffset + 12 > exifLength)
-        {
-            exifWarning ("GPS info directory goes past end of exif");
+        if (check == EntryCheck::endDirectory)
             return;
-        }
 
-        uint8_t* entry = offsetBase + entryOffset;
-        const int tag = get16u (entry);
-        const int format = get16u (entry + 2);
-        const uint32_t components = get32u (entry + 4);
-
-        if (format < 1 || format > 12)
-        {
-            exifWarning ("Illegal number format %d for Exif gps tag %04x", format, tag);
+        if (check == EntryCheck::skip)
             continue;
-        }
 
-        const uint64_t byteCount = (uint64_t) components * (uint64_t) bytesPerFormat[format];
-        uint8_t* value = entry + 8;
-
-        if (byteCount > 4)
-        {
-            const uint32_t offsetVal = get32u (entry + 8);
-
-            if ((uint64_t) offsetVal + byteCount > exifLength)
-            {
-                exifWarning ("Illegal value pointer for Exif gps tag %04x", tag);
-                continue;
-            }
-
-            value = offsetBase + offsetVal;
-        }
+        const int tag = e.tag, format = e.format;
+        const uint32_t components = e.components, byteCount = e.byteCount;
+        uint8_t* value = e.value;
 
         if (switches.traceLevel)
         {
-            if (tag <= 29) printf ("        GPS%s =", gpsTagName (tag));
-            else           printf ("        Illegal GPS tag %04x=", tag);
+            if (tag <= 29) listing ("        GPS%s =", gpsTagName (tag));
+            else           listing ("        Illegal GPS tag %04x=", tag);
             traceValue (value, format, (uint32_t) byteCount, components);
         }
 
@@ -1296,6 +1446,7 @@ void parseGpsDirectory (uint8_t* directory, uint8_t* offsetBase, unsigned exifLe
 
 void parseMakerNote (uint8_t* value, unsigned byteCount, uint8_t* offsetBase, unsigned exifLength)
 {
+    const JpegExifReadLock lock;
     if (strstr (imageInfo.cameraMake, "Canon") != nullptr)
     {
         const bool savedOrder = motorolaOrder;
@@ -1308,17 +1459,18 @@ void parseMakerNote (uint8_t* value, unsigned byteCount, uint8_t* offsetBase, un
     if (switches.traceLevel)
     {
         for (unsigned a = 0; a < byteCount && a < 11; ++a)
-            printf (" %02x", value[a]);
+            listing (" %02x", value[a]);
 
         if (byteCount > 11)
-            printf ("...");
+            listing ("...");
 
-        printf (" (%d bytes)\n", (int) byteCount);
+        listing (" (%d bytes)\n", (int) byteCount);
     }
 }
 
 void parseCanonMakerNote (uint8_t* directory, uint8_t* offsetBase, unsigned exifLength)
 {
+    const JpegExifReadLock lock;
     if (! takeDirectoryFromBudget())
         return;
 
@@ -1340,42 +1492,19 @@ void parseCanonMakerNote (uint8_t* directory, uint8_t* offsetBase, unsigned exif
 
     for (int de = 0; de < numEntries; ++de)
     {
-        uint8_t* entry = directory + 2 + 12 * de;
-        const int tag = get16u (entry);
-        const int format = get16u (entry + 2);
-        const uint32_t components = get32u (entry + 4);
+        DirectoryEntry e;
 
-        if (format < 1 || format > 12)
-        {
-            exifWarning ("Illegal Exif number format %d for maker tag %04x", format, tag);
+        if (readDirectoryEntry (offsetBase, exifLength, dirOffset + 2 + 12 * (uint64_t) de, makerNoteRules, e)
+              != EntryCheck::use)
             continue;
-        }
 
-        if (components > 0x10000)
-        {
-            exifWarning ("Too many components (%d) for Exif maker tag %04x", (int) components, tag);
-            continue;
-        }
-
-        const uint32_t byteCount = components * (uint32_t) bytesPerFormat[format];
-        uint8_t* value = entry + 8;
-
-        if (byteCount > 4)
-        {
-            const uint32_t offsetVal = get32u (entry + 8);
-
-            if ((uint64_t) offsetVal + byteCount > exifLength)
-            {
-                exifWarning ("Illegal value pointer for Exif maker tag %04x", tag);
-                continue;
-            }
-
-            value = offsetBase + offsetVal;
-        }
+        const int tag = e.tag, format = e.format;
+        const uint32_t components = e.components, byteCount = e.byteCount;
+        uint8_t* value = e.value;
 
         if (switches.traceLevel)
         {
-            printf ("            Canon maker tag %04x Value = ", tag);
+            listing ("            Canon maker tag %04x Value = ", tag);
             traceValue (value, format, byteCount, components);
         }
 
@@ -1412,6 +1541,7 @@ void parseCanonMakerNote (uint8_t* directory, uint8_t* offsetBase, unsigned exif
 
 void readJpegComment (uint8_t* section, int length)
 {
+    const JpegExifReadLock lock;
     int n = length - 2;
 
     // One byte is kept for the terminating zero.
@@ -1437,6 +1567,7 @@ void readJpegComment (uint8_t* section, int length)
 
 void estimateJpegQuality (uint8_t* section, int length)
 {
+    const JpegExifReadLock lock;
     double sum = 0, sumSquares = 0;
     bool allOnes = true;
     const int* reference = nullptr;
@@ -1456,7 +1587,7 @@ void estimateJpegQuality (uint8_t* section, int length)
         if (index == 1) reference = referenceTables().chrominance;
 
         if (switches.traceLevel)
-            printf ("DQT:  table %d precision %d\n", index, precision);
+            listing ("DQT:  table %d precision %d\n", index, precision);
 
         for (int i = 0; i < 64; ++i)
         {
@@ -1464,7 +1595,7 @@ void estimateJpegQuality (uint8_t* section, int length)
             pos += entrySize;
 
             if (switches.traceLevel)
-                printf ("%5u%s", (unsigned) entry, (i % 8) == 7 ? "\n" : " ");
+                listing ("%5u%s", (unsigned) entry, (i % 8) == 7 ? "\n" : " ");
 
             if (reference != nullptr)
             {
@@ -1485,7 +1616,7 @@ void estimateJpegQuality (uint8_t* section, int length)
             const double quality = allOnes ? 100.0 : (mean <= 100.0 ? (200.0 - mean) / 2.0 : 5000.0 / mean);
 
             if (switches.traceLevel)
-                printf ("Approximate quality factor for qtable %d: %.0f (scale %.2f, var %.2f)\n",
+                listing ("Approximate quality factor for qtable %d: %.0f (scale %.2f, var %.2f)\n",
                         index, quality, mean, sumSquares - mean * mean);
             else if (index == 0)
                 imageInfo.qualityGuess = asInt (quality + 0.5);
@@ -1547,6 +1678,7 @@ namespace
 
 int setExifOrientationUpright (uint8_t* payload, size_t size) noexcept
 {
+    const JpegExifReadLock lock;
     if (size < 14 || memcmp (payload, "Exif\0\0", 6) != 0)
         return 0;
 

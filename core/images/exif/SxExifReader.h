@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 //==============================================================================
 /**
@@ -12,9 +13,16 @@
     record: above all the Exif orientation and resolution, beside them the camera,
     exposure, date, comment, GPS, thumbnail and quality information.
 
-    All state is process-wide and unguarded: read one file at a time, on one thread.
+    The state is process-wide and guarded by one lock: every entry point below takes
+    it for the whole of its work, and a caller that reads the record or the section
+    list after a read holds a JpegExifReadLock across the read and its use (or calls
+    readJpegImageInfo, which does both). So the document's open and a preview worker,
+    or two batch jobs in one process, can read photographs at the same time without
+    seeing each other's results.
+
     Every read of the Exif block stays inside the section that holds it; a damaged
-    block gives warnings on stderr and skips what is damaged, never more.
+    block gives warnings and skips what is damaged, never more. The reader prints
+    nothing itself: listings and warnings go to the sink set with setJpegExifSink.
 */
 
 /** One kept section of a JPEG file. */
@@ -76,7 +84,68 @@ struct JpegImageInfo
     int32_t qualityGuess;
 };
 
-/** The process-wide record. */
+//==============================================================================
+/**
+    Holds the reader for one caller: reads and the use of what they leave in the
+    record and the section list cannot interleave with another thread's. The lock is
+    recursive, so the entry points below may be called while it is held.
+*/
+class JpegExifReadLock
+{
+public:
+    JpegExifReadLock();
+    ~JpegExifReadLock();
+
+private:
+    std::unique_lock<std::recursive_mutex> lock;
+
+    JpegExifReadLock (const JpegExifReadLock&) = delete;
+    JpegExifReadLock& operator= (const JpegExifReadLock&) = delete;
+};
+
+/** Resets the reader, reads the file's headers with the given mode and returns a copy
+    of the record, all under the reader's lock. A file that cannot be read gives the
+    record of a failed read (orientation 0). */
+JpegImageInfo readJpegImageInfo (const char* path, int readMode = jpegReadMetadata | jpegReadAny);
+
+//==============================================================================
+/**
+    Where the reader's texts go. Listings are the trace and map output that the
+    switches turn on; messages are the warnings and the lines about files that cannot
+    be read. Each call carries a piece of text, and the pieces joined are exactly what
+    the reader would print.
+*/
+class JpegExifSink
+{
+public:
+    virtual ~JpegExifSink() = default;
+
+    virtual void writeListing (const char* text) = 0;
+    virtual void writeMessage (const char* text) = 0;
+};
+
+/** A sink that writes listings and messages to two open streams (either may be null
+    to drop those texts); command-line tools pass standard output and standard error. */
+class JpegExifStreamSink  : public JpegExifSink
+{
+public:
+    JpegExifStreamSink (FILE* listingStream, FILE* messageStream) noexcept
+        : listings (listingStream), messages (messageStream) {}
+
+    void writeListing (const char* text) override;
+    void writeMessage (const char* text) override;
+
+private:
+    FILE* listings;
+    FILE* messages;
+};
+
+/** Sets the sink of every later read (it must outlive its use); null restores the
+    default, which drops listings and writes messages to the standard error stream. */
+void setJpegExifSink (JpegExifSink* sink);
+
+//==============================================================================
+/** The process-wide record (hold a JpegExifReadLock while using it). */
 JpegImageInfo& getJpegImageInfo() noexcept;
 
 /** The kept sections of the last read, and their number. */

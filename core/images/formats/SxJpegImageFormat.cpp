@@ -1,5 +1,6 @@
 #include "SxImageFormats.h"
 #include "core/images/SxImage.h"
+#include "core/images/SxRetained.h"
 #include "core/images/exif/SxExifReader.h"
 #include "core/storage/SxBase64.h"
 
@@ -267,17 +268,11 @@ namespace
 
     struct OwnImageTarget : RowTarget
     {
-        SxImageRgbaBytes* image = nullptr;
-
-        ~OwnImageTarget() override
-        {
-            if (image != nullptr)
-                image->release();
-        }
+        SxRetained<SxImageRgbaBytes> image;
 
         bool create (int width, int height) override
         {
-            image = SxImageRgbaBytes::create (width, height);
+            image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::create (width, height));
             return image != nullptr;
         }
 
@@ -308,7 +303,7 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input
     if (! decodeJpeg (data, target))
         return nullptr;
 
-    return std::exchange (target.image, nullptr);
+    return target.image.release();
 }
 
 bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
