@@ -3,6 +3,7 @@
 #include "LayerHost.h"
 #include "LayerManager.h"
 #include "LayerRegistry.h"
+#include "LayerStateKeys.h"
 
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
@@ -76,18 +77,7 @@ void Layer::copySettingsFrom (const Layer& other)
     SxPropertySet t;
     const_cast<Layer&> (other).saveSettings (t, false);
 
-    t.setIntValue ("SubLayerCount", (int) other.subLayers.size());
-
-    for (size_t j = 0; j < other.subLayers.size(); ++j)
-    {
-        auto* sub = other.subLayers[j];
-        const auto index = juce::String ((int) j);
-        t.setStringValue ("SubLayerClassNameSub" + index, getLayerClassName (*sub));
-
-        SxPropertySet subSettings;
-        sub->saveSettings (subSettings, false);
-        subSettings.saveAsXmlValue (t, "SubLayerEffectDictionarySub" + index);
-    }
+    writeSubLayerEntries (t, {}, other);
 
     selected = false;
     setNeedsRender (true);
@@ -97,28 +87,8 @@ void Layer::copySettingsFrom (const Layer& other)
 
     loadSettings (t, false);
 
-    const int count = juce::jlimit (0, t.getAllProperties().size(), t.getIntValue ("SubLayerCount", 0));
-
-    for (int j = 0; j < count; ++j)
-    {
-        const auto index = juce::String (j);
-        std::unique_ptr<Layer> sub (createLayerByClassName (t.getValue ("SubLayerClassNameSub" + index, {})));
-
-        if (sub == nullptr)
-            continue;
-
-        sub->parentLayer = this;
-        SxPropertySet subSettings;
-
-        if (! subSettings.restoreFromXmlValue (t, "SubLayerEffectDictionarySub" + index))
-            continue;
-
-        sub->loadSettings (subSettings, false);
-        sub->layerManager = layerManager;
-        sub->selected = false;
-        sub->setNeedsRender (true);
-        subLayers.push_back (sub.release());
-    }
+    // The copied sub-layers come after the ones this layer already holds.
+    readSubLayerEntries (t, {}, *this, layerManager, layerCallback);
 }
 
 LayerItem* Layer::createLayerItem()

@@ -159,12 +159,6 @@ private:
     /** Deletes the layer, or only detaches it from this manager when it is a kept prototype. */
     void disposeLayer (Layer* layer);
 
-    /** Reads the sub-layers stored under the index into the layer. */
-    void readSubLayers (const SxPropertySet& set, const juce::String& index, Layer& layer, LayerCallback* host);
-
-    /** Writes the sub-layer keys of a layer under the index. */
-    static void writeSubLayers (SxPropertySet& set, const juce::String& index, const Layer& layer);
-
     /** The single-effect path of loadState. */
     void loadIntoKeptEffect (const SxPropertySet& set, int count, LayerCallback* host, const bool& asChildSets);
 

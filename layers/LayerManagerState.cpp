@@ -2,21 +2,12 @@
 
 #include "LayerHost.h"
 #include "LayerRegistry.h"
+#include "LayerStateKeys.h"
 
 #include "core/storage/SxPropertySet.h"
 
 namespace
 {
-    /** A count read from a file: never negative and never more than the set could back
-        with one property per entry. */
-    int boundedCount (const SxPropertySet& set, const juce::String& key)
-    {
-        const int stored = set.getIntValue (key, 0);
-        // Reading the pair count changes nothing; the framework only offers it non-const.
-        const int pairs = const_cast<SxPropertySet&> (set).getAllProperties().size();
-        return juce::jlimit (0, pairs, stored);
-    }
-
     /** The XML form of a layer's settings, saved without child sets. */
     void writeSettingsXml (SxPropertySet& target, const juce::String& key, Layer& layer)
     {
@@ -49,7 +40,14 @@ SxPropertySet LayerManager::readLayerSettings (const SxPropertySet& set, const j
     return settings;
 }
 
-void LayerManager::writeSubLayers (SxPropertySet& set, const juce::String& index, const Layer& layer)
+int readBoundedCount (const SxPropertySet& set, const juce::String& key)
+{
+    // Reading the pair count changes nothing; the framework only offers it non-const.
+    const int pairs = const_cast<SxPropertySet&> (set).getAllProperties().size();
+    return juce::jlimit (0, pairs, set.getIntValue (key, 0));
+}
+
+void writeSubLayerEntries (SxPropertySet& set, const juce::String& index, const Layer& layer)
 {
     set.setIntValue ("SubLayerCount" + index, (int) layer.subLayers.size());
 
@@ -62,9 +60,10 @@ void LayerManager::writeSubLayers (SxPropertySet& set, const juce::String& index
     }
 }
 
-void LayerManager::readSubLayers (const SxPropertySet& set, const juce::String& index, Layer& layer, LayerCallback* host)
+void readSubLayerEntries (const SxPropertySet& set, const juce::String& index, Layer& parent,
+                          LayerManager* manager, LayerCallback* host)
 {
-    const int count = boundedCount (set, "SubLayerCount" + index);
+    const int count = readBoundedCount (set, "SubLayerCount" + index);
 
     for (int j = 0; j < count; ++j)
     {
@@ -74,18 +73,22 @@ void LayerManager::readSubLayers (const SxPropertySet& set, const juce::String& 
         if (sub == nullptr)
             continue;
 
-        sub->layerManager = this;
+        sub->layerManager = manager;
         sub->layerCallback = host;
-        sub->parentLayer = &layer;
+        sub->parentLayer = &parent;
 
-        const auto key = "SubLayerEffectDictionary" + suffix;
+        SxPropertySet settings;
 
-        if (! set.containsKey (key))
+        // Without its settings text the sub-layer is discarded.
+        if (! settings.restoreFromXmlValue (set, "SubLayerEffectDictionary" + suffix)
+             && ! set.containsKey ("SubLayerEffectDictionary" + suffix))
             continue;
 
-        sub->loadSettings (readLayerSettings (set, key, false), false);
-        sub->layerManager = this;
-        layer.subLayers.push_back (sub.release());
+        sub->loadSettings (settings, false);
+        sub->layerManager = manager;
+        sub->selected = false;
+        sub->setNeedsRender (true);
+        parent.subLayers.push_back (sub.release());
     }
 }
 
@@ -109,14 +112,14 @@ void LayerManager::saveState (SxPropertySet& set, const bool& asChildSets)
         else
             settings.saveAsXmlValue (set, "EffectDictionary" + index);
 
-        writeSubLayers (set, index, *layer);
+        writeSubLayerEntries (set, index, *layer);
     }
 }
 
 void LayerManager::loadState (const SxPropertySet& set, LayerCallback* host, const bool& asChildSets, bool shouldRequestRender)
 {
     const int sel = set.getIntValue ("SelectedLayer", -1);
-    const int count = boundedCount (set, "LayerCount");
+    const int count = readBoundedCount (set, "LayerCount");
 
     // Quick path: an undo snapshot of an unchanged stack changes one layer in place.
     if (asChildSets && (int) layers.size() == count + 1 && sel == getSelectedLayerIndex())
@@ -163,7 +166,7 @@ void LayerManager::loadState (const SxPropertySet& set, LayerCallback* host, con
             layer->layerCallback = host;
             layer->loadSettings (readLayerSettings (set, "EffectDictionary" + index, asChildSets), asChildSets);
             layer->layerManager = this;
-            readSubLayers (set, index, *layer, host);
+            readSubLayerEntries (set, index, *layer, this, host);
             layers.push_back (layer.release());
         }
     }
@@ -210,6 +213,8 @@ void LayerManager::loadIntoKeptEffect (const SxPropertySet& set, int count, Laye
 
 void LayerManager::saveSelectedLayers (SxPropertySet& set)
 {
+    // Written first so the key leads the set; the final value follows the loop.
+    set.setIntValue ("LayerCount", 0);
     int k = 0;
 
     for (size_t i = 1; i < layers.size(); ++i)
@@ -222,7 +227,7 @@ void LayerManager::saveSelectedLayers (SxPropertySet& set)
         const auto index = juce::String (k);
         set.setStringValue ("ClassName" + index, getLayerClassName (*layer));
         writeSettingsXml (set, "EffectDictionary" + index, *layer);
-        writeSubLayers (set, index, *layer);
+        writeSubLayerEntries (set, index, *layer);
         ++k;
     }
 
@@ -232,7 +237,7 @@ void LayerManager::saveSelectedLayers (SxPropertySet& set)
 
 bool LayerManager::addLayersFromState (const SxPropertySet& set, LayerCallback* host)
 {
-    const int count = boundedCount (set, "LayerCount");
+    const int count = readBoundedCount (set, "LayerCount");
     const int m = LayerHost::maximumLayerCount();
 
     if (m != -1 && m >= 0 && m < (int) layers.size() - 1 + count)
@@ -253,7 +258,7 @@ bool LayerManager::addLayersFromState (const SxPropertySet& set, LayerCallback* 
         {
             layer->loadSettings (readLayerSettings (set, "EffectDictionary" + index, false), false);
             layer->layerManager = this;
-            readSubLayers (set, index, *layer, host);
+            readSubLayerEntries (set, index, *layer, this, host);
         }
 
         layers.push_back (layer.release());
