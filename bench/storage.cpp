@@ -2,6 +2,7 @@
 
 #include "core/storage/SxBase64.h"
 #include "core/storage/SxPropertySet.h"
+#include "core/storage/SxXmlText.h"
 
 #include <cmath>
 
@@ -110,6 +111,32 @@ static void BM_SetWithImageFromXmlText (benchmark::State& state)
     }
 }
 BENCHMARK (BM_SetWithImageFromXmlText)->Unit (benchmark::kMillisecond);
+
+// The parse alone, by the hardened parser and (for comparison in the same run) by the
+// framework's own parser it replaced.
+static void BM_ParseXmlText (benchmark::State& state)
+{
+    auto& f = fixture();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (SxXmlText::parse (f.xmlText));
+
+    state.counters["textBytes"] = (double) f.xmlText.getNumBytesAsUTF8();
+}
+BENCHMARK (BM_ParseXmlText)->Unit (benchmark::kMillisecond);
+
+static void BM_ParseXmlTextWithFramework (benchmark::State& state)
+{
+    auto& f = fixture();
+
+    for (auto _ : state)
+    {
+        juce::XmlDocument document (f.xmlText);
+        document.setEmptyTextElementsIgnored (false);
+        benchmark::DoNotOptimize (document.getDocumentElement());
+    }
+}
+BENCHMARK (BM_ParseXmlTextWithFramework)->Unit (benchmark::kMillisecond);
 
 static void BM_StreamFormWrite (benchmark::State& state)
 {

@@ -41,6 +41,116 @@ namespace
         auto grey = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (colour));
         return grey->isNull() ? nullptr : grey.release();
     }
+
+    /** Copies raster rows (red, green, blue, alpha bytes; the bottom row of the piece
+        first, rows stride pixels apart) into image rows top..top+rows-1, columns
+        left..left+columns-1. */
+    void copyRasterRows (const uint32_t* raster, uint32_t stride, uint32_t rows, uint32_t columns,
+                         SxImageRgbaBytes& image, uint32_t top, uint32_t left)
+    {
+        for (uint32_t i = 0; i < rows; ++i)
+        {
+            const auto* src = reinterpret_cast<const uint8_t*> (raster + (size_t) (rows - 1 - i) * stride);
+            SxPixel* dst = image.getLinePointer ((int) (top + i)) + left;
+
+            for (uint32_t x = 0; x < columns; ++x, src += 4)
+                dst[x] = { src[3], src[0], src[1], src[2] };
+        }
+    }
+
+    /** Reads the whole picture with libtiff's RGBA reader, one strip or tile at a time
+        straight into the image, so the memory needed is the image and one piece (not
+        a second whole-image raster). Files stored in another orientation than top
+        row first are read whole, as the reader turns them as a whole. */
+    SxImageRgbaBytes* readTiffPixels (TIFF* tiff)
+    {
+        uint32_t width = 0, height = 0;
+        TIFFGetField (tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField (tiff, TIFFTAG_IMAGELENGTH, &height);
+
+        // Checked in 64 bits before anything is sized from them.
+        if (! sxIsValidImageSize (width, height))
+            return nullptr;
+
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_ORIENTATION, &orientation);
+
+        uint32_t pieceWidth = width, pieceHeight = height;
+        const bool tiled = TIFFIsTiled (tiff) != 0;
+
+        if (orientation == ORIENTATION_TOPLEFT)
+        {
+            if (tiled)
+            {
+                TIFFGetField (tiff, TIFFTAG_TILEWIDTH, &pieceWidth);
+                TIFFGetField (tiff, TIFFTAG_TILELENGTH, &pieceHeight);
+            }
+            else
+            {
+                pieceHeight = 0;
+                TIFFGetFieldDefaulted (tiff, TIFFTAG_ROWSPERSTRIP, &pieceHeight);
+                pieceHeight = juce::jmin (pieceHeight, height);
+            }
+        }
+
+        const bool whole = pieceWidth == width && pieceHeight == height;
+
+        // A piece larger than the image (a forged tile size) is refused, as is one of
+        // no size at all.
+        if (pieceWidth == 0 || pieceHeight == 0 || (uint64_t) pieceWidth * pieceHeight > (uint64_t) width * height * 4 + 65536
+             || ! sxIsValidImageSize (pieceWidth, pieceHeight))
+            return nullptr;
+
+        auto image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::create ((int) width, (int) height));
+
+        if (image == nullptr)
+            return nullptr;
+
+        auto* raster = (uint32_t*) _TIFFmalloc ((tmsize_t) ((uint64_t) pieceWidth * pieceHeight * sizeof (uint32_t)));
+
+        if (raster == nullptr)
+            return nullptr;
+
+        bool ok = true;
+
+        if (whole)
+        {
+            ok = TIFFReadRGBAImage (tiff, width, height, raster, 0) != 0;
+
+            if (ok)
+                copyRasterRows (raster, width, height, width, *image, 0, 0);
+        }
+        else if (tiled)
+        {
+            for (uint32_t row = 0; ok && row < height; row += pieceHeight)
+            {
+                for (uint32_t column = 0; ok && column < width; column += pieceWidth)
+                {
+                    // An edge tile keeps its rows at the top of the raster's height.
+                    ok = TIFFReadRGBATile (tiff, column, row, raster) != 0;
+                    const uint32_t rows = juce::jmin (pieceHeight, height - row);
+                    const uint32_t columns = juce::jmin (pieceWidth, width - column);
+
+                    if (ok)
+                        copyRasterRows (raster + (size_t) (pieceHeight - rows) * pieceWidth, pieceWidth, rows, columns,
+                                        *image, row, column);
+                }
+            }
+        }
+        else
+        {
+            for (uint32_t row = 0; ok && row < height; row += pieceHeight)
+            {
+                ok = TIFFReadRGBAStrip (tiff, row, raster) != 0;
+
+                if (ok)
+                    copyRasterRows (raster, width, juce::jmin (pieceHeight, height - row), width, *image, row, 0);
+            }
+        }
+
+        _TIFFfree (raster);
+        return ok ? image.release() : nullptr;
+    }
 }
 
 bool isTiffFileName (const juce::String& fileName)
@@ -79,46 +189,7 @@ SxImageRgbaBytes* loadTiffImage (const juce::File& file)
     if (tiff == nullptr)
         return nullptr;
 
-    uint32_t width = 0, height = 0;
-    TIFFGetField (tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField (tiff, TIFFTAG_IMAGELENGTH, &height);
-
-    // Checked in 64 bits before the raster is sized, so a header cannot wrap it.
-    if (! sxIsValidImageSize (width, height))
-    {
-        TIFFClose (tiff);
-        return nullptr;
-    }
-
-    auto* raster = (uint32_t*) _TIFFmalloc ((tmsize_t) ((uint64_t) width * height * sizeof (uint32_t)));
-
-    if (raster == nullptr)
-    {
-        TIFFClose (tiff);
-        return nullptr;
-    }
-
-    SxImageRgbaBytes* image = nullptr;
-
-    if (TIFFReadRGBAImage (tiff, width, height, raster, 0) != 0)
-    {
-        image = SxImageRgbaBytes::create ((int) width, (int) height);
-
-        if (image != nullptr)
-        {
-            for (uint32_t i = 0; i < height; ++i)
-            {
-                // The raster's bytes are red, green, blue, alpha with the bottom row first.
-                const auto* src = reinterpret_cast<const uint8_t*> (raster + (size_t) (height - 1 - i) * width);
-                SxPixel* dst = image->getLinePointer ((int) i);
-
-                for (uint32_t x = 0; x < width; ++x, src += 4)
-                    dst[x] = { src[3], src[0], src[1], src[2] };
-            }
-        }
-    }
-
-    _TIFFfree (raster);
+    auto* image = readTiffPixels (tiff);
     TIFFClose (tiff);
     return image;
 }

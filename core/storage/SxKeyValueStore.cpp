@@ -2,6 +2,7 @@
 #include "core/images/SxImageBridge.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/resources/SxContentArchive.h"
+#include "core/util/SxUtf8.h"
 #include "core/util/SxAppHost.h"
 
 #include <sqlite3.h>
@@ -154,7 +155,8 @@ bool SxKeyValueStore::listKeys (const juce::File& database, const juce::String& 
     while ((rc = sqlite3_step (s.stmt)) == SQLITE_ROW)
     {
         auto* text = reinterpret_cast<const char*> (sqlite3_column_text (s.stmt, 0));
-        result.push_back (juce::String::fromUTF8 (text != nullptr ? text : "", sqlite3_column_bytes (s.stmt, 0)));
+        // Keys come from a file that anybody may have written: checked as UTF-8 first.
+        result.push_back (SxUtf8::toString (text, (size_t) juce::jmax (0, sqlite3_column_bytes (s.stmt, 0))));
     }
 
     if (rc != SQLITE_DONE)

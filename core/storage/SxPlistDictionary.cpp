@@ -20,8 +20,11 @@ SxPlistDictionary::~SxPlistDictionary() = default;
 //==============================================================================
 bool SxPlistDictionary::loadFromXmlText (const juce::String& text)
 {
-    auto root = SxXmlText::parse (text);
+    return adoptDictionaryOf (SxXmlText::parse (text));
+}
 
+bool SxPlistDictionary::adoptDictionaryOf (std::unique_ptr<juce::XmlElement> root)
+{
     if (root == nullptr)
         return false;
 
@@ -46,7 +49,14 @@ bool SxPlistDictionary::loadFromFile (const juce::String& path)
     if (! file.existsAsFile())
         return false;
 
-    return loadFromXmlText (file.loadFileAsString());
+    // Parsed from the bytes, so the file's own declaration decides its encoding and
+    // no string is built from bytes that are not checked.
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data))
+        return false;
+
+    return adoptDictionaryOf (SxXmlText::parse (data.getData(), data.getSize()));
 }
 
 bool SxPlistDictionary::saveToFile (const juce::String& path) const

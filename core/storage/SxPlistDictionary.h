@@ -82,6 +82,7 @@ public:
     static const char* const plistDoctype;
 
 private:
+    bool adoptDictionaryOf (std::unique_ptr<juce::XmlElement> root);
     void append (const juce::String& key, const char* valueTag, const juce::String& text);
     const juce::XmlElement* nextMatch (const juce::String& key, const juce::XmlElement* from) const;
     static juce::String valueAfter (const juce::XmlElement& match);

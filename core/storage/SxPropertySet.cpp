@@ -2,6 +2,7 @@
 #include "SxXmlText.h"
 #include "SxZlib.h"
 #include "core/images/SxRetained.h"
+#include "core/util/SxUtf8.h"
 
 #include <cstring>
 #include <map>
@@ -181,23 +182,11 @@ namespace
         bool endReached = false;
     };
 
-    /** Text from UTF-8 bytes. Valid UTF-8 (the normal case, often megabytes of
-        base-64) is copied as it is; anything else goes through the framework's
-        tolerant conversion. */
+    /** Text from the bytes of a key or value; ill-formed UTF-8 is mended, never
+        handed to the framework's string classes, which would read past it. */
     juce::String stringFromUtf8 (const std::string& bytes)
     {
-        if (bytes.empty())
-            return {};
-
-        if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
-            return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-
-        juce::String text;
-        text.preallocateBytes (bytes.size() + 1);
-        char* dest = text.getCharPointer().getAddress();
-        std::memcpy (dest, bytes.data(), bytes.size());
-        dest[bytes.size()] = 0;
-        return text;
+        return SxUtf8::toString (bytes.data(), bytes.size());
     }
 
     /** The stream form's pairs, read into a temporary list. */

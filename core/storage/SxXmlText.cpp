@@ -1,178 +1,223 @@
 #include "SxXmlText.h"
 
-#include <cstring>
+#include <expat.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
-    bool isIdentifierByte (unsigned char c) noexcept
+    /** Builds the element tree from expat's events. Children wait in their parent's
+        frame and are linked when the parent closes, each in constant time (the
+        framework appends by walking the list, which many siblings make quadratic). */
+    class TreeBuilder
     {
-        // Bytes of multi-byte characters count as name characters: counting a tag the
-        // parser would refuse only makes the depth estimate larger, never smaller.
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || c == '_' || c == '-' || c == ':' || c == '.' || c >= 0x80;
-    }
+    public:
+        explicit TreeBuilder (XML_Parser p)  : parser (p)
+        {
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, startElement, endElement);
+            XML_SetCharacterDataHandler (parser, characterData);
+            XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+            XML_SetEntityDeclHandler (parser, entityDeclaration);
+            XML_SetSkippedEntityHandler (parser, skippedEntity);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        }
 
-    bool isBlank (unsigned char c) noexcept
-    {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    }
+        bool feed (const char* data, size_t size)
+        {
+            if (size > SxXmlText::maxTextBytes)
+                return false;
 
-    const char* skipBlanks (const char* p) noexcept
-    {
-        while (isBlank ((unsigned char) *p))
-            ++p;
+            // expat takes int lengths; the text goes in large pieces.
+            constexpr size_t piece = (size_t) 1 << 24;
 
-        return p;
-    }
+            for (size_t done = 0; ; done += piece)
+            {
+                const auto length = std::min (piece, size - done);
+                const bool last = done + length >= size;
 
-    const char* skipIdentifier (const char* p) noexcept
-    {
-        while (isIdentifierByte ((unsigned char) *p))
-            ++p;
+                if (XML_Parse (parser, data + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+                {
+                    // Text after the document element plays no part, as before.
+                    return ! refused && root != nullptr && XML_GetErrorCode (parser) == XML_ERROR_JUNK_AFTER_DOC_ELEMENT;
+                }
 
-        return p;
-    }
+                if (last)
+                    return ! refused && root != nullptr;
+            }
+        }
 
-    /** Just past the terminator, or null when the text ends first. */
-    const char* skipPast (const char* p, const char* terminator) noexcept
-    {
-        const char* found = std::strstr (p, terminator);
-        return found != nullptr ? found + std::strlen (terminator) : nullptr;
-    }
+        std::unique_ptr<juce::XmlElement> takeRoot()   { return std::move (root); }
 
-    bool startsWith (const char* p, const char* prefix) noexcept
-    {
-        return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
-    }
+    private:
+        struct Frame
+        {
+            std::unique_ptr<juce::XmlElement> element;
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+        };
 
-    bool declaresEntities (const char* text) noexcept
-    {
-        // Any case, as the framework matches it.
-        for (const char* p = std::strchr (text, '<'); p != nullptr; p = std::strchr (p + 1, '<'))
-            if (p[1] == '!' && juce::CharacterFunctions::compareIgnoreCaseUpTo (juce::CharPointer_ASCII (p + 2),
-                                                                              juce::CharPointer_ASCII ("entity"), 6) == 0)
+        static TreeBuilder& of (void* userData)   { return *static_cast<TreeBuilder*> (userData); }
+
+        void refuse()
+        {
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+
+        bool countNode()
+        {
+            if (++nodes <= SxXmlText::maxNodes)
                 return true;
 
-        return false;
-    }
+            refuse();
+            return false;
+        }
 
-    /** Reads one start tag from just after its "<" the way the framework does;
-        opens is set when the tag has content (and so one more level of nesting). */
-    const char* readStartTag (const char* p, bool& opens) noexcept
+        /** Tag names repeat; one shared string per name keeps the tree small. */
+        const juce::String& tagName (const XML_Char* name)
+        {
+            auto found = tagNames.find (name);
+
+            if (found == tagNames.end())
+                found = tagNames.emplace (name, juce::String::fromUTF8 (name)).first;
+
+            return found->second;
+        }
+
+        static bool isBlankOnly (const std::string& run) noexcept
+        {
+            return run.find_first_not_of (" \t\r\n") == std::string::npos;
+        }
+
+        /** Ends the current text run. A run of blanks beside child elements is layout
+            and is dropped; one that is an element's whole content is a value. */
+        void flushText (bool elementCloses)
+        {
+            if (text.empty() || frames.empty())
+                return;
+
+            const bool layout = isBlankOnly (text) && (! elementCloses || ! frames.back().children.empty());
+
+            if (! layout && countNode())
+                frames.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
+
+            text.clear();
+        }
+
+        static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& b = of (userData);
+            b.flushText (false);
+
+            if (b.refused)
+                return;
+
+            if ((int) b.frames.size() >= SxXmlText::maxNestingDepth || ! b.countNode())
+                return b.refuse();
+
+            auto element = std::make_unique<juce::XmlElement> (b.tagName (name));
+            int count = 0;
+
+            for (auto* a = attributes; a[0] != nullptr; a += 2)
+                if (++count > SxXmlText::maxAttributes)
+                    return b.refuse();
+
+            for (auto* a = attributes; a[0] != nullptr; a += 2)
+                element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+
+            b.frames.push_back ({ std::move (element), {} });
+        }
+
+        static void XMLCALL endElement (void* userData, const XML_Char*)
+        {
+            auto& b = of (userData);
+            b.flushText (true);
+
+            if (b.refused || b.frames.empty())
+                return;
+
+            auto frame = std::move (b.frames.back());
+            b.frames.pop_back();
+
+            for (auto child = frame.children.rbegin(); child != frame.children.rend(); ++child)
+                frame.element->prependChildElement (child->release());
+
+            if (b.frames.empty())
+                b.root = std::move (frame.element);
+            else
+                b.frames.back().children.push_back (std::move (frame.element));
+        }
+
+        static void XMLCALL characterData (void* userData, const XML_Char* s, int length)
+        {
+            auto& b = of (userData);
+
+            // The document's size limit already bounds this; the run is kept whole.
+            b.text.append (s, (size_t) length);
+        }
+
+        static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int hasInternalSubset)
+        {
+            // An internal subset is where entities are declared; nothing this system
+            // reads has one.
+            if (hasInternalSubset)
+                of (userData).refuse();
+        }
+
+        static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                               const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            of (userData).refuse();
+        }
+
+        static void XMLCALL skippedEntity (void* userData, const XML_Char*, int)
+        {
+            // A reference to an entity of a DTD that is never read: the text cannot be
+            // read as written.
+            of (userData).refuse();
+        }
+
+        XML_Parser parser;
+        std::vector<Frame> frames;
+        std::unique_ptr<juce::XmlElement> root;
+        std::unordered_map<std::string, juce::String> tagNames;
+        std::string text;
+        size_t nodes = 0;
+        bool refused = false;
+    };
+
+    std::unique_ptr<juce::XmlElement> parseWith (const char* forcedEncoding, const void* data, size_t size)
     {
-        opens = false;
-        p = skipBlanks (p);
+        if (data == nullptr || size == 0 || size > SxXmlText::maxTextBytes)
+            return nullptr;
 
-        if (! isIdentifierByte ((unsigned char) *p))
-            return p;                       // no name: the parser gives up here
+        XML_Parser parser = XML_ParserCreate (forcedEncoding);
 
-        p = skipIdentifier (p);
+        if (parser == nullptr)
+            return nullptr;
 
-        for (;;)
+        std::unique_ptr<juce::XmlElement> root;
+
         {
-            p = skipBlanks (p);
+            TreeBuilder builder (parser);
 
-            if (p[0] == '/' && p[1] == '>')
-                return p + 2;
-
-            if (p[0] == '>')
-            {
-                opens = true;
-                return p + 1;
-            }
-
-            if (! isIdentifierByte ((unsigned char) *p))
-                return p;                   // the parser ends the element here, without content
-
-            p = skipBlanks (skipIdentifier (p));
-
-            if (*p != '=')
-                return p;
-
-            p = skipBlanks (p + 1);
-
-            if (*p != '"' && *p != '\'')
-                return p;
-
-            const char* close = std::strchr (p + 1, *p);
-
-            if (close == nullptr)
-                return p + std::strlen (p);
-
-            p = close + 1;
+            if (builder.feed (static_cast<const char*> (data), size))
+                root = builder.takeRoot();
         }
+
+        XML_ParserFree (parser);
+        return root;
     }
-}
-
-bool SxXmlText::isSafeToParse (const juce::String& text)
-{
-    const char* p = text.toRawUTF8();
-
-    if (declaresEntities (p))
-        return false;
-
-    int depth = 0;
-
-    while (p != nullptr && *p != 0)
-    {
-        if (*p != '<')
-        {
-            p = std::strchr (p, '<');
-            continue;
-        }
-
-        if (startsWith (p, "<!--"))
-        {
-            p = skipPast (p + 4, "-->");
-        }
-        else if (startsWith (p, "<![CDATA["))
-        {
-            p = skipPast (p + 9, "]]>");
-        }
-        else if (p[1] == '?')
-        {
-            p = skipPast (p + 2, "?>");
-        }
-        else if (p[1] == '!')
-        {
-            // A declaration: skipped up to its balanced ">".
-            int open = 0;
-
-            for (; *p != 0; ++p)
-            {
-                if (*p == '<')
-                    ++open;
-                else if (*p == '>' && --open == 0)
-                    break;
-            }
-
-            if (*p != 0)
-                ++p;
-        }
-        else if (p[1] == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            p += 2;
-        }
-        else
-        {
-            bool opens = false;
-            p = readStartTag (p + 1, opens);
-
-            if (opens && ++depth > maxNestingDepth)
-                return false;
-        }
-    }
-
-    return true;
 }
 
 std::unique_ptr<juce::XmlElement> SxXmlText::parse (const juce::String& text)
 {
-    if (text.isEmpty() || ! isSafeToParse (text))
-        return nullptr;
+    // The text is already UTF-8 in memory, whatever its declaration says.
+    return parseWith ("UTF-8", text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
 
-    juce::XmlDocument document (text);
-    document.setEmptyTextElementsIgnored (false);
-    return document.getDocumentElement();
+std::unique_ptr<juce::XmlElement> SxXmlText::parse (const void* data, size_t size)
+{
+    return parseWith (nullptr, data, size);
 }

@@ -4,25 +4,46 @@
 #include <memory>
 
 /**
-    Parsing XML text that comes from files and sets users and strangers hand us.
+    Parsing XML text that comes from files and sets users and strangers hand us
+    (property sets, plist dictionary files, the content archive's index, and the
+    presets, projects and settings stored through them).
 
-    The framework's parser builds and frees elements recursively, one stack frame
-    chain per nesting level, and expands entities declared in a document's DTD
-    (including ones that refer to themselves). Text nested thousands of levels deep
-    or declaring entities would therefore exhaust the stack or memory. Nothing this
-    system writes does either, so such text is refused before it is parsed.
+    The framework's own parser is not made for hostile text: it recurses once per
+    nesting level, loops on some processing instructions and expands entities
+    declared in a document's DTD. This one drives expat, a parser built for
+    untrusted input, and builds the framework's element tree from its events:
+    - a document type declaration may name an external DTD (plist files do), which
+      is never loaded; one with an internal subset (where entities are declared) is
+      refused, so no entity is ever expanded;
+    - elements nested deeper than maxNestingDepth, text longer than maxTextBytes,
+      more than maxNodes elements and text runs or more than maxAttributes attributes
+      on one element are refused;
+    - text runs are kept as they are, including an element's whole content that
+      holds only white space; blanks between child elements are layout and dropped.
+    Each refusal gives null, so callers leave what they hold untouched.
 */
 struct SxXmlText
 {
     /** The deepest nesting accepted; far beyond any property list or set. */
     static constexpr int maxNestingDepth = 512;
 
-    /** False for text that declares entities or nests elements deeper than
-        maxNestingDepth, counted the way the framework's parser reads tags. */
-    static bool isSafeToParse (const juce::String& text);
+    /** The longest text accepted (images travel inside sets as base-64 text). */
+    static constexpr size_t maxTextBytes = (size_t) 1 << 30;
 
-    /** The document element of the text, or null when the text is not XML or is
-        refused by isSafeToParse. Text elements that hold only white space written
-        as character references are kept. */
+    /** The most attributes one element may carry (the framework's element adds each
+        by searching those it has, and names them through a process-wide pool). */
+    static constexpr int maxAttributes = 64;
+
+    /** The most elements and text runs one document may make, which bounds the
+        memory of the tree to a small multiple of the text. */
+    static constexpr size_t maxNodes = (size_t) 1 << 22;
+
+    /** The document element of the text, or null when the text is not well-formed
+        XML or is refused. Anything after the document element is ignored, as
+        the framework's parser did. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    /** The same for bytes read from a file, whose encoding is taken from a byte order
+        mark or the XML declaration (UTF-8 when neither says otherwise). */
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size);
 };

@@ -2,6 +2,7 @@
 #include "core/images/SxImageLoader.h"
 #include "core/images/exif/SxExifReader.h"
 #include "core/images/formats/SxImageFormats.h"
+#include "core/util/SxUtf8.h"
 
 #include <tiffio.h>
 
@@ -81,38 +82,49 @@ namespace sxtool
             return properties.contains (key) ? number ((double) properties[key]) : juce::String ("none");
         }
 
-        juce::String commentText (const JpegImageInfo& info)
+        /** A Windows comment's UTF-16 (little-endian) text; a lone surrogate becomes U+FFFD. */
+        juce::String utf16Text (const char* bytes, int units)
         {
+            const auto unit = [bytes] (int i) { return (uint32_t) (uint8_t) bytes[i * 2] | ((uint32_t) (uint8_t) bytes[i * 2 + 1] << 8); };
             juce::String text;
 
-            if (info.commentWidthChars > 0)
+            for (int i = 0; i < units; ++i)
             {
-                // Windows comments are UTF-16, little-endian.
-                for (int i = 0; i < info.commentWidthChars && i * 2 + 1 < (int) sizeof (info.comments); ++i)
-                {
-                    const auto c = (juce::juce_wchar) ((uint8_t) info.comments[i * 2] | ((uint8_t) info.comments[i * 2 + 1] << 8));
+                auto c = unit (i);
 
-                    if (c == 0)
-                        break;
+                if (c == 0)
+                    break;
 
-                    text += juce::String::charToString (c);
-                }
-            }
-            else
-            {
-                text = juce::String::fromUTF8 (info.comments, (int) strnlen (info.comments, sizeof (info.comments)));
+                if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit (i + 1) >= 0xDC00 && unit (i + 1) <= 0xDFFF)
+                    c = 0x10000 + ((c - 0xD800) << 10) + (unit (++i) - 0xDC00);
+                else if (c >= 0xD800 && c <= 0xDFFF)
+                    c = 0xFFFD;
+
+                text += juce::String::charToString ((juce::juce_wchar) c);
             }
 
+            return text;
+        }
+
+        juce::String commentText (const JpegImageInfo& info)
+        {
+            // The comment field holds whatever bytes the file had; only checked text
+            // becomes a string.
+            const int maxUnits = (int) sizeof (info.comments) / 2;
+            const auto text = info.commentWidthChars > 0 ? utf16Text (info.comments, juce::jmin ((int) info.commentWidthChars, maxUnits))
+                                                         : SxUtf8::toString (info.comments, sizeof (info.comments));
             return text.replace ("\n", "\\n");
         }
     }
 
     //==============================================================================
-    static SxToolCommand loadCommand ("load", "load IN OUT.png", [] (const Args& a)
+    static SxToolCommand loadCommand ("load", "load IN [OUT.png]", [] (const Args& a)
     {
-        if (a.size() != 2)
-            return fail ("usage: load IN OUT.png");
+        if (a.size() != 1 && a.size() != 2)
+            return fail ("usage: load IN [OUT.png]");
 
+        // Without an output the image is only decoded, so decoding can be measured
+        // apart from encoding.
         SxImageRgbaBytes* image = nullptr;
         timed ([&] { image = loadImageFileWithOrientation (argFile (a[0])); });
 
@@ -120,7 +132,7 @@ namespace sxtool
             return fail ("cannot read image '" + a[0] + "'");
 
         SxPngImageFormat png;
-        const bool saved = writeWith (png, image->toJuceImage(), argFile (a[1]));
+        const bool saved = a.size() < 2 || writeWith (png, image->toJuceImage(), argFile (a[1]));
         print ("width", juce::String (image->width));
         print ("height", juce::String (image->height));
         image->release();
@@ -239,7 +251,7 @@ namespace sxtool
             return fail ("cannot read '" + a[0] + "'");
 
         const auto& i = getJpegImageInfo();
-        auto text = [] (const char* s, size_t n) { return juce::String::fromUTF8 (s, (int) strnlen (s, n)); };
+        auto text = [] (const char* s, size_t n) { return SxUtf8::toString (s, n); };
 
         print ("orientation", juce::String (i.orientation));
         print ("xResolution", number (i.xResolution));

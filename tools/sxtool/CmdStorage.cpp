@@ -1,6 +1,7 @@
 #include "SxToolCommon.h"
 
 #include "core/storage/SxPropertySet.h"
+#include "core/storage/SxXmlText.h"
 #include "core/util/SxAppHost.h"
 
 #include <algorithm>
@@ -62,11 +63,15 @@ namespace sxtool
                 return readWholeStreamForm (limited, set);
             }
 
-            const auto text = juce::String::fromUTF8 (bytes, (int) data.getSize()).trimStart();
+            size_t start = 0;
 
-            if (text.startsWithChar ('<'))
+            while (start < data.getSize() && juce::CharacterFunctions::isWhitespace (bytes[start]))
+                ++start;
+
+            if (start < data.getSize() && bytes[start] == '<')
             {
-                auto xml = SxPropertySet::parseStoredXml (text);
+                // Parsed from the bytes: the file's declaration decides the encoding.
+                auto xml = SxXmlText::parse (bytes, data.getSize());
                 auto* dict = xml != nullptr ? xml->getChildByName ("dict") : nullptr;
                 form = "xml";
 

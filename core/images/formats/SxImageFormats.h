@@ -60,6 +60,29 @@ private:
     float quality = -1.0f;
 };
 
+//==============================================================================
+/**
+    GIF decoder over giflib, in place of the framework's own, which trusts the file's
+    LZW code size and frame geometry and can be crashed by a few bytes.
+
+    Decodes the first frame as the framework did: an image of the frame's size,
+    colours from the frame's own palette or else the global one, RGB unless a
+    graphic control extension before the frame names a transparent index (then
+    premultiplied ARGB with that index fully transparent, and
+    "originalImageHadAlpha" true). A frame cut short keeps the rows decoded so far
+    (the rest stays clear); one without a single whole row is refused. Frames over the image cap are refused before any pixel
+    memory is allocated. Writing GIF is not supported.
+*/
+class SxGifImageFormat : public juce::ImageFileFormat
+{
+public:
+    juce::String getFormatName() override                        { return "GIF"; }
+    bool canUnderstand (juce::InputStream&) override;
+    bool usesFileExtension (const juce::File&) override;
+    juce::Image decodeImage (juce::InputStream&) override;
+    bool writeImageToStream (const juce::Image&, juce::OutputStream&) override   { return false; }
+};
+
 namespace juce
 {
     //==============================================================================

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace
 {
@@ -30,6 +31,67 @@ namespace
 
     void silentMessage (j_common_ptr) {}
 
+    /** Warnings are not shown, but the one that says the data ended is looked at: when
+        it comes before the first row of blocks of the first scan was complete, the
+        file holds no picture at all, only headers, and the library would go on to
+        make up a grey one (for seconds, at a large declared size). A file cut later
+        keeps opening with its missing part grey, so a damaged photograph can still
+        be rescued. */
+    void emitMessage (j_common_ptr info, int level)
+    {
+        if (level >= 0)
+            return;     // trace messages
+
+        ++info->err->num_warnings;
+        const int code = info->err->msg_code;
+
+        if (info->is_decompressor && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        {
+            auto* d = reinterpret_cast<j_decompress_ptr> (info);
+
+            if (! d->progressive_mode && d->input_scan_number <= 1 && d->input_iMCU_row == 0)
+                errorExit (info);
+        }
+    }
+
+    /** False when the first scan of the file holds no entropy-coded byte at all (the
+        data ends, or the next marker follows, right after the scan header). Such a
+        file is headers only; it is refused before an image of its declared size is
+        allocated. Layouts this walk does not follow are left to the library. */
+    bool hasScanData (const uint8_t* data, size_t size)
+    {
+        size_t pos = 2;
+
+        while (pos + 4 <= size)
+        {
+            if (data[pos] != 0xFF)
+                return true;
+
+            const uint8_t marker = data[pos + 1];
+
+            if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            {
+                pos += marker == 0xFF ? 1 : 2;
+                continue;
+            }
+
+            if (marker == 0xD9)
+                return false;
+
+            const size_t length = ((size_t) data[pos + 2] << 8) | data[pos + 3];
+
+            if (marker == 0xDA)
+            {
+                const size_t start = pos + 2 + length;
+                return start < size && ! (data[start] == 0xFF && (start + 1 >= size || data[start + 1] != 0x00));
+            }
+
+            pos += 2 + length;
+        }
+
+        return false;
+    }
+
     void limitScans (j_common_ptr info)
     {
         if (info->is_decompressor && reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > maxScans)
@@ -41,6 +103,7 @@ namespace
         jpeg_std_error (&errors.pub);
         errors.pub.error_exit = errorExit;
         errors.pub.output_message = silentMessage;
+        errors.pub.emit_message = emitMessage;
     }
 
     //==============================================================================
@@ -165,7 +228,8 @@ namespace
         jpeg_read_header (&info, TRUE);
 
         // Checked before anything of that size is allocated.
-        if (! sxIsValidImageSize (info.image_width, info.image_height))
+        if (! sxIsValidImageSize (info.image_width, info.image_height)
+             || ! hasScanData (static_cast<const uint8_t*> (input.getData()), input.getSize()))
             errorExit (reinterpret_cast<j_common_ptr> (&info));
 
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

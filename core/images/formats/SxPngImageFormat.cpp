@@ -9,6 +9,11 @@ namespace
     constexpr float inchesPerMetreF = 39.3701f;
     constexpr double inchesPerMetre = 39.3701;
 
+    /** The longest chunk (other than image data) a file may hold. The decoder reads
+        no variable-size ancillary chunk into memory at all (see limitWhatChunksMayCost),
+        so this only decides which lengths count as damage; a longer one refuses the file. */
+    constexpr png_alloc_size_t maxChunkBytes = (png_alloc_size_t) 64 << 20;
+
     void pngError (png_structp png, png_const_charp)   { png_longjmp (png, 1); }
     void pngWarning (png_structp, png_const_charp)     {}
 
@@ -55,6 +60,23 @@ namespace
     {
         juce::HeapBlock<uint8_t> row;
     };
+
+    /** Ancillary chunks of any size a file's length field claims: only the ones the
+        decoder uses are read into memory, and every chunk libpng would buffer is
+        bounded, so a few bytes cannot make it allocate (or inflate) gigabytes. */
+    void limitWhatChunksMayCost (png_structp png)
+    {
+        // Sides beyond the image cap are refused while the header is read.
+        png_set_user_limits (png, (png_uint_32) sxMaxImagePixels, (png_uint_32) sxMaxImagePixels);
+        png_set_chunk_malloc_max (png, maxChunkBytes);
+        png_set_chunk_cache_max (png, 64);
+
+        // Text, compressed text, profiles and every unknown chunk are skipped unread:
+        // nothing of theirs is allocated or inflated. tRNS and pHYs stay.
+        static const png_byte ignored[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0hIST\0bKGD\0cHRM\0gAMA\0sBIT\0sRGB\0tIME\0oFFs\0pCAL\0sCAL\0";
+        png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+        png_set_keep_unknown_chunks (png, PNG_HANDLE_CHUNK_NEVER, ignored, (int) (sizeof (ignored) / 5));
+    }
 
     png_uint_32 pixelsPerMetre (const juce::NamedValueSet& properties, const char* key)
     {
@@ -103,7 +125,7 @@ juce::Image SxPngImageFormat::decodeImage (juce::InputStream& input)
     }
 
     png_set_read_fn (png, &input, readFromStream);
-    png_set_user_limits (png, 0x7fffffff, 0x7fffffff);
+    limitWhatChunksMayCost (png);
     png_read_info (png, info);
 
     png_uint_32 width = 0, height = 0;

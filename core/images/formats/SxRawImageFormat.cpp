@@ -85,7 +85,7 @@ namespace SxImageFormats
         {
             SxPngImageFormat png;
             SxJpegImageFormat jpeg;
-            juce::GIFImageFormat gif;
+            SxGifImageFormat gif;
             juce::RAWJuceImageFormat raw;
             juce::ImageFileFormat* formats[5] = { &png, &jpeg, &gif, &raw, nullptr };
         };
