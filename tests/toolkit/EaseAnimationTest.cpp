@@ -129,7 +129,7 @@ TEST_F (Parent, TaskEndsAtTheFirstStepWhenTheDurationIsNotPositive)
 TEST_F (Parent, UnknownCurveStillArrives)
 {
     EaseComponentAnimatorAnimationTask task (&child);
-    task.reset ({ 100, 0, 100, 50 }, 0.0f, 100, false, 1.0, 1.0, 18);
+    task.reset ({ 100, 0, 100, 50 }, 0.0f, 100, false, 1.0, 1.0, (SxEaseCurve) 18);
 
     ASSERT_TRUE (task.useTimeslice (50));
     EXPECT_EQ (child.getX(), 50);
@@ -234,7 +234,7 @@ TEST_F (Parent, FadesKeepARunningMoveAndLeaveSettledComponentsAlone)
 
     animator.fadeIn (nullptr, 10);
     animator.fadeOut (nullptr, 10);
-    animator.animateComponent (nullptr, {}, 1.0f, 10, false, 1.0, 1.0, 0);
+    animator.animateComponent (nullptr, {}, 1.0f, 10, false, 1.0, 1.0, easeSineIn);
     EXPECT_FALSE (animator.isAnimating());
 }
 
@@ -308,6 +308,6 @@ TEST_F (Parent, LinkedBottomFollowsTheLinkedTopAndKeepsThePositioner)
     animator.cancelAnimation (&child, true);
     EXPECT_EQ (child.getBounds(), juce::Rectangle<int> (0, 100, 500, 200));
 
-    animator.animateLinkedComponent (nullptr, {}, 1.0f, 10, false, 1.0, 1.0, 0, &below);
+    animator.animateLinkedComponent (nullptr, {}, 1.0f, 10, false, 1.0, 1.0, easeSineIn, &below);
     EXPECT_FALSE (animator.isAnimating());
 }

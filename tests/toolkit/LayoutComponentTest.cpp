@@ -58,7 +58,7 @@ TEST (LayoutController, StacksItemsWithSpacingMarginAndPerItemGaps)
         EXPECT_EQ (p.controller().totalHeight, c.total);
         EXPECT_EQ (p.layout.getInsideComponent()->getHeight(), c.total + 5);
 
-        p.controller().animateItems (0, 9);
+        p.controller().animateItems (0, easeBackIn);
         EXPECT_EQ (p.controller().totalHeight, c.animatedTotal);
     }
 }

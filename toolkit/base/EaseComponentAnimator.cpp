@@ -47,7 +47,7 @@ void EaseComponentAnimatorAnimationTask::deleteProxy()
 }
 
 void EaseComponentAnimatorAnimationTask::reset (juce::Rectangle<int> finalBounds, float finalAlpha, int ms,
-                                                bool useProxy, double, double, int newEasing)
+                                                bool useProxy, double, double, SxEaseCurve newEasing)
 {
     msElapsed = 0;
     msTotal = juce::jmax (1, ms);
@@ -208,7 +208,7 @@ EaseComponentAnimatorAnimationTask* EaseComponentAnimator::findTaskFor (juce::Co
 
 void EaseComponentAnimator::startTask (EaseComponentAnimatorAnimationTask& task, juce::Rectangle<int> finalBounds,
                                        float finalAlpha, int ms, bool useProxy, double startSpeed,
-                                       double endSpeed, int easing)
+                                       double endSpeed, SxEaseCurve easing)
 {
     task.reset (finalBounds, finalAlpha, ms, useProxy, startSpeed, endSpeed, easing);
 
@@ -221,7 +221,7 @@ void EaseComponentAnimator::startTask (EaseComponentAnimatorAnimationTask& task,
 
 void EaseComponentAnimator::animateComponent (juce::Component* c, juce::Rectangle<int> finalBounds,
                                               float finalAlpha, int ms, bool useProxy,
-                                              double startSpeed, double endSpeed, int easing)
+                                              double startSpeed, double endSpeed, SxEaseCurve easing)
 {
     if (c == nullptr)
         return;
@@ -338,7 +338,7 @@ void EaseComponentAnimator::timerCallback()
 //==============================================================================
 void EaseComponentAnimatorLinkedBottomToTopComponent::animateLinkedComponent (juce::Component* c, juce::Rectangle<int> finalBounds,
                                                                              float finalAlpha, int ms, bool useProxy,
-                                                                             double startSpeed, double endSpeed, int easing,
+                                                                             double startSpeed, double endSpeed, SxEaseCurve easing,
                                                                              juce::Component* linkedComponent)
 {
     lastLinkedComponent = linkedComponent;

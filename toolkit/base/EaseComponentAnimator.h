@@ -25,7 +25,7 @@ public:
         the component is hidden and a snapshot of it moves instead; without one the
         component is made visible. */
     virtual void reset (juce::Rectangle<int> finalBounds, float finalAlpha, int ms, bool useProxy,
-                        double startSpeed, double endSpeed, int easing);
+                        double startSpeed, double endSpeed, SxEaseCurve easing);
 
     /** Advances the motion by elapsedMs. Returns false, after placing the component at
         its destination, when the time is up, when the target is gone, or when a pure
@@ -68,17 +68,22 @@ protected:
     /** Where the component ends. */
     virtual juce::Rectangle<int> getFinalBounds() const;
 
+    // The motion as set by reset(): subclasses that shape the bounds differently
+    // (easedBounds, getFinalBounds) read these; only the animator's tick advances them.
+
+    /** The animated component; null once it has been deleted. */
     juce::WeakReference<juce::Component> component;
     // The proxy lives in the animated component's parent, and a toolkit parent deletes
     // all its children: the safe pointer notices when that happened first.
     juce::Component::SafePointer<ProxyComponent> proxy;
-    juce::Rectangle<int> destination;
-    double destAlpha = 1.0;
-    int msElapsed = 0, msTotal = 1;
-    double startLeft = 0, startTop = 0, startRight = 0, startBottom = 0;
-    double startAlpha = 1.0;
-    bool isMoving = false, isChangingAlpha = false;
-    int easing = 0;
+    juce::Rectangle<int> destination;        ///< the final bounds
+    double destAlpha = 1.0;                  ///< the final alpha
+    int msElapsed = 0, msTotal = 1;          ///< time run so far and the duration (at least 1)
+    double startLeft = 0, startTop = 0, startRight = 0, startBottom = 0;   ///< edges when the motion began
+    double startAlpha = 1.0;                 ///< alpha when the motion began
+    bool isMoving = false;                   ///< the bounds change
+    bool isChangingAlpha = false;            ///< the alpha changes
+    SxEaseCurve easing = easeSineIn;         ///< the curve of both
 
 private:
     void deleteProxy();
@@ -114,7 +119,7 @@ public:
         does nothing. */
     virtual void animateComponent (juce::Component* component, juce::Rectangle<int> finalBounds,
                                    float finalAlpha, int ms, bool useProxy,
-                                   double startSpeed, double endSpeed, int easing);
+                                   double startSpeed, double endSpeed, SxEaseCurve easing);
 
     /** Hides the component; when it is showing and ms > 0 a snapshot fades out in its
         place (sine out), towards the destination of any running move. */
@@ -152,9 +157,12 @@ protected:
     /** Resets the task and starts the timer when it is not running. */
     void startTask (EaseComponentAnimatorAnimationTask& task, juce::Rectangle<int> finalBounds,
                     float finalAlpha, int ms, bool useProxy, double startSpeed, double endSpeed,
-                    int easing);
+                    SxEaseCurve easing);
 
+    /** One task per animated component, oldest first. */
     juce::OwnedArray<EaseComponentAnimatorAnimationTask> tasks;
+
+    /** Millisecond counter at the previous tick, so each tick advances by the real time. */
     juce::uint32 lastTime = 0;
 
 private:
@@ -198,7 +206,7 @@ public:
         keeps the linked component it started with. */
     virtual void animateLinkedComponent (juce::Component* component, juce::Rectangle<int> finalBounds,
                                          float finalAlpha, int ms, bool useProxy,
-                                         double startSpeed, double endSpeed, int easing,
+                                         double startSpeed, double endSpeed, SxEaseCurve easing,
                                          juce::Component* linkedComponent);
 
 private:

@@ -10,7 +10,7 @@
 */
 
 /** The curve numbers of easeValue. */
-enum SxEaseCurve
+enum SxEaseCurve : int
 {
     easeSineIn = 0, easeSineOut, easeSineInOut,
     easeQuadIn, easeQuadOut, easeQuadInOut,

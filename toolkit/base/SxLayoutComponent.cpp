@@ -296,7 +296,7 @@ void SxLayoutController::relayoutAnimated (int ms, bool animate)
         for (auto& change : visibilityChanges)
             change->item->setAlpha (change->visible ? 1.0f : 0.0f);
 
-        animateItems (0, 9);
+        animateItems (0, easeBackIn);
         return;
     }
 
@@ -323,7 +323,7 @@ void SxLayoutController::timerCallback (int timerID)
     switch (timerID)
     {
         case showTimer:
-            animateItems (ms, 10);
+            animateItems (ms, easeBackOut);
             startTimer (fadeInTimer, d);
             break;
 
@@ -343,7 +343,7 @@ void SxLayoutController::timerCallback (int timerID)
             break;
 
         case restackTimer:
-            animateItems (ms, 9);
+            animateItems (ms, easeBackIn);
             startTimer (clearTimer, d);
             break;
 
@@ -357,7 +357,7 @@ void SxLayoutController::timerCallback (int timerID)
     }
 }
 
-void SxLayoutController::animateItems (int ms, int curve)
+void SxLayoutController::animateItems (int ms, SxEaseCurve curve)
 {
     totalHeight = 0;
     recalculateHeight (true);
@@ -571,8 +571,8 @@ void SxLayoutComponent::refreshLayout (int ms, bool animate)
 
     if (ms + 400 > 5)
     {
-        animator.animateComponent (inside, inside->getBounds().withHeight (total), 1.0f, ms + 400, false, 0.5, 0.5, 9);
-        animator.animateComponent (controller, controller->getBounds().withHeight (total), 1.0f, ms + 400, false, 0.5, 0.5, 9);
+        animator.animateComponent (inside, inside->getBounds().withHeight (total), 1.0f, ms + 400, false, 0.5, 0.5, easeBackIn);
+        animator.animateComponent (controller, controller->getBounds().withHeight (total), 1.0f, ms + 400, false, 0.5, 0.5, easeBackIn);
     }
     else
     {

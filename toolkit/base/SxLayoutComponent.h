@@ -68,7 +68,7 @@ public:
     /** Starts the animated re-layout (and any recorded fades). */
     void relayoutAnimated (int ms, bool animate);
     /** The animated stacking pass along the given curve. */
-    void animateItems (int ms, int curve);
+    void animateItems (int ms, SxEaseCurve curve);
     /** Records that the item is to fade in or out at the next relayoutAnimated. */
     void setItemVisible (juce::Component* item, bool visible);
     bool isItemBeingHidden (juce::Component* item) const;

@@ -81,14 +81,14 @@ namespace
     {
         dialog.setPositioner (nullptr);
         const auto b = dialog.getBounds();
-        animator.animateComponent (&dialog, b.withY (b.getY() + b.getHeight() - 24), 1.0f, 450, false, 0.0, 0.0, 10);
+        animator.animateComponent (&dialog, b.withY (b.getY() + b.getHeight() - 24), 1.0f, 450, false, 0.0, 0.0, easeBackOut);
     }
 
     void startSlideOut (juce::Component& dialog, EaseComponentAnimator& animator)
     {
         dialog.setPositioner (nullptr);
         const auto b = dialog.getBounds();
-        animator.animateComponent (&dialog, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 400, false, 0.5, 0.5, 9);
+        animator.animateComponent (&dialog, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 400, false, 0.5, 0.5, easeBackIn);
     }
 
     juce::Component* mainComponent()

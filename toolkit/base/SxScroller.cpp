@@ -248,8 +248,8 @@ void SxScroller::easedScrollStep()
     const auto t = (float) scrollElapsed;
     const auto d = (float) scrollDuration;
 
-    const int x = scrollChangeX != 0.0f ? (int) easeValue (1, t, scrollStartX, scrollChangeX, d) : (int) scrollStartX;
-    const int y = scrollChangeY != 0.0f ? (int) easeValue (1, t, scrollStartY, scrollChangeY, d) : (int) scrollStartY;
+    const int x = scrollChangeX != 0.0f ? (int) easeValue (easeSineOut, t, scrollStartX, scrollChangeX, d) : (int) scrollStartX;
+    const int y = scrollChangeY != 0.0f ? (int) easeValue (easeSineOut, t, scrollStartY, scrollChangeY, d) : (int) scrollStartY;
 
     setViewPosition (x, y);
     repaint();

@@ -63,9 +63,12 @@ private:
     started on.
 */
 class SxScroller  : public juce::Viewport,
-                    public juce::MultiTimer
+                    private juce::MultiTimer
 {
 public:
+    /** Whether the glide or the eased scroll is running (timer ids below). */
+    using juce::MultiTimer::isTimerRunning;
+
     /** Timer ids: the glide after a drag and the eased scroll. */
     enum { glideTimerId = 100, easedScrollTimerId = 1000 };
 
