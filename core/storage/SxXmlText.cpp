@@ -1,5 +1,6 @@
 #include "SxXmlText.h"
 
+#include <algorithm>
 #include <expat.h>
 #include <string>
 #include <unordered_map>
@@ -13,7 +14,7 @@ namespace
     class TreeBuilder
     {
     public:
-        explicit TreeBuilder (XML_Parser p)  : parser (p)
+        TreeBuilder (XML_Parser p, const SxXmlText::Limits& l)  : parser (p), limits (l)
         {
             XML_SetUserData (parser, this);
             XML_SetElementHandler (parser, startElement, endElement);
@@ -26,7 +27,7 @@ namespace
 
         bool feed (const char* data, size_t size)
         {
-            if (size > SxXmlText::maxTextBytes)
+            if (size > limits.maxTextBytes)
                 return false;
 
             // expat takes int lengths; the text goes in large pieces.
@@ -67,7 +68,7 @@ namespace
 
         bool countNode()
         {
-            if (++nodes <= SxXmlText::maxNodes)
+            if (++nodes <= limits.maxNodes)
                 return true;
 
             refuse();
@@ -113,14 +114,14 @@ namespace
             if (b.refused)
                 return;
 
-            if ((int) b.frames.size() >= SxXmlText::maxNestingDepth || ! b.countNode())
+            if ((int) b.frames.size() >= b.limits.maxNestingDepth || ! b.countNode())
                 return b.refuse();
 
             auto element = std::make_unique<juce::XmlElement> (b.tagName (name));
             int count = 0;
 
             for (auto* a = attributes; a[0] != nullptr; a += 2)
-                if (++count > SxXmlText::maxAttributes)
+                if (++count > b.limits.maxAttributes)
                     return b.refuse();
 
             for (auto* a = attributes; a[0] != nullptr; a += 2)
@@ -179,6 +180,7 @@ namespace
         }
 
         XML_Parser parser;
+        const SxXmlText::Limits limits;
         std::vector<Frame> frames;
         std::unique_ptr<juce::XmlElement> root;
         std::unordered_map<std::string, juce::String> tagNames;
@@ -187,9 +189,23 @@ namespace
         bool refused = false;
     };
 
-    std::unique_ptr<juce::XmlElement> parseWith (const char* forcedEncoding, const void* data, size_t size)
+    /** The caller's bounds, none looser than the defaults. */
+    SxXmlText::Limits withinDefaults (const SxXmlText::Limits& l) noexcept
     {
-        if (data == nullptr || size == 0 || size > SxXmlText::maxTextBytes)
+        SxXmlText::Limits d;
+        d.maxNestingDepth = std::min (l.maxNestingDepth, d.maxNestingDepth);
+        d.maxTextBytes    = std::min (l.maxTextBytes, d.maxTextBytes);
+        d.maxAttributes   = std::min (l.maxAttributes, d.maxAttributes);
+        d.maxNodes        = std::min (l.maxNodes, d.maxNodes);
+        return d;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseWith (const char* forcedEncoding, const void* data, size_t size,
+                                                 const SxXmlText::Limits& requested)
+    {
+        const auto limits = withinDefaults (requested);
+
+        if (data == nullptr || size == 0 || size > limits.maxTextBytes)
             return nullptr;
 
         XML_Parser parser = XML_ParserCreate (forcedEncoding);
@@ -200,7 +216,7 @@ namespace
         std::unique_ptr<juce::XmlElement> root;
 
         {
-            TreeBuilder builder (parser);
+            TreeBuilder builder (parser, limits);
 
             if (builder.feed (static_cast<const char*> (data), size))
                 root = builder.takeRoot();
@@ -213,11 +229,21 @@ namespace
 
 std::unique_ptr<juce::XmlElement> SxXmlText::parse (const juce::String& text)
 {
+    return parse (text, Limits());
+}
+
+std::unique_ptr<juce::XmlElement> SxXmlText::parse (const juce::String& text, const Limits& limits)
+{
     // The text is already UTF-8 in memory, whatever its declaration says.
-    return parseWith ("UTF-8", text.toRawUTF8(), text.getNumBytesAsUTF8());
+    return parseWith ("UTF-8", text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
 }
 
 std::unique_ptr<juce::XmlElement> SxXmlText::parse (const void* data, size_t size)
 {
-    return parseWith (nullptr, data, size);
+    return parse (data, size, Limits());
+}
+
+std::unique_ptr<juce::XmlElement> SxXmlText::parse (const void* data, size_t size, const Limits& limits)
+{
+    return parseWith (nullptr, data, size, limits);
 }

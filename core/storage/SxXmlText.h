@@ -38,12 +38,26 @@ struct SxXmlText
         memory of the tree to a small multiple of the text. */
     static constexpr size_t maxNodes = (size_t) 1 << 22;
 
+    /** The bounds one parse holds the text to; the defaults are the ones above.
+        Smaller bounds suit callers that know their documents are small, and let the
+        refusals be exercised without building gigabytes of text. Larger ones than the
+        defaults are not honoured. */
+    struct Limits
+    {
+        int maxNestingDepth  = SxXmlText::maxNestingDepth;
+        size_t maxTextBytes  = SxXmlText::maxTextBytes;
+        int maxAttributes    = SxXmlText::maxAttributes;
+        size_t maxNodes      = SxXmlText::maxNodes;
+    };
+
     /** The document element of the text, or null when the text is not well-formed
         XML or is refused. Anything after the document element is ignored, as
         the framework's parser did. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const Limits& limits);
 
     /** The same for bytes read from a file, whose encoding is taken from a byte order
         mark or the XML declaration (UTF-8 when neither says otherwise). */
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size);
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits);
 };

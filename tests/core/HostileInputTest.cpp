@@ -234,6 +234,7 @@ TEST (HostileXml, DeepNestingWithEveryBlankAndMarkupInContent)
     cases.push_back ({ "unknown encoding",                "<?xml version=\"1.0\" encoding=\"x-none\"?><a/>", true });
     const auto attributes = [] (int count) { juce::String s; for (int i = 0; i < count; ++i) s << "n" << i << "=\"v\" "; return "<a " + s + "/>"; };
     cases.push_back ({ "allowed attributes",              attributes (SxXmlText::maxAttributes), true });
+    cases.push_back ({ "one attribute too many",          attributes (SxXmlText::maxAttributes + 1), false });
     cases.push_back ({ "too many attributes",             attributes (1000), false });
 
     for (auto& c : cases)
@@ -359,6 +360,59 @@ TEST (HostileXml, WhiteSpaceOnlyValuesSurvive)
         EXPECT_EQ (back.getValue ("v"), value);
         EXPECT_EQ (back.getValue ("after"), "x");
     }
+}
+
+TEST (HostileXml, TextSizeNodeCountAndAttributeBoundsAreHeldExactly)
+{
+    // The default bounds are far too large to reach in a unit test; the same checks
+    // run with small ones passed in.
+    SxXmlText::Limits small;
+    small.maxTextBytes = 200;
+    small.maxNodes = 20;
+    small.maxAttributes = 3;
+    small.maxNestingDepth = 8;
+
+    const auto repeated = [] (const juce::String& s, int n) { return juce::String::repeatedString (s, n); };
+    const auto withAttributes = [] (int count) { juce::String s; for (int i = 0; i < count; ++i) s << " n" << i << "=\"v\""; return "<a" + s + "/>"; };
+    const auto padded = [] (int bytes) { return "<a>" + juce::String::repeatedString ("x", bytes - 7) + "</a>"; };
+
+    struct Case { const char* name; juce::String text; bool reads; };
+    const Case cases[] = {
+        { "text at the size bound",           padded (200),                                 true  },
+        { "text one byte over",               padded (201),                                 false },
+        { "nodes at the bound",               "<a>" + repeated ("<b/>", 19) + "</a>",       true  },
+        { "one element too many",             "<a>" + repeated ("<b/>", 20) + "</a>",       false },
+        { "text runs count as nodes",         "<a>" + repeated ("t<b/>", 10) + "</a>",      false },
+        { "text runs at the bound",           "<a>" + repeated ("t<b/>", 9) + "t</a>",      true  },
+        { "layout blanks are not nodes",      "<a>" + repeated (" <b/>", 19) + " </a>",     true  },
+        { "attributes at the bound",          withAttributes (3),                           true  },
+        { "one attribute too many",           withAttributes (4),                           false },
+        { "nesting at the bound",             nested (8, "<a>"),                            true  },
+        { "one level too deep",               nested (9, "<a>"),                            false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (SxXmlText::parse (c.text, small) != nullptr, c.reads);
+
+        const auto bytes = c.text.toStdString();
+        EXPECT_EQ (SxXmlText::parse (bytes.data(), bytes.size(), small) != nullptr, c.reads);
+
+        // Every case is within the default bounds.
+        EXPECT_NE (SxXmlText::parse (c.text), nullptr);
+    }
+
+    // What is read within the bounds is what the defaults read.
+    const juce::String text = "<a k=\"1\"> <b>t</b> <c/></a>";
+    EXPECT_EQ (SxXmlText::parse (text, small)->toString(), SxXmlText::parse (text)->toString());
+
+    // Bounds looser than the defaults are not honoured.
+    SxXmlText::Limits loose;
+    loose.maxNestingDepth = 100000;
+    loose.maxAttributes = 100000;
+    EXPECT_EQ (SxXmlText::parse (nested (SxXmlText::maxNestingDepth + 1, "<a>"), loose), nullptr);
+    EXPECT_EQ (SxXmlText::parse (withAttributes (SxXmlText::maxAttributes + 1), loose), nullptr);
 }
 
 //==============================================================================
