@@ -58,18 +58,56 @@ namespace
         }
     }
 
+    /** False when what the directory lists cannot hold the picture it declares: a
+        layout the RGBA reader cannot convert, a strip or tile starting at or past the
+        end of the file, or uncompressed pixels needing more bytes than the file has.
+        libtiff would refuse each of these only when it reached them, after an image
+        of the declared size had been allocated and filled. */
+    bool storedDataCanHoldPixels (TIFF* tiff, uint32_t height, uint64_t fileSize)
+    {
+        char message[1024] = {};
+
+        if (TIFFRGBAImageOK (tiff, message) == 0)
+            return false;
+
+        const bool tiled = TIFFIsTiled (tiff) != 0;
+        const uint32_t pieces = tiled ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff);
+
+        if (pieces == 0)
+            return false;
+
+        for (uint32_t i = 0; i < pieces; ++i)
+            if (TIFFGetStrileOffset (tiff, i) >= fileSize)
+                return false;
+
+        uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
+
+        if (compression != COMPRESSION_NONE)
+            return true;
+
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+
+        const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+        const uint64_t needed = tiled ? (uint64_t) TIFFTileSize64 (tiff) * pieces
+                                      : (uint64_t) TIFFScanlineSize64 (tiff) * height * planes;
+
+        return needed > 0 && needed <= fileSize;
+    }
+
     /** Reads the whole picture with libtiff's RGBA reader, one strip or tile at a time
         straight into the image, so the memory needed is the image and one piece (not
         a second whole-image raster). Files stored in another orientation than top
         row first are read whole, as the reader turns them as a whole. */
-    SxImageRgbaBytes* readTiffPixels (TIFF* tiff)
+    SxImageRgbaBytes* readTiffPixels (TIFF* tiff, uint64_t fileSize)
     {
         uint32_t width = 0, height = 0;
         TIFFGetField (tiff, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField (tiff, TIFFTAG_IMAGELENGTH, &height);
 
         // Checked in 64 bits before anything is sized from them.
-        if (! sxIsValidImageSize (width, height))
+        if (! sxIsValidImageSize (width, height) || ! storedDataCanHoldPixels (tiff, height, fileSize))
             return nullptr;
 
         uint16_t orientation = ORIENTATION_TOPLEFT;
@@ -189,7 +227,7 @@ SxImageRgbaBytes* loadTiffImage (const juce::File& file)
     if (tiff == nullptr)
         return nullptr;
 
-    auto* image = readTiffPixels (tiff);
+    auto* image = readTiffPixels (tiff, (uint64_t) file.getSize());
     TIFFClose (tiff);
     return image;
 }

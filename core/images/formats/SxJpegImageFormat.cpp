@@ -57,25 +57,29 @@ namespace
     /** False when the first scan of the file holds no entropy-coded byte at all (the
         data ends, or the next marker follows, right after the scan header). Such a
         file is headers only; it is refused before an image of its declared size is
-        allocated. Layouts this walk does not follow are left to the library. */
+        allocated. Stray bytes between segments are skipped up to the next marker, as
+        the library itself does, so they cannot hide a missing scan. */
     bool hasScanData (const uint8_t* data, size_t size)
     {
         size_t pos = 2;
 
-        while (pos + 4 <= size)
+        while (pos + 1 < size)
         {
-            if (data[pos] != 0xFF)
-                return true;
-
-            const uint8_t marker = data[pos + 1];
-
-            if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            if (data[pos] != 0xFF || data[pos + 1] == 0xFF)
             {
-                pos += marker == 0xFF ? 1 : 2;
+                ++pos;      // stray data or fill bytes before a marker
                 continue;
             }
 
-            if (marker == 0xD9)
+            const uint8_t marker = data[pos + 1];
+
+            if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            {
+                pos += 2;
+                continue;
+            }
+
+            if (marker == 0xD9 || pos + 4 > size)
                 return false;
 
             const size_t length = ((size_t) data[pos + 2] << 8) | data[pos + 3];

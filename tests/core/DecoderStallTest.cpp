@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "core/images/SxImageLoader.h"
+#include "core/images/formats/SxImageFormats.h"
+#include "ImageFilesTestHelpers.h"
+
+#include <tiffio.h>
+
+using namespace imagefiles_test;
+
+// Small files whose headers promise a large picture that their data cannot back: they
+// are refused from the headers, before an image of the promised size is made and
+// filled row by row.
+
+namespace
+{
+    Bytes fromHex (const char* hex)
+    {
+        Bytes bytes;
+
+        for (const char* p = hex; p[0] != 0 && p[1] != 0; p += 2)
+            bytes.push_back ((uint8_t) std::stoi (std::string (p, 2), nullptr, 16));
+
+        return bytes;
+    }
+
+    // 64 x 16384 pixels; the first quantisation table is followed by one stray byte,
+    // and the scan header by the end-of-image marker.
+    const char* const strayByteNoScanJpeg =
+        "ffd8ffe000104a46494600010101004800480000ffdb004300058403040404030504040405050506070c08070707070f0b0b"
+        "090c110f1212110f111113161c1713141a1511111821181a1d1d1f1f1f13172224221e241c1e1f1effdb0043010505050706"
+        "070e08080e1e1411141e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e1e"
+        "1e1e1e1e1e1e1e1e1effc00011084000400003012200021101031101ffc40015000101000000000000000000000000000006"
+        "07ffc4001c1000010305000000000000000000000000110005061213233161ffc40014010100000000000000000000000000"
+        "000000ffc400201100010302070000000000000000000000120611130022051661819192e1ffda000c03010002110311003f"
+        "00ffd9";
+
+    // 2 x 50331650 pixels, uncompressed, with a strip offset far past its 163 bytes and
+    // a colour layout the RGBA reader cannot convert.
+    const char* const tallEmptyTiff =
+        "49492a0014000000ff000000ff000000ffffffff090000010400010000000200000001010400010000000200000300012901"
+        "020000000800000003010300010000000100000006010300010000000200000011010400010000008800a813fbe54df46cbd"
+        "000015010300010000080000000003000000000000000000000000000000000000000016010400010000000200000017010400"
+        "010000000c00000000000000";
+
+    juce::Image decodeJpeg (const Bytes& bytes)
+    {
+        SxJpegImageFormat format;
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        return format.decodeImage (in);
+    }
+
+    /** The file with bytes put in at a position. */
+    Bytes withInserted (Bytes bytes, size_t position, const Bytes& extra)
+    {
+        bytes.insert (bytes.begin() + (std::ptrdiff_t) position, extra.begin(), extra.end());
+        return bytes;
+    }
+
+    /** An uncompressed 8-bit RGBA TIFF of a gradient, in strips or in tiles. */
+    void writeUncompressedTiff (const juce::File& file, int width, int height, int tile)
+    {
+        TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+        ASSERT_NE (tiff, nullptr);
+        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+
+        auto pixel = [] (int x, int y, uint8_t* p) { p[0] = (uint8_t) (x * 5); p[1] = (uint8_t) (y * 7); p[2] = 90; p[3] = 255; };
+
+        if (tile > 0)
+        {
+            TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tile);
+            TIFFSetField (tiff, TIFFTAG_TILELENGTH, tile);
+            std::vector<uint8_t> data ((size_t) tile * (size_t) tile * 4);
+
+            for (int ty = 0; ty < height; ty += tile)
+                for (int tx = 0; tx < width; tx += tile)
+                {
+                    for (int y = 0; y < tile; ++y)
+                        for (int x = 0; x < tile; ++x)
+                            pixel (tx + x, ty + y, &data[((size_t) y * (size_t) tile + (size_t) x) * 4]);
+
+                    TIFFWriteTile (tiff, data.data(), (uint32_t) tx, (uint32_t) ty, 0, 0);
+                }
+        }
+        else
+        {
+            TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 3);
+            std::vector<uint8_t> row ((size_t) width * 4);
+
+            for (int y = 0; y < height; ++y)
+            {
+                for (int x = 0; x < width; ++x)
+                    pixel (x, y, &row[(size_t) x * 4]);
+
+                TIFFWriteScanline (tiff, row.data(), (uint32_t) y, 0);
+            }
+        }
+
+        TIFFClose (tiff);
+    }
+}
+
+//==============================================================================
+TEST (DecoderStall, JpegWhoseOnlyScanIsEmptyIsRefusedThroughStrayBytes)
+{
+    const auto noScan = fromHex (strayByteNoScanJpeg);
+    ASSERT_EQ (noScan.size(), 303u);
+    EXPECT_FALSE (decodeJpeg (noScan).isValid());
+
+    {
+        juce::MemoryInputStream in (noScan.data(), noScan.size(), false);
+        auto* image = SxJpegImageFormat::decodeToRgbaImage (in);
+        EXPECT_EQ (image, nullptr);
+
+        if (image != nullptr)
+            image->release();
+    }
+
+    TempFolder temp;
+    auto* loaded = loadImageFileWithOrientation (temp.write ("no-scan.jpg", noScan));
+    EXPECT_EQ (loaded, nullptr);
+
+    if (loaded != nullptr)
+        loaded->release();
+
+    // Stray bytes between the segments of a real file still leave its picture.
+    const auto real = encodeJpeg (quadrantImage (64, 48));
+    const auto segments = listSegments (real);
+    ASSERT_FALSE (segments.empty());
+    const size_t afterFirst = 2 + 4 + segments[0].payload.size();
+    const auto stray = withInserted (real, afterFirst, { 0x12, 0x34 });
+
+    const auto whole = decodeJpeg (real);
+    ASSERT_TRUE (whole.isValid());
+
+    const auto image = decodeJpeg (stray);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 64);
+    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), whole.getPixelAt (2, 2).getARGB());
+}
+
+TEST (DecoderStall, TiffWhoseDataCannotHoldItsPixelsIsRefused)
+{
+    TempFolder temp;
+    const auto tall = fromHex (tallEmptyTiff);
+    ASSERT_EQ (tall.size(), 163u);
+    auto* image = loadTiffImage (temp.write ("tall.tif", tall));
+    EXPECT_EQ (image, nullptr);
+
+    if (image != nullptr)
+        image->release();
+
+    // Uncompressed files that hold their pixels still open, in strips or in tiles.
+    for (int tile : { 0, 16 })
+    {
+        SCOPED_TRACE (tile);
+        const auto file = temp.file ("plain-" + juce::String (tile) + ".tif");
+        writeUncompressedTiff (file, 37, 21, tile);
+
+        auto* read = loadTiffImage (file);
+        ASSERT_NE (read, nullptr);
+        ASSERT_EQ (read->width, 37);
+        const auto& p = read->getLinePointer (20)[36];
+        EXPECT_TRUE (p.r == (uint8_t) (36 * 5) && p.g == (uint8_t) (20 * 7) && p.b == 90 && p.a == 255);
+        read->release();
+    }
+}
