@@ -170,6 +170,45 @@ void generateGrainThreaded (SxImageAlphaByte& grain, float size, float scale, in
         worker->run();
 }
 
+void accumulateLatticeNoiseRow (int32_t* acc, int width, int y, const SxPoint& offset,
+                                float seed, float f, float amplitude, float g) noexcept
+{
+    const int si = truncToInt (seed);
+    const double ly = (double) (((float) y + offset.y) * f / g);
+    const int iy = truncToInt (ly);
+    const float fy = (float) (ly - (double) iy);
+    const float wy = fy * fy * (3.0f - 2.0f * fy);
+
+    const int rowA = truncToInt ((float) noiseHash ((unsigned) iy, (unsigned) si) + seed);
+    const int rowB = truncToInt ((float) noiseHash ((unsigned) (iy + 1), (unsigned) si) + seed);
+
+    // Left lattice values start at column 0 and only ever move on to the right
+    // values, one cell per column step.
+    int A = noiseHash (0u, (unsigned) rowA);
+    int C = noiseHash (0u, (unsigned) rowB);
+
+    for (int x = 0; x < width; ++x)
+    {
+        const double lx = (double) (((float) x + offset.x) * f / g);
+        const int ix = truncToInt (lx);
+        const float fx = (float) (lx - (double) ix);
+        const float wx = fx * fx * (3.0f - 2.0f * fx);
+
+        const int I = noiseHash ((unsigned) (ix + 1), (unsigned) rowA);
+        const int J = noiseHash ((unsigned) (ix + 1), (unsigned) rowB);
+        const int topValue = truncToInt ((float) A + (float) (I - A) * wx);
+        const int bottomValue = truncToInt ((float) C + (float) (J - C) * wx);
+        const float v = (float) (bottomValue - topValue) * wy + (float) topValue;
+        acc[x] = truncToInt (v * amplitude + (float) acc[x]);
+
+        if (truncToInt ((float) (x + 1) * f / g) > ix)
+        {
+            A = I;
+            C = J;
+        }
+    }
+}
+
 void generateGrain (SxImageAlphaByte& grain, float size, float scale, int seed, const SxPoint& offset)
 {
     if (grain.data == nullptr || grain.width <= 0 || grain.height <= 0)
@@ -186,7 +225,6 @@ void generateGrain (SxImageAlphaByte& grain, float size, float scale, int seed, 
     std::vector<int32_t> acc ((size_t) width);
 
     const float s = noise.seed;
-    const int si = truncToInt (s);
 
     for (int y = 0; y < grain.height; ++y)
     {
@@ -197,39 +235,7 @@ void generateGrain (SxImageAlphaByte& grain, float size, float scale, int seed, 
             const float f = noise.octaveFrequency[o];
             const float a = noise.amplitude[o];
 
-            const double ly = (double) (((float) y + offset.y) * f / g);
-            const int iy = truncToInt (ly);
-            const float fy = (float) (ly - (double) iy);
-            const float wy = fy * fy * (3.0f - 2.0f * fy);
-
-            const int rowA = truncToInt ((float) noiseHash ((unsigned) iy, (unsigned) si) + s);
-            const int rowB = truncToInt ((float) noiseHash ((unsigned) (iy + 1), (unsigned) si) + s);
-
-            // Left lattice values start at column 0 and only ever move on to the right
-            // values, one cell per column step.
-            int A = noiseHash (0u, (unsigned) rowA);
-            int C = noiseHash (0u, (unsigned) rowB);
-
-            for (int x = 0; x < width; ++x)
-            {
-                const double lx = (double) (((float) x + offset.x) * f / g);
-                const int ix = truncToInt (lx);
-                const float fx = (float) (lx - (double) ix);
-                const float wx = fx * fx * (3.0f - 2.0f * fx);
-
-                const int I = noiseHash ((unsigned) (ix + 1), (unsigned) rowA);
-                const int J = noiseHash ((unsigned) (ix + 1), (unsigned) rowB);
-                const int topValue = truncToInt ((float) A + (float) (I - A) * wx);
-                const int bottomValue = truncToInt ((float) C + (float) (J - C) * wx);
-                const float v = (float) (bottomValue - topValue) * wy + (float) topValue;
-                acc[(size_t) x] = truncToInt (v * a + (float) acc[(size_t) x]);
-
-                if (truncToInt ((float) (x + 1) * f / g) > ix)
-                {
-                    A = I;
-                    C = J;
-                }
-            }
+            accumulateLatticeNoiseRow (acc.data(), width, y, offset, s, f, a, g);
         }
 
         auto* row = grain.getLinePointer (y);

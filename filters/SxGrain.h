@@ -21,6 +21,12 @@
 void applyGrain (SxImageRgbaBytes& image, const SxImageAlphaByte* grain, float size, float scale,
                  int seed, float amount, const SxRect* area = nullptr);
 
+/** Adds one octave of value noise for row y into acc[0..width): the lattice of spacing
+    g at frequency f, positions shifted by offset, hashed from seed, scaled by amplitude
+    and truncated into the running sums. The film grain and the noise textures share it. */
+void accumulateLatticeNoiseRow (int32_t* acc, int width, int y, const SxPoint& offset,
+                                float seed, float f, float amplitude, float g) noexcept;
+
 /** Fills every byte of grain with the value noise of generateGrain, the top half on a
     GenerateGrainThread and the bottom half on the calling thread, which waits for the
     worker to finish. The bytes equal one generateGrain over the whole image. */

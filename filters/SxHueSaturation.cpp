@@ -1,4 +1,5 @@
 #include "SxHueSaturation.h"
+#include "SxToneCurves.h"
 #include "SxBlendSupport.h"
 
 #include <algorithm>
@@ -56,26 +57,8 @@ void computeHueSaturationTransfers (HueSaturation& r) noexcept
 
 void rgbToHslByte (int& red, int& green, int& blue) noexcept
 {
-    const int r = red, g = green, b = blue;
-    const int mx = std::max (r, std::max (g, b)), mn = std::min (r, std::min (g, b));
-    const double l = (double) (mx + mn) * 0.5;
-    double hue = 0.0, saturation = 0.0;
-
-    if (mx != mn)
-    {
-        const double delta = (double) (mx - mn);
-        saturation = l < 128.0 ? delta * 255.0 / (double) (mx + mn) : delta * 255.0 / (double) (511 - mx - mn);
-
-        if (r == mx)       hue = (double) (g - b) / delta;
-        else if (g == mx)  hue = 2.0 + (double) (b - r) / delta;
-        else               hue = 4.0 + (double) (r - g) / delta;
-
-        hue *= 42.5;
-
-        if (hue < 0.0)         hue += 255.0;
-        else if (hue > 255.0)  hue -= 255.0;
-    }
-
+    double hue, l, saturation;
+    rgbToHslValues (red, green, blue, hue, l, saturation);
     red = truncToInt (hue + 0.5);
     green = truncToInt (saturation + 0.5);
     blue = truncToInt (l + 0.5);

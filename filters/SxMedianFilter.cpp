@@ -203,53 +203,50 @@ void constantTimeMedian (const uint8_t* src, uint8_t* dst, int width, int height
 }
 
 //==============================================================================
+namespace
+{
+    const uint8_t* bytesOf (const SxImageRgbaBytes& image) noexcept  { return reinterpret_cast<const uint8_t*> (image.pixels); }
+    uint8_t* bytesOf (SxImageRgbaBytes& image) noexcept              { return reinterpret_cast<uint8_t*> (image.pixels); }
+    const uint8_t* bytesOf (const SxImageAlphaByte& image) noexcept  { return image.data; }
+    uint8_t* bytesOf (SxImageAlphaByte& image) noexcept              { return image.data; }
+
+    // Both image kinds: same size required, radius 0 copies, and a source that is also
+    // the destination is read from a copy (Readable).
+    template <typename Readable, typename Image>
+    void medianFilterImage (const Image& source, Image& destination, int radius, int channels)
+    {
+        if (source.isNull() || destination.isNull() || source.width != destination.width || source.height != destination.height)
+            return;
+
+        const int r = limitRadius (radius, destination.width);
+
+        if (r <= 0)
+        {
+            if (&source != &destination)
+                destination.copyFrom (source);
+
+            return;
+        }
+
+        const Readable from (source, destination);
+
+        if (from->isNull())
+            return;
+
+        const int stride = destination.width * channels;
+        constantTimeMedian (bytesOf (from.get()), bytesOf (destination), destination.width, destination.height,
+                            stride, stride, r, channels, medianMemoryBudget);
+    }
+}
+
 void medianFilterRgba (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int radius)
 {
-    if (source.isNull() || destination.isNull() || source.width != destination.width || source.height != destination.height)
-        return;
-
-    const int r = limitRadius (radius, destination.width);
-
-    if (r <= 0)
-    {
-        if (&source != &destination)
-            destination.copyFrom (source);
-
-        return;
-    }
-
-    const SxReadableColourSource from (source, destination);
-
-    if (from->isNull())
-        return;
-
-    constantTimeMedian (reinterpret_cast<const uint8_t*> (from->pixels), reinterpret_cast<uint8_t*> (destination.pixels),
-                        destination.width, destination.height, destination.width * 4, destination.width * 4, r, 4,
-                        medianMemoryBudget);
+    medianFilterImage<SxReadableColourSource> (source, destination, radius, 4);
 }
 
 void medianFilterAlpha (const SxImageAlphaByte& source, SxImageAlphaByte& destination, int radius)
 {
-    if (source.isNull() || destination.isNull() || source.width != destination.width || source.height != destination.height)
-        return;
-
-    const int r = limitRadius (radius, destination.width);
-
-    if (r <= 0)
-    {
-        if (&source != &destination)
-            destination.copyFrom (source);
-
-        return;
-    }
-
-    const SxReadableAlphaSource from (source, destination);
-
-    if (from->isNull())
-        return;
-
-    constantTimeMedian (from->data, destination.data, destination.width, destination.height,
-                        destination.width, destination.width, r, 1, medianMemoryBudget);
+    medianFilterImage<SxReadableAlphaSource> (source, destination, radius, 1);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "SxNoiseTextures.h"
 #include "SxBlendSupport.h"
+#include "SxGrain.h"
 #include "core/util/SxRandom.h"
 
 #include <algorithm>
@@ -10,45 +11,6 @@ using namespace sxblend;
 
 namespace
 {
-    /** Adds one octave of one seed's lattice noise for row y into acc[0..width). The left
-        lattice values start at column 0 and only move on to the right values, one cell
-        per column step, exactly as the film grain walks them. */
-    void accumulateLatticeRow (int32_t* acc, int width, int y, float seed, float f, float amplitude, float g) noexcept
-    {
-        const int si = truncToInt (seed);
-        const double ly = (double) ((float) y * f / g);
-        const int iy = truncToInt (ly);
-        const float fy = (float) (ly - (double) iy);
-        const float wy = fy * fy * (3.0f - 2.0f * fy);
-
-        const int rowA = truncToInt ((float) noiseHash ((unsigned) iy, (unsigned) si) + seed);
-        const int rowB = truncToInt ((float) noiseHash ((unsigned) (iy + 1), (unsigned) si) + seed);
-
-        int A = noiseHash (0u, (unsigned) rowA);
-        int C = noiseHash (0u, (unsigned) rowB);
-
-        for (int x = 0; x < width; ++x)
-        {
-            const double lx = (double) ((float) x * f / g);
-            const int ix = truncToInt (lx);
-            const float fx = (float) (lx - (double) ix);
-            const float wx = fx * fx * (3.0f - 2.0f * fx);
-
-            const int I = noiseHash ((unsigned) (ix + 1), (unsigned) rowA);
-            const int J = noiseHash ((unsigned) (ix + 1), (unsigned) rowB);
-            const int topValue = truncToInt ((float) A + (float) (I - A) * wx);
-            const int bottomValue = truncToInt ((float) C + (float) (J - C) * wx);
-            const float v = (float) (bottomValue - topValue) * wy + (float) topValue;
-            acc[x] = truncToInt (v * amplitude + (float) acc[x]);
-
-            if (truncToInt ((float) (x + 1) * f / g) > ix)
-            {
-                A = I;
-                C = J;
-            }
-        }
-    }
-
     /** A lattice spacing the walk can divide by and whose cells stay in int range. */
     bool usableSpacing (float g) noexcept
     {
@@ -89,7 +51,7 @@ void generateNoiseAlpha (SxImageAlphaByte& image, float size, float scale, int o
         std::fill (acc.begin(), acc.end(), 0);
 
         for (int o = 0; o < noise.octaveCount; ++o)
-            accumulateLatticeRow (acc.data(), image.width, y, noise.seed, noise.octaveFrequency[o], noise.amplitude[o], g);
+            accumulateLatticeNoiseRow (acc.data(), image.width, y, {}, noise.seed, noise.octaveFrequency[o], noise.amplitude[o], g);
 
         auto* row = image.getLinePointer (y);
 
@@ -128,13 +90,13 @@ void applyColourGrain (SxImageRgbaBytes& image, float size, float scale, int see
             // The octave tables do not depend on the seed, so only the row keys change
             // between the three passes.
             noise.setSeed (seed);
-            accumulateLatticeRow (red, width, y, noise.seed, f, a, g);
+            accumulateLatticeNoiseRow (red, width, y, {}, noise.seed, f, a, g);
             noise.setSeed (seed + 1);
             noise.updateOctaves();
-            accumulateLatticeRow (green, width, y, noise.seed, f, a, g);
+            accumulateLatticeNoiseRow (green, width, y, {}, noise.seed, f, a, g);
             noise.setSeed (seed + 2);
             noise.updateOctaves();
-            accumulateLatticeRow (blue, width, y, noise.seed, f, a, g);
+            accumulateLatticeNoiseRow (blue, width, y, {}, noise.seed, f, a, g);
         }
 
         auto* p = image.getLinePointer (y);

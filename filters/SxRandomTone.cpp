@@ -1,4 +1,5 @@
 #include "SxRandomTone.h"
+#include "SxToneCurves.h"
 #include "SxBlendSupport.h"
 #include "core/util/SxRandom.h"
 
@@ -140,15 +141,5 @@ void brightnessContrastDirect (SxImageRgbaBytes& image, float brightness, float 
     for (int v = 0; v < 256; ++v)
         table[v] = brightnessContrastChannel ((uint8_t) v, brightness, contrast);
 
-    for (int y = 0; y < image.height; ++y)
-    {
-        auto* p = image.getLinePointer (y);
-
-        for (int x = 0; x < image.width; ++x)
-        {
-            p[x].r = table[p[x].r];
-            p[x].g = table[p[x].g];
-            p[x].b = table[p[x].b];
-        }
-    }
+    applyChannelTable (image, table);
 }

@@ -148,20 +148,20 @@ void makeCurveTable (std::vector<int>& out, SxPointList& points)
 }
 
 //==============================================================================
-void pixelRgbToHsl (SxPixel& pixel) noexcept
+void rgbToHslValues (int r, int g, int b, double& hue, double& lightness, double& saturation) noexcept
 {
-    const int r = pixel.r, g = pixel.g, b = pixel.b;
     const int mx = std::max (r, std::max (g, b));
     const int mn = std::min (r, std::min (g, b));
-    const double l = (double) (mx + mn) * 0.5;
-    double hue = 0.0, saturation = 0.0;
+    lightness = (double) (mx + mn) * 0.5;
+    hue = 0.0;
+    saturation = 0.0;
 
     if (mx != mn)
     {
         const double delta = (double) (mx - mn);
 
-        saturation = l < 128.0 ? delta * 255.0 / (double) (mx + mn)
-                               : delta * 255.0 / (double) (511 - mx - mn);
+        saturation = lightness < 128.0 ? delta * 255.0 / (double) (mx + mn)
+                                       : delta * 255.0 / (double) (511 - mx - mn);
 
         if (r == mx)       hue = (double) (g - b) / delta;
         else if (g == mx)  hue = 2.0 + (double) (b - r) / delta;
@@ -172,7 +172,12 @@ void pixelRgbToHsl (SxPixel& pixel) noexcept
         if (hue < 0.0)         hue += 255.0;
         else if (hue > 255.0)  hue -= 255.0;
     }
+}
 
+void pixelRgbToHsl (SxPixel& pixel) noexcept
+{
+    double hue, l, saturation;
+    rgbToHslValues (pixel.r, pixel.g, pixel.b, hue, l, saturation);
     pixel.r = toByte (hue);
     pixel.g = toByte (l);
     pixel.b = toByte (saturation);
@@ -469,11 +474,8 @@ namespace
     }
 }
 
-void gammaColour (SxImageRgbaBytes& image, float exponent) noexcept
+void applyChannelTable (SxImageRgbaBytes& image, const uint8_t* table) noexcept
 {
-    uint8_t table[256];
-    buildGammaTable (table, exponent);
-
     for (int y = 0; y < image.height; ++y)
     {
         auto* p = image.getLinePointer (y);
@@ -485,6 +487,13 @@ void gammaColour (SxImageRgbaBytes& image, float exponent) noexcept
             p[x].b = table[p[x].b];
         }
     }
+}
+
+void gammaColour (SxImageRgbaBytes& image, float exponent) noexcept
+{
+    uint8_t table[256];
+    buildGammaTable (table, exponent);
+    applyChannelTable (image, table);
 }
 
 void gammaAlpha (SxImageAlphaByte& image, float exponent) noexcept

@@ -39,6 +39,10 @@ void makeCurveTable (std::vector<int>& out, SxPointList& points);
 // turn, 42.5 per sixth), green the lightness and blue the saturation. Alpha is never
 // touched. Both directions truncate.
 
+/** Hue (0..255 for a full turn), lightness and saturation of a colour in double
+    precision, before any rounding; the byte forms round or truncate these. */
+void rgbToHslValues (int r, int g, int b, double& hue, double& lightness, double& saturation) noexcept;
+
 void pixelRgbToHsl (SxPixel& pixel) noexcept;
 void pixelHslToRgb (SxPixel& pixel) noexcept;
 
@@ -92,6 +96,9 @@ void pixelValueBrightnessContrast (uint8_t& value, float brightness, float contr
 
 /** Adds trunc (amount x 100) to every pixel's hue byte, wrapping at 256. In place. */
 void hueShift (SxImageRgbaBytes& image, float amount) noexcept;
+
+/** Every pixel's red, green and blue through one 256-entry table; alpha untouched. */
+void applyChannelTable (SxImageRgbaBytes& image, const uint8_t* table) noexcept;
 
 /** Each colour byte becomes trunc ((c / 255)^exponent x 255), limited, per channel.
     In place; alpha stays. */

@@ -41,6 +41,22 @@ namespace sxtool
         }
     }
 
+    juce::String openContentArchive (const juce::String& path)
+    {
+        const auto file = argFile (path);
+
+        if (! file.existsAsFile())
+            return "no archive '" + path + "'";
+
+        setContentArchiveFile (file);
+        readContentArchiveIndex();
+
+        if (isContentArchiveDamaged())
+            return "'" + path + "' is damaged";
+
+        return {};
+    }
+
     static SxToolCommand archiveBuild ("archive-build", "archive-build DIR OUT.bin [VERSION]", [] (const Args& a)
     {
         int version = 1;
@@ -88,16 +104,10 @@ namespace sxtool
         if (a.size() != 1)
             return fail ("usage: archive-list FILE");
 
-        const auto file = argFile (a[0]);
+        const auto error = openContentArchive (a[0]);
 
-        if (! file.existsAsFile())
-            return fail ("no archive '" + a[0] + "'");
-
-        setContentArchiveFile (file);
-        readContentArchiveIndex();
-
-        if (isContentArchiveDamaged())
-            return fail ("'" + a[0] + "' is damaged");
+        if (error.isNotEmpty())
+            return fail (error);
 
         for (const auto& g : getContentGroups())
             for (int j = 0; j < g.count; ++j)

@@ -66,16 +66,10 @@ namespace sxtool
         if (a.size() != 2)
             return fail ("usage: archive-sheet FILE OUT.png");
 
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (a[0]);
+        const auto error = openContentArchive (a[0]);
 
-        if (! file.existsAsFile())
-            return fail ("no archive '" + a[0] + "'");
-
-        setContentArchiveFile (file);
-        readContentArchiveIndex();
-
-        if (isContentArchiveDamaged())
-            return fail ("'" + a[0] + "' is damaged");
+        if (error.isNotEmpty())
+            return fail (error);
 
         std::vector<ContentGroup> groups;
 

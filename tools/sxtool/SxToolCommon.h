@@ -52,6 +52,10 @@ namespace sxtool
     /** Parses "a,b,c" into exactly count integers. */
     bool parseIntList (const juce::String& text, int count, std::vector<int>& out);
 
+    /** Points the content archive at the file (relative to the working folder) and
+        reads its index; an error text when it is missing or damaged, else empty. */
+    juce::String openContentArchive (const juce::String& path);
+
     /** Decodes an image file with the framework's decoders into a new image (null on failure). */
     std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> loadImage (const juce::String& path);
 
