@@ -79,6 +79,7 @@ TEST_F (NamingDialogTest, TypingAndPastingKeepTheCharacterSetAndTwentyCharacters
 {
     auto* d = open();
     ASSERT_TRUE (settle());
+    ASSERT_TRUE (focusForTyping (*d->getEditor()));
 
     typeText (window, "ab./cd_e-f g");
     EXPECT_EQ (d->getEditor()->getText(), "abcd_e-f g");
@@ -126,6 +127,7 @@ TEST_F (NamingDialogTest, OkHandsTheTypedNameAndCancelNeverCallsTheOwner)
 {
     auto* d = open();
     ASSERT_TRUE (settle());
+    ASSERT_TRUE (focusForTyping (*d->getEditor()));
     typeText (window, "Warm Fade");
     mouse.click (centreOf (d->getOkButton()));
     EXPECT_TRUE (pumpMessagesUntil ([this] { return dialog == nullptr; }));

@@ -18,6 +18,20 @@ inline void pressKey (DesktopWindow& window, int keyCode, juce::juce_wchar chara
     window.peer().handleKeyPress (juce::KeyPress (keyCode, juce::ModifierKeys(), character));
 }
 
+/** Gives the component the keyboard focus before keys are sent through the peer.
+    Other test programs share the virtual display and can hold its input focus for a
+    moment, and the framework then refuses the grab: keep asking until it is granted. */
+inline bool focusForTyping (juce::Component& component)
+{
+    return pumpMessagesUntil ([&component]
+    {
+        if (! component.hasKeyboardFocus (false))
+            component.grabKeyboardFocus();
+
+        return component.hasKeyboardFocus (false);
+    }, 5000);
+}
+
 inline void typeText (DesktopWindow& window, const juce::String& text)
 {
     for (auto c : text)
