@@ -30,5 +30,7 @@ ostrelle_install_packages()
 
 ostrelle_jobs()
 {
+    # OSTRELLE_JOBS caps the parallelism where several builds share one machine.
+    if [ -n "${OSTRELLE_JOBS:-}" ]; then echo "$OSTRELLE_JOBS"; return; fi
     nproc 2>/dev/null || echo 2
 }
