@@ -1,11 +1,14 @@
 #include "SxToolSnapshot.h"
 
+#include "core/resources/SxResourceStore.h"
 #include "core/storage/SxPropertySet.h"
+#include "toolkit/base/SxUiImages.h"
 #include "core/storage/SxXmlText.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/controls/ColorHistory.h"
 #include "toolkit/controls/SxLabelColorPicker.h"
-#include "toolkit/controls/SxSegmentText.h"
+#include "toolkit/controls/SxLabelSegmentController.h"
+#include "toolkit/controls/SxLabelSevenColorButton.h"
 
 namespace sxtool
 {
@@ -95,6 +98,23 @@ namespace sxtool
 
             juce::Component main;
         };
+
+        /** Lets the controls find the embedded interface art by name. */
+        void useEmbeddedArt()
+        {
+            SxUiImages::setProvider ([] (const juce::String& name, const void*& data, size_t& size)
+            {
+                const auto& store = SxResourceStore::getInstance();
+                const int index = store.indexOf (name);
+
+                if (index < 0)
+                    return false;
+
+                data = store.getData()[(size_t) index];
+                size = (size_t) store.getSizes()[(size_t) index];
+                return true;
+            });
+        }
 
         /** A component of the given width holding one control, as a panel would. */
         struct Holder  : juce::Component
@@ -200,7 +220,10 @@ namespace sxtool
             }
             else
             {
-                return fail ("the seven-button row is not available in this build");
+                auto r = std::make_unique<SxLabelSevenColorButton> ("tones", "Tones", values);
+                for (int i = 0; i < 7; ++i)
+                    chips.add (r->getButton (i));
+                row = std::move (r);
             }
 
             // The row's own width is W; its expression keeps a margin from its parent.
@@ -234,6 +257,36 @@ namespace sxtool
             return saveSnapshot (*selector, out);
         }
 
+        int snapshotLabelSegments (const SnapshotOptions& o, const juce::String& out)
+        {
+            int w = 0, selected = 0;
+            const auto texts = juce::StringArray::fromTokens (o.get ("--texts"), ",", {});
+
+            if (! parseWidth (o, "--width", w) || texts.isEmpty())
+                return fail ("label-segments needs --width W (1..8192) --texts A,B");
+
+            if (o.get ("--selected").isNotEmpty() && ! parseInt (o.get ("--selected"), selected))
+                return fail ("--selected needs an integer");
+
+            useEmbeddedArt();
+            Holder holder (w, 53);
+            int bound = selected;
+            SxLabelSegmentController row ("mergeStyleSegment", "Texture Style", &bound, o.has ("--label-left"),
+                                          o.has ("--compact"));
+            holder.addAndMakeVisible (row);
+            row.setSize (w, 53);
+
+            for (auto& t : texts)
+                row.addSegments (t, 1);
+
+            row.buildSegments();
+            row.update();
+            print ("segments", rectText (row.getSegments()->getBounds()));
+            const int rc = saveSnapshot (row, out);
+            holder.removeChildComponent (&row);
+            return rc;
+        }
+
         SxToolSnapshot colorChipSnapshot ("color-chip", { "--width", "--height", "--colour", "--border" },
                                           { "--alpha-enabled", "--disabled", "--hover", "--pressed" },
                                           snapshotColorChip);
@@ -242,6 +295,8 @@ namespace sxtool
         SxToolSnapshot labelPickerSnapshot ("label-color-picker", { "--width" }, { "--tall" },
                                             snapshotLabelColorPicker);
         SxToolSnapshot pickersSnapshot ("color-pickers", { "--count", "--width" }, {}, snapshotColorPickers);
+        SxToolSnapshot segmentsSnapshot ("label-segments", { "--width", "--texts", "--selected" },
+                                         { "--label-left", "--compact" }, snapshotLabelSegments);
         SxToolSnapshot selectorSnapshot ("color-selector", { "--colour" }, { "--alpha" }, snapshotColorSelector);
 
         const char* colorHistoryUsage =
@@ -332,24 +387,24 @@ namespace sxtool
         if (a.size() == 3 && ! parseInt (a[2], bound))
             return fail ("--bound needs an integer");
 
-        // An empty token is named by its position, as the segment controller names it.
-        auto texts = splitSegmentText (a[0]);
+        SxLabelSegmentController row ("segments", "Segments", &bound, false, false);
+        row.setSize (256, 53);
+        row.setSegmentsFromText (a[0]);
+        const auto& buttons = row.getSegments()->getButtons();
+        print ("count", juce::String ((int) buttons.size()));
 
-        for (int i = 0; i < texts.size(); ++i)
-            if (texts[i].isEmpty())
-                texts.set (i, juce::String (i + 1));
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (auto* child : buttons[i]->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child))
+                    print ("segment" + juce::String ((int) i), label->getText());
 
-        print ("count", juce::String (texts.size()));
-
-        for (int i = 0; i < texts.size(); ++i)
-            print ("segment" + juce::String (i), texts[i]);
-
-        print ("text", joinSegmentTexts (texts));
+        print ("text", row.getSegmentsAsText());
 
         if (a.size() == 3)
         {
-            print ("selected", juce::String (bound < 0 || bound >= texts.size() ? texts.size() - 1 : bound));
-            print ("current", juce::String (bound));
+            row.update();
+            print ("selected", juce::String (row.getSegments()->getSelectedSegment()));
+            print ("current", juce::String (row.getCurrentIndex()));
         }
 
         return 0;
