@@ -7,6 +7,7 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -39,11 +40,19 @@ namespace
 
     bool motorolaOrder = false;
 
-    // Remembered orientation values (address and field type), for the one-shot rule
-    // "first wins, third warns".
-    uint8_t* orientationPtr[2] = { nullptr, nullptr };
+    // Remembered orientation values, for the one-shot rule "first wins, third warns"
+    // and for resetting them later. They are kept as offsets into the Exif section
+    // that holds them, never as addresses: the editing operations reallocate and
+    // release sections, and the values are forgotten with their section.
+    uint8_t* orientationSection = nullptr;
+    uint32_t orientationSectionSize = 0;
+    uint32_t orientationOffset[2] = { 0, 0 };
     int orientationFormat[2] = { 0, 0 };
     int numOrientations = 0;
+    int numRememberedOrientations = 0;
+
+    // A damaged file can claim any number of sections; real files have a few dozen.
+    constexpr int maxSections = 1000;
 
     double focalPlaneXRes = 0;
     double focalPlaneUnits = 0;
@@ -303,6 +312,9 @@ namespace
         if (sectionCount > sectionCapacity)
             exifFatalError ("allocation screwup");
 
+        if (sectionCount >= maxSections)
+            exifFatalError ("Too many sections in jpg file");
+
         if (sectionCount < sectionCapacity)
             return;
 
@@ -324,9 +336,20 @@ namespace
         ++sectionCount;
     }
 
+    void forgetOrientationsIn (const uint8_t* data)
+    {
+        if (data != nullptr && data == orientationSection)
+        {
+            orientationSection = nullptr;
+            orientationSectionSize = 0;
+            numRememberedOrientations = 0;
+        }
+    }
+
     void dropLastSection()
     {
         --sectionCount;
+        forgetOrientationsIn (sections[sectionCount].data);
         free (sections[sectionCount].data);
         sections[sectionCount].data = nullptr;
     }
@@ -335,7 +358,9 @@ namespace
     {
         memset (&imageInfo, 0, sizeof (imageInfo));
         numOrientations = 0;
-        orientationPtr[0] = orientationPtr[1] = nullptr;
+        numRememberedOrientations = 0;
+        orientationSection = nullptr;
+        orientationSectionSize = 0;
         thumbnailDirectory = nullptr;
     }
 
@@ -358,10 +383,12 @@ namespace
             return;
         }
 
-        const uint32_t inBlock = byteCount < bytesLeftInBlock ? byteCount : bytesLeftInBlock;
+        uint32_t inBlock = byteCount < bytesLeftInBlock ? byteCount : bytesLeftInBlock;
 
-        for (int64_t a = (int64_t) inBlock - 1; a >= 0 && value[a] == ' '; --a)
-            value[a] = 0;
+        // Trailing blanks are left out of the copy; the section itself stays as it was
+        // read, so a file written back keeps its Exif block byte for byte.
+        while (inBlock > 0 && value[inBlock - 1] == ' ')
+            --inBlock;
 
         uint32_t length = inBlock < maxCommentBytes - 1 ? inBlock : (uint32_t) maxCommentBytes - 1;
 
@@ -390,8 +417,15 @@ namespace
             return;
         }
 
-        orientationPtr[numOrientations] = value;
-        orientationFormat[numOrientations] = format;
+        // Only a value inside the Exif section being decoded can be found again.
+        if (orientationSection != nullptr && value >= orientationSection
+             && (size_t) (value - orientationSection) < orientationSectionSize
+             && numRememberedOrientations == numOrientations)
+        {
+            orientationOffset[numOrientations] = (uint32_t) (value - orientationSection);
+            orientationFormat[numOrientations] = format;
+            ++numRememberedOrientations;
+        }
 
         if (numOrientations == 0)
         {
@@ -680,6 +714,7 @@ void resetJpegExifInfo()
 
     for (int i = 0; i < sectionCount; ++i)
     {
+        forgetOrientationsIn (sections[i].data);
         free (sections[i].data);
         sections[i].data = nullptr;
     }
@@ -998,6 +1033,9 @@ void parseExifSegment (uint8_t* section, unsigned length)
     focalPlaneUnits = 0;
     exifImageWidth = 0;
     numOrientations = 0;
+    numRememberedOrientations = 0;
+    orientationSection = section;
+    orientationSectionSize = length;
 
     trace ("Exif header %d bytes long\n", (int) length);
 
@@ -1694,4 +1732,153 @@ int setExifOrientationUpright (uint8_t* payload, size_t size) noexcept
     const int changed = setOrientationInDirectory (base, length, get32u (base + 4), 0, budget);
     motorolaOrder = savedOrder;
     return changed;
+}
+
+//==============================================================================
+JpegExifSink& getJpegExifSink() noexcept
+{
+    return *sink;
+}
+
+bool runJpegExifOperation (const std::function<void()>& operation)
+{
+    const JpegExifReadLock lock;
+    lastFatal = nullptr;
+
+    try
+    {
+        operation();
+        return true;
+    }
+    catch (const ExifFatal&)
+    {
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        lastFatal = "Could not allocate memory";
+        return false;
+    }
+}
+
+bool isJpegExifMotorolaOrder() noexcept             { return motorolaOrder; }
+void setJpegExifMotorolaOrder (bool motorola) noexcept { motorolaOrder = motorola; }
+
+void insertJpegSection (int index, uint8_t* data, int type, uint32_t size)
+{
+    const JpegExifReadLock lock;
+
+    if (sections == nullptr)
+        resetJpegExifInfo();
+
+    if (index < 0 || index > sectionCount || sections == nullptr)
+    {
+        free (data);
+        exifFatalError ("Too few sections!");
+    }
+
+    try
+    {
+        growSectionList();
+    }
+    catch (const ExifFatal&)
+    {
+        free (data);
+        throw;
+    }
+
+    memmove (sections + index + 1, sections + index, sizeof (JpegSection) * (size_t) (sectionCount - index));
+    sections[index].data = data;
+    sections[index].type = type;
+    sections[index].size = size;
+    ++sectionCount;
+}
+
+void keepJpegSections (const int* indices, int count)
+{
+    const JpegExifReadLock lock;
+    std::vector<bool> kept ((size_t) sectionCount, false);
+    std::vector<JpegSection> order;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = indices[i];
+
+        if (index >= 0 && index < sectionCount && ! kept[(size_t) index])
+        {
+            kept[(size_t) index] = true;
+            order.push_back (sections[index]);
+        }
+    }
+
+    bool imageDataKept = false;
+
+    for (int i = 0; i < sectionCount; ++i)
+    {
+        if (kept[(size_t) i])
+        {
+            imageDataKept = imageDataKept || sections[i].type == jpegSectionImageData;
+            continue;
+        }
+
+        forgetOrientationsIn (sections[i].data);
+        free (sections[i].data);
+    }
+
+    for (size_t i = 0; i < order.size(); ++i)
+        sections[i] = order[i];
+
+    for (int i = (int) order.size(); i < sectionCount; ++i)
+        sections[i] = JpegSection();
+
+    sectionCount = (int) order.size();
+    haveAll = haveAll && imageDataKept;
+}
+
+void replaceJpegSectionData (int index, uint8_t* data, uint32_t size)
+{
+    const JpegExifReadLock lock;
+
+    if (index < 0 || index >= sectionCount)
+    {
+        free (data);
+        return;
+    }
+
+    uint8_t* old = sections[index].data;
+
+    if (old != nullptr && old == orientationSection && data != nullptr)
+    {
+        // The new bytes begin with the old ones, so the remembered values move along;
+        // any that would now lie past the end are forgotten.
+        orientationSection = data;
+        orientationSectionSize = size;
+
+        for (int i = 0; i < numRememberedOrientations; ++i)
+            if (orientationOffset[i] + 4 > size)
+                numRememberedOrientations = i;
+    }
+
+    if (old != data)
+        free (old);
+
+    sections[index].data = data;
+    sections[index].size = size;
+}
+
+int getJpegOrientationValues (uint8_t*& section, uint32_t& sectionSize, uint32_t offsets[2], int formats[2]) noexcept
+{
+    section = orientationSection;
+    sectionSize = orientationSectionSize;
+
+    if (orientationSection == nullptr)
+        return 0;
+
+    for (int i = 0; i < numRememberedOrientations; ++i)
+    {
+        offsets[i] = orientationOffset[i];
+        formats[i] = orientationFormat[i];
+    }
+
+    return numRememberedOrientations;
 }

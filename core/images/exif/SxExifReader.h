@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 //==============================================================================
@@ -217,3 +218,37 @@ JpegExifSwitches& getJpegExifSwitches() noexcept;
     written again under pixels that were already turned upright. Returns the number
     of tags changed; a damaged block is left as far as it cannot be read. */
 int setExifOrientationUpright (uint8_t* payload, size_t size) noexcept;
+
+//==============================================================================
+// What the section editing operations need of the reader's state. Each takes the
+// reader's lock; sections are only ever released through these, so the remembered
+// orientation values are forgotten together with the section that holds them.
+
+/** The sink set with setJpegExifSink (or the default one). */
+JpegExifSink& getJpegExifSink() noexcept;
+
+/** Runs an operation that may end with exifFatalError: true when it ran to the end,
+    false when a fatal error ended it (getLastExifFatalError then names it). */
+bool runJpegExifOperation (const std::function<void()>& operation);
+
+/** The byte order of the Exif block decoded last (true: big-endian), and setting it. */
+bool isJpegExifMotorolaOrder() noexcept;
+void setJpegExifMotorolaOrder (bool motorola) noexcept;
+
+/** Inserts an entry at index (0..count), growing the list as a read does; the data is
+    owned by the list from then on, and released when the insertion fails (a fatal
+    error: "Too few sections!" for a bad index, or the growth errors). */
+void insertJpegSection (int index, uint8_t* data, int type, uint32_t size);
+
+/** Keeps the listed entries in the listed order and releases every other one (the
+    image data too, which then clears the have-all flag). */
+void keepJpegSections (const int* indices, int count);
+
+/** Gives an entry new bytes (owned from then on) and releases the old ones. The new
+    bytes must begin with the old ones: remembered orientation values move along. */
+void replaceJpegSectionData (int index, uint8_t* data, uint32_t size);
+
+/** The orientation values remembered from the Exif section decoded last: that
+    section's bytes and size, each value's offset in it and field type. Returns their
+    number (0 when none, or when their section has been released). */
+int getJpegOrientationValues (uint8_t*& section, uint32_t& sectionSize, uint32_t offsets[2], int formats[2]) noexcept;
