@@ -253,12 +253,14 @@ TEST (ResourceTables, LookupIsExactAndEmptyEntriesLoadNothing)
 
 TEST (ResourceTables, PresetTablesAreSeparateFromTheStore)
 {
+    // The preset table holds the factory files; the store of interface images does not.
     const char* data = "x";
     int size = 5;
     AntiquePresetResources::getResource ("Antique 01.pre", data, size);
-    EXPECT_EQ (size, 0);
-    EXPECT_EQ (RgbaPtr (AntiquePresetResources::loadImage ("Antique 01.jpg")), nullptr);
+    EXPECT_GT (size, 0);
+    EXPECT_NE (RgbaPtr (AntiquePresetResources::loadImage ("Antique 01.jpg")), nullptr);
     EXPECT_EQ (RgbaPtr (SxResourceStore::getInstance().loadImage ("Antique 01.jpg")), nullptr);
+    EXPECT_EQ (RgbaPtr (SxResourceStore::getInstance().loadImage ("Antique 01")), nullptr);
 
     // Every table of a preset style pairs ".jpg" then ".pre".
     for (const auto* t : { &AntiquePresetResources::getTable(), &FadedPresetResources::getTable(), &PatinellePresetResources::getTable() })
