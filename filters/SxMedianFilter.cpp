@@ -1,5 +1,6 @@
 #include "SxMedianFilter.h"
 #include "SxReadableSource.h"
+#include "SxTwoBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,57 +273,32 @@ void MedianFilterAlphaThread::run()
 
 namespace
 {
-    /** Splits into a top band of c + r rows and a bottom band from row c - r, filters the
-        top on a worker and the bottom here, and writes both back. The worker is always
-        joined before the bands go away. */
-    template <typename Image, typename Worker, typename Filter>
-    void filterInTwoBands (Image& image, int radius, Filter&& filter)
+    template <typename Worker, typename Image, typename Filter>
+    void medianInTwoBands (Image& image, int radius, Filter&& filter)
     {
         if (image.isNull())
             return;
 
         const int r = limitRadius (radius, image.width);
-        const int h = image.height, c = h / 2;
 
-        if (r <= 0 || c < r)
+        if (r <= 0)
         {
             filter (image, r);
             return;
         }
 
-        Image top (image.width, c + r), bottom (image.width, h - c + r);
-
-        if (top.isNull() || bottom.isNull())
-        {
-            filter (image, r);
-            return;
-        }
-
-        const size_t rowBytes = (size_t) image.width * sizeof (*image.getLinePointer (0));
-        std::memcpy (top.getLinePointer (0), image.getLinePointer (0), rowBytes * (size_t) (c + r));
-        std::memcpy (bottom.getLinePointer (0), image.getLinePointer (c - r), rowBytes * (size_t) (h - c + r));
-
-        Worker worker (&top, (float) r);
-
-        if (! worker.startThread())
-            worker.run();
-
-        filter (bottom, r);
-        worker.waitForThreadToExit (-1);
-
-        std::memcpy (image.getLinePointer (0), top.getLinePointer (0), rowBytes * (size_t) (c + r));
-        std::memcpy (image.getLinePointer (c), bottom.getLinePointer (r), rowBytes * (size_t) (h - c));
+        filterInTwoBands (image, r,
+                          [r] (Image* band) { return std::make_unique<Worker> (band, (float) r); },
+                          [r, &filter] (Image& band) { filter (band, r); });
     }
 }
 
 void medianFilterRgbaThreaded (SxImageRgbaBytes& image, int radius)
 {
-    filterInTwoBands<SxImageRgbaBytes, MedianFilterColorThread> (image, radius, [] (SxImageRgbaBytes& i, int r)
-                                                                 { medianFilterRgba (i, i, r); });
+    medianInTwoBands<MedianFilterColorThread> (image, radius, [] (SxImageRgbaBytes& i, int r) { medianFilterRgba (i, i, r); });
 }
 
 void medianFilterAlphaThreaded (SxImageAlphaByte& image, int radius)
 {
-    filterInTwoBands<SxImageAlphaByte, MedianFilterAlphaThread> (image, radius, [] (SxImageAlphaByte& i, int r)
-                                                                 { medianFilterAlpha (i, i, r); });
+    medianInTwoBands<MedianFilterAlphaThread> (image, radius, [] (SxImageAlphaByte& i, int r) { medianFilterAlpha (i, i, r); });
 }

@@ -1,4 +1,4 @@
-#include "SxToolCommon.h"
+#include "SxToolFilterArgs.h"
 
 #include "filters/SxColourSelection.h"
 #include "filters/SxColourSpaces.h"
@@ -18,29 +18,6 @@ namespace sxtool
 {
     namespace
     {
-        /** Parses every argument in turn; false at the first that is not a number. */
-        bool floats (const Args& a, size_t first, std::initializer_list<float*> out)
-        {
-            size_t i = first;
-
-            for (auto* f : out)
-                if (i >= a.size() || ! parseFloat (a[i++], *f))
-                    return false;
-
-            return true;
-        }
-
-        bool ints (const Args& a, size_t first, std::initializer_list<int*> out)
-        {
-            size_t i = first;
-
-            for (auto* v : out)
-                if (i >= a.size() || ! parseInt (a[i++], *v))
-                    return false;
-
-            return true;
-        }
-
         /** "R,G,B" or "R,G,B,A" with every part 0..255, packed (alpha 255 when left out). */
         bool parseColour (const juce::String& text, int parts, uint32_t& colour)
         {
@@ -61,44 +38,6 @@ namespace sxtool
         {
             auto parts = juce::StringArray::fromTokens (text, ",", {});
             return parts.size() == 2 && parseFloat (parts[0], p.x) && parseFloat (parts[1], p.y);
-        }
-
-        int finishColour (const SxImageRgbaBytes& image, const juce::String& path)
-        {
-            if (! saveImage (image, path))
-                return fail ("cannot write '" + path + "'");
-
-            print ("width", juce::String (image.width));
-            print ("height", juce::String (image.height));
-            return 0;
-        }
-
-        int finishGrey (const SxImageAlphaByte& image, const juce::String& path)
-        {
-            if (! saveGreyImage (image, path))
-                return fail ("cannot write '" + path + "'");
-
-            print ("width", juce::String (image.width));
-            print ("height", juce::String (image.height));
-            return 0;
-        }
-
-        /** Loads IN (a[1]) and runs the in-place operation on it, writing OUT (a[2]). */
-        template <typename Operation>
-        int inPlaceColour (const Args& a, Operation&& operation)
-        {
-            auto image = loadImage (a[1]);
-
-            if (image == nullptr)
-                return fail ("cannot read image '" + a[1] + "'");
-
-            timed ([&] { operation (*image); });
-            return finishColour (*image, a[2]);
-        }
-
-        bool validSize (int w, int h)
-        {
-            return w > 0 && h > 0 && sxIsValidImageSize (w, h);
         }
 
         //==============================================================================
