@@ -70,6 +70,13 @@ namespace
         if (TIFFRGBAImageOK (tiff, message) == 0)
             return false;
 
+        // A compression scheme this libtiff cannot decode fails at the first piece.
+        uint16_t scheme = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &scheme);
+
+        if (TIFFIsCODECConfigured (scheme) == 0)
+            return false;
+
         const bool tiled = TIFFIsTiled (tiff) != 0;
         const uint32_t pieces = tiled ? TIFFNumberOfTiles (tiff) : TIFFNumberOfStrips (tiff);
 
@@ -139,23 +146,29 @@ namespace
              || ! sxIsValidImageSize (pieceWidth, pieceHeight))
             return nullptr;
 
-        auto image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::create ((int) width, (int) height));
-
-        if (image == nullptr)
-            return nullptr;
-
         auto* raster = (uint32_t*) _TIFFmalloc ((tmsize_t) ((uint64_t) pieceWidth * pieceHeight * sizeof (uint32_t)));
 
         if (raster == nullptr)
             return nullptr;
 
+        // The image is made once the first piece has been decoded, so a file none of
+        // whose pixels can be read is refused without allocating it.
+        SxRetained<SxImageRgbaBytes> image;
         bool ok = true;
+
+        const auto haveImage = [&]
+        {
+            if (image == nullptr)
+                image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::create ((int) width, (int) height));
+
+            return image != nullptr;
+        };
 
         if (whole)
         {
             ok = TIFFReadRGBAImage (tiff, width, height, raster, 0) != 0;
 
-            if (ok)
+            if (ok && (ok = haveImage()))
                 copyRasterRows (raster, width, height, width, *image, 0, 0);
         }
         else if (tiled)
@@ -169,7 +182,7 @@ namespace
                     const uint32_t rows = juce::jmin (pieceHeight, height - row);
                     const uint32_t columns = juce::jmin (pieceWidth, width - column);
 
-                    if (ok)
+                    if (ok && (ok = haveImage()))
                         copyRasterRows (raster + (size_t) (pieceHeight - rows) * pieceWidth, pieceWidth, rows, columns,
                                         *image, row, column);
                 }
@@ -181,7 +194,7 @@ namespace
             {
                 ok = TIFFReadRGBAStrip (tiff, row, raster) != 0;
 
-                if (ok)
+                if (ok && (ok = haveImage()))
                     copyRasterRows (raster, width, juce::jmin (pieceHeight, height - row), width, *image, row, 0);
             }
         }
@@ -222,7 +235,10 @@ SxImageRgbaBytes* loadTiffImage (const juce::File& file)
     TIFFSetErrorHandler (silentTiffHandler);
     TIFFSetWarningHandler (silentTiffHandler);
 
-    TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+    // Read without mapping the file into memory ("m"): pieces are read one at a time
+    // anyway, and a mapped file counts against the process as it is touched, which
+    // for a large uncompressed file doubled the peak memory of opening it.
+    TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "rm");
 
     if (tiff == nullptr)
         return nullptr;

@@ -1,7 +1,9 @@
 #include "SxXmlText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <expat.h>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +40,22 @@ namespace
                 const auto length = std::min (piece, size - done);
                 const bool last = done + length >= size;
 
-                if (XML_Parse (parser, data + done, (int) length, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+                // The piece goes into expat's own buffer, where text runs can be read
+                // in place (see characterData).
+                auto* buffer = static_cast<char*> (XML_GetBuffer (parser, (int) length));
+
+                if (buffer == nullptr)
+                    return false;
+
+                std::memcpy (buffer, data + done, length);
+                pieceStart = buffer;
+                pieceEnd = buffer + length;
+                const auto status = XML_ParseBuffer (parser, (int) length, last ? XML_TRUE : XML_FALSE);
+
+                // expat may move its buffer before the next piece.
+                keepPendingText();
+
+                if (status != XML_STATUS_OK)
                 {
                     // Text after the document element plays no part, as before.
                     return ! refused && root != nullptr && XML_GetErrorCode (parser) == XML_ERROR_JUNK_AFTER_DOC_ELEMENT;
@@ -86,23 +103,42 @@ namespace
             return found->second;
         }
 
-        static bool isBlankOnly (const std::string& run) noexcept
+        static bool isBlankOnly (const char* run, size_t size) noexcept
         {
-            return run.find_first_not_of (" \t\r\n") == std::string::npos;
+            for (size_t i = 0; i < size; ++i)
+                if (run[i] != ' ' && run[i] != '\t' && run[i] != '\r' && run[i] != '\n')
+                    return false;
+
+            return true;
+        }
+
+        /** Copies a text run still held only in expat's buffer into our own. */
+        void keepPendingText()
+        {
+            if (pendingText != nullptr)
+                text.append (pendingText, pendingSize);
+
+            pendingText = nullptr;
+            pendingSize = 0;
         }
 
         /** Ends the current text run. A run of blanks beside child elements is layout
             and is dropped; one that is an element's whole content is a value. */
         void flushText (bool elementCloses)
         {
-            if (text.empty() || frames.empty())
-                return;
+            const char* run = pendingText != nullptr ? pendingText : text.data();
+            const size_t size = pendingText != nullptr ? pendingSize : text.size();
 
-            const bool layout = isBlankOnly (text) && (! elementCloses || ! frames.back().children.empty());
+            if (size > 0 && ! frames.empty())
+            {
+                const bool layout = isBlankOnly (run, size) && (! elementCloses || ! frames.back().children.empty());
 
-            if (! layout && countNode())
-                frames.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size())));
+                if (! layout && countNode())
+                    frames.back().children.emplace_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (run, (int) size)));
+            }
 
+            pendingText = nullptr;
+            pendingSize = 0;
             text.clear();
         }
 
@@ -155,6 +191,23 @@ namespace
             auto& b = of (userData);
 
             // The document's size limit already bounds this; the run is kept whole.
+            // A run that comes in one piece (as a long value usually does) is read
+            // straight from expat's buffer: copying it into a growing string of our
+            // own first made the parse many times slower than the framework's (a
+            // fresh multi-megabyte allocation on every parse). Only text lying in the
+            // piece being parsed stays put until the run ends; what expat hands over
+            // from elsewhere (decoded references, converted encodings) is copied.
+            const std::less<const char*> before;
+            const bool inPiece = ! before (s, b.pieceStart) && ! before (b.pieceEnd, s + length);
+
+            if (inPiece && b.text.empty() && b.pendingText == nullptr)
+            {
+                b.pendingText = s;
+                b.pendingSize = (size_t) length;
+                return;
+            }
+
+            b.keepPendingText();
             b.text.append (s, (size_t) length);
         }
 
@@ -185,6 +238,10 @@ namespace
         std::unique_ptr<juce::XmlElement> root;
         std::unordered_map<std::string, juce::String> tagNames;
         std::string text;
+        const char* pieceStart = nullptr;       // the piece being parsed, in expat's buffer
+        const char* pieceEnd = nullptr;
+        const char* pendingText = nullptr;      // a run not yet copied, inside that piece
+        size_t pendingSize = 0;
         size_t nodes = 0;
         bool refused = false;
     };
@@ -235,7 +292,10 @@ std::unique_ptr<juce::XmlElement> SxXmlText::parse (const juce::String& text)
 std::unique_ptr<juce::XmlElement> SxXmlText::parse (const juce::String& text, const Limits& limits)
 {
     // The text is already UTF-8 in memory, whatever its declaration says.
-    return parseWith ("UTF-8", text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+    // The framework keeps strings as null-terminated UTF-8, so their length in bytes
+    // is found without decoding every character.
+    const char* utf8 = text.toRawUTF8();
+    return parseWith ("UTF-8", utf8, std::strlen (utf8), limits);
 }
 
 std::unique_ptr<juce::XmlElement> SxXmlText::parse (const void* data, size_t size)

@@ -60,14 +60,6 @@ namespace
         return format.decodeImage (in);
     }
 
-    /** The process's peak resident memory so far, in bytes. */
-    int64_t peakResidentBytes()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_SELF, &usage);
-        return (int64_t) usage.ru_maxrss * 1024;
-    }
-
     /** A JPEG encoded with the given settings by libjpeg itself. */
     Bytes encodeWith (int width, int height, bool progressive)
     {
@@ -108,42 +100,6 @@ namespace
         free (out);
         jpeg_destroy_compress (&info);
         return bytes;
-    }
-
-    /** The same file with its frame header claiming other sizes. */
-    Bytes withDeclaredSize (Bytes jpeg, int width, int height)
-    {
-        for (size_t i = 2; i + 8 < jpeg.size(); ++i)
-        {
-            if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
-            {
-                jpeg[i + 5] = (uint8_t) (height >> 8);
-                jpeg[i + 6] = (uint8_t) height;
-                jpeg[i + 7] = (uint8_t) (width >> 8);
-                jpeg[i + 8] = (uint8_t) width;
-                break;
-            }
-        }
-
-        return jpeg;
-    }
-
-    /** The file up to the end of its first scan header: headers only, no scan data. */
-    Bytes headersOnly (const Bytes& jpeg)
-    {
-        for (size_t i = 2; i + 3 < jpeg.size(); ++i)
-        {
-            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
-            {
-                const size_t end = i + 2 + (size_t) ((jpeg[i + 2] << 8) | jpeg[i + 3]);
-                Bytes head (jpeg.begin(), jpeg.begin() + (std::ptrdiff_t) end);
-                head.push_back (0xFF);
-                head.push_back (0xD9);
-                return head;
-            }
-        }
-
-        return {};
     }
 
     //==============================================================================
@@ -313,6 +269,13 @@ TEST (DecoderBounds, JpegWithoutScanDataIsRefusedAndCutFilesStillOpen)
     ASSERT_TRUE (decode (jpeg, progressive).isValid());
     decode (jpeg, Bytes (progressive.begin(), progressive.begin() + (std::ptrdiff_t) (progressive.size() * 3 / 4)));
     decode (jpeg, withDeclaredSize (progressive, 2048, 2048));
+
+    // A progressive file is read whole before any line comes out: one whose first scan
+    // cannot hold a DC value for every block it declares is refused before the
+    // decoder's coefficient buffers or the image are allocated.
+    const int64_t before = peakResidentBytes();
+    EXPECT_FALSE (decode (jpeg, withDeclaredSize (progressive, 16384, 16384)).isValid());
+    EXPECT_LT (peakResidentBytes() - before, (int64_t) 64 << 20);
     EXPECT_FALSE (decode (jpeg, headersOnly (progressive)).isValid());
 }
 

@@ -173,3 +173,130 @@ TEST (DecoderStall, TiffWhoseDataCannotHoldItsPixelsIsRefused)
         read->release();
     }
 }
+
+namespace
+{
+    /** Fine detail everywhere, so the scan data is spread over the whole picture. */
+    juce::Image detailedImage (int width, int height)
+    {
+        juce::Image image (juce::Image::RGB, width, height, false);
+        uint32_t v = 77;
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                v = v * 1664525u + 1013904223u;
+                image.setPixelAt (x, y, juce::Colour ((uint8_t) (x * 3 + (v >> 28)), (uint8_t) (y * 5), (uint8_t) (v >> 24)));
+            }
+
+        return image;
+    }
+
+    /** Where the first scan's data starts. */
+    size_t scanDataStart (const Bytes& jpeg)
+    {
+        return headersOnly (jpeg).size() - 2;
+    }
+
+    bool jpegOpens (const Bytes& bytes)
+    {
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        auto* image = SxJpegImageFormat::decodeToRgbaImage (in);
+        const bool opened = image != nullptr;
+
+        if (image != nullptr)
+            image->release();
+
+        return opened && decodeJpeg (bytes).isValid();
+    }
+}
+
+TEST (DecoderStall, JpegWhoseScanCannotHoldItsFirstRowIsRefusedBeforeAllocating)
+{
+    const auto real = encodeJpeg (detailedImage (64, 48));
+    const auto start = scanDataStart (real);
+    const Bytes scan (real.begin() + (std::ptrdiff_t) start, real.end() - 2);
+    ASSERT_GT (scan.size(), 300u);
+
+    /** The headers, declaring the given size, then the given scan data. */
+    const auto withScan = [&] (int width, int height, Bytes data)
+    {
+        auto bytes = withDeclaredSize (Bytes (real.begin(), real.begin() + (std::ptrdiff_t) start), width, height);
+        bytes.insert (bytes.end(), data.begin(), data.end());
+        return bytes;
+    };
+
+    const Bytes eoi { 0xFF, 0xD9 };
+    const auto first = [&] (size_t n, const Bytes& tail)
+    {
+        Bytes b (scan.begin(), scan.begin() + (std::ptrdiff_t) n);
+        b.insert (b.end(), tail.begin(), tail.end());
+        return b;
+    };
+
+    const int64_t before = peakResidentBytes();
+
+    // A row of blocks 16384 pixels wide needs far more than any of these.
+    struct Case { const char* name; Bytes scanData; };
+    const Case refused[] = {
+        { "one byte, end of image",          { 0x47, 0xFF, 0xD9 } },
+        { "one byte, end of data",           { 0x47 } },
+        { "restart markers and fill bytes",  { 0x47, 0xFF, 0xD0, 0xFF, 0xD1, 0xFF, 0xFF, 0xFF, 0xD9 } },
+        { "a hundred bytes",                 first (100, eoi) },
+    };
+
+    for (auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (jpegOpens (withScan (16384, 16384, c.scanData)));
+    }
+
+    // One byte cannot code the first row of blocks even at the file's own size.
+    EXPECT_FALSE (jpegOpens (withScan (64, 48, { 0x47 })));
+
+    // Nothing of the declared size was allocated.
+    EXPECT_LT (peakResidentBytes() - before, (int64_t) 64 << 20);
+
+    // At its own size the same data is a file cut in its scan: it opens.
+    EXPECT_TRUE (jpegOpens (withScan (64, 48, first (100, eoi))));
+    EXPECT_TRUE (jpegOpens (withScan (64, 48, first (40, {}))));
+}
+
+TEST (DecoderStall, JpegWithStrayBytesBetweenSegmentsOpensWhenCut)
+{
+    const auto real = encodeJpeg (detailedImage (320, 240));
+    const auto whole = decodeJpeg (real);
+    ASSERT_TRUE (whole.isValid());
+    const auto scanStart = scanDataStart (real);
+
+    // Every place between two segments, up to the scan header.
+    std::vector<size_t> boundaries;
+
+    for (size_t pos = 2; pos < scanStart; )
+    {
+        boundaries.push_back (pos);
+        pos += 2 + (((size_t) real[pos + 2] << 8) | real[pos + 3]);
+    }
+
+    ASSERT_GE (boundaries.size(), 5u);
+
+    for (const Bytes& stray : { Bytes { 0x12, 0x34 }, Bytes { 0x00 }, Bytes { 0xFF, 0x00, 0x07 } })
+        for (auto boundary : boundaries)
+        {
+            const auto withStray = withInserted (real, boundary, stray);
+            const auto scanSize = withStray.size() - 2 - (scanStart + stray.size());
+
+            // Whole, cut in the middle, cut early, and cut in the first row of blocks.
+            for (auto kept : { scanSize + 2, scanSize / 2, scanSize / 10, (size_t) 60 })
+            {
+                SCOPED_TRACE ("stray at " + std::to_string (boundary) + ", " + std::to_string (kept) + " scan bytes");
+                const Bytes cut (withStray.begin(), withStray.begin() + (std::ptrdiff_t) (scanStart + stray.size() + kept));
+                const auto image = decodeJpeg (cut);
+                ASSERT_TRUE (image.isValid());
+                EXPECT_EQ (image.getWidth(), 320);
+
+                if (kept >= scanSize / 10)
+                    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), whole.getPixelAt (1, 1).getARGB());
+            }
+        }
+}

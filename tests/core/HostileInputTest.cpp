@@ -362,6 +362,43 @@ TEST (HostileXml, WhiteSpaceOnlyValuesSurvive)
     }
 }
 
+TEST (HostileXml, TextRunsComeOutWholeHoweverTheParserHandsThemOver)
+{
+    // A run in one piece is read where it lies; references, line ends, CDATA, markup
+    // inside it and other encodings arrive in several pieces from elsewhere.
+    const std::string big (1 << 20, 'Q');
+
+    struct Case { std::string document; std::string text; };
+    const Case cases[] = {
+        { "<a>plain</a>",                                                "plain" },
+        { "<a>x&amp;y&lt;z&#233;!</a>",                                  "x&y<z\xc3\xa9!" },
+        { "<a>&amp;tail</a>",                                            "&tail" },
+        { "<a>one\ntwo\r\nthree\r</a>",                                  "one\ntwo\nthree\n" },
+        { "<a>p<![CDATA[<q>&]]>r</a>",                                   "p<q>&r" },
+        { "<a>be<!-- note -->fore<?pi x?>after</a>",                     "beforeafter" },
+        { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xe9 au lait</a>", "caf\xc3\xa9 au lait" },
+        { "<a>" + big + "&amp;\n" + big + "</a>",                       big + "&\n" + big },
+        { "<a><b>" + big + "</b><b>x</b></a>",                           big + "x" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.document.substr (0, 80));
+        auto xml = SxXmlText::parse (c.document.data(), c.document.size());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->getAllSubText() == juce::String::fromUTF8 (c.text.data(), (int) c.text.size()));
+
+        // The same through a framework string.
+        auto fromString = SxXmlText::parse (juce::String::fromUTF8 (c.document.data(), (int) c.document.size()));
+
+        if (c.document.find ("ISO-8859-1") == std::string::npos)
+        {
+            ASSERT_NE (fromString, nullptr);
+            EXPECT_TRUE (fromString->getAllSubText() == xml->getAllSubText());
+        }
+    }
+}
+
 TEST (HostileXml, TextSizeNodeCountAndAttributeBoundsAreHeldExactly)
 {
     // The default bounds are far too large to reach in a unit test; the same checks

@@ -5,6 +5,7 @@
 #include "core/images/formats/SxImageFormats.h"
 
 #include <cstdint>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,50 @@ namespace imagefiles_test
         format.writeImageToStream (image, out);
         auto* p = static_cast<const uint8_t*> (out.getData());
         return Bytes (p, p + out.getDataSize());
+    }
+
+    /** The same file with its frame header claiming other sizes. */
+    inline Bytes withDeclaredSize (Bytes jpeg, int width, int height)
+    {
+        for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+        {
+            if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+            {
+                jpeg[i + 5] = (uint8_t) (height >> 8);
+                jpeg[i + 6] = (uint8_t) height;
+                jpeg[i + 7] = (uint8_t) (width >> 8);
+                jpeg[i + 8] = (uint8_t) width;
+                break;
+            }
+        }
+
+        return jpeg;
+    }
+
+    /** The file up to the end of its first scan header: headers only, no scan data. */
+    inline Bytes headersOnly (const Bytes& jpeg)
+    {
+        for (size_t i = 2; i + 3 < jpeg.size(); ++i)
+        {
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA)
+            {
+                const size_t end = i + 2 + (size_t) ((jpeg[i + 2] << 8) | jpeg[i + 3]);
+                Bytes head (jpeg.begin(), jpeg.begin() + (std::ptrdiff_t) end);
+                head.push_back (0xFF);
+                head.push_back (0xD9);
+                return head;
+            }
+        }
+
+        return {};
+    }
+
+    /** The process's peak resident memory so far, in bytes. */
+    inline int64_t peakResidentBytes()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (int64_t) usage.ru_maxrss * 1024;
     }
 
     /** The sections of a JPEG file up to the start of scan: (marker, payload). */

@@ -148,30 +148,28 @@ juce::Image SxGifImageFormat::decodeImage (juce::InputStream& input)
     if (hasAlpha)
         palette[transparent].setARGB (0, 0, 0, 0);
 
+    const auto rows = rowOrder (height, frame.Interlace);
+    std::vector<GifPixelType> line ((size_t) width);
+
+    // The first row is decoded before the image is made: a frame without a single row
+    // is refused rather than shown as a made-up picture, and a few bytes declaring a
+    // large frame never allocate it.
+    if (DGifGetLine (gif.get(), line.data(), width) == GIF_ERROR)
+        return {};
+
     juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
     image.getProperties()->set ("originalImageHadAlpha", hasAlpha);
 
     {
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        std::vector<GifPixelType> line ((size_t) width);
 
-        bool anyRow = false;
-
-        for (int y : rowOrder (height, frame.Interlace))
+        for (size_t i = 0; i < rows.size(); ++i)
         {
-            // A frame cut short keeps what was decoded, as the framework's decoder did;
-            // one without a single row is refused rather than shown as a made-up picture.
-            if (DGifGetLine (gif.get(), line.data(), width) == GIF_ERROR)
-            {
-                if (! anyRow)
-                    return {};
-
+            // A frame cut short keeps what was decoded, as the framework's decoder did.
+            if (i > 0 && DGifGetLine (gif.get(), line.data(), width) == GIF_ERROR)
                 break;
-            }
 
-            anyRow = true;
-
-            auto* p = pixels.getLinePointer (y);
+            auto* p = pixels.getLinePointer (rows[i]);
 
             for (int x = 0; x < width; ++x, p += pixels.pixelStride)
             {

@@ -31,35 +31,11 @@ namespace
 
     void silentMessage (j_common_ptr) {}
 
-    /** Warnings are not shown, but the one that says the data ended is looked at: when
-        it comes before the first row of blocks of the first scan was complete, the
-        file holds no picture at all, only headers, and the library would go on to
-        make up a grey one (for seconds, at a large declared size). A file cut later
-        keeps opening with its missing part grey, so a damaged photograph can still
-        be rescued. */
-    void emitMessage (j_common_ptr info, int level)
-    {
-        if (level >= 0)
-            return;     // trace messages
-
-        ++info->err->num_warnings;
-        const int code = info->err->msg_code;
-
-        if (info->is_decompressor && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
-        {
-            auto* d = reinterpret_cast<j_decompress_ptr> (info);
-
-            if (! d->progressive_mode && d->input_scan_number <= 1 && d->input_iMCU_row == 0)
-                errorExit (info);
-        }
-    }
-
-    /** False when the first scan of the file holds no entropy-coded byte at all (the
-        data ends, or the next marker follows, right after the scan header). Such a
-        file is headers only; it is refused before an image of its declared size is
-        allocated. Stray bytes between segments are skipped up to the next marker, as
-        the library itself does, so they cannot hide a missing scan. */
-    bool hasScanData (const uint8_t* data, size_t size)
+    /** The entropy-coded bytes of the first scan: those after its header up to the end
+        of the data or the first marker that is not a restart marker. Stray bytes
+        between the segments before it are skipped up to the next marker, as the
+        library itself does, so they cannot hide a missing scan. */
+    size_t firstScanDataBytes (const uint8_t* data, size_t size)
     {
         size_t pos = 2;
 
@@ -80,20 +56,86 @@ namespace
             }
 
             if (marker == 0xD9 || pos + 4 > size)
-                return false;
+                return 0;
 
             const size_t length = ((size_t) data[pos + 2] << 8) | data[pos + 3];
 
-            if (marker == 0xDA)
+            if (marker != 0xDA)
             {
-                const size_t start = pos + 2 + length;
-                return start < size && ! (data[start] == 0xFF && (start + 1 >= size || data[start + 1] != 0x00));
+                pos += 2 + length;
+                continue;
             }
 
-            pos += 2 + length;
+            size_t count = 0;
+
+            for (size_t i = pos + 2 + length; i < size; ++i)
+            {
+                if (data[i] == 0xFF)
+                {
+                    // Fill bytes may come before the byte that says what the 0xFF is.
+                    while (i + 1 < size && data[i + 1] == 0xFF)
+                        ++i;
+
+                    if (i + 1 < size)
+                    {
+                        const uint8_t next = data[++i];
+
+                        if (next >= 0xD0 && next <= 0xD7)
+                            continue;       // a restart marker holds no data
+                        if (next != 0x00)
+                            break;          // the marker that ends the scan
+                    }
+                }
+
+                ++count;
+            }
+
+            return count;
         }
 
-        return false;
+        return 0;
+    }
+
+    /** False when the first scan holds too few bytes for what must come from it before
+        any scan line can: the file is headers only (or nearly), and the library would
+        make up a grey picture of the declared size instead, for seconds at a large
+        one. Checked after the headers are read and before anything of the declared
+        size is allocated.
+
+        A sequential file shows its rows as they are decoded, so its first scan must
+        at least code the first row of blocks; a file cut later keeps opening with its
+        missing part grey, so a damaged photograph can still be rescued. A progressive
+        file is read whole into the decoder's coefficient buffers before any line
+        comes out, so its first scan (the DC values that give the whole picture at
+        low detail) must be able to code every block of the image.
+
+        Each Huffman-coded block takes at least one bit for its DC difference and, in
+        a sequential scan, one more for the end of its AC coefficients; a progressive
+        scan that starts with AC coefficients can skip many blocks in a few bits, and
+        arithmetic coding can take less than a bit a block, so those need only some
+        data at all. The library's warnings cannot tell these cases apart: past the
+        end of a scan it pads with zero bits and warns only when a code runs short,
+        which a padded stream hardly ever does. */
+    bool firstScanCanStartThePicture (const jpeg_decompress_struct& info, const uint8_t* data, size_t size)
+    {
+        const size_t bytes = firstScanDataBytes (data, size);
+
+        if (bytes == 0)
+            return false;
+
+        int bitsPerBlock = 0;
+
+        if (! info.arith_code)
+            bitsPerBlock = ! info.progressive_mode ? 2 : (info.Ss == 0 ? 1 : 0);
+
+        uint64_t blocks = 0;
+
+        for (int i = 0; i < info.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+            if (const auto* component = info.cur_comp_info[i])
+                blocks += (uint64_t) component->width_in_blocks
+                            * (info.progressive_mode ? (uint64_t) component->height_in_blocks : 1);
+
+        return (uint64_t) bytes * 8 >= blocks * (uint64_t) bitsPerBlock;
     }
 
     void limitScans (j_common_ptr info)
@@ -107,7 +149,6 @@ namespace
         jpeg_std_error (&errors.pub);
         errors.pub.error_exit = errorExit;
         errors.pub.output_message = silentMessage;
-        errors.pub.emit_message = emitMessage;
     }
 
     //==============================================================================
@@ -233,7 +274,7 @@ namespace
 
         // Checked before anything of that size is allocated.
         if (! sxIsValidImageSize (info.image_width, info.image_height)
-             || ! hasScanData (static_cast<const uint8_t*> (input.getData()), input.getSize()))
+             || ! firstScanCanStartThePicture (info, static_cast<const uint8_t*> (input.getData()), input.getSize()))
             errorExit (reinterpret_cast<j_common_ptr> (&info));
 
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
