@@ -13,19 +13,7 @@ namespace sxtool
     {
         constexpr int maxSnapshotSide = 8192;
 
-        /** The options of one snapshot: flags and valued options, some repeatable. */
-        struct Options
-        {
-            std::map<juce::String, juce::StringArray> values;
-            juce::StringArray flags;
-
-            bool has (const juce::String& flag) const        { return flags.contains (flag); }
-            juce::String get (const juce::String& key, const juce::String& fallback = {}) const
-            {
-                const auto found = values.find (key);
-                return found != values.end() ? found->second[found->second.size() - 1] : fallback;
-            }
-        };
+        using Options = SnapshotOptions;
 
         /** Splits the arguments between NAME and OUT.png; false (with a message) on an
             option the name does not know or one missing its value. */
@@ -129,22 +117,50 @@ namespace sxtool
 
         int save (juce::Component& c, const juce::String& path)
         {
-            const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f)
-                                   .convertedToFormat (juce::Image::ARGB);
-            juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-            out.deleteFile();
-            juce::FileOutputStream stream (out);
-            juce::PNGImageFormat png;
-
-            // The framework's PNG writer stores straight (unpremultiplied) alpha.
-            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-                return fail ("cannot write '" + path + "'");
-
-            print ("width", juce::String (image.getWidth()));
-            print ("height", juce::String (image.getHeight()));
-            return 0;
+            return saveSnapshot (c, path);
         }
 
+        struct Kind
+        {
+            juce::String name;
+            juce::StringArray valued, flags;
+            SnapshotRender render;
+        };
+
+        /** Names registered by other source files. */
+        std::vector<Kind>& registeredKinds()
+        {
+            static std::vector<Kind> kinds;
+            return kinds;
+        }
+    }
+
+    SxToolSnapshot::SxToolSnapshot (const char* name, juce::StringArray valued, juce::StringArray flags,
+                                    SnapshotRender render)
+    {
+        registeredKinds().push_back ({ name, std::move (valued), std::move (flags), std::move (render) });
+    }
+
+    int saveSnapshot (juce::Component& c, const juce::String& path)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f)
+                               .convertedToFormat (juce::Image::ARGB);
+        juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        juce::PNGImageFormat png;
+
+        // The framework's PNG writer stores straight (unpremultiplied) alpha.
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            return fail ("cannot write '" + path + "'");
+
+        print ("width", juce::String (image.getWidth()));
+        print ("height", juce::String (image.getHeight()));
+        return 0;
+    }
+
+    namespace
+    {
         juce::String rectText (juce::Rectangle<int> r)
         {
             return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth())
@@ -387,7 +403,8 @@ namespace sxtool
         }
 
         const char* snapshotUsage =
-            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout";
+            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout"
+            " (and the names other commands register)";
     }
 
     static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
@@ -395,14 +412,7 @@ namespace sxtool
         if (a.size() < 2)
             return fail (juce::String ("usage: ") + snapshotUsage);
 
-        struct Kind
-        {
-            const char* name;
-            juce::StringArray valued, flags;
-            std::function<int (const Options&, const juce::String&)> render;
-        };
-
-        const Kind kinds[] = {
+        std::vector<Kind> kinds = {
             { "panel", { "--width", "--height", "--title" }, { "--no-title", "--bottom-margin" }, snapshotPanel },
             { "rounded", { "--width", "--height" }, { "--shadow", "--top-strip", "--top-corners", "--bottom-bar" }, snapshotRounded },
             { "image-button", { "--mode", "--size", "--image" }, {}, snapshotImageButton },
@@ -411,6 +421,8 @@ namespace sxtool
             { "activity", { "--message", "--step" }, { "--still" }, snapshotActivity },
             { "layout", { "--width", "--items", "--spacing", "--margin", "--after", "--before", "--alpha0" }, { "--full-width" }, snapshotLayout },
         };
+
+        kinds.insert (kinds.end(), registeredKinds().begin(), registeredKinds().end());
 
         for (auto& kind : kinds)
         {

@@ -2,7 +2,10 @@
 
 #include "core/images/SxImage.h"
 
+namespace juce { class Component; }
+
 #include <functional>
+#include <map>
 #include <iostream>
 #include <memory>
 
@@ -29,6 +32,34 @@ namespace sxtool
     {
         SxToolFilter (const char* name, const char* usage, CommandFunction fn);
     };
+
+    /** The options of one `sxtool snapshot NAME ...`: flags and valued options, some
+        repeatable (the last value wins for get). */
+    struct SnapshotOptions
+    {
+        std::map<juce::String, juce::StringArray> values;
+        juce::StringArray flags;
+
+        bool has (const juce::String& flag) const        { return flags.contains (flag); }
+        juce::String get (const juce::String& key, const juce::String& fallback = {}) const
+        {
+            const auto found = values.find (key);
+            return found != values.end() ? found->second[found->second.size() - 1] : fallback;
+        }
+    };
+
+    using SnapshotRender = std::function<int (const SnapshotOptions&, const juce::String& outPath)>;
+
+    /** A `sxtool snapshot NAME` registered by a source file of its own (a static
+        SxToolSnapshot): the options it accepts besides --images DIR, which the
+        snapshot command handles for every name, and its renderer. */
+    struct SxToolSnapshot
+    {
+        SxToolSnapshot (const char* name, juce::StringArray valued, juce::StringArray flags, SnapshotRender render);
+    };
+
+    /** Writes the component's snapshot as PNG and prints its width and height; the exit code. */
+    int saveSnapshot (juce::Component& component, const juce::String& path);
 
     /** The registered filter of that name, or null. */
     const CommandFunction* findFilter (const juce::String& name);
