@@ -34,8 +34,11 @@ namespace sxtool
             return std::isfinite (out);
         }
 
-        juce::String numberText (double v, int maxDigits)
+        std::string numberText (double v, int maxDigits)
         {
+            if (v == std::floor (v) && std::abs (v) < 1.0e15)
+                return std::to_string ((long long) v);
+
             // The shortest form that reads back to the same value, up to maxDigits.
             for (int digits = 1; digits <= maxDigits; ++digits)
             {
