@@ -1,31 +1,30 @@
 #include <gtest/gtest.h>
 
+#include "ControlTestSupport.h"
+#include "ToolkitTestSupport.h"
+#include "toolkit/controls/SxImageButton.h"
+#include "toolkit/controls/SxImageComponent.h"
+#include "toolkit/controls/SxOriginalButton.h"
+#include "toolkit/controls/SxToolHoldingComponent.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxColorButton.h"
 #include "toolkit/controls/SxThreeImageButton.h"
 
 namespace
 {
-    juce::Image solid (int w, int h, juce::Colour c)
-    {
-        juce::Image image (juce::Image::ARGB, w, h, true);
-        image.clear (image.getBounds(), c);
-        return image;
-    }
-
     /** Solid slices: plain ones blue, active ones green, so a pixel tells the set. */
     struct SliceStandIns
     {
         SliceStandIns()
         {
             for (auto* name : SxThreeImageButton::plainSliceNames)
-                SxUiImages::registerImage (name, solid (12, 54, plain));
+                SxUiImages::registerImage (name, solidImage (12, 54, plain));
 
             for (auto* name : SxThreeImageButton::activeSliceNames)
-                SxUiImages::registerImage (name, solid (12, 54, active));
+                SxUiImages::registerImage (name, solidImage (12, 54, active));
 
-            SxUiImages::registerImage ("buttonArrowR", solid (24, 28, juce::Colours::white));
-            SxUiImages::registerImage ("buttonArrowR-down", solid (24, 28, juce::Colours::black));
+            SxUiImages::registerImage ("buttonArrowR", solidImage (24, 28, juce::Colours::white));
+            SxUiImages::registerImage ("buttonArrowR-down", solidImage (24, 28, juce::Colours::black));
         }
 
         ~SliceStandIns()   { SxUiImages::clearRegisteredImages(); }
@@ -77,8 +76,8 @@ TEST (ThreeImageButton, PicksSetAndOpacityByStateAndStyle)
 TEST (ThreeImageButton, CapsTakeHalfTheSliceWidthAndTheMiddleTheRest)
 {
     SliceStandIns art;
-    SxUiImages::registerImage ("Button_Cyan_Left", solid (12, 54, juce::Colours::red));
-    SxUiImages::registerImage ("Button_Cyan_Right", solid (12, 54, juce::Colours::yellow));
+    SxUiImages::registerImage ("Button_Cyan_Left", solidImage (12, 54, juce::Colours::red));
+    SxUiImages::registerImage ("Button_Cyan_Right", solidImage (12, 54, juce::Colours::yellow));
 
     SxThreeImageButton button ("b", {}, false);
     button.setSize (120, 27);
@@ -192,12 +191,6 @@ TEST (ColorButton, BorderRules)
 }
 
 //==============================================================================
-#include "ToolkitTestSupport.h"
-#include "toolkit/controls/SxImageButton.h"
-#include "toolkit/controls/SxImageComponent.h"
-#include "toolkit/controls/SxOriginalButton.h"
-#include "toolkit/controls/SxToolHoldingComponent.h"
-
 TEST (ImageFileLoaders, NeedBothFilesAndReadFromTheToolkitFolder)
 {
     juce::TemporaryFile folderHolder;
@@ -208,7 +201,7 @@ TEST (ImageFileLoaders, NeedBothFilesAndReadFromTheToolkitFolder)
                                  { "down.png", juce::Colours::blue } })
     {
         juce::FileOutputStream out (folder.getChildFile (name));
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (solid (4, 4, colour), out));
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (solidImage (4, 4, colour), out));
     }
 
     SxImageFileFolder::set (folder);

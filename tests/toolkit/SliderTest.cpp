@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ControlTestSupport.h"
 #include "ToolkitTestSupport.h"
 #include "toolkit/base/SxScroller.h"
 #include "toolkit/base/SxSimpleComponents.h"
@@ -9,17 +10,10 @@
 
 namespace
 {
-    juce::Image solid (int w, int h, juce::Colour c)
-    {
-        juce::Image image (juce::Image::ARGB, w, h, true);
-        image.clear (image.getBounds(), c);
-        return image;
-    }
-
     /** The solid magenta 38 x 38 thumb stand-in, registered while it lives. */
     struct ThumbStandIn
     {
-        ThumbStandIn()    { SxUiImages::registerImage (SxSliderLookAndFeel::thumbImageName, solid (38, 38, { 255, 0, 255 })); }
+        ThumbStandIn()    { SxUiImages::registerImage (SxSliderLookAndFeel::thumbImageName, solidImage (38, 38, { 255, 0, 255 })); }
         ~ThumbStandIn()   { SxUiImages::clearRegisteredImages(); }
     };
 
@@ -227,7 +221,7 @@ TEST (SliderLook, ThumbIsDecodedOnce)
     static juce::MemoryBlock png;    // the image cache keys on these bytes: they must outlive it
     {
         juce::MemoryOutputStream out (png, false);
-        juce::PNGImageFormat().writeImageToStream (solid (38, 38, juce::Colours::orange), out);
+        juce::PNGImageFormat().writeImageToStream (solidImage (38, 38, juce::Colours::orange), out);
     }
 
     int lookups = 0;
