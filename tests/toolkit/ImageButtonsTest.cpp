@@ -1,31 +1,30 @@
 #include <gtest/gtest.h>
 
+#include "ControlTestSupport.h"
+#include "ToolkitTestSupport.h"
+#include "toolkit/controls/SxImageButton.h"
+#include "toolkit/controls/SxImageComponent.h"
+#include "toolkit/controls/SxOriginalButton.h"
+#include "toolkit/controls/SxToolHoldingComponent.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxColorButton.h"
 #include "toolkit/controls/SxThreeImageButton.h"
 
 namespace
 {
-    juce::Image solid (int w, int h, juce::Colour c)
-    {
-        juce::Image image (juce::Image::ARGB, w, h, true);
-        image.clear (image.getBounds(), c);
-        return image;
-    }
-
     /** Solid slices: plain ones blue, active ones green, so a pixel tells the set. */
     struct SliceStandIns
     {
         SliceStandIns()
         {
             for (auto* name : SxThreeImageButton::plainSliceNames)
-                SxUiImages::registerImage (name, solid (12, 54, plain));
+                SxUiImages::registerImage (name, solidImage (12, 54, plain));
 
             for (auto* name : SxThreeImageButton::activeSliceNames)
-                SxUiImages::registerImage (name, solid (12, 54, active));
+                SxUiImages::registerImage (name, solidImage (12, 54, active));
 
-            SxUiImages::registerImage ("buttonArrowR", solid (24, 28, juce::Colours::white));
-            SxUiImages::registerImage ("buttonArrowR-down", solid (24, 28, juce::Colours::black));
+            SxUiImages::registerImage ("buttonArrowR", solidImage (24, 28, juce::Colours::white));
+            SxUiImages::registerImage ("buttonArrowR-down", solidImage (24, 28, juce::Colours::black));
         }
 
         ~SliceStandIns()   { SxUiImages::clearRegisteredImages(); }
@@ -77,8 +76,8 @@ TEST (ThreeImageButton, PicksSetAndOpacityByStateAndStyle)
 TEST (ThreeImageButton, CapsTakeHalfTheSliceWidthAndTheMiddleTheRest)
 {
     SliceStandIns art;
-    SxUiImages::registerImage ("Button_Cyan_Left", solid (12, 54, juce::Colours::red));
-    SxUiImages::registerImage ("Button_Cyan_Right", solid (12, 54, juce::Colours::yellow));
+    SxUiImages::registerImage ("Button_Cyan_Left", solidImage (12, 54, juce::Colours::red));
+    SxUiImages::registerImage ("Button_Cyan_Right", solidImage (12, 54, juce::Colours::yellow));
 
     SxThreeImageButton button ("b", {}, false);
     button.setSize (120, 27);
@@ -189,4 +188,104 @@ TEST (ColorButton, BorderRules)
     // A see-through cell has no outline and shows nothing on hover.
     EXPECT_EQ (paint (clear, false, false).getPixelAt (0, 5).getAlpha(), 0);
     EXPECT_EQ (paint (clear, true, false).getPixelAt (5, 5).getAlpha(), 0);
+}
+
+//==============================================================================
+TEST (ImageFileLoaders, NeedBothFilesAndReadFromTheToolkitFolder)
+{
+    juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (auto [name, colour] : { std::pair<const char*, juce::Colour> { "up.png", juce::Colours::red },
+                                 { "down.png", juce::Colours::blue } })
+    {
+        juce::FileOutputStream out (folder.getChildFile (name));
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (solidImage (4, 4, colour), out));
+    }
+
+    SxImageFileFolder::set (folder);
+
+    SxImageButton button ("b");
+    button.setNormalImageFileName ("up.png");
+    EXPECT_FALSE (button.getNormalImage().isValid());    // one name only: nothing yet
+    button.setDownImageFileName ("missing.png");
+    EXPECT_FALSE (button.getNormalImage().isValid());    // a file missing: unchanged
+    button.setDownImageFileName ("down.png");
+    ASSERT_TRUE (button.getNormalImage().isValid());
+    EXPECT_EQ (button.getNormalImage().getPixelAt (1, 1), juce::Colours::red);
+    EXPECT_EQ (button.getDownImage().getPixelAt (1, 1), juce::Colours::blue);
+    EXPECT_TRUE (button.scalesImage());
+    EXPECT_FALSE (button.preservesProportions());
+
+    button.setImageScaleToFit (false);
+    EXPECT_FALSE (button.scalesImage());
+
+    SxImageComponent component ("c");
+    component.setImageFileName ("down.png");
+    EXPECT_EQ (component.getImage().getPixelAt (0, 0), juce::Colours::blue);
+    component.setImageFileName ("missing.png");
+    EXPECT_EQ (component.getImageFileName(), "missing.png");
+    EXPECT_EQ (component.getImage().getPixelAt (0, 0), juce::Colours::blue);
+
+    SxImageFileFolder::set ({});
+    EXPECT_EQ (SxImageFileFolder::get(),
+               juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+    folder.deleteRecursively();
+}
+
+TEST (ToolHolder, PlacesOneOrTwoToolsAndStaysEmptyWithoutAFirst)
+{
+    auto* lone = new juce::Component();
+    SxToolHoldingComponent empty ("h", "Brush", nullptr, lone);
+    EXPECT_EQ (empty.getBounds(), juce::Rectangle<int>());
+    EXPECT_EQ (empty.getNumChildComponents(), 0);
+    delete lone;
+
+    juce::Component parent;
+    parent.setSize (300, 60);
+
+    auto* a = new juce::Component();
+    auto* b = new juce::Component();
+    SxToolHoldingComponent two ("h", "Brush", a, b);
+    parent.addAndMakeVisible (two);
+    EXPECT_EQ (two.getBounds(), juce::Rectangle<int> (0, 0, 300, 50));
+    EXPECT_EQ (a->getParentComponent(), (juce::Component*) two.getDivider());
+    EXPECT_EQ (two.getDivider()->getBounds(), juce::Rectangle<int> (5, 15, 251, 47));
+    EXPECT_EQ (a->getBounds(), juce::Rectangle<int> (71, 0, 50, 30));     // 251 * 0.385 - 25
+    EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (128, 0, 50, 30));    // 251 * 0.61 - 25
+    parent.removeChildComponent (&two);
+}
+
+TEST (OriginalButton, TellsTheMainComponentOnPressLeaveAndRelease)
+{
+    DesktopWindow window (200, 100);
+    FakeToolkitHost host (&window);
+    SxOriginalButton button ("original");
+    button.setBounds (10, 10, 50, 50);
+    window.addAndMakeVisible (button);
+    MouseDriver mouse (window);
+
+    juce::Array<bool> pressedStates;
+    const auto record = [&] { for (int i = pressedStates.size(); i < host.controlsChanged.size(); ++i)
+                                  pressedStates.add (button.isPressed()); };
+
+    mouse.move ({ 30, 30 }, 1000);
+    mouse.down ({ 30, 30 });
+    record();
+    mouse.drag ({ 150, 30 });    // leaves while pressed
+    record();
+    mouse.up ({ 150, 30 });
+    record();
+
+    ASSERT_GE (host.controlsChanged.size(), 2);
+    EXPECT_EQ (host.controlsChanged.getFirst(), (juce::Component*) &button);
+    EXPECT_TRUE (pressedStates.getFirst());
+    EXPECT_FALSE (button.isPressed());
+
+    button.setEnabled (false);
+    const int before = host.controlsChanged.size();
+    mouse.click ({ 30, 30 });
+    EXPECT_EQ (host.controlsChanged.size(), before);
+    window.removeChildComponent (&button);
 }

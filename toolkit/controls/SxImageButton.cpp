@@ -1,4 +1,5 @@
 #include "SxImageButton.h"
+#include "SxImageComponent.h"
 
 SxImageButton::SxImageButton (juce::String name)
 {
@@ -38,4 +39,31 @@ juce::Image SxImageButton::getShownImage() const
         return getOverImage();
 
     return getNormalImage();
+}
+
+void SxImageButton::setNormalImageFileName (juce::String name)
+{
+    normalImageFileName = name;
+    loadImagesFromFiles();
+}
+
+void SxImageButton::setDownImageFileName (juce::String name)
+{
+    downImageFileName = name;
+    loadImagesFromFiles();
+}
+
+void SxImageButton::loadImagesFromFiles()
+{
+    if (normalImageFileName.isEmpty() || downImageFileName.isEmpty())
+        return;
+
+    const auto normal = SxImageFileFolder::loadImage (normalImageFileName);
+    const auto down = SxImageFileFolder::loadImage (downImageFileName);
+
+    if (! normal.isValid() || ! down.isValid())
+        return;
+
+    const auto none = juce::Colours::transparentBlack;
+    setImages (false, true, false, normal, 1.0f, none, down, 1.0f, none, down, 1.0f, none, 0.0f);
 }

@@ -45,12 +45,26 @@ public:
 
     StateLook getStateLook (State state) const noexcept      { return looks[(size_t) state]; }
 
+    /** Stores whether the images follow the button's size, read by the painting of the
+        toolkit's image buttons; nothing else happens (no repaint, no notification). */
+    virtual void setImageScaleToFit (bool shouldScale)        { scaleToFit = shouldScale; }
+
+    /** Remember the file names and load both images (loadImagesFromFiles). */
+    void setNormalImageFileName (juce::String name);
+    void setDownImageFileName (juce::String name);
+
+    /** With both names set and both files loading from the toolkit's image folder,
+        makes the first the normal image and the second the over and down images,
+        stretched with the button; otherwise the images stay as they were. */
+    void loadImagesFromFiles();
+
     /** Whether images follow the button's size, and keep their proportions doing so. */
     bool scalesImage() const noexcept                        { return scaleToFit; }
     bool preservesProportions() const noexcept               { return keepProportions; }
 
 private:
     StateLook looks[3];
+    juce::String normalImageFileName, downImageFileName;
     bool scaleToFit = true, keepProportions = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxImageButton)

@@ -117,22 +117,37 @@ namespace sxtool
 
         int save (juce::Component& c, const juce::String& path)
         {
-            const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f)
-                                   .convertedToFormat (juce::Image::ARGB);
-            juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-            out.deleteFile();
-            juce::FileOutputStream stream (out);
-            juce::PNGImageFormat png;
-
-            // The framework's PNG writer stores straight (unpremultiplied) alpha.
-            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-                return fail ("cannot write '" + path + "'");
-
-            print ("width", juce::String (image.getWidth()));
-            print ("height", juce::String (image.getHeight()));
-            return 0;
+            return saveSnapshot (c, path);
         }
 
+        struct Kind
+        {
+            juce::String name;
+            juce::StringArray valued, flags;
+            SnapshotRender render;
+        };
+    }
+
+    int saveSnapshot (juce::Component& c, const juce::String& path)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f)
+                               .convertedToFormat (juce::Image::ARGB);
+        juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+        out.deleteFile();
+        juce::FileOutputStream stream (out);
+        juce::PNGImageFormat png;
+
+        // The framework's PNG writer stores straight (unpremultiplied) alpha.
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            return fail ("cannot write '" + path + "'");
+
+        print ("width", juce::String (image.getWidth()));
+        print ("height", juce::String (image.getHeight()));
+        return 0;
+    }
+
+    namespace
+    {
         juce::String rectText (juce::Rectangle<int> r)
         {
             return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth())
@@ -381,7 +396,8 @@ namespace sxtool
         }
 
         const char* snapshotUsage =
-            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout";
+            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout"
+            " (and the names other commands register)";
     }
 
     SxToolSnapshot::SxToolSnapshot (const char* name, juce::StringArray valued, juce::StringArray flags,
@@ -391,21 +407,13 @@ namespace sxtool
     }
 
     const std::vector<SnapshotKind>& registeredSnapshots()      { return snapshotRegistry(); }
-    int saveSnapshot (juce::Component& c, const juce::String& path)  { return save (c, path); }
 
     static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
     {
         if (a.size() < 2)
             return fail (juce::String ("usage: ") + snapshotUsage);
 
-        struct Kind
-        {
-            const char* name;
-            juce::StringArray valued, flags;
-            std::function<int (const Options&, const juce::String&)> render;
-        };
-
-        const Kind kinds[] = {
+        std::vector<Kind> kinds = {
             { "panel", { "--width", "--height", "--title" }, { "--no-title", "--bottom-margin" }, snapshotPanel },
             { "rounded", { "--width", "--height" }, { "--shadow", "--top-strip", "--top-corners", "--bottom-bar" }, snapshotRounded },
             { "image-button", { "--mode", "--size", "--image" }, {}, snapshotImageButton },
@@ -418,7 +426,7 @@ namespace sxtool
         std::vector<Kind> all (std::begin (kinds), std::end (kinds));
 
         for (auto& registered : registeredSnapshots())
-            all.push_back ({ registered.name.toRawUTF8(), registered.valued, registered.flags, registered.render });
+            all.push_back ({ registered.name, registered.valued, registered.flags, registered.render });
 
         for (auto& kind : all)
         {
