@@ -1,7 +1,8 @@
-#include "SxToolCommon.h"
+#include "SxToolSnapshot.h"
 
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxCallOutBox.h"
+#include "toolkit/base/SxDefaultTypeface.h"
 #include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
@@ -11,21 +12,7 @@ namespace sxtool
 {
     namespace
     {
-        constexpr int maxSnapshotSide = 8192;
-
-        /** The options of one snapshot: flags and valued options, some repeatable. */
-        struct Options
-        {
-            std::map<juce::String, juce::StringArray> values;
-            juce::StringArray flags;
-
-            bool has (const juce::String& flag) const        { return flags.contains (flag); }
-            juce::String get (const juce::String& key, const juce::String& fallback = {}) const
-            {
-                const auto found = values.find (key);
-                return found != values.end() ? found->second[found->second.size() - 1] : fallback;
-            }
-        };
+        using Options = SnapshotOptions;
 
         /** Splits the arguments between NAME and OUT.png; false (with a message) on an
             option the name does not know or one missing its value. */
@@ -55,35 +42,6 @@ namespace sxtool
 
             return true;
         }
-
-        bool parseSide (const juce::String& text, int& out)
-        {
-            return parseInt (text, out) && out >= 1 && out <= maxSnapshotSide;
-        }
-
-        /** "WxH" with both sides in 1..8192. */
-        bool parseSize (const juce::String& text, int& w, int& h)
-        {
-            const auto x = text.indexOfIgnoreCase ("x");
-            return x > 0 && parseSide (text.substring (0, x), w) && parseSide (text.substring (x + 1), h);
-        }
-
-        /** The main component, document view and main window of the offscreen scene. */
-        struct SnapshotHost  : SxToolkitHost
-        {
-            SnapshotHost()     { SxToolkitHost::setInstance (this); }
-            ~SnapshotHost() override    { SxToolkitHost::setInstance (nullptr); }
-
-            juce::Component* getMainComponent() override                { return &main; }
-            juce::Component* getDocumentView() override                 { return &main; }
-            juce::Component* getMainWindow() override                   { return &main; }
-            // Offscreen there is nothing to block.
-            void enterModalOverlay (juce::Component*, bool) override    {}
-            void exitModalOverlay (juce::Component*) override           {}
-            bool isAlertSoundEnabled() const override                   { return false; }
-
-            juce::Component main;
-        };
 
         /** Each DIR/NAME.png becomes image NAME; false naming the first bad file. */
         bool loadImageFolder (const juce::String& folder, juce::String& error)
@@ -127,29 +85,7 @@ namespace sxtool
             SxUiImages::registerImage ("activity-window2", image);
         }
 
-        int save (juce::Component& c, const juce::String& path)
-        {
-            const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f)
-                                   .convertedToFormat (juce::Image::ARGB);
-            juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-            out.deleteFile();
-            juce::FileOutputStream stream (out);
-            juce::PNGImageFormat png;
-
-            // The framework's PNG writer stores straight (unpremultiplied) alpha.
-            if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-                return fail ("cannot write '" + path + "'");
-
-            print ("width", juce::String (image.getWidth()));
-            print ("height", juce::String (image.getHeight()));
-            return 0;
-        }
-
-        juce::String rectText (juce::Rectangle<int> r)
-        {
-            return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth())
-                 + " " + juce::String (r.getHeight());
-        }
+        int save (juce::Component& c, const juce::String& path)    { return saveSnapshot (c, path); }
 
         //==============================================================================
         int snapshotPanel (const Options& o, const juce::String& out)
@@ -387,7 +323,8 @@ namespace sxtool
         }
 
         const char* snapshotUsage =
-            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout";
+            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout"
+            " | segment-controller | scrolling-segments | alert | tab-strip | tab-bubble | tool-tab | menu-background | menu-item | tooltip";
     }
 
     static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
@@ -412,7 +349,15 @@ namespace sxtool
             { "layout", { "--width", "--items", "--spacing", "--margin", "--after", "--before", "--alpha0" }, { "--full-width" }, snapshotLayout },
         };
 
-        for (auto& kind : kinds)
+        std::vector<Kind> all (std::begin (kinds), std::end (kinds));
+
+        for (auto& r : registeredSnapshots())
+            all.push_back ({ r.name.toRawUTF8(), r.valued, r.flags, r.render });
+
+        // The same text widths as in the application.
+        SxDefaultTypeface::install();
+
+        for (auto& kind : all)
         {
             if (a[0] != kind.name)
                 continue;
