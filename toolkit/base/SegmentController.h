@@ -238,6 +238,9 @@ public:
     /** The page title the tab-name bubble shows. */
     juce::String title;
 
+    /** Set when a tab strip took the button over: the strip deletes it from then on. */
+    bool heldByStrip = false;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxTabSegmentButton)
 };

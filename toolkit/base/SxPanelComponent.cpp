@@ -91,31 +91,10 @@ namespace
         animator.animateComponent (&dialog, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 400, false, 0.5, 0.5, easeBackIn);
     }
 
-    juce::Component* mainComponent()
-    {
-        auto* host = SxToolkitHost::getInstance();
-        return host != nullptr ? host->getMainComponent() : nullptr;
-    }
-
-    void enterOverlay (juce::Component* c, bool sound)
-    {
-        if (auto* host = SxToolkitHost::getInstance())
-            host->enterModalOverlay (c, sound);
-    }
-
-    void exitOverlay (juce::Component* c)
-    {
-        if (auto* host = SxToolkitHost::getInstance())
-            host->exitModalOverlay (c);
-    }
-
-    /** Deletes a component from the message queue, unless it is gone already: a
-        dialog must not die inside its own animator's notification. */
-    void deleteLater (juce::Component* c)
-    {
-        juce::Component::SafePointer<juce::Component> safe (c);
-        juce::MessageManager::callAsync ([safe] { delete safe.getComponent(); });
-    }
+    juce::Component* mainComponent()                       { return SxToolkitHost::mainComponent(); }
+    void enterOverlay (juce::Component* c, bool sound)     { SxToolkitHost::enterOverlay (c, sound); }
+    void exitOverlay (juce::Component* c)                  { SxToolkitHost::exitOverlay (c); }
+    void deleteLater (juce::Component* c)                  { SxToolkitHost::deleteLater (c); }
 }
 
 //==============================================================================

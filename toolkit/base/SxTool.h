@@ -47,12 +47,20 @@ public:
     /** Sets the document view's cursor for this tool. Does nothing by default. */
     virtual void refreshCursor() {}
 
+    /** The panel of this tool's options that the tool tab shows beside the tool
+        buttons, or null. Not owned by the tool tab. */
+    virtual juce::Component* getOptionPanel()        { return optionPanel; }
+
+    /** Sets the option panel (not owned). */
+    void setOptionPanel (juce::Component* panel)     { optionPanel = panel; }
+
     /** Adds a callback told on every setSelected (not owned; added once). */
     void addToolCallback (SxToolCallback* callback);
     void removeToolCallback (SxToolCallback* callback);
 
 private:
     bool selected = false;
+    juce::Component* optionPanel = nullptr;
     juce::Array<SxToolCallback*> toolCallbacks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxTool)

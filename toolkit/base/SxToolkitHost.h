@@ -1,6 +1,9 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <vector>
+
+class SxTool;
 
 /**
     What the toolkit needs of the application's main component: the component that
@@ -50,6 +53,28 @@ public:
 
     /** The main component's control callback, reached by the top-bar buttons. */
     virtual void controlChanged (juce::Component* sender)            { juce::ignoreUnused (sender); }
+
+    /** The main component's own tools, in order (not owned by the caller). */
+    virtual std::vector<SxTool*> getTools()                          { return {}; }
+
+    /** The main component's pan tool, or null. */
+    virtual SxTool* getPanTool()                                     { return nullptr; }
+
+    /** Makes the tool current (the active layer may refuse) and deselects the previous
+        one; null resets the cursor. */
+    virtual void toolSelected (SxTool* tool)                         { juce::ignoreUnused (tool); }
+
+    //==============================================================================
+    /** The registered host's main component, or null. */
+    static juce::Component* mainComponent() noexcept;
+
+    /** The registered host's enterModalOverlay / exitModalOverlay; nothing without a host. */
+    static void enterOverlay (juce::Component* component, bool alertSound);
+    static void exitOverlay (juce::Component* component);
+
+    /** Deletes a component from the message queue unless it is gone by then: an overlay
+        must never die inside a notification of an animator or timer it owns. */
+    static void deleteLater (juce::Component* component);
 
     //==============================================================================
     /** Registers the host (null unregisters). Not owned. */

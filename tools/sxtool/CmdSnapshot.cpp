@@ -2,6 +2,7 @@
 
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxCallOutBox.h"
+#include "toolkit/base/SxDefaultTypeface.h"
 #include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
@@ -11,8 +12,6 @@ namespace sxtool
 {
     namespace
     {
-        constexpr int maxSnapshotSide = 8192;
-
         using Options = SnapshotOptions;
 
         /** Splits the arguments between NAME and OUT.png; false (with a message) on an
@@ -43,35 +42,6 @@ namespace sxtool
 
             return true;
         }
-
-        bool parseSide (const juce::String& text, int& out)
-        {
-            return parseInt (text, out) && out >= 1 && out <= maxSnapshotSide;
-        }
-
-        /** "WxH" with both sides in 1..8192. */
-        bool parseSize (const juce::String& text, int& w, int& h)
-        {
-            const auto x = text.indexOfIgnoreCase ("x");
-            return x > 0 && parseSide (text.substring (0, x), w) && parseSide (text.substring (x + 1), h);
-        }
-
-        /** The main component, document view and main window of the offscreen scene. */
-        struct SnapshotHost  : SxToolkitHost
-        {
-            SnapshotHost()     { SxToolkitHost::setInstance (this); }
-            ~SnapshotHost() override    { SxToolkitHost::setInstance (nullptr); }
-
-            juce::Component* getMainComponent() override                { return &main; }
-            juce::Component* getDocumentView() override                 { return &main; }
-            juce::Component* getMainWindow() override                   { return &main; }
-            // Offscreen there is nothing to block.
-            void enterModalOverlay (juce::Component*, bool) override    {}
-            void exitModalOverlay (juce::Component*) override           {}
-            bool isAlertSoundEnabled() const override                   { return false; }
-
-            juce::Component main;
-        };
 
         /** Each DIR/NAME.png becomes image NAME; false naming the first bad file. */
         bool loadImageFolder (const juce::String& folder, juce::String& error)
@@ -115,44 +85,7 @@ namespace sxtool
             SxUiImages::registerImage ("activity-window2", image);
         }
 
-        int save (juce::Component& c, const juce::String& path)
-        {
-            return saveSnapshot (c, path);
-        }
-
-        struct Kind
-        {
-            juce::String name;
-            juce::StringArray valued, flags;
-            SnapshotRender render;
-        };
-    }
-
-    int saveSnapshot (juce::Component& c, const juce::String& path)
-    {
-        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f)
-                               .convertedToFormat (juce::Image::ARGB);
-        juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (path));
-        out.deleteFile();
-        juce::FileOutputStream stream (out);
-        juce::PNGImageFormat png;
-
-        // The framework's PNG writer stores straight (unpremultiplied) alpha.
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-            return fail ("cannot write '" + path + "'");
-
-        print ("width", juce::String (image.getWidth()));
-        print ("height", juce::String (image.getHeight()));
-        return 0;
-    }
-
-    namespace
-    {
-        juce::String rectText (juce::Rectangle<int> r)
-        {
-            return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth())
-                 + " " + juce::String (r.getHeight());
-        }
+        int save (juce::Component& c, const juce::String& path)    { return saveSnapshot (c, path); }
 
         //==============================================================================
         int snapshotPanel (const Options& o, const juce::String& out)
@@ -389,31 +322,24 @@ namespace sxtool
             return 0;
         }
 
-        std::vector<SnapshotKind>& snapshotRegistry()
-        {
-            static std::vector<SnapshotKind> kinds;
-            return kinds;
-        }
-
         const char* snapshotUsage =
             "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout"
-            " (and the names other commands register)";
+            " | segment-controller | scrolling-segments | alert | tab-strip | tab-bubble | tool-tab | menu-background | menu-item | tooltip";
     }
-
-    SxToolSnapshot::SxToolSnapshot (const char* name, juce::StringArray valued, juce::StringArray flags,
-                                    SnapshotRender render)
-    {
-        snapshotRegistry().push_back ({ name, std::move (valued), std::move (flags), std::move (render) });
-    }
-
-    const std::vector<SnapshotKind>& registeredSnapshots()      { return snapshotRegistry(); }
 
     static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
     {
         if (a.size() < 2)
             return fail (juce::String ("usage: ") + snapshotUsage);
 
-        std::vector<Kind> kinds = {
+        struct Kind
+        {
+            const char* name;
+            juce::StringArray valued, flags;
+            std::function<int (const Options&, const juce::String&)> render;
+        };
+
+        const Kind kinds[] = {
             { "panel", { "--width", "--height", "--title" }, { "--no-title", "--bottom-margin" }, snapshotPanel },
             { "rounded", { "--width", "--height" }, { "--shadow", "--top-strip", "--top-corners", "--bottom-bar" }, snapshotRounded },
             { "image-button", { "--mode", "--size", "--image" }, {}, snapshotImageButton },
@@ -425,8 +351,11 @@ namespace sxtool
 
         std::vector<Kind> all (std::begin (kinds), std::end (kinds));
 
-        for (auto& registered : registeredSnapshots())
-            all.push_back ({ registered.name, registered.valued, registered.flags, registered.render });
+        for (auto& r : registeredSnapshots())
+            all.push_back ({ r.name.toRawUTF8(), r.valued, r.flags, r.render });
+
+        // The same text widths as in the application.
+        SxDefaultTypeface::install();
 
         for (auto& kind : all)
         {
