@@ -153,9 +153,6 @@ struct ScopedPrototypes
     FakeFaded faded;
 };
 
-    juce::String oldHome, oldXdg;
-};
-
 /** A small opaque test image whose red byte is `red`. */
 inline SxImageRgbaBytes* makeImage (int w, int h, uint8_t red = 100)
 {
