@@ -6,6 +6,7 @@
 #include "layers/LayerRegistry.h"
 #include "core/storage/SxPropertySet.h"
 
+#include "common/ScopedHome.h"
 #include "common/UniqueTempFolder.h"
 
 #include <stdlib.h>
@@ -150,32 +151,6 @@ struct ScopedPrototypes
     FakePatinelle patinelle;
     FakeAntique antique;
     FakeFaded faded;
-};
-
-/** Points HOME at a fresh folder (so ~/.config lands there) while it lives. */
-struct ScopedHome
-{
-    ScopedHome()
-    {
-        if (auto* h = getenv ("HOME"))          oldHome = h;
-        if (auto* x = getenv ("XDG_CONFIG_HOME")) oldXdg = x;
-
-        setenv ("HOME", folder.getFolder().getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    ~ScopedHome()
-    {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-
-        if (oldXdg.isNotEmpty())
-            setenv ("XDG_CONFIG_HOME", oldXdg.toRawUTF8(), 1);
-    }
-
-    juce::File config() const                   { return folder.getFolder().getChildFile (".config"); }
-
-    UniqueTempFolder folder { "ostrelle-layers" };
-    juce::String oldHome, oldXdg;
 };
 
 /** A small opaque test image whose red byte is `red`. */

@@ -1,38 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "common/UniqueTempFolder.h"
+#include "common/ScopedHome.h"
 #include "core/storage/SxPropertySet.h"
 #include "toolkit/controls/ColorHistory.h"
 #include "toolkit/controls/SxSegmentText.h"
 
-#include <cstdlib>
-
 namespace
 {
-    /** Points HOME at a fresh folder (so the history lands in its .config) while it lives. */
-    struct ScopedHome
-    {
-        ScopedHome()
-        {
-            if (auto* h = getenv ("HOME"))            oldHome = h;
-            if (auto* x = getenv ("XDG_CONFIG_HOME")) oldXdg = x;
-
-            setenv ("HOME", folder.getFolder().getFullPathName().toRawUTF8(), 1);
-            unsetenv ("XDG_CONFIG_HOME");
-        }
-
-        ~ScopedHome()
-        {
-            setenv ("HOME", oldHome.toRawUTF8(), 1);
-
-            if (oldXdg.isNotEmpty())
-                setenv ("XDG_CONFIG_HOME", oldXdg.toRawUTF8(), 1);
-        }
-
-        UniqueTempFolder folder { "ostrelle-colors" };
-        juce::String oldHome, oldXdg;
-    };
-
     uint32_t packed (int r, int g, int b, int a)
     {
         return (uint32_t) a | ((uint32_t) r << 8) | ((uint32_t) g << 16) | ((uint32_t) b << 24);

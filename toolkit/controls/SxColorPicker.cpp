@@ -284,24 +284,22 @@ void SxColorPicker::buttonClicked (juce::Button* button)
 
     selector->addChangeListener (this);
 
-    if (! dialogForm)
-    {
-        selector->setBounds (0, 0, 300, 300);
-        const juce::WeakReference<SxColorPicker> self (this);
-
-        if (! runPlainCallOut())
-            return;
-
-        if (self == nullptr)
-            return;
-
-        if (notifyOnClose && owner != nullptr)
-            owner->colorPickerChanged (this, packedForOwner (colour));
-    }
-    else
+    if (dialogForm)
     {
         openDialog();
+        return;
     }
+
+    selector->setBounds (0, 0, 300, 300);
+
+    if (runPlainCallOut())
+        plainCallOutClosed();
+}
+
+void SxColorPicker::plainCallOutClosed()
+{
+    if (notifyOnClose && owner != nullptr)
+        owner->colorPickerChanged (this, packedForOwner (colour));
 }
 
 bool SxColorPicker::runPlainCallOut()
@@ -492,6 +490,8 @@ SxTransparentColorPicker::SxTransparentColorPicker (const juce::String& name, ju
                                                     bool dialog_)
     : SxColorPicker (name, c, border, dialog_)
 {
+    // Its owner always hears the colour's own alpha.
+    alphaEnabled = true;
     rebuildSelector (alphaFlags);
     repaint();
 }
@@ -526,34 +526,13 @@ void SxTransparentColorPicker::changeListenerCallback (juce::ChangeBroadcaster*)
     repaint();
 
     if (owner != nullptr)
-        owner->colorPickerChanged (this, packedFromColour (colour));
+        owner->colorPickerChanged (this, packedForOwner (colour));
 }
 
-void SxTransparentColorPicker::buttonClicked (juce::Button* button)
+void SxTransparentColorPicker::plainCallOutClosed() {}
+
+void SxTransparentColorPicker::openDialog()
 {
-    if (button == doneButton && doneButton != nullptr)
-    {
-        setDocumentInterceptor (nullptr);
-        closeDialog();
-
-        if (owner != nullptr)
-            owner->colorPickerChanged (this, packedFromColour (selector->getCurrentColour()));
-
-        return;
-    }
-
-    if (button != this || doneButton != nullptr || ! pickerEnabled || callOut != nullptr)
-        return;
-
-    selector->addChangeListener (this);
-
-    if (! dialogForm)
-    {
-        selector->setBounds (0, 0, 300, 300);
-        runPlainCallOut();
-        return;
-    }
-
     auto* main = mainComponent();
 
     if (main == nullptr)

@@ -140,8 +140,11 @@ protected:
         picker still exists afterwards. */
     bool runPlainCallOut();
 
+    /** After the plain call-out's loop: tells the owner when notify on close is set. */
+    virtual void plainCallOutClosed();
+
     /** Puts the selector in a dialog panel (compact: in a call-out, with a loop). */
-    void openDialog();
+    virtual void openDialog();
 
     /** Takes the selector out of the dialog and deletes dialog, call-out and Done. */
     void closeDialog();
@@ -178,8 +181,14 @@ public:
 
     void paintButton (juce::Graphics&, bool isMouseOver, bool isButtonDown) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void buttonClicked (juce::Button*) override;
     bool keyPressed (const juce::KeyPress&) override;
+
+protected:
+    /** Nobody is told. */
+    void plainCallOutClosed() override;
+
+    /** A full-size dialog with an "OK" button; no call-out, no key listener. */
+    void openDialog() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxTransparentColorPicker)

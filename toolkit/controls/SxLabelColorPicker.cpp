@@ -39,28 +39,17 @@ namespace
 }
 
 //==============================================================================
-SxLabelColorPicker::SxLabelColorPicker (const juce::String& name, const juce::String& text, uint32_t* value,
-                                        bool tall, bool dialogForm)
+SxBoundColorPicker::SxBoundColorPicker (const juce::String& name, uint32_t* value, bool dialogForm)
     : SxComponent (name),
       valuePointer (value)
 {
-    setBounds (tall ? "0, 0, left + parent.width, top + 60" : "0, 0, left + parent.width, top + 35");
-
-    // The caption's top-aligned text sits level with the top of the chip.
-    caption = makeCaption (*this, "SxLabelColorPickerLabel", text,
-                           juce::Justification::right | juce::Justification::top);
-    caption->setBounds (tall ? "parent.width - 50 - 10 - 150, (parent.height / 2) - 5, left + 150, top + 23"
-                             : "parent.width - (23  - 1) - 5 - 190, 0, left + 190, top + 23");
-
     picker = makePicker (*this, name, this, dialogForm);
-    picker->setBounds (tall ? "parent.width - 50 - 1, 10, left + 50, top + 50"
-                            : "parent.width - 23 - 1, 0, left + 23, top + 23");
 
     if (valuePointer != nullptr)
         picker->setColor (*valuePointer);
 }
 
-void SxLabelColorPicker::colorPickerChanged (juce::Component*, uint32_t packed)
+void SxBoundColorPicker::colorPickerChanged (juce::Component*, uint32_t packed)
 {
     if (! writeIfChanged (valuePointer, packed))
         return;
@@ -71,7 +60,7 @@ void SxLabelColorPicker::colorPickerChanged (juce::Component*, uint32_t packed)
     update();
 }
 
-void SxLabelColorPicker::update()
+void SxBoundColorPicker::update()
 {
     if (valuePointer != nullptr)
         picker->setColor (*valuePointer);
@@ -80,36 +69,27 @@ void SxLabelColorPicker::update()
 }
 
 //==============================================================================
+SxLabelColorPicker::SxLabelColorPicker (const juce::String& name, const juce::String& text, uint32_t* value,
+                                        bool tall, bool dialogForm)
+    : SxBoundColorPicker (name, value, dialogForm)
+{
+    setBounds (tall ? "0, 0, left + parent.width, top + 60" : "0, 0, left + parent.width, top + 35");
+
+    // The caption's top-aligned text sits level with the top of the chip.
+    caption = makeCaption (*this, "SxLabelColorPickerLabel", text,
+                           juce::Justification::right | juce::Justification::top);
+    caption->setBounds (tall ? "parent.width - 50 - 10 - 150, (parent.height / 2) - 5, left + 150, top + 23"
+                             : "parent.width - (23  - 1) - 5 - 190, 0, left + 190, top + 23");
+    picker->setBounds (tall ? "parent.width - 50 - 1, 10, left + 50, top + 50"
+                            : "parent.width - 23 - 1, 0, left + 23, top + 23");
+}
+
 SxColorPickerStandAlone::SxColorPickerStandAlone (const juce::String& name, const juce::String&, uint32_t* value,
                                                   bool dialogForm)
-    : SxComponent (name),
-      valuePointer (value)
+    : SxBoundColorPicker (name, value, dialogForm)
 {
     setBounds ("0, 0, left + parent.width, top + parent.height");
-    picker = makePicker (*this, name, this, dialogForm);
     picker->setBounds ("0, 0, left + parent.width, top + parent.height");
-
-    if (valuePointer != nullptr)
-        picker->setColor (*valuePointer);
-}
-
-void SxColorPickerStandAlone::colorPickerChanged (juce::Component*, uint32_t packed)
-{
-    if (! writeIfChanged (valuePointer, packed))
-        return;
-
-    if (owner != nullptr)
-        owner->colorPickerChanged (this, packed);
-
-    update();
-}
-
-void SxColorPickerStandAlone::update()
-{
-    if (valuePointer != nullptr)
-        picker->setColor (*valuePointer);
-
-    picker->repaint();
 }
 
 //==============================================================================
@@ -146,11 +126,8 @@ void SxLabelColorPickerRow::colorPickerChanged (juce::Component* sender, uint32_
     {
         auto* value = valuePointers[(size_t) index];
 
-        if (value != nullptr && *value == packed)
+        if (value != nullptr && ! writeIfChanged (value, packed))
             return;
-
-        if (value != nullptr)
-            *value = packed;
     }
 
     if (owner != nullptr)

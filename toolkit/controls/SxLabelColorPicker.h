@@ -4,23 +4,17 @@
 
 //==============================================================================
 /**
-    A caption and a colour chip in one row, bound to one packed colour of the owner.
+    A composite holding one chip bound to one packed colour of the owner.
 
-    The owner hears of a change (with this row as sender) only when the bound value
-    really changed; the row writes the bound value first, then reloads its chip
-    without a further report. The bound value must outlive the row.
+    The owner hears of a change (with the composite as sender) only when the bound
+    value really changed; the composite writes the bound value first, then reloads
+    its chip without a further report. The bound value must outlive the composite.
 */
-class SxLabelColorPicker  : public SxComponent,
+class SxBoundColorPicker  : public SxComponent,
                             public juce::Button::Listener,
                             public SxColorPickerCallback
 {
 public:
-    /** The chip is named name + "Color", white on white, and shows the bound value at
-        once. The tall form is 60 px high with a 50 px chip, the normal 35 px with a
-        23 px one. */
-    SxLabelColorPicker (const juce::String& name, const juce::String& caption, uint32_t* valuePointer, bool tall,
-                        bool dialogForm);
-
     /** Reloads the chip from the bound value. */
     void update() override;
 
@@ -28,7 +22,6 @@ public:
     void setValuePointer (uint32_t* newValuePointer) noexcept    { valuePointer = newValuePointer; }
 
     SxColorPicker* getPicker() const noexcept                     { return picker; }
-    juce::Label* getCaption() const noexcept                      { return caption; }
 
     void colorPickerChanged (juce::Component* sender, uint32_t packedColor) override;
     void buttonClicked (juce::Button*) override {}
@@ -36,38 +29,43 @@ public:
     /** Told of real changes of the bound value (not owned). */
     SxColorPickerCallback* owner = nullptr;
 
-private:
-    juce::Label* caption = nullptr;
+protected:
+    /** The chip is named name + "Color", white on white; it shows the bound value. */
+    SxBoundColorPicker (const juce::String& name, uint32_t* valuePointer, bool dialogForm);
+
     SxColorPicker* picker = nullptr;
     uint32_t* valuePointer;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxBoundColorPicker)
+};
+
+//==============================================================================
+/** A caption and a colour chip in one row, bound to one packed colour. */
+class SxLabelColorPicker  : public SxBoundColorPicker
+{
+public:
+    /** The tall form is 60 px high with a 50 px chip, the normal 35 px with a 23 px one. */
+    SxLabelColorPicker (const juce::String& name, const juce::String& caption, uint32_t* valuePointer, bool tall,
+                        bool dialogForm);
+
+    juce::Label* getCaption() const noexcept                      { return caption; }
+
+private:
+    juce::Label* caption = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxLabelColorPicker)
 };
 
 //==============================================================================
-/** One chip filling its whole component, bound to one packed colour; reports as
-    SxLabelColorPicker does. */
-class SxColorPickerStandAlone  : public SxComponent,
-                                 public juce::Button::Listener,
-                                 public SxColorPickerCallback
+/** One chip filling its whole component, bound to one packed colour. */
+class SxColorPickerStandAlone  : public SxBoundColorPicker
 {
 public:
     SxColorPickerStandAlone (const juce::String& name, const juce::String& ignoredText, uint32_t* valuePointer,
                              bool dialogForm);
 
-    void update() override;
-    void setValuePointer (uint32_t* newValuePointer) noexcept    { valuePointer = newValuePointer; }
-    SxColorPicker* getPicker() const noexcept                     { return picker; }
-
-    void colorPickerChanged (juce::Component* sender, uint32_t packedColor) override;
-    void buttonClicked (juce::Button*) override {}
-
-    SxColorPickerCallback* owner = nullptr;
-
 private:
-    SxColorPicker* picker = nullptr;
-    uint32_t* valuePointer;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorPickerStandAlone)
 };
 
