@@ -40,12 +40,7 @@ ostrelle_resource_table(TARGET ostrelle_resources TABLE namedResourcesData NAMES
 ostrelle_resource_table(TARGET ostrelle_resources TABLE spinnerImagesData NAMESPACE SpinnerImages
     MANIFEST "${_ui_dir}/SpinnerImages.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 
-foreach(_style Antique Faded Patinelle)
-    string(TOLOWER "${_style}" _lower)
-    ostrelle_resource_table(TARGET ostrelle_resources TABLE ${_lower}PresetResourcesData NAMESPACE ${_style}Presets
-        MANIFEST "${CMAKE_CURRENT_SOURCE_DIR}/presets/${_style}PresetResources.manifest"
-        BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}/presets")
-endforeach()
+# The factory preset tables have a library of their own (presets/CMakeLists.txt).
 
 target_link_libraries(core PUBLIC ostrelle_resources)
 

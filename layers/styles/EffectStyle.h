@@ -42,6 +42,13 @@ public:
     void saveSettings (SxPropertySet& set, const bool& asChildSets) override;
     void loadSettings (const SxPropertySet& set, const bool& asChildSets) override;
 
+    /** Reads a one-value-per-line preset text (see EffectStyleLegacyText.cpp); lines the
+        text does not reach read as 0 or empty, non-numbers as 0. */
+    void loadLegacySettings (const juce::StringArray& lines) override;
+
+    /** Writes the style's embedded presets into its preset folder (FactoryPresets.h). */
+    void installFactoryPresets() override;
+
     /** Drops the output and the overlay and border images; the grain stays. */
     void sourceImageChanged (SxImageRgbaBytes* image, bool flag) override;
     void releaseImages() override;

@@ -1,4 +1,4 @@
-#include "SxToolCommon.h"
+#include "SxToolSnapshot.h"
 
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxCallOutBox.h"
@@ -13,19 +13,7 @@ namespace sxtool
     {
         constexpr int maxSnapshotSide = 8192;
 
-        /** The options of one snapshot: flags and valued options, some repeatable. */
-        struct Options
-        {
-            std::map<juce::String, juce::StringArray> values;
-            juce::StringArray flags;
-
-            bool has (const juce::String& flag) const        { return flags.contains (flag); }
-            juce::String get (const juce::String& key, const juce::String& fallback = {}) const
-            {
-                const auto found = values.find (key);
-                return found != values.end() ? found->second[found->second.size() - 1] : fallback;
-            }
-        };
+        using Options = SnapshotOptions;
 
         /** Splits the arguments between NAME and OUT.png; false (with a message) on an
             option the name does not know or one missing its value. */
@@ -386,9 +374,24 @@ namespace sxtool
             return 0;
         }
 
+        std::vector<SnapshotKind>& snapshotRegistry()
+        {
+            static std::vector<SnapshotKind> kinds;
+            return kinds;
+        }
+
         const char* snapshotUsage =
             "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout";
     }
+
+    SxToolSnapshot::SxToolSnapshot (const char* name, juce::StringArray valued, juce::StringArray flags,
+                                    SnapshotRender render)
+    {
+        snapshotRegistry().push_back ({ name, std::move (valued), std::move (flags), std::move (render) });
+    }
+
+    const std::vector<SnapshotKind>& registeredSnapshots()      { return snapshotRegistry(); }
+    int saveSnapshot (juce::Component& c, const juce::String& path)  { return save (c, path); }
 
     static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
     {
@@ -412,7 +415,12 @@ namespace sxtool
             { "layout", { "--width", "--items", "--spacing", "--margin", "--after", "--before", "--alpha0" }, { "--full-width" }, snapshotLayout },
         };
 
-        for (auto& kind : kinds)
+        std::vector<Kind> all (std::begin (kinds), std::end (kinds));
+
+        for (auto& registered : registeredSnapshots())
+            all.push_back ({ registered.name.toRawUTF8(), registered.valued, registered.flags, registered.render });
+
+        for (auto& kind : all)
         {
             if (a[0] != kind.name)
                 continue;

@@ -4,6 +4,7 @@
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
 #include "filters/SxRowBands.h"
+#include "layers/FactoryPresets.h"
 #include "layers/styles/EffectStyle.h"
 #include "layers/styles/StyleRenderSession.h"
 
@@ -13,10 +14,10 @@ namespace sxtool
     {
         const char* renderUsage =
             "render --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--scale S] [--threads N]"
-            " [--settings F.xml] IN OUT [[--settings F2.xml] IN2 OUT2 ...]";
+            " [--settings F.xml] [--legacy F.pre] IN OUT [[--settings F2.xml] [--legacy F2.pre] IN2 OUT2 ...]";
 
         const char* settingsUsage =
-            "style-settings --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--settings F.xml]";
+            "style-settings --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--settings F.xml] [--legacy F.pre]";
 
         /** Settings files are small; anything larger is not one. */
         constexpr int64_t maxSettingsFileBytes = 4 * 1024 * 1024;
@@ -32,7 +33,7 @@ namespace sxtool
 
         struct RenderJob
         {
-            juce::String settingsFile, input, output;
+            juce::String settingsFile, legacyFile, input, output;
         };
 
         /** Reads the property set's XML form from a file; false with a message on failure. */
@@ -72,20 +73,32 @@ namespace sxtool
             return true;
         }
 
+        /** Reads a one-value-per-line preset text into the style, after any settings file. */
+        bool applyLegacyFile (EffectStyle& style, const juce::String& path, juce::String& error)
+        {
+            const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
+
+            if (! file.existsAsFile() || file.getSize() > maxSettingsFileBytes)
+            {
+                error = "cannot read preset text '" + path + "'";
+                return false;
+            }
+
+            style.loadLegacySettings (splitLegacyPresetText (file.loadFileAsString()));
+            return true;
+        }
+
         /** Parses the shared options; positional words and per-pair options go to the caller. */
         int parseOptions (const Args& a, bool allowPairs, StyleOptions& options, std::vector<RenderJob>& jobs,
-                          juce::String& settingsFile, const char* usage)
+                          juce::String& settingsFile, juce::String& legacyFile, const char* usage)
         {
-            juce::String pendingSettings;
+            juce::String pendingSettings, pendingLegacy;
             std::vector<juce::String> positional;
 
             for (size_t i = 0; i < a.size(); ++i)
             {
                 const auto& word = a[i];
                 const bool hasValue = i + 1 < a.size();
-
-                if (word == "--legacy")
-                    return fail ("--legacy is not available in this build");
 
                 if (word.startsWith ("--") && ! hasValue)
                     return fail (juce::String ("usage: ") + usage);
@@ -109,6 +122,7 @@ namespace sxtool
                         return fail ("--threads needs a whole number of at least 1");
                 }
                 else if (word == "--settings")  pendingSettings = a[++i];
+                else if (word == "--legacy")    pendingLegacy = a[++i];
                 else if (word.startsWith ("--"))
                     return fail ("unknown option " + word);
                 else
@@ -117,8 +131,9 @@ namespace sxtool
 
                     if (positional.size() == 2)
                     {
-                        jobs.push_back ({ pendingSettings, positional[0], positional[1] });
+                        jobs.push_back ({ pendingSettings, pendingLegacy, positional[0], positional[1] });
                         pendingSettings = {};
+                        pendingLegacy = {};
                         positional.clear();
                     }
                 }
@@ -128,6 +143,7 @@ namespace sxtool
                 return fail (juce::String ("usage: ") + usage);
 
             settingsFile = pendingSettings;
+            legacyFile = pendingLegacy;
             return 0;
         }
 
@@ -165,9 +181,9 @@ namespace sxtool
         {
             StyleOptions options;
             std::vector<RenderJob> jobs;
-            juce::String unused;
+            juce::String unused, unusedLegacy;
 
-            if (const int rc = parseOptions (a, true, options, jobs, unused, renderUsage); rc != 0)
+            if (const int rc = parseOptions (a, true, options, jobs, unused, unusedLegacy, renderUsage); rc != 0)
                 return rc;
 
             juce::String error;
@@ -181,6 +197,9 @@ namespace sxtool
             for (const auto& job : jobs)
             {
                 if (job.settingsFile.isNotEmpty() && ! applySettingsFile (*style, job.settingsFile, error))
+                    return fail (error);
+
+                if (job.legacyFile.isNotEmpty() && ! applyLegacyFile (*style, job.legacyFile, error))
                     return fail (error);
 
                 auto photo = loadImage (job.input);
@@ -214,9 +233,9 @@ namespace sxtool
         {
             StyleOptions options;
             std::vector<RenderJob> jobs;
-            juce::String settingsFile;
+            juce::String settingsFile, legacyFile;
 
-            if (const int rc = parseOptions (a, false, options, jobs, settingsFile, settingsUsage); rc != 0)
+            if (const int rc = parseOptions (a, false, options, jobs, settingsFile, legacyFile, settingsUsage); rc != 0)
                 return rc;
 
             juce::String error;
@@ -226,6 +245,9 @@ namespace sxtool
                 return fail (error);
 
             if (settingsFile.isNotEmpty() && ! applySettingsFile (*style, settingsFile, error))
+                return fail (error);
+
+            if (legacyFile.isNotEmpty() && ! applyLegacyFile (*style, legacyFile, error))
                 return fail (error);
 
             SxPropertySet saved;

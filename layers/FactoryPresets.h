@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Layer.h"
+#include "core/resources/SxResourceData.h"
+
+//==============================================================================
+/**
+    The factory presets of the effect styles: each style carries a table of embedded
+    files, a preview ("NAME.jpg") and a one-value-per-line preset text ("NAME.pre")
+    per preset, that start-up writes into the style's preset folder.
+
+    Writing goes file by file through Layer::installPresetFile (a temporary file
+    renamed over the target), so an install that fails part-way leaves every file it
+    did not reach, and every user file, as it was. A reinstall replaces files of the
+    same name (a user preset saved under a factory name included) and leaves every
+    other file alone.
+
+    Version numbers hold major, minor and patch in three bytes and compare as integers.
+*/
+
+/** The version of the factory presets: a last run below it installs them again. */
+constexpr int factoryPresetsVersion = 0x040B00;
+
+/** The running application's version (2.79.0), written as the last-run version. */
+constexpr int runningApplicationVersion = 0x024F00;
+
+/** What one install did. */
+struct FactoryPresetInstall
+{
+    int filesWritten = 0;           ///< files this call wrote
+    bool failed = false;            ///< a file could not be written
+    juce::String error;             ///< the first failure, for the user
+};
+
+/** The embedded preset table of a style ("NAME.jpg" then "NAME.pre" per preset), or
+    null for a layer that has none. */
+const SxResourceTableData* getFactoryPresetTable (const Layer& style);
+
+/** Writes every entry of the style's table, in table order, into its preset folder.
+    Goes on past a failed file so that as many presets as possible arrive. */
+FactoryPresetInstall installFactoryPresets (Layer& style);
+
+/** The start-up rule for one style: installs when the style has no user presets
+    (its folder is missing or holds at most one file); otherwise installs again only
+    when lastRunVersion is below both factoryPresetsVersion and runningVersion.
+    Nothing to do gives an empty result. */
+FactoryPresetInstall installFactoryPresetsAtStartUp (Layer& style, int lastRunVersion,
+                                                     int runningVersion = runningApplicationVersion);
+
+/** The lines of a preset text as the styles' loadLegacySettings receives them: split
+    at line feeds (a carriage return before one, or alone, also ends a line), with a
+    final, empty entry when the text ends with a line break. */
+juce::StringArray splitLegacyPresetText (const juce::String& text);
