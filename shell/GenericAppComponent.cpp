@@ -168,7 +168,7 @@ void GenericAppComponent::initialise()
     addAndMakeVisible (view);
     view->setBounds (30, 34, juce::jmax (0, getWidth() - 300), juce::jmax (0, getHeight() - 150));
 
-    // The colour history loads here once the colour controls are part of the build.
+    loadFromSettingsFile();
 
     // Data clearing (getClearDataVersion) never applies here: the answer is -1.
 

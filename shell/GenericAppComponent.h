@@ -7,6 +7,7 @@
 #include "toolkit/base/SegmentControllerCallback.h"
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
+#include "toolkit/controls/ColorHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -42,6 +43,7 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public SegmentControllerCallback,
                              public SxControlChangedCallback,
                              public SxModelInputCallback,
+                             public ColorHistoryAddon,
                              public SxAppHost,
                              public SxToolkitHost,
                              public LayerHost

@@ -135,6 +135,29 @@ TEST (MainComponent, EffectGroupsAndTheRegisteredStyles)
         EXPECT_EQ (c.getCurrentEffectGroup()->effects[i]->getEffectName(), names[i]);
     EXPECT_TRUE (c.getLayerManager()->isSingleEffectMode());
 
+    // First start: every style's folder holds its factory presets.
+    juce::File changed;
+
+    for (auto* style : c.getCurrentEffectGroup()->effects)
+    {
+        const auto files = style->getPresetFolder().findChildFiles (juce::File::findFiles, false, "*.pre");
+        EXPECT_GT (files.size(), 0) << style->getEffectName();
+
+        if (changed == juce::File() && ! files.isEmpty())
+            changed = files.getFirst();
+    }
+
+    ASSERT_TRUE (changed.replaceWithText ("changed by the user"));
+    c.getSettingsStore()->save();
+
+    {
+        // Same version again: the changed factory file stays changed.
+        OstrelleAppComponent again;
+        again.initialise();
+        EXPECT_EQ (again.getLastRunVersion(), 0x024F00);
+        EXPECT_EQ (changed.loadFileAsString(), "changed by the user");
+    }
+
     c.addEffectGroup ("Second", {});
     EXPECT_EQ (c.getCurrentEffectGroupIndex(), 1);
     EXPECT_TRUE (c.getCurrentEffectGroup()->effects.empty());
