@@ -1,0 +1,44 @@
+#include "SxUrlLauncher.h"
+
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace SxUrlLauncher
+{
+    bool isAllowedAddress (const juce::String& address)
+    {
+        if (address.getNumBytesAsUTF8() > 8192)
+            return false;
+
+        for (auto c : address)
+            if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+                return false;
+
+        for (auto prefix : { "http://", "https://", "mailto:" })
+            if (address.startsWithIgnoreCase (prefix))
+                return address.length() > (int) std::strlen (prefix);
+
+        return false;
+    }
+
+    bool openURL (const juce::String& address)
+    {
+        if (! isAllowedAddress (address))
+            return false;
+
+        std::string program ("xdg-open"), argument (address.toStdString());
+        char* argv[] = { program.data(), argument.data(), nullptr };
+        pid_t pid = 0;
+
+        if (::posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+            return false;
+
+        // Reaped in the background: the caller never waits for the browser.
+        std::thread ([pid] { int status = 0; ::waitpid (pid, &status, 0); }).detach();
+        return true;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Opens web and mail addresses in the user's programs.
+
+    Only http, https and mailto addresses without control characters are opened; the
+    address reaches xdg-open as one argument (no shell), and the launcher neither waits
+    for it nor leaves a zombie behind.
+*/
+namespace SxUrlLauncher
+{
+    /** Whether the address may be opened: http://, https:// (with something after the
+        scheme) or mailto: with a recipient; no control characters; at most 8 KiB. */
+    bool isAllowedAddress (const juce::String& address);
+
+    /** Launches xdg-open with the address. False when the address is refused or the
+        program could not be started. */
+    bool openURL (const juce::String& address);
+}

@@ -1,0 +1,330 @@
+#pragma once
+
+#include "SxSettingsStore.h"
+#include "core/util/SxAppHost.h"
+#include "layers/LayerCallbacks.h"
+#include "layers/LayerHost.h"
+#include "toolkit/base/SegmentControllerCallback.h"
+#include "toolkit/base/SxComponent.h"
+#include "toolkit/base/SxToolkitHost.h"
+#include "toolkit/controls/ColorHistory.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <vector>
+
+class Layer;
+class LayerManager;
+class SxActivityContainer;
+class SxImageRgbaBytes;
+class SxTool;
+
+//==============================================================================
+/**
+    The application's main content component and the hub every subsystem hangs on: it
+    owns the settings store, the layer manager with the effect styles, the document
+    view, the panels and buttons, and answers the product questions that switch the
+    framework's optional features on or off.
+
+    It registers itself as the application host of the lower libraries (SxAppHost,
+    SxToolkitHost, LayerHost) and as the process-wide instance; the last component
+    constructed is the one getInstance answers.
+
+    Deferred steps run on numbered one-shot timers (TimerIds); the modal overlay
+    disables the controls while a dialog, call-out or render is up.
+
+    Everything runs on the message thread.
+*/
+class GenericAppComponent  : public juce::ImageComponent,
+                             public LayerManagerCallback,
+                             public LayerCallback,
+                             public juce::MultiTimer,
+                             public juce::Button::Listener,
+                             public SegmentControllerCallback,
+                             public SxControlChangedCallback,
+                             public SxModelInputCallback,
+                             public ColorHistoryAddon,
+                             public SxAppHost,
+                             public SxToolkitHost,
+                             public LayerHost
+{
+public:
+    /** The numbered one-shot timers and their delays in milliseconds. Starting an id
+        that is pending restarts its delay; each handler runs once per start. */
+    enum TimerIds
+    {
+        hideEffectPanelTimer        = 100,
+        showEffectPanelTimer        = 101,
+        applyPresetTimer            = 300,
+        layerProjectSaveTimer       = 303,
+        hostPresetTimer             = 304,
+        rebuildPresetsTimer         = 500,
+        savePresetDialogTimer       = 512,
+        saveLayerPresetDialogTimer  = 513,
+        closePreferencesTimer       = 601,
+        initialiseCompleteTimer     = 1000,
+        saveImageTimer              = 1100,
+        saveProjectTimer            = 1101,
+        presetPreviewTimer          = 3005,
+        defaultSettingsTimer        = 4001,
+        fitImageTimer               = 8200,
+        hostImageTimer              = 8300,
+        repaintDocumentTimer        = 9000
+    };
+
+    enum TimerDelays
+    {
+        panelSlideDelayMs           = 150,
+        applyPresetDelayMs          = 100,
+        layerProjectSaveDelayMs     = 75,
+        hostPresetDelayMs           = 100,
+        rebuildPresetsDelayMs       = 400,
+        namingDialogDelayMs         = 400,
+        closePreferencesDelayMs     = 300,
+        initialiseCompleteDelayMs   = 100,
+        saveChoiceDelayMs           = 100,
+        defaultSettingsDelayMs      = 200,
+        fitImageDelayMs             = 1500,
+        hostImageDelayMs            = 325,
+        repaintDocumentDelayMs      = 600
+    };
+
+    /** A group of effect styles offered together. */
+    struct EffectGroup
+    {
+        std::vector<Layer*> effects;    /**< prototypes, owned by the application */
+        juce::String name;
+        juce::Image icon;
+    };
+
+    /** Version numbers hold major, minor and patch in three bytes. */
+    static constexpr int runningVersionNumber = 0x024F00;
+
+    /** Widths and heights of the plain interface. */
+    static constexpr int topBarHeight = 33, effectPanelWidth = 256, styleBrowserHeight = 140;
+
+    GenericAppComponent();
+    ~GenericAppComponent() override;
+
+    /** The one main component (the last constructed), or null before there is one. */
+    static GenericAppComponent* getInstance() noexcept;
+
+    //==============================================================================
+    // Virtual operations, with the framework's answers.
+    virtual void shutdown();
+    virtual juce::String getHashtag() const                 { return {}; }
+    virtual int getDefaultPresetsVersion() const            { return -1; }
+    virtual int getClearDataVersion() const                 { return -1; }
+    virtual bool usesFullHeightEffectPanel() const          { return false; }
+    juce::String getContentName() const override            { return getApplicationName(); }
+    virtual juce::StringArray getRandomPresetCategories() const  { return {}; }
+    virtual int getRandomEffectIndex();
+    virtual void randomizeStyle();
+    virtual void loadRandomPreset()                         {}
+    virtual bool hasLayerRandomizeButton() const            { return false; }
+    virtual void runCommandLineRender();
+    virtual void saveStartupLayerSettings()                 {}
+    virtual void initialise();
+    virtual void applicationNotified()                      {}
+    virtual void applicationResumed()                       {}
+    virtual bool detectsHostApplication() const             { return false; }
+    virtual void setHostExchangePaths()                     {}
+    virtual void readHostExchangeFiles()                    {}
+    virtual void initialiseComplete();
+    virtual void loadHostImage()                            {}
+    virtual bool confirmQuit();
+    virtual bool isHost (int kind) const;
+    virtual void registerEffects()                          {}
+    virtual bool isLayerMode() const                        { return false; }
+    virtual bool randomizesLoadedPresets() const            { return false; }
+    virtual bool usesStartupSettings() const                { return false; }
+    virtual bool hasProjects() const                        { return false; }
+    virtual bool hasNewProjectCommand() const               { return false; }
+    virtual void rebuildDefaultPresets (bool reinstall)     { juce::ignoreUnused (reinstall); }
+    virtual bool usesCategoryBrowser() const                { return false; }
+    virtual bool usesCategoryPresetOption() const           { return false; }
+    int getMaximumLayerCount() const override               { return 10; }
+    virtual bool hasCropButton() const                      { return true; }
+    juce::String getApplicationName() const override        { return "Lumivane"; }
+    virtual juce::String getBundleIdentifier() const        { return "com.quorvant.lumivane"; }
+    virtual bool canRevealPresetFolder() const              { return false; }
+    virtual bool cropResetsLayers() const                   { return isLayerMode(); }
+    virtual bool drawsDocumentBackground() const            { return true; }
+    virtual juce::String getProjectExtension() const        { return "vzp"; }
+    virtual bool shouldShowRenderOverlay();
+    virtual bool showsOverlayAfterLayerLoad() const         { return true; }
+    virtual bool rendersPresetPreviews() const              { return false; }
+    virtual bool supportsManualRender() const               { return false; }
+    virtual void openImageWithChooser();
+    virtual void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
+    virtual bool limitsImageSize() const                    { return false; }
+    virtual int getMaximumImageSize() const                 { return 4096; }
+    virtual juce::Rectangle<float> getMaximumDocumentBounds() const { return { 0.0f, 0.0f, 3199.0f, 3199.0f }; }
+    virtual void openImage (const juce::File& file, bool fitLater);
+    virtual juce::Rectangle<int> getPreviewBounds() const   { return { 0, 0, 1300, 1300 }; }
+    virtual bool usesBoxResample() const                    { return false; }
+    virtual bool sharpensWorkingImage() const               { return false; }
+    virtual void saveImage()                                {}
+    virtual void refreshUI();
+    virtual void undo()                                     {}
+    virtual void redo()                                     {}
+    virtual bool hasOriginalButton() const                  { return true; }
+    virtual bool usesToolStrip() const                      { return false; }
+    SxTool* getPanTool() override                           { return panTool; }
+    virtual void deleteTooltipWindow();
+    virtual void createTooltipWindow();
+    virtual void enableControls();
+    virtual void disableControls();
+    virtual void quit();
+    virtual void buildUI();
+    virtual void setTooltips()                              {}
+    void enterModalOverlay (juce::Component* component, bool backgroundUpdates) override;
+    void exitModalOverlay (juce::Component* component) override;
+    virtual void beginExclusivePanel (juce::Component* panel);
+    virtual void endExclusivePanel();
+    virtual void openProductsPage();
+    virtual void openInfoPage()                             {}
+    virtual juce::String getInfoPageURL() const             { return {}; }
+    virtual void showSavePresetDialog()                     {}
+    virtual void showPreferences()                          {}
+    virtual void openProject (const juce::File& file)       { juce::ignoreUnused (file); }
+    virtual void saveProjectWithChooser()                   {}
+    virtual juce::String getCompanyName() const             { return "Quorvant"; }
+
+    //==============================================================================
+    // Effect groups.
+    void addEffectGroup (const juce::String& name, const juce::Image& icon);
+    void addEffect (Layer* prototype);
+    const EffectGroup* getCurrentEffectGroup() const;
+    const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effectGroups; }
+    int getCurrentEffectGroupIndex() const noexcept                     { return currentGroupIndex; }
+    juce::String getCurrentEffectGroupName() const;
+    juce::Image getCurrentEffectGroupIcon() const;
+
+    //==============================================================================
+    // The activity overlay, notifications and web pages.
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show);
+    void hideActivityOverlay() override;
+    bool openURL (const juce::String& address);
+
+    //==============================================================================
+    // SxToolkitHost, LayerHost, callbacks.
+    juce::Component* getMainComponent() override            { return this; }
+    bool isAlertSoundEnabled() const override               { return backgroundUpdates != 0; }
+    juce::Component* getDocumentView() override             { return documentView; }
+    juce::Component* getMainWindow() override               { return getTopLevelComponent(); }
+    bool isQuitPending() const override                     { return quitting; }
+    SxTool* getCurrentTool() override                       { return currentTool; }
+    void clearCurrentTool (SxTool* tool) override;
+    void renderRegion (const SxRect& area, bool flag) override  { juce::ignoreUnused (area, flag); }
+    bool hasToolBarPanel() const override                   { return false; }
+    bool showsSpinnerAfterUndo() const override             { return true; }
+    void controlChanged (juce::Component* sender) override;
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override        {}
+    SxImageRgbaBytes* getSourceImage() override             { return workingImage.get(); }
+    SxImageRgbaBytes* getOriginalImage() override           { return fullSizeImage.get(); }
+    void repaintDocument() override;
+
+    //==============================================================================
+    void timerCallback (int timerId) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    //==============================================================================
+    // State read by the application object, the window and tests.
+    juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
+    SxSettingsStore* getSettingsStore() const noexcept      { return settings.get(); }
+    LayerManager* getLayerManager() const noexcept          { return layerManager.get(); }
+    int getLastRunVersion() const noexcept                  { return lastRunVersion; }
+    bool areControlsEnabled() const noexcept                { return controlsEnabled; }
+    juce::uint8 getBackgroundUpdates() const noexcept       { return backgroundUpdates; }
+    bool isQuitting() const noexcept                        { return quitting; }
+    const juce::File& getCurrentFile() const noexcept       { return currentFile; }
+    SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
+
+    /** Sets the batch request found on the command line. */
+    void setCommandLineRender (const juce::File& input, const juce::File& output);
+    bool isCommandLineRender() const noexcept               { return batchMode; }
+
+    /** Makes the next render overlay invisible (a layer row needs no visible render). */
+    void suppressRenderOverlayOnce() noexcept               { suppressOverlayOnce = true; }
+
+    /** Whether a factory-preset folder is (re)installed at start-up: when the style has
+        no user presets, or when the last run predates both the presets' version and
+        the running version. */
+    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
+                                             int defaultPresetsVersion, int runningVersion);
+
+    /** The plain interface's buttons, for the enabling rules and tests. */
+    juce::Button* openButton = nullptr;
+    juce::Button* saveButton = nullptr;
+    juce::Button* zoomInButton = nullptr;
+    juce::Button* undoButton = nullptr;
+    juce::Button* cropButton = nullptr;
+    juce::Button* zoomOutButton = nullptr;
+    juce::Button* redoButton = nullptr;
+    juce::Button* originalButton = nullptr;
+    juce::Button* infoButton = nullptr;
+    juce::Button* productsButton = nullptr;
+    juce::Button* randomizeButton = nullptr;
+    juce::Button* randomizeEffectButton = nullptr;
+
+protected:
+    int hostType = 0;
+    bool quitting = false;
+    int lastRunVersion = 0;
+    int runningVersion = runningVersionNumber;
+    bool useImageLocation = true;
+    bool batchMode = false;
+    juce::File batchInput, batchOutput;
+
+    std::unique_ptr<SxImageRgbaBytes> fullSizeImage, workingImage;
+    juce::File currentFile;
+    float documentResolutionX = 72.0f, documentResolutionY = 72.0f;
+    juce::NamedValueSet imageProperties;
+
+    juce::Component* documentView = nullptr;
+    std::unique_ptr<SxActivityContainer> activityOverlay;
+    bool renderBusy = false, suppressOverlayOnce = false, suppressPreview = false;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    juce::Component* topBar = nullptr;
+    juce::Component* styleBrowser = nullptr;
+    juce::Component* effectPanel = nullptr;
+    juce::Component* toolTabController = nullptr;
+    SxTool* panTool = nullptr;
+    SxTool* currentTool = nullptr;
+    juce::Component* preferencesDialog = nullptr;
+
+    bool interfaceRefreshed = false;
+    bool controlsEnabled = false;
+    bool exclusivePanelActive = false;
+    juce::Component* exclusivePanel = nullptr;
+    bool showingOriginal = false;
+    juce::uint8 backgroundUpdates = 1;
+
+    std::vector<EffectGroup> effectGroups;
+    int currentGroupIndex = 0;
+
+    std::unique_ptr<LayerManager> layerManager;
+    std::unique_ptr<SxSettingsStore> settings;
+
+    /** Makes this the process-wide instance and the registered host of the lower
+        libraries (also called again by subclasses' constructors). */
+    void registerAsInstance();
+
+    /** Places the effect panel open (inside the right edge) or closed (beyond it). */
+    void placeEffectPanel (bool open);
+
+    /** Places the style browser open (above the bottom edge) or closed (below it). */
+    void placeStyleBrowser (bool open);
+
+    bool isEffectPanelOpen() const;
+    bool isStyleBrowserOpen() const;
+
+private:
+    void installFactoryPresets();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
+};

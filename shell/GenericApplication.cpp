@@ -1,0 +1,362 @@
+#include "GenericApplication.h"
+#include "OstrelleAppComponent.h"
+#include "SxWindowSizeRule.h"
+
+#include "platform/SxQuitSignals.h"
+#include "platform/SxSingleInstance.h"
+#include "platform/SxSpecialFolders.h"
+
+#include <iostream>
+
+namespace
+{
+    GenericApplication* application = nullptr;
+    bool startupComplete = false;
+
+    SxCommandLine::BatchRequest& batchRequest()
+    {
+        static SxCommandLine::BatchRequest request;
+        return request;
+    }
+
+    /** The one-instance rule of this process; null in batch mode or when the rule
+        could not be set up. */
+    std::unique_ptr<SxSingleInstance>& singleInstance()
+    {
+        static std::unique_ptr<SxSingleInstance> instance;
+        return instance;
+    }
+
+    /** Opens what a command-line path asks for. */
+    void openFromCommandLine (GenericAppComponent& component, const juce::String& path)
+    {
+        switch (SxCommandLine::classifyPath (path, component.getProjectExtension()))
+        {
+            case SxCommandLine::PathKind::project:  component.openProject (juce::File (path)); break;
+            case SxCommandLine::PathKind::image:    component.openImage (juce::File (path), true); break;
+            case SxCommandLine::PathKind::nothing:  break;
+        }
+    }
+}
+
+//==============================================================================
+GenericApplication::GenericApplication()
+{
+    // The crash-dump handler writes here once it is part of the build.
+    SxSpecialFolders::crashDumps().createDirectory();
+    application = this;
+}
+
+GenericApplication::~GenericApplication()
+{
+    mainWindow.reset();
+
+    if (application == this)
+        application = nullptr;
+}
+
+GenericApplication* GenericApplication::getApp() noexcept
+{
+    return application;
+}
+
+const SxCommandLine::BatchRequest& GenericApplication::getBatchRequest() noexcept
+{
+    return batchRequest();
+}
+
+void GenericApplication::initialise (const juce::String& line)
+{
+    commandLine = line;
+    juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
+
+    mainWindow.reset();
+    mainWindow = std::make_unique<QuorMainWindow>();
+
+    if (mainComponent != nullptr)
+        mainWindow->setName (mainComponent->getApplicationName());
+
+    handleCommandLine (mainWindow.get(), commandLine);
+
+    if (auto& instance = singleInstance())
+        instance->startReceiving ([] (const juce::String& text)
+        {
+            if (auto* app = GenericApplication::getApp())
+                app->anotherInstanceStarted (text);
+        });
+
+    SxQuitSignals::install ([]
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+
+    (new InitializeCompleteMessage())->post();
+}
+
+void GenericApplication::shutdown()
+{
+    SxQuitSignals::uninstall();
+
+    if (auto& instance = singleInstance())
+        instance->stopReceiving();
+
+    if (mainComponent != nullptr)
+    {
+        mainComponent->shutdown();
+
+        // Changes younger than the store's save delay would be lost otherwise.
+        if (auto* store = mainComponent->getSettingsStore())
+            store->save();
+    }
+}
+
+void GenericApplication::anotherInstanceStarted (const juce::String& line)
+{
+    handleAnotherInstance (mainWindow.get(), line);
+}
+
+void GenericApplication::openFiles (std::vector<juce::String> paths)
+{
+    if (mainComponent != nullptr)
+        mainComponent->openFiles (paths);
+}
+
+void GenericApplication::systemRequestedQuit()
+{
+    auto* component = GenericAppComponent::getInstance();
+
+    if (component == nullptr || component->confirmQuit())
+        quit();
+}
+
+void GenericApplication::resumed()
+{
+    if (mainComponent != nullptr)
+        mainComponent->applicationResumed();
+
+    juce::JUCEApplication::resumed();
+}
+
+void GenericApplication::memoryWarningReceived()
+{
+    if (mainComponent != nullptr)
+        mainComponent->applicationNotified();
+}
+
+GenericAppComponent* GenericApplication::createMainComponent()
+{
+    if (mainComponent != nullptr)
+        return mainComponent;
+
+    return new GenericAppComponent();
+}
+
+int GenericApplication::run (int argc, char* argv[], juce::JUCEApplicationBase* (*factory)())
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    auto& request = batchRequest();
+    request = SxCommandLine::parseBatch (arguments, workingFolder);
+
+    if (request.exitCode() != 0)
+    {
+        std::cerr << request.message << std::endl;
+        return request.exitCode();
+    }
+
+    if (request.status == SxCommandLine::BatchRequest::Status::notBatch)
+    {
+        // The name the rule is kept under is the product's, which the factory decides;
+        // Ostrelle is the only product built here.
+        auto instance = std::make_unique<SxSingleInstance> (SxSpecialFolders::runtimeFolder ("Ostrelle"));
+
+        switch (instance->getRole())
+        {
+            case SxSingleInstance::Role::secondary:
+                if (instance->sendToPrimary (SxCommandLine::handOverText (arguments, workingFolder)))
+                    return 0;
+
+                std::cerr << "Ostrelle: the running instance did not answer" << std::endl;
+                return 1;
+
+            case SxSingleInstance::Role::unavailable:
+                std::cerr << "Ostrelle: single-instance check unavailable: " << instance->getError() << std::endl;
+                break;
+
+            case SxSingleInstance::Role::primary:
+                singleInstance() = std::move (instance);
+                break;
+        }
+    }
+
+    juce::JUCEApplicationBase::createInstance = factory;
+    std::vector<const char*> args (argv, argv + argc);
+    const int result = juce::JUCEApplicationBase::main (argc, args.data());
+    singleInstance().reset();
+    return result;
+}
+
+//==============================================================================
+GenericAppComponent* OstrelleApp::createMainComponent()
+{
+    return new OstrelleAppComponent();
+}
+
+//==============================================================================
+QuorMainWindow::QuorMainWindow()
+    : juce::DocumentWindow ("QuorMainWindow", juce::Colour (120, 120, 120), juce::DocumentWindow::allButtons, true)
+{
+    setResizable (true, false);
+    setResizeLimits (SxWindowSizeRule::minimumWidth, SxWindowSizeRule::minimumHeight,
+                     SxWindowSizeRule::maximumWindowSize, SxWindowSizeRule::maximumWindowSize);
+    setTitleBarHeight (SxWindowSizeRule::titleBarHeight);
+
+    auto* app = GenericApplication::getApp();
+    mainComponent = app != nullptr ? app->createMainComponent() : new OstrelleAppComponent();
+
+    if (app != nullptr)
+        app->setMainComponent (mainComponent);
+
+    mainComponent->initialise();
+    mainComponent->buildUI();
+    mainComponent->setTooltips();
+
+    // The native title bar goes first: switching to it later would keep the window's
+    // size and hand the frame's pixels to the content.
+    setUsingNativeTitleBar (true);
+
+    const auto size = SxWindowSizeRule::contentSize (SxWindowSizeRule::totalDisplayWidth());
+    mainComponent->setSize (size.x, size.y);
+    setContentOwned (mainComponent, true);
+    centreWithSize (getWidth(), getHeight());
+
+    if (auto* settings = mainComponent->getUserSettings())
+    {
+        const auto state = settings->getValue ("windowSavedState");
+
+        if (state.isNotEmpty() && isUsableWindowState (state))
+            restoreWindowStateFromString (state);
+
+        settings->setValue ("freshProject", true);
+        startupComplete = true;
+    }
+
+    setVisible (true);
+}
+
+QuorMainWindow::~QuorMainWindow()
+{
+    clearContentComponent();
+}
+
+bool QuorMainWindow::isStartupComplete() noexcept
+{
+    return startupComplete;
+}
+
+void QuorMainWindow::saveWindowState()
+{
+    if (! startupComplete || GenericAppComponent::getInstance() == nullptr)
+        return;
+
+    if (auto* store = GenericAppComponent::getInstance()->getSettingsStore())
+    {
+        store->getUserSettings().setValue ("windowSavedState", getWindowStateAsString());
+        store->save();
+    }
+}
+
+void QuorMainWindow::resized()
+{
+    saveWindowState();
+    juce::DocumentWindow::resized();
+}
+
+void QuorMainWindow::moved()
+{
+    saveWindowState();
+    juce::DocumentWindow::moved();
+}
+
+void QuorMainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+void InitializeCompleteMessage::messageCallback()
+{
+    if (auto* component = GenericAppComponent::getInstance())
+        component->initialiseComplete();
+}
+
+//==============================================================================
+void handleCommandLine (QuorMainWindow*, const juce::String& commandLine)
+{
+    auto* component = GenericAppComponent::getInstance();
+
+    if (component == nullptr)
+        return;
+
+    // A batch request was checked before the framework started (malformed ones never
+    // get this far).
+    const auto& request = GenericApplication::getBatchRequest();
+
+    if (request.status == SxCommandLine::BatchRequest::Status::ready)
+    {
+        component->setCommandLineRender (request.input, request.output);
+        return;
+    }
+
+    if (commandLine.isEmpty())
+        return;
+
+    const auto path = SxCommandLine::stripQuotes (commandLine);
+    openFromCommandLine (*component, juce::File::isAbsolutePath (path)
+                                       ? path
+                                       : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName());
+}
+
+void handleAnotherInstance (QuorMainWindow*, const juce::String& commandLine)
+{
+    auto* component = GenericAppComponent::getInstance();
+
+    if (component == nullptr || commandLine.isEmpty())
+        return;
+
+    openFromCommandLine (*component, SxCommandLine::stripQuotes (commandLine));
+}
+
+bool isUsableWindowState (const juce::String& state)
+{
+    auto tokens = juce::StringArray::fromTokens (state, false);
+    tokens.removeEmptyStrings();
+
+    if (tokens[0] == "fs")
+        tokens.remove (0);
+
+    if (tokens.size() < 4)
+        return false;
+
+    for (int i = 0; i < 4; ++i)
+        if (! tokens[i].containsOnly ("-0123456789") || tokens[i].length() > 7 || tokens[i].isEmpty())
+            return false;
+
+    const juce::Rectangle<int> bounds (tokens[0].getIntValue(), tokens[1].getIntValue(),
+                                       tokens[2].getIntValue(), tokens[3].getIntValue());
+
+    if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0)
+        return false;
+
+    for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        if (display.totalArea.intersects (bounds))
+            return true;
+
+    return false;
+}

@@ -1,0 +1,376 @@
+#include "ShellTestSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <map>
+
+extern char** environ;
+
+namespace
+{
+    juce::File binary (const char* name)
+    {
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
+    }
+
+    /** A child process of the built application or tool, with its own environment,
+        working folder and captured stderr. */
+    struct Child
+    {
+        Child (const juce::File& program, const juce::StringArray& args,
+               const std::map<std::string, std::string>& env, const juce::File& workingFolder,
+               const juce::File& errorFile)
+        {
+            std::map<std::string, std::string> merged;
+
+            for (char** e = environ; *e != nullptr; ++e)
+            {
+                const std::string entry (*e);
+                const auto eq = entry.find ('=');
+                merged[entry.substr (0, eq)] = eq == std::string::npos ? "" : entry.substr (eq + 1);
+            }
+
+            merged.erase ("XDG_CONFIG_HOME");
+
+            for (auto& [key, value] : env)
+            {
+                if (value.empty())
+                    merged.erase (key);
+                else
+                    merged[key] = value;
+            }
+
+            std::vector<std::string> envText, argText;
+
+            for (auto& [key, value] : merged)
+                envText.push_back (key + "=" + value);
+
+            argText.push_back (program.getFullPathName().toStdString());
+
+            for (auto& a : args)
+                argText.push_back (a.toStdString());
+
+            std::vector<char*> envp, argv;
+
+            for (auto& s : envText) envp.push_back (s.data());
+            for (auto& s : argText) argv.push_back (s.data());
+
+            envp.push_back (nullptr);
+            argv.push_back (nullptr);
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+            posix_spawn_file_actions_addopen (&actions, 2, errorFile.getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+
+            if (::posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+                pid = -1;
+
+            posix_spawn_file_actions_destroy (&actions);
+        }
+
+        ~Child()
+        {
+            if (pid > 0 && ! finished)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, &status, 0);
+            }
+        }
+
+        /** Waits for the exit; false when the process still runs after maxMs. */
+        bool waitForExit (int maxMs)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
+
+            while (! finished && juce::Time::getMillisecondCounter() < end)
+            {
+                if (::waitpid (pid, &status, WNOHANG) == pid)
+                    finished = true;
+                else
+                    juce::Thread::sleep (20);
+            }
+
+            return finished;
+        }
+
+        int exitCode() const    { return finished && WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
+
+        pid_t pid = -1;
+        int status = 0;
+        bool finished = false;
+    };
+
+    /** Looks for a top-level window by its title on an X display. */
+    struct XDisplay
+    {
+        explicit XDisplay (const juce::String& name)
+        {
+            tolerateXErrors();
+            display = XOpenDisplay (name.toRawUTF8());
+        }
+
+        ~XDisplay()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        /** The size of the first window titled so, or an empty rectangle. */
+        juce::Rectangle<int> findWindow (const juce::String& title)
+        {
+            if (display == nullptr)
+                return {};
+
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            juce::Rectangle<int> found;
+
+            if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+                return {};
+
+            for (unsigned int i = 0; i < count && found.isEmpty(); ++i)
+            {
+                XTextProperty text {};
+
+                if (XGetWMName (display, children[i], &text) != 0 && text.value != nullptr)
+                {
+                    const juce::String name = juce::String::fromUTF8 ((const char*) text.value, (int) text.nitems);
+                    XFree (text.value);
+                    XWindowAttributes attributes {};
+
+                    if (name == title && XGetWindowAttributes (display, children[i], &attributes) != 0
+                         && attributes.map_state == IsViewable)
+                        found = { attributes.x, attributes.y, attributes.width, attributes.height };
+                }
+            }
+
+            if (children != nullptr)
+                XFree (children);
+
+            return found;
+        }
+
+        juce::Rectangle<int> waitForWindow (const juce::String& title, int maxMs = 30000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
+            juce::Rectangle<int> r;
+
+            while ((r = findWindow (title)).isEmpty() && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (50);
+
+            return r;
+        }
+
+        Display* display = nullptr;
+    };
+
+    bool waitFor (const std::function<bool()>& done, int maxMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
+
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (20);
+
+        return done();
+    }
+
+    std::string currentDisplay()
+    {
+        const char* d = std::getenv ("DISPLAY");
+        return d != nullptr ? d : "";
+    }
+
+    /** A private virtual display of the given size, for as long as this object lives. */
+    struct VirtualDisplay
+    {
+        VirtualDisplay (int width, int height, const juce::File& folder)
+        {
+            const auto numberFile = folder.getChildFile ("displayfd");
+            const int fd = ::open (numberFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const auto screen = juce::String (width) + "x" + juce::String (height) + "x24";
+            std::vector<std::string> args { "Xvfb", "-displayfd", std::to_string (fd), "-screen", "0",
+                                            screen.toStdString(), "-nolisten", "tcp" };
+            std::vector<char*> argv;
+
+            for (auto& a : args)
+                argv.push_back (a.data());
+
+            argv.push_back (nullptr);
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+
+            if (::posix_spawnp (&pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+                pid = -1;
+
+            posix_spawn_file_actions_destroy (&actions);
+            ::close (fd);
+
+            waitFor ([&] { return numberFile.loadFileAsString().containsChar ('\n'); }, 10000);
+            const auto number = numberFile.loadFileAsString().trim();
+
+            if (number.isNotEmpty())
+                name = ":" + number.toStdString();
+        }
+
+        ~VirtualDisplay()
+        {
+            if (pid > 0)
+            {
+                ::kill (pid, SIGTERM);
+                ::waitpid (pid, nullptr, 0);
+            }
+        }
+
+        pid_t pid = -1;
+        std::string name;
+    };
+
+    int modeOf (const juce::File& f)
+    {
+        struct stat info {};
+        ::lstat (f.getFullPathName().toRawUTF8(), &info);
+        return (int) (info.st_mode & 0777);
+    }
+}
+
+TEST (AppProcess, MalformedBatchRequestsExitBeforeAnyDisplayIsTouched)
+{
+    UniqueTempFolder temp ("batch");
+    const auto err = temp.getFolder().getChildFile ("stderr");
+    const std::map<std::string, std::string> env { { "HOME", temp.getFolder().getFullPathName().toStdString() },
+                                                   { "DISPLAY", "" } };
+    const struct { juce::StringArray args; int code; } cases[] = {
+        { { "-r" }, 2 },
+        { { "-r", "in.jpg" }, 2 },
+        { { "-r", "in.jpg," }, 2 },
+        { { "-r", "missing.jpg,out.png" }, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        Child child (binary ("Ostrelle"), c.args, env, temp.getFolder(), err);
+        ASSERT_TRUE (child.waitForExit (20000));
+        EXPECT_EQ (child.exitCode(), c.code);
+
+        juce::StringArray lines;
+        lines.addLines (err.loadFileAsString().trimEnd());
+        EXPECT_EQ (lines.size(), 1) << err.loadFileAsString();
+    }
+
+    // No settings were made: no window, no store.
+    EXPECT_FALSE (temp.getFolder().getChildFile (".config/Ostrelle/Ostrelle.plist").exists());
+}
+
+TEST (AppProcess, FirstStartSecondStartHandsOverAndSigtermSavesAndQuits)
+{
+    UniqueTempFolder temp ("app");
+    const auto home = temp.getFolder().getChildFile ("home");
+    const auto runtime = temp.getFolder().getChildFile ("run");
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_TRUE (runtime.createDirectory());
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    const auto photo = temp.getFolder().getChildFile ("a b.jpg");
+    ASSERT_TRUE (photo.replaceWithText ("not really a photograph"));
+    const auto settings = home.getChildFile (".config/Ostrelle/Ostrelle.plist");
+
+    const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                   { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() } };
+    XDisplay x (currentDisplay());
+    ASSERT_NE (x.display, nullptr);
+
+    Child first (binary ("Ostrelle"), {}, env, temp.getFolder(), temp.getFolder().getChildFile ("first.err"));
+    ASSERT_FALSE (x.waitForWindow ("Ostrelle").isEmpty()) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return settings.loadFileAsString().contains ("<VALUE name=\"lastVersionNumber\" val=\"151296\"/>"); }, 10000));
+    EXPECT_EQ (modeOf (runtime.getChildFile ("Ostrelle")), 0700);
+    EXPECT_TRUE (home.getChildFile (".config/QuorvantCommon/CrashDumps").isDirectory());
+
+    Child second (binary ("Ostrelle"), { "a b.jpg" }, env, temp.getFolder(), temp.getFolder().getChildFile ("second.err"));
+    ASSERT_TRUE (second.waitForExit (10000));
+    EXPECT_EQ (second.exitCode(), 0) << temp.getFolder().getChildFile ("second.err").loadFileAsString();
+
+    ASSERT_FALSE (x.waitForWindow ("a b.jpg", 10000).isEmpty());
+
+    // The photograph's path was written without saving: SIGTERM must still get it to disk.
+    ::kill (first.pid, SIGTERM);
+    ASSERT_TRUE (first.waitForExit (20000));
+    EXPECT_EQ (first.exitCode(), 0) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
+    EXPECT_TRUE (settings.loadFileAsString().contains (photo.getFullPathName())) << settings.loadFileAsString();
+    EXPECT_FALSE (runtime.getChildFile ("Ostrelle/instance.sock").exists());
+}
+
+TEST (AppProcess, WindowClientAreaOnAWideDisplay)
+{
+    UniqueTempFolder temp ("wide");
+    VirtualDisplay wide (3400, 1200, temp.getFolder());
+    ASSERT_FALSE (wide.name.empty());
+
+    const auto runtime = temp.getFolder().getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    const std::map<std::string, std::string> env { { "HOME", temp.getFolder().getFullPathName().toStdString() },
+                                                   { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() },
+                                                   { "DISPLAY", wide.name } };
+
+    Child app (binary ("Ostrelle"), {}, env, temp.getFolder(), temp.getFolder().getChildFile ("app.err"));
+    XDisplay x (wide.name);
+    const auto area = x.waitForWindow ("Ostrelle");
+    EXPECT_EQ (area.getWidth(), 1024);
+    EXPECT_EQ (area.getHeight(), 663);
+
+    ::kill (app.pid, SIGTERM);
+    EXPECT_TRUE (app.waitForExit (20000));
+    EXPECT_EQ (app.exitCode(), 0) << temp.getFolder().getChildFile ("app.err").loadFileAsString();
+}
+
+TEST (AppProcess, OpenUrlGivesXdgOpenOneArgumentAndRefusesOtherSchemes)
+{
+    UniqueTempFolder temp ("openurl");
+    const auto log = temp.getFolder().getChildFile ("args");
+    const auto fake = temp.getFolder().getChildFile ("xdg-open");
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + log.getFullPathName()
+                                       + ".tmp\" && mv \"" + log.getFullPathName() + ".tmp\" \"" + log.getFullPathName() + "\"\n", false, false, "\n"));
+    ::chmod (fake.getFullPathName().toRawUTF8(), 0755);
+
+    const std::map<std::string, std::string> env {
+        { "PATH", temp.getFolder().getFullPathName().toStdString() + ":" + std::string (std::getenv ("PATH")) } };
+    const auto err = temp.getFolder().getChildFile ("stderr");
+
+    const juce::String address ("https://example.com/a b?x=\"q\"&y='z' $(touch pwned) `touch pwned`");
+    Child ok (binary ("sxtool"), { "open-url", address }, env, temp.getFolder(), err);
+    ASSERT_TRUE (ok.waitForExit (20000));
+    EXPECT_EQ (ok.exitCode(), 0) << err.loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return log.existsAsFile(); }, 10000));
+
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString());
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[0], "1");
+    EXPECT_EQ (lines[1], address);
+    EXPECT_FALSE (temp.getFolder().getChildFile ("pwned").exists());
+
+    log.deleteFile();
+
+    for (auto refused : { "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/x" })
+    {
+        Child no (binary ("sxtool"), { "open-url", refused }, env, temp.getFolder(), err);
+        ASSERT_TRUE (no.waitForExit (20000));
+        EXPECT_EQ (no.exitCode(), 1) << refused;
+    }
+
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (log.exists());
+}

@@ -1,0 +1,387 @@
+#include "ShellTestSupport.h"
+
+#include "core/images/SxImage.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "shell/GenericApplication.h"
+#include "shell/OstrelleAppComponent.h"
+#include "toolkit/base/SxActivityWindow.h"
+#include "toolkit/base/SxCallOutBox.h"
+
+namespace
+{
+    /** A style that counts its factory-preset installations. */
+    struct CountingStyle  : Layer
+    {
+        explicit CountingStyle (juce::String n) : name (std::move (n)) {}
+        juce::String getEffectName() const override   { return name; }
+        void installFactoryPresets() override         { ++installs; }
+        juce::String name;
+        int installs = 0;
+    };
+
+    /** The product component with counting styles and a way to pretend a photograph
+        is open. */
+    struct TestComponent  : OstrelleAppComponent
+    {
+        void registerEffects() override
+        {
+            for (auto& s : styles)
+                addEffect (s.get());
+        }
+
+        void pretendPhotographOpen()
+        {
+            workingImage = std::make_unique<SxImageRgbaBytes> (8, 8);
+        }
+
+        std::vector<std::unique_ptr<CountingStyle>> styles = [] {
+            std::vector<std::unique_ptr<CountingStyle>> s;
+            for (auto n : { "StyleA", "StyleB", "StyleC" })
+                s.push_back (std::make_unique<CountingStyle> (n));
+            return s;
+        }();
+    };
+
+    int installsOf (const TestComponent& c, int i)  { return c.styles[(size_t) i]->installs; }
+}
+
+TEST (MainComponent, ProductAnswers)
+{
+    TemporaryHome home;
+    OstrelleAppComponent c;
+    const GenericAppComponent& g = c;
+
+    EXPECT_EQ (g.getApplicationName(), "Ostrelle");
+    EXPECT_EQ (g.getContentName(), "Ostrelle");
+    EXPECT_EQ (g.getHashtag(), "#OSTRELLE");
+    EXPECT_EQ (g.getDefaultPresetsVersion(), 0x040B00);
+    EXPECT_EQ (g.getClearDataVersion(), -1);
+    EXPECT_EQ (g.getProjectExtension(), "vzp");
+    EXPECT_EQ (g.getMaximumLayerCount(), 10);
+    EXPECT_EQ (g.getMaximumImageSize(), 4096);
+    EXPECT_EQ (g.getPreviewBounds(), juce::Rectangle<int> (0, 0, 1300, 1300));
+    EXPECT_EQ (g.getMaximumDocumentBounds(), juce::Rectangle<float> (0, 0, 3199, 3199));
+    EXPECT_EQ (g.getCompanyName(), "Quorvant");
+    EXPECT_TRUE (g.getInfoPageURL().startsWith ("https://"));
+    EXPECT_TRUE (g.getBundleIdentifier().isNotEmpty());
+
+    const struct { const char* name; bool answer, expected; } flags[] = {
+        { "isLayerMode", g.isLayerMode(), false },
+        { "usesStartupSettings", g.usesStartupSettings(), false },
+        { "hasToolBarPanel", g.hasToolBarPanel(), false },
+        { "showsSpinnerAfterUndo", g.showsSpinnerAfterUndo(), true },
+        { "usesCategoryBrowser", g.usesCategoryBrowser(), false },
+        { "hasProjects", g.hasProjects(), false },
+        { "rendersPresetPreviews", g.rendersPresetPreviews(), false },
+        { "supportsManualRender", g.supportsManualRender(), false },
+        { "hasCropButton", g.hasCropButton(), true },
+        { "hasOriginalButton", g.hasOriginalButton(), true },
+        { "usesToolStrip", g.usesToolStrip(), false },
+        { "limitsImageSize", g.limitsImageSize(), false },
+        { "usesBoxResample", g.usesBoxResample(), false },
+        { "sharpensWorkingImage", g.sharpensWorkingImage(), false },
+        { "drawsDocumentBackground", g.drawsDocumentBackground(), true },
+        { "showsOverlayAfterLayerLoad", g.showsOverlayAfterLayerLoad(), true },
+        { "cropResetsLayers", g.cropResetsLayers(), false },
+        { "canRevealPresetFolder", g.canRevealPresetFolder(), false },
+        { "hasLayerRandomizeButton", g.hasLayerRandomizeButton(), false },
+        { "usesFullHeightEffectPanel", g.usesFullHeightEffectPanel(), false },
+        { "detectsHostApplication", g.detectsHostApplication(), false },
+        { "randomizesLoadedPresets", g.randomizesLoadedPresets(), false },
+        { "hasNewProjectCommand", g.hasNewProjectCommand(), false },
+        { "isHost (1)", g.isHost (1), false },
+        { "isHost (0)", g.isHost (0), true },
+    };
+
+    for (auto& f : flags)
+        EXPECT_EQ (f.answer, f.expected) << f.name;
+
+    // The lower libraries reach the same answers through their host interfaces.
+    EXPECT_EQ (SxAppHost::applicationName(), "Ostrelle");
+    EXPECT_EQ (LayerHost::maximumLayerCount(), 10);
+    EXPECT_EQ (SxToolkitHost::getInstance(), &c);
+}
+
+TEST (MainComponent, InstanceIsTheLastConstructedAndRenderOverlaySuppressionIsOneShot)
+{
+    TemporaryHome home;
+    {
+        OstrelleAppComponent first;
+        OstrelleAppComponent second;
+        EXPECT_EQ (GenericAppComponent::getInstance(), &second);
+
+        EXPECT_TRUE (second.shouldShowRenderOverlay());
+        second.suppressRenderOverlayOnce();
+        EXPECT_FALSE (second.shouldShowRenderOverlay());
+        EXPECT_TRUE (second.shouldShowRenderOverlay());
+        EXPECT_TRUE (second.shouldShowRenderOverlay());
+    }
+    EXPECT_EQ (GenericAppComponent::getInstance(), nullptr);
+}
+
+TEST (MainComponent, EffectGroupsAndTheRegisteredStyles)
+{
+    TemporaryHome home;
+    OstrelleAppComponent c;
+    c.initialise();
+
+    ASSERT_EQ (c.getEffectGroups().size(), 1u);
+    EXPECT_EQ (c.getCurrentEffectGroupName(), "Ostrelle");
+    ASSERT_EQ (c.getCurrentEffectGroup()->effects.size(), 3u);
+    const char* names[] = { "Ostrelle", "Antique Photo", "Faded Time" };   // Patinelle shows the product's name
+
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (c.getCurrentEffectGroup()->effects[i]->getEffectName(), names[i]);
+    EXPECT_TRUE (c.getLayerManager()->isSingleEffectMode());
+
+    // First start: every style's folder holds its factory presets.
+    juce::File changed;
+
+    for (auto* style : c.getCurrentEffectGroup()->effects)
+    {
+        const auto files = style->getPresetFolder().findChildFiles (juce::File::findFiles, false, "*.pre");
+        EXPECT_GT (files.size(), 0) << style->getEffectName();
+
+        if (changed == juce::File() && ! files.isEmpty())
+            changed = files.getFirst();
+    }
+
+    ASSERT_TRUE (changed.replaceWithText ("changed by the user"));
+    c.getSettingsStore()->save();
+
+    {
+        // Same version again: the changed factory file stays changed.
+        OstrelleAppComponent again;
+        again.initialise();
+        EXPECT_EQ (again.getLastRunVersion(), 0x024F00);
+        EXPECT_EQ (changed.loadFileAsString(), "changed by the user");
+    }
+
+    c.addEffectGroup ("Second", {});
+    EXPECT_EQ (c.getCurrentEffectGroupIndex(), 1);
+    EXPECT_TRUE (c.getCurrentEffectGroup()->effects.empty());
+}
+
+TEST (MainComponent, FactoryPresetRule)
+{
+    const struct { bool hasUser; int last; int presets; bool install; } cases[] = {
+        { false, 0x024F00, 0x040B00, true },      // missing folder: always
+        { true, 0, 0x040B00, true },              // first run with presets present
+        { true, 0x024E00, 0x040B00, true },       // after 2.78
+        { true, 0x024F00, 0x040B00, false },      // same version
+        { true, 0x030000, 0x040B00, false },      // newer run than this one
+        { true, 0, -1, false },                   // no default presets version
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (GenericAppComponent::shouldInstallFactoryPresets (c.hasUser, c.last, c.presets, 0x024F00), c.install)
+            << c.hasUser << " " << c.last << " " << c.presets;
+}
+
+TEST (MainComponent, StartUpRecordsTheVersionAndInstallsPresetsByTheRule)
+{
+    TemporaryHome home;
+    const auto presets = home.appFolder().getChildFile ("EffectPresets");
+
+    auto start = [&home] (auto check)
+    {
+        TestComponent c;
+        c.initialise();
+        check (c);
+        c.getSettingsStore()->save();
+        return home.settingsFile().loadFileAsString();
+    };
+
+    // First start: every style installs; the version is stored.
+    const auto text = start ([] (TestComponent& c)
+    {
+        EXPECT_EQ (c.getLastRunVersion(), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (installsOf (c, i), 1);
+    });
+    EXPECT_TRUE (text.contains ("<VALUE name=\"lastVersionNumber\" val=\"151296\"/>")) << text;
+
+    // Same version: a folder of two files stays; one of a single file is refilled.
+    for (auto name : { "StyleA", "StyleB", "StyleC" })
+    {
+        presets.getChildFile (name).getChildFile ("one.pre").create();
+        presets.getChildFile (name).getChildFile ("one.jpg").create();
+    }
+    presets.getChildFile ("StyleB/one.jpg").deleteFile();
+
+    start ([] (TestComponent& c)
+    {
+        EXPECT_EQ (c.getLastRunVersion(), 151296);
+        EXPECT_EQ (installsOf (c, 0), 0);
+        EXPECT_EQ (installsOf (c, 1), 1);
+        EXPECT_EQ (installsOf (c, 2), 0);
+    });
+
+    // After a run of 2.78: every style reinstalls over its presets.
+    presets.getChildFile ("StyleB/one.jpg").create();
+    {
+        juce::PropertiesFile file (home.settingsFile(), SxSettingsStore::makeOptions ("Ostrelle"));
+        file.setValue ("lastVersionNumber", 151040);
+        file.save();
+    }
+
+    start ([] (TestComponent& c)
+    {
+        EXPECT_EQ (c.getLastRunVersion(), 151040);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (installsOf (c, i), 1);
+    });
+}
+
+TEST (SettingsStore, UnreadableFileIsKeptAndAKeyReachesTheDiskAfterTheDelay)
+{
+    TemporaryHome home;
+    ASSERT_TRUE (home.appFolder().createDirectory());
+    ASSERT_TRUE (home.settingsFile().replaceWithText ("<PROPERTIES><VALUE name="));
+
+    TestComponent c;
+    c.initialise();
+    EXPECT_EQ (home.appFolder().getChildFile ("Ostrelle.plist.bad").loadFileAsString(), "<PROPERTIES><VALUE name=");
+    EXPECT_TRUE (c.getUserSettings()->getBoolValue ("useImageLocation", true));
+
+    c.getUserSettings()->setValue ("probeKey", "written");
+    EXPECT_FALSE (home.settingsFile().loadFileAsString().contains ("probeKey"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return home.settingsFile().loadFileAsString().contains ("probeKey"); }, 8000));
+}
+
+TEST (SettingsStore, UnusableWindowStatesAreIgnored)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+    const struct { juce::String state; bool usable; } cases[] = {
+        { juce::String (area.getX() + 10) + " " + juce::String (area.getY() + 10) + " 1024 601", true },
+        { "fs 0 0 1024 601", true },
+        { "50000 50000 1024 601", false },
+        { "0 0 0 601", false },
+        { "a b c d", false },
+        { "10 10", false },
+        { "", false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (isUsableWindowState (c.state), c.usable) << c.state;
+}
+
+//==============================================================================
+namespace
+{
+    struct BuiltComponentTest  : ::testing::Test
+    {
+        BuiltComponentTest()
+        {
+            component.initialise();
+            component.buildUI();
+            window.addAndMakeVisible (component);
+            component.setBounds (window.getLocalBounds());
+        }
+
+        ~BuiltComponentTest() override
+        {
+            window.removeChildComponent (&component);
+        }
+
+        TemporaryHome home;
+        DesktopWindow window { 1024, 700 };
+        TestComponent component;
+        MouseDriver mouse { window };
+    };
+}
+
+TEST_F (BuiltComponentTest, PlainInterfaceStartsDisabledAndEnablingWaitsForAPhotograph)
+{
+    EXPECT_EQ (component.findChildWithID ("topBar")->getBounds(), juce::Rectangle<int> (0, 0, 1024, 33));
+    auto* panel = component.findChildWithID ("effectControlComponent");
+    auto* browser = component.findChildWithID ("presetControlComponent");
+    ASSERT_NE (panel, nullptr);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_GE (panel->getX(), component.getWidth());       // closed until start-up ends
+    EXPECT_GE (browser->getY(), component.getHeight());
+
+    EXPECT_TRUE (component.openButton->isEnabled());
+    EXPECT_FALSE (component.saveButton->isEnabled());
+
+    component.enableControls();
+    EXPECT_FALSE (component.saveButton->isEnabled());
+    EXPECT_FALSE (component.areControlsEnabled());
+
+    // The end of start-up opens both panels as the settings say.
+    component.initialiseComplete();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return panel->getX() == 1024 - 256; }));
+    EXPECT_EQ (panel->getWidth(), 256);
+    EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 700 - 140, 1024, 140));
+    EXPECT_EQ (panel->getBottom(), browser->getY());
+
+    component.pretendPhotographOpen();
+    component.refreshUI();
+    EXPECT_TRUE (component.saveButton->isEnabled());
+    EXPECT_TRUE (component.areControlsEnabled());
+}
+
+TEST_F (BuiltComponentTest, CallOutOverADialogKeepsTheControlsDisabledUntilTheDialogCloses)
+{
+    component.pretendPhotographOpen();
+    component.refreshUI();
+    ASSERT_TRUE (component.saveButton->isEnabled());
+
+    juce::Component dialog;
+    component.addAndMakeVisible (dialog);
+    dialog.setBounds (200, 100, 400, 300);
+    component.enterModalOverlay (&dialog, true);
+    EXPECT_FALSE (component.saveButton->isEnabled());
+    EXPECT_TRUE (component.isAlertSoundEnabled());
+
+    juce::Component content;
+    content.setSize (100, 60);
+    auto* box = new SxCallOutBox (&content, { 250, 150, 40, 20 }, &component, false);
+    juce::Component::SafePointer<SxCallOutBox> safe (box);
+    component.enterModalOverlay (box, false);
+    EXPECT_FALSE (component.isAlertSoundEnabled());
+
+    // A release outside the call-out closes it through the framework's whole path.
+    mouse.move ({ 900, 650 }, 1000);
+    mouse.down ({ 900, 650 });
+    mouse.up ({ 900, 650 });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return safe == nullptr || ! safe->isVisible(); }, 5000));
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), &dialog);
+    EXPECT_FALSE (component.saveButton->isEnabled());
+    EXPECT_FALSE (component.isAlertSoundEnabled());
+
+    component.exitModalOverlay (&dialog);
+    EXPECT_TRUE (component.saveButton->isEnabled());
+    EXPECT_TRUE (component.isAlertSoundEnabled());
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+
+    delete safe.getComponent();
+    component.removeChildComponent (&dialog);
+}
+
+TEST_F (BuiltComponentTest, ExclusivePanelAndActivityOverlay)
+{
+    component.pretendPhotographOpen();
+    juce::Component panel;
+    component.beginExclusivePanel (&panel);
+    component.enableControls();
+    EXPECT_FALSE (component.saveButton->isEnabled());
+    component.endExclusivePanel();
+    EXPECT_TRUE (component.saveButton->isEnabled());
+
+    component.showActivityOverlay ("Rendering...", true, true);
+    ASSERT_NE (component.getActivityOverlay(), nullptr);
+    EXPECT_EQ (component.getActivityOverlay()->getParentComponent(), component.getDocumentView());
+    component.hideActivityOverlay();
+    EXPECT_EQ (component.getActivityOverlay(), nullptr);
+}
+
+TEST_F (BuiltComponentTest, QuitDeletesTheSwapFile)
+{
+    const auto swap = home.appFolder().getChildFile ("origBeforeEdit.tmp");
+    ASSERT_TRUE (swap.replaceWithText ("pixels"));
+    EXPECT_TRUE (component.confirmQuit());
+    EXPECT_TRUE (component.isQuitPending());
+    EXPECT_FALSE (swap.exists());
+}
