@@ -296,7 +296,9 @@ TEST (DecoderStall, JpegWithStrayBytesBetweenSegmentsOpensWhenCut)
                 EXPECT_EQ (image.getWidth(), 320);
 
                 if (kept >= scanSize / 10)
+                {
                     EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), whole.getPixelAt (1, 1).getARGB());
+                }
             }
         }
 }
