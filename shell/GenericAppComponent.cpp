@@ -7,6 +7,7 @@
 #include "platform/SxSpecialFolders.h"
 #include "platform/SxUrlLauncher.h"
 #include "toolkit/base/SxActivityWindow.h"
+#include "toolkit/base/SxLookAndFeels.h"
 #include "toolkit/base/SxSimpleComponents.h"
 
 #include <iostream>
@@ -55,6 +56,8 @@ namespace
 GenericAppComponent::GenericAppComponent()
 {
     registerAsInstance();
+    mainLook = std::make_unique<SxMainLookAndFeel>();
+    setLookAndFeel (mainLook.get());
     setOpaque (true);
     addMouseListener (this, true);
 }
@@ -74,6 +77,7 @@ GenericAppComponent::~GenericAppComponent()
     // Children first (they may call back while going), then the layer stack: its
     // prototypes belong to the application and are only detached.
     deleteAllChildren();
+    setLookAndFeel (nullptr);
     documentView = topBar = styleBrowser = effectPanel = nullptr;
     openButton = saveButton = undoButton = redoButton = randomizeButton = nullptr;
     layerManager.reset();

@@ -288,6 +288,7 @@ protected:
     std::unique_ptr<SxActivityContainer> activityOverlay;
     bool renderBusy = false, suppressOverlayOnce = false, suppressPreview = false;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<juce::LookAndFeel> mainLook;
 
     juce::Component* topBar = nullptr;
     juce::Component* styleBrowser = nullptr;

@@ -5,6 +5,9 @@
 #include "platform/SxQuitSignals.h"
 #include "platform/SxSingleInstance.h"
 #include "platform/SxSpecialFolders.h"
+#include "toolkit/base/SxDefaultTypeface.h"
+#include "toolkit/base/SxLookAndFeels.h"
+#include "toolkit/base/SxUiImages.h"
 
 #include <iostream>
 
@@ -69,6 +72,11 @@ void GenericApplication::initialise (const juce::String& line)
 {
     commandLine = line;
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
+
+    // Text is measured in the one typeface the scripts install, and every widget draws
+    // the embedded art, before the first component exists.
+    SxDefaultTypeface::install();
+    SxUiImages::useResourceStore();
 
     mainWindow.reset();
     mainWindow = std::make_unique<QuorMainWindow>();
@@ -226,6 +234,9 @@ QuorMainWindow::QuorMainWindow()
     mainComponent->buildUI();
     mainComponent->setTooltips();
 
+    windowLook = std::make_unique<SxMainWindowLookAndFeel>();
+    setLookAndFeel (windowLook.get());
+
     // The native title bar goes first: switching to it later would keep the window's
     // size and hand the frame's pixels to the content.
     setUsingNativeTitleBar (true);
@@ -252,6 +263,7 @@ QuorMainWindow::QuorMainWindow()
 QuorMainWindow::~QuorMainWindow()
 {
     clearContentComponent();
+    setLookAndFeel (nullptr);
 }
 
 bool QuorMainWindow::isStartupComplete() noexcept

@@ -102,6 +102,7 @@ public:
 
 private:
     GenericAppComponent* mainComponent = nullptr;
+    std::unique_ptr<juce::LookAndFeel> windowLook;
 
     void saveWindowState();
 

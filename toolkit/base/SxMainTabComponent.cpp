@@ -99,6 +99,11 @@ void SxMainTabComponent::addItem (juce::Component* item)
 
     remember (item);
     SxLayoutComponent::addItem (item, false);
+
+    // The page owns its rows from the moment it is given them: a page deleted before
+    // its first layout must not leave them behind.
+    if (auto* controller = getController(); controller != nullptr && item->getParentComponent() == nullptr)
+        controller->addChildComponent (item);
 }
 
 void SxMainTabComponent::addThreeColumns (juce::Component* a, juce::Component* b, juce::Component* c, bool keepOwnLayout)

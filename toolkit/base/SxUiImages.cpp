@@ -1,5 +1,7 @@
 #include "SxUiImages.h"
 
+#include "core/resources/SxResourceStore.h"
+
 #include <map>
 
 namespace
@@ -22,6 +24,22 @@ namespace
 void SxUiImages::setProvider (Provider provider)
 {
     store().provider = std::move (provider);
+}
+
+void SxUiImages::useResourceStore()
+{
+    setProvider ([] (const juce::String& name, const void*& data, size_t& size)
+    {
+        const auto& resources = SxResourceStore::getInstance();
+        const int index = resources.indexOf (name);
+
+        if (index < 0)
+            return false;
+
+        data = resources.getData()[(size_t) index];
+        size = (size_t) resources.getSizes()[(size_t) index];
+        return true;
+    });
 }
 
 void SxUiImages::registerImage (const juce::String& name, juce::MemoryBlock encodedData)

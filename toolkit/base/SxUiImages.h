@@ -23,6 +23,9 @@ namespace SxUiImages
     /** Sets the provider asked before the registered images (empty: none). */
     void setProvider (Provider provider);
 
+    /** Points the provider at the embedded resource store: the application's own art. */
+    void useResourceStore();
+
     /** Registers (or replaces) the encoded bytes of an image; registered bytes win over
         the provider's, so tests and the developer tool can swap single pictures. */
     void registerImage (const juce::String& name, juce::MemoryBlock encodedData);

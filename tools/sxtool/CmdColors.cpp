@@ -77,43 +77,10 @@ namespace sxtool
             return parseInt (o.get (key), out) && out >= 1 && out <= 8192;
         }
 
-        juce::String rectText (juce::Rectangle<int> r)
-        {
-            return juce::String (r.getX()) + " " + juce::String (r.getY()) + " " + juce::String (r.getWidth()) + " "
-                 + juce::String (r.getHeight());
-        }
-
-        /** The offscreen main component, main window and document view: the controls
-            find them here, and nothing is made modal. */
-        struct ColorSnapshotHost  : SxToolkitHost
-        {
-            ColorSnapshotHost()              { SxToolkitHost::setInstance (this); }
-            ~ColorSnapshotHost() override    { SxToolkitHost::setInstance (nullptr); }
-
-            juce::Component* getMainComponent() override                { return &main; }
-            juce::Component* getMainWindow() override                   { return &main; }
-            void enterModalOverlay (juce::Component*, bool) override    {}
-            void exitModalOverlay (juce::Component*) override           {}
-            bool isAlertSoundEnabled() const override                   { return false; }
-
-            juce::Component main;
-        };
-
         /** Lets the controls find the embedded interface art by name. */
         void useEmbeddedArt()
         {
-            SxUiImages::setProvider ([] (const juce::String& name, const void*& data, size_t& size)
-            {
-                const auto& store = SxResourceStore::getInstance();
-                const int index = store.indexOf (name);
-
-                if (index < 0)
-                    return false;
-
-                data = store.getData()[(size_t) index];
-                size = (size_t) store.getSizes()[(size_t) index];
-                return true;
-            });
+            SxUiImages::useResourceStore();
         }
 
         /** A component of the given width holding one control, as a panel would. */
@@ -136,7 +103,7 @@ namespace sxtool
             if (o.get ("--border").isNotEmpty() && ! parseColour (o.get ("--border"), border))
                 return fail ("--border needs R,G,B,A (each 0..255)");
 
-            ColorSnapshotHost host;
+            SnapshotHost host;
             SxColorPicker chip ("colorChip", juce::Colours::white, border, false);
             chip.setSize (w, h);
             chip.setAlphaEnabled (o.has ("--alpha-enabled"));
@@ -170,7 +137,7 @@ namespace sxtool
             if (! parseWidth (o, "--width", w))
                 return fail ("label-color-picker needs --width W (1..8192)");
 
-            ColorSnapshotHost host;
+            SnapshotHost host;
             uint32_t value = packedFromColour (juce::Colour (200, 60, 40));
             Holder holder (w, 100);
             SxLabelColorPicker row ("backgroundColorChip", "Background Color", &value, o.has ("--tall"), false);
@@ -189,7 +156,7 @@ namespace sxtool
             if (! parseInt (o.get ("--count"), count) || count < 5 || count > 7 || ! parseWidth (o, "--width", w))
                 return fail ("color-pickers needs --count 5|6|7 --width W (1..8192)");
 
-            ColorSnapshotHost host;
+            SnapshotHost host;
             uint32_t values[7] = {};
             const juce::Colour palette[] = { { 214, 64, 52 }, { 238, 160, 48 }, { 246, 220, 80 }, { 92, 184, 92 },
                                              { 64, 140, 220 }, { 132, 88, 200 }, { 240, 240, 240 } };
@@ -243,7 +210,7 @@ namespace sxtool
             if (o.get ("--colour").isNotEmpty() && ! parseColour (o.get ("--colour"), colour))
                 return fail ("--colour needs R,G,B,A (each 0..255)");
 
-            ColorSnapshotHost host;
+            SnapshotHost host;
             SxColorPicker picker ("picker", juce::Colours::white, juce::Colours::white, false);
             picker.setAlphaEnabled (o.has ("--alpha"));
             picker.setColor (packedFromColour (colour));
