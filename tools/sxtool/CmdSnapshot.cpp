@@ -354,8 +354,10 @@ namespace sxtool
         for (auto& r : registeredSnapshots())
             all.push_back ({ r.name.toRawUTF8(), r.valued, r.flags, r.render });
 
-        // The same text widths as in the application.
+        // The same text widths and, unless --images replaces some, the same art as in
+        // the application.
         SxDefaultTypeface::install();
+        SxUiImages::useResourceStore();
 
         for (auto& kind : all)
         {
