@@ -21,7 +21,8 @@ set(_ui_stamp "${_ui_out}/.generated")
 add_custom_command(
     OUTPUT "${_ui_stamp}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${_ui_out}"
-    COMMAND gen_ui_images "${_ui_out}"
+    # A build tool, not a test: the font library's own caches are still held at exit.
+    COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:gen_ui_images> "${_ui_out}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${_ui_stamp}"
     DEPENDS gen_ui_images "${_ui_sizes}"
     COMMENT "Drawing the interface pictures"
