@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <mutex>
 
 //==============================================================================
 /**
@@ -67,6 +68,10 @@ namespace UiArt
     //==============================================================================
     /** The text face (DejaVu Sans, bold or regular) at a pixel height. */
     juce::Font font (float height, bool bold = true);
+
+    /** Held while laying out or drawing text: the shared faces load their glyphs and
+        kerning lazily, and that is not safe from several drawing threads at once. */
+    std::mutex& textLock();
 
     /** Text with a soft dark shadow below it. */
     void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float height,

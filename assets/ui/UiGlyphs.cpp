@@ -84,6 +84,7 @@ namespace
 
         void text (const juce::String& t, float x, float y, float w, float h, float height)
         {
+            const std::lock_guard<std::mutex> hold (textLock());
             juce::GlyphArrangement ga;
             ga.addFittedText (font (u (height)), t, p (x, y).x, p (x, y).y, u (w), u (h), juce::Justification::centred, 1);
             ga.createPath (fill);

@@ -49,6 +49,12 @@ Colour glyphColour (const PictureName& n)
     return glyph;
 }
 
+std::mutex& textLock()
+{
+    static std::mutex m;
+    return m;
+}
+
 juce::Font font (float height, bool bold)
 {
     static const juce::Typeface::Ptr faces[2] = {
@@ -69,6 +75,7 @@ juce::Font font (float height, bool bold)
 void drawLabel (Graphics& g, const juce::String& t, Rectangle<float> area, float height, Colour colour,
                 juce::Justification just, bool bold)
 {
+    const std::lock_guard<std::mutex> hold (textLock());
     g.setFont (font (height, bold));
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.drawText (t, area.translated (0, juce::jmax (1.0f, height / 14.0f)), just, false);
