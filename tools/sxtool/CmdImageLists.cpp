@@ -25,7 +25,8 @@ namespace sxtool
                     if (i + 1 >= a.size())
                         return (error = a[i] + " needs a value", false);
 
-                    out.values[a[i]] = a[++i];
+                    out.values[a[i]] = a[i + 1];
+                    ++i;
                 }
                 else if (flags.contains (a[i]))
                 {
