@@ -56,6 +56,10 @@ namespace
             image.getPixelData()->sendDataChangeMessage();
     }
 
+    // The image setters take the message-manager lock watching the calling thread (none
+    // on the message thread): a render thread being stopped gives up its hand-over
+    // instead of waiting for a message thread that waits for it.
+
     constexpr uint32_t maskTintColour = sxPackColour (89, 255, 0, 0);
 }
 
@@ -94,7 +98,10 @@ GenericAppDocument::~GenericAppDocument()
 
 void GenericAppDocument::setImage (SxImageRgbaBytes* image)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (image == nullptr)
     {
@@ -121,7 +128,10 @@ void GenericAppDocument::setImage (SxImageRgbaBytes* image)
 
 void GenericAppDocument::setOverlayImage (SxImageRgbaBytes* image, const SxRect& dirtyArea)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (image == nullptr)
     {
@@ -165,7 +175,10 @@ void GenericAppDocument::rebuildMaskTint (const SxRect* area)
 
 void GenericAppDocument::setMaskImage (SxImageAlphaByte* mask, const SxRect& dirtyArea)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (mask == nullptr)
     {
@@ -205,7 +218,10 @@ void GenericAppDocument::setMaskImage (SxImageAlphaByte* mask, const SxRect& dir
 
 void GenericAppDocument::setDocumentImage (SxImageRgbaBytes* image)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     setImage (nullptr);
 
@@ -236,7 +252,10 @@ void GenericAppDocument::setDocumentImage (SxImageRgbaBytes* image)
 
 void GenericAppDocument::updateImageRegion (const SxRect& area)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (documentImage == nullptr)
         return;
@@ -653,6 +672,15 @@ juce::Colour GenericAppDocument::getUserBackgroundColour() const
                          byte ("backgroundColor.blue", 255), byte ("backgroundColor.alpha", 0));
 }
 
+bool GenericAppDocument::paintsNoBackground() const
+{
+    // Only hosts of the types 5 to 7 may ask for no background; this application runs
+    // for none of them.
+    auto* app = GenericAppComponent::getInstance();
+    return app != nullptr && (app->isHost (5) || app->isHost (6) || app->isHost (7))
+             && ! app->drawsDocumentBackground();
+}
+
 LayerManager* GenericAppDocument::getEffectiveLayerManager() const
 {
     if (layerManager != nullptr)
@@ -720,6 +748,11 @@ void GenericAppDocument::paint (juce::Graphics& g)
 
     const juce::Rectangle<int> imageArea (l, t, r - l + 1, b - t + 1);
 
+    if (paintsNoBackground())
+    {
+        g.setColour (juce::Colours::white);
+    }
+    else
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setColour (juce::Colour (120, 120, 120));

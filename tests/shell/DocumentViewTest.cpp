@@ -484,3 +484,33 @@ TEST (DocumentView, AnimatedZoomArrivesWithWholePixelOffsets)
     EXPECT_TRUE (pumpMessagesUntil ([&view] { return ! view.isAnimatingZoom(); }, 5000));
     EXPECT_FLOAT_EQ (view.getZoom(), 1.9f);
 }
+
+TEST (DocumentView, StoppingARenderThreadNeverDeadlocksOnTheHandOver)
+{
+    GenericAppDocument view;
+    view.setSize (100, 100);
+    auto rendered = makeImage (30, 30, sxPackColour (255, 1, 2, 3));
+
+    struct Renderer  : juce::Thread
+    {
+        Renderer (GenericAppDocument& v, SxImageRgbaBytes* i) : juce::Thread ("render"), view (v), image (i) {}
+
+        void run() override
+        {
+            started.signal();
+            view.setDocumentImage (image);   // waits for the message thread, which is stopping us
+        }
+
+        GenericAppDocument& view;
+        SxImageRgbaBytes* image;
+        juce::WaitableEvent started;
+    };
+
+    Renderer renderer (view, rendered.get());
+    renderer.startThread();
+    ASSERT_TRUE (renderer.started.wait (10000));
+
+    // The message thread waits for the thread without dispatching anything.
+    EXPECT_TRUE (renderer.stopThread (10000));
+    EXPECT_EQ (view.getDocumentImage(), nullptr);
+}
