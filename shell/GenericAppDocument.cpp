@@ -803,32 +803,43 @@ std::vector<juce::MouseEvent> GenericAppDocument::getTouches() const
     return { touches.begin(), touches.end() };
 }
 
+bool GenericAppDocument::intercepted (InterceptOperation operation, const juce::MouseEvent& e)
+{
+    if (mouseInterceptor == nullptr)
+        return false;
+
+    (mouseInterceptor->*operation) (e);
+    return true;
+}
+
+SxTool* GenericAppDocument::getToolForMouse()
+{
+    auto* tool = getActiveTool();
+
+    if (tool == nullptr || documentImage == nullptr)
+        return nullptr;
+
+    if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
+        hooks->setDocument (this);
+
+    return tool;
+}
+
 void GenericAppDocument::mouseDown (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseDown (e);
+    if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseDown, e))
         return;
-    }
 
     touches.push_back (e);
 
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-    {
-        if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-            hooks->setDocument (this);
-
+    if (auto* tool = getToolForMouse())
         tool->mouseDown (e);
-    }
 }
 
 void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseDrag (e);
+    if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseDrag, e))
         return;
-    }
 
     for (auto it = touches.begin(); it != touches.end(); ++it)
     {
@@ -840,22 +851,14 @@ void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-    {
-        if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-            hooks->setDocument (this);
-
+    if (auto* tool = getToolForMouse())
         tool->mouseDrag (e);
-    }
 }
 
 void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseUp (e);
+    if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseUp, e))
         return;
-    }
 
     if (touches.size() < 2)
     {
@@ -868,49 +871,29 @@ void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
         touches.remove_if ([index] (const juce::MouseEvent& t) { return t.source.getIndex() == index; });
     }
 
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-    {
-        if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-            hooks->setDocument (this);
-
+    if (auto* tool = getToolForMouse())
         tool->mouseUp (e);
-    }
 }
 
 void GenericAppDocument::mouseMove (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseMove (e);
-        return;
-    }
-
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-        tool->mouseMove (e);
+    if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseMove, e))
+        if (auto* tool = getToolForMouse())
+            tool->mouseMove (e);
 }
 
 void GenericAppDocument::mouseEnter (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseEnter (e);
-        return;
-    }
-
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-        tool->mouseEnter (e);
+    if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseEnter, e))
+        if (auto* tool = getToolForMouse())
+            tool->mouseEnter (e);
 }
 
 void GenericAppDocument::mouseExit (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseExit (e);
-        return;
-    }
-
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-        tool->mouseExit (e);
+    if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseExit, e))
+        if (auto* tool = getToolForMouse())
+            tool->mouseExit (e);
 }
 
 void GenericAppDocument::buttonClicked (juce::Button* button)

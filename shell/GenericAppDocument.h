@@ -277,6 +277,14 @@ private:
     void startZoomAnimation (float targetZoom, float targetOffsetX, float targetOffsetY);
     void toolUpdateCursor();
     SxTool* getActiveTool() const;
+
+    using InterceptOperation = void (GenericAppDocumentMouseInterceptCallback::*) (const juce::MouseEvent&);
+
+    /** Hands the event to the interceptor when one is installed. */
+    bool intercepted (InterceptOperation operation, const juce::MouseEvent& e);
+
+    /** The selected tool with the view as its document, while there is an image; else null. */
+    SxTool* getToolForMouse();
     void rebuildMaskTint (const SxRect* area);
     juce::Colour getUserBackgroundColour() const;
     LayerManager* getEffectiveLayerManager() const;
