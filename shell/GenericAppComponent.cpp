@@ -1,5 +1,6 @@
 #include "GenericAppComponent.h"
 #include "GenericApplication.h"
+#include "GenericAppDocument.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -17,25 +18,6 @@ namespace
     GenericAppComponent* instance = nullptr;
 
     const juce::String makerSite ("https://www.quorvant.com");
-
-    /** The view of the working photograph until the full document view arrives: the
-        picture fitted and centred on a dark ground. */
-    class PlainDocumentView  : public juce::ImageComponent
-    {
-    public:
-        PlainDocumentView()
-        {
-            setName ("documentView");
-            setComponentID ("documentView");
-            setImagePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (juce::Colour (48, 48, 48));
-            juce::ImageComponent::paint (g);
-        }
-    };
 
     /** A flat, labelled button of the plain top bar. */
     juce::TextButton* makeTopBarButton (juce::Component& parent, const juce::String& text,
@@ -65,6 +47,10 @@ GenericAppComponent::GenericAppComponent()
 GenericAppComponent::~GenericAppComponent()
 {
     abandonRunningRender();
+
+    if (fullSizeResult != nullptr)
+        std::exchange (fullSizeResult, nullptr)->release();
+
     stopTimer (repaintDocumentTimer);
 
     for (int id : { (int) hideEffectPanelTimer, (int) showEffectPanelTimer, (int) initialiseCompleteTimer,
@@ -146,7 +132,9 @@ void GenericAppComponent::initialise()
 
     registerEffects();
 
-    auto* view = new PlainDocumentView();
+    auto* view = new GenericAppDocument();
+    view->setComponentID ("documentView");
+    view->setCurrentTool (currentTool);
     documentView = view;
     addAndMakeVisible (view);
     view->setBounds (30, 34, juce::jmax (0, getWidth() - 300), juce::jmax (0, getHeight() - 150));
@@ -248,8 +236,8 @@ void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
     if (batchMode)
         return;
 
-    if (auto* view = dynamic_cast<juce::ImageComponent*> (documentView))
-        view->setImage (image != nullptr && ! image->isNull() ? image->toJuceImage() : juce::Image());
+    if (auto* view = getDocument())
+        view->setDocumentImage (image);
 }
 
 void GenericAppComponent::refreshUI()
@@ -582,7 +570,10 @@ void GenericAppComponent::timerCallback (int timerId)
                 "open an image these settings will be applied automatically");
             break;
 
-        case fitImageTimer:             repaintDocument(); break;   // the view fits itself once it zooms
+        case fitImageTimer:
+            if (auto* view = getDocument())
+                view->zoomToFit (true);
+            break;
         case hostImageTimer:            loadHostImage(); break;
         case repaintDocumentTimer:      repaintDocument(); break;
         default:                        break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SxSettingsStore.h"
+#include "SxUndo.h"
 #include "core/util/SxAppHost.h"
 #include "layers/LayerCallbacks.h"
 #include "layers/LayerHost.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class GenericAppDocument;
 class Layer;
 class LayerManager;
 class RenderThread;
@@ -169,8 +171,8 @@ public:
     virtual bool sharpensWorkingImage() const               { return false; }
     virtual void saveImage();
     virtual void refreshUI();
-    virtual void undo()                                     {}
-    virtual void redo()                                     {}
+    virtual void undo();
+    virtual void redo();
     virtual bool hasOriginalButton() const                  { return true; }
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return panTool; }
@@ -232,6 +234,9 @@ public:
     SxImageRgbaBytes* getSourceImage() override             { return workingImage.get(); }
     SxImageRgbaBytes* getOriginalImage() override           { return fullSizeImage.get(); }
     void repaintDocument() override;
+
+    /** Pushes a snapshot of the active effect's settings onto the undo history. */
+    void saveUndoState() override;
 
     //==============================================================================
     void timerCallback (int timerId) override;
@@ -337,6 +342,8 @@ public:
     float getDocumentResolutionY() const noexcept           { return documentResolutionY; }
     const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
     StaticImageLayer* getBaseLayer() const;
+    GenericAppDocument* getDocument() const noexcept;
+    const SxUndo& getUndoHistory() const noexcept           { return undoHistory; }
 
     //==============================================================================
     // State read by the application object, the window and tests.
@@ -425,6 +432,7 @@ protected:
     SxRect pendingArea;
     int completedRenders = 0;
     juce::String lastDocumentError;
+    SxUndo undoHistory;
 
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */
@@ -446,6 +454,7 @@ private:
     void startRenderThread (const SxRect& area);
     void abandonRunningRender();
     void startPendingRender();
+    void applyUndoSnapshot (SxPropertySet snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

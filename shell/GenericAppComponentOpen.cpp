@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
 
 #include "core/images/SxImage.h"
@@ -64,8 +65,7 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     if (auto* user = getUserSettings())
     {
         user->setValue ("ImagePath", file.getFullPathName());
-        user->setValue ("freshProject", true);
-        user->setValue ("freshProjectUndoCount", (const juce::XmlElement*) nullptr);
+        SxUndo::noteDocumentOpened (*user);
         user->setValue ("NeedsToLoadImagePath", juce::String());
     }
 
@@ -135,6 +135,10 @@ void GenericAppComponent::newProject (bool fresh)
     if (working == nullptr)
         return;
 
+    // The view must not keep showing an image that is about to go: the old working
+    // image, or the effect's output, which the new source drops.
+    previewResult = nullptr;
+    showRenderedImage (working);
     workingImage.reset (working);
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
@@ -162,8 +166,13 @@ void GenericAppComponent::newProject (bool fresh)
     else
         selectEffect (0, false);
 
-    previewResult = nullptr;
     showRenderedImage (workingImage.get());
+
+    if (auto* view = getDocument())
+        view->zoomToFit (false);
+
+    undoHistory.reset();
+    saveUndoState();
 
     requestRender();
 
@@ -195,6 +204,13 @@ void GenericAppComponent::selectEffect (int index, bool render)
 
     if (current != nullptr)
         current->deleteControls();
+
+    // The view may show the output that the effects are about to release.
+    if (previewResult != nullptr)
+    {
+        previewResult = nullptr;
+        showRenderedImage (workingImage.get());
+    }
 
     for (auto& g : effectGroups)
         for (auto* effect : g.effects)
@@ -250,4 +266,57 @@ void GenericAppComponent::randomizeStyle()
     requestRender();
     saveUndoState();
     startTimer (presetPreviewTimer, 2000);
+}
+
+//==============================================================================
+GenericAppDocument* GenericAppComponent::getDocument() const noexcept
+{
+    return dynamic_cast<GenericAppDocument*> (documentView);
+}
+
+void GenericAppComponent::saveUndoState()
+{
+    if (workingImage == nullptr || layerManager == nullptr)
+        return;
+
+    undoHistory.push (isLayerMode() ? SxUndo::makeLayerSnapshot (*layerManager)
+                                    : SxUndo::makeEffectSnapshot (layerManager->getEffectLayer()));
+
+    if (auto* user = getUserSettings())
+        SxUndo::noteSnapshotTaken (*user);
+}
+
+void GenericAppComponent::undo()
+{
+    if (workingImage != nullptr)
+        applyUndoSnapshot (undoHistory.undo());
+}
+
+void GenericAppComponent::redo()
+{
+    if (workingImage != nullptr)
+        applyUndoSnapshot (undoHistory.redo());
+}
+
+void GenericAppComponent::applyUndoSnapshot (SxPropertySet snapshot)
+{
+    if (snapshot.getAllProperties().size() == 0 || layerManager == nullptr || isLayerMode())
+        return;
+
+    const auto* group = getCurrentEffectGroup();
+
+    if (group == nullptr)
+        return;
+
+    finishRunningRender();
+    selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
+
+    if (auto* effect = layerManager->getEffectLayer())
+    {
+        effect->loadSettings (snapshot, false);
+        effect->setNeedsRender (true);
+        effect->updateControls();
+    }
+
+    requestRender();
 }

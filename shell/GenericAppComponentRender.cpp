@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
 #include "RenderThread.h"
 
 #include "core/images/SxImage.h"
@@ -247,8 +248,18 @@ void GenericAppComponent::renderRegion (const SxRect& area, bool flag)
     const SxRect whole (0.0f, 0.0f, (float) (workingImage->width - 1), (float) (workingImage->height - 1));
     SxRect clipped = area;
     clipped.clipTo (whole);
-    previewResult = layerManager->render (&clipped, flag, false);
-    showRenderedImage (previewResult);
+    auto* result = layerManager->render (&clipped, flag, false);
+    auto* view = getDocument();
+
+    if (result != previewResult || view == nullptr || view->getDocumentImage() != result)
+    {
+        previewResult = result;
+        showRenderedImage (previewResult);
+    }
+    else
+    {
+        view->updateImageRegion (clipped);
+    }
 }
 
 void GenericAppComponent::renderFinished()
@@ -267,6 +278,18 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
 
     finishRunningRender();
     renderBusy = true;
+
+    // The layers overwrite their outputs during the render: the view keeps a copy.
+    auto* view = batchMode ? nullptr : getDocument();
+
+    if (view != nullptr)
+    {
+        view->setSuspendToolPaint (true);
+
+        if (previewResult != nullptr && view->getDocumentImage() == previewResult)
+            view->setImage (SxRetained<SxImageRgbaBytes>::adopt (previewResult->createCopy()).get());
+    }
+
     repaintDocument();
 
     layerManager->fullSize = true;
@@ -298,8 +321,14 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
     if (source != fullSizeImage.get())
         source->release();
 
+    if (view != nullptr)
+        view->setSuspendToolPaint (false);
+
     if (rerender)
     {
+        if (view != nullptr)
+            view->setImage (nullptr);
+
         showRenderedImage (previewResult);
     }
     else

@@ -72,6 +72,9 @@ void GenericApplication::initialise (const juce::String& line)
 {
     commandLine = line;
 
+    // Every widget draws the embedded art, before the first component exists.
+    SxUiImages::useResourceStore();
+
     // The batch mode runs on machines without a display: no window, peer or desktop
     // is made, only the main component that opens, renders and saves.
     if (getBatchRequest().status == SxCommandLine::BatchRequest::Status::ready)
@@ -86,10 +89,8 @@ void GenericApplication::initialise (const juce::String& line)
 
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
-    // Text is measured in the one typeface the scripts install, and every widget draws
-    // the embedded art, before the first component exists.
+    // Text is measured in the one typeface the scripts install.
     SxDefaultTypeface::install();
-    SxUiImages::useResourceStore();
 
     mainWindow.reset();
     mainWindow = std::make_unique<QuorMainWindow>();

@@ -136,8 +136,8 @@ TEST (Document, OpenBuildsTheWorkingImageAndRendersTheFirstStyle)
     auto* user = c.getUserSettings();
     EXPECT_EQ (user->getValue ("ImagePath"), photo.getFullPathName());
     EXPECT_TRUE (user->getBoolValue ("freshProject", false));
-    EXPECT_TRUE (user->containsKey ("freshProjectUndoCount"));
-    EXPECT_EQ (user->getIntValue ("freshProjectUndoCount", 7), 0);
+    EXPECT_EQ (user->getIntValue ("freshProjectUndoCount", 7), 1);   // the new document's first snapshot
+    EXPECT_EQ (c.getUndoHistory().getCurrent(), 0);
 
     // The swap file holds the unedited photograph.
     SxImageRgbaBytes swapped;
@@ -153,11 +153,27 @@ TEST (Document, OpenBuildsTheWorkingImageAndRendersTheFirstStyle)
     ASSERT_EQ (lines.size(), 1);
     EXPECT_TRUE (isRenderTimingLine (lines[0])) << lines[0];
 
-    // Opening a second photograph keeps the chosen style.
+    // A change counts and ends the fresh project; undo and redo walk the styles.
+    c.selectEffect (1, true);
+    c.saveUndoState();
+    EXPECT_EQ (user->getIntValue ("freshProjectUndoCount", 7), 2);
+    EXPECT_FALSE (user->getBoolValue ("freshProject", true));
+    ASSERT_TRUE (settled (c));
+    c.undo();
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[0].get());
+    ASSERT_TRUE (settled (c));
+    c.undo();
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[0].get());
+    c.redo();
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[1].get());
+    ASSERT_TRUE (settled (c));
+
+    // Opening a second photograph keeps the chosen style and starts a new history.
     c.selectEffect (2, false);
     ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 64, 32), false));
     EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[2].get());
     EXPECT_EQ (c.getWorkingImage()->width, 1301);
+    EXPECT_EQ (c.getUndoHistory().getLast(), 0);
     ASSERT_TRUE (settled (c));
 }
 
