@@ -7,6 +7,7 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "shell/OstrelleAppComponent.h"
+#include "shell/SxDocumentFiles.h"
 
 #include <atomic>
 #include <set>
@@ -57,6 +58,12 @@ namespace
                 addEffect (s.get());
         }
 
+        juce::File chooseSaveFile (const juce::File& startFile) override
+        {
+            offeredStartFile = startFile;
+            return chosenSaveFile;
+        }
+
         void reportDocumentError (const juce::String& title, const juce::String& message) override
         {
             ++errors;
@@ -81,6 +88,7 @@ namespace
         }();
 
         int errors = 0;
+        juce::File offeredStartFile, chosenSaveFile;
     };
 
     /** Catches the framework logger's lines while it exists. */
@@ -335,4 +343,70 @@ TEST (Document, RandomStyleAndEffectSelection)
     c.selectFirstEffect();
     EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[0].get());
     ASSERT_TRUE (settled (c));
+}
+
+TEST (Document, AFileDroppedThroughThePeerOpens)
+{
+    TemporaryHome home;
+    DesktopWindow window (900, 600);
+    DocumentComponent c;
+    c.initialise();
+    c.buildUI();
+    window.addAndMakeVisible (c);
+    c.setBounds (window.getLocalBounds());
+
+    const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("dropped.jpg"), 50, 40);
+    juce::ComponentPeer::DragInfo info;
+    info.files.add (photo.getFullPathName());
+    info.position = { 300, 300 };
+    EXPECT_TRUE (window.peer().handleDragMove (info));
+    EXPECT_TRUE (window.peer().handleDragDrop (info));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getCurrentFile() == photo; }));
+    ASSERT_TRUE (settled (c));
+    EXPECT_EQ (c.getWorkingImage()->width, 1301);
+
+    // A text file is refused by the drag test.
+    juce::ComponentPeer::DragInfo text;
+    text.files.add (home.temp.getFolder().getChildFile ("notes.txt").getFullPathName());
+    text.position = { 300, 300 };
+    EXPECT_FALSE (window.peer().handleDragMove (text));
+    window.removeChildComponent (&c);
+}
+
+TEST (Document, SaveRendersAtFullSizeAndWritesThroughTheChooser)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+    const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 120, 80, 1, 200);
+    ASSERT_TRUE (c.openImageFile (photo, false));
+    ASSERT_TRUE (settled (c));
+    c.styles[0]->value = 77;
+    c.styles[0]->setNeedsRender (true);
+
+    // A chosen name without an extension takes the photograph's.
+    c.chosenSaveFile = home.temp.getFolder().getChildFile ("saved");
+    c.saveImage();
+    EXPECT_EQ (c.offeredStartFile, photo);
+
+    SxDocumentFiles::Photograph saved;
+    juce::String error;
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (home.temp.getFolder().getChildFile ("saved.jpg"), saved, error)) << error;
+    EXPECT_EQ (saved.image->width, 120);
+    EXPECT_NEAR (saved.image->getPixel (60, 40).r, 77, 3);
+    EXPECT_FLOAT_EQ (saved.resolutionX, 200.0f);
+
+    // The preview was rendered again at the working size and is shown.
+    ASSERT_NE (c.getPreviewResult(), nullptr);
+    EXPECT_EQ (c.getPreviewResult()->width, 1301);
+    EXPECT_EQ (c.getBaseLayer()->sourceImage, c.getWorkingImage());
+    EXPECT_FALSE (c.getLayerManager()->fullSize);
+
+    // A cancelled chooser writes nothing.
+    c.chosenSaveFile = juce::File();
+    c.saveImage();
+    juce::Array<juce::File> files;
+    home.temp.getFolder().findChildFiles (files, juce::File::findFiles, false, "*");
+    EXPECT_EQ (files.size(), 2);     // photo.jpg and saved.jpg
 }
