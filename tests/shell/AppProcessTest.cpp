@@ -463,25 +463,7 @@ TEST (AppProcess, BatchRendersAPhotographWithoutADisplay)
     // A 16-bit RGBA TIFF at 300 dpi: 8-bit RGBA out, unassociated alpha, transparency kept.
     document_test::write16BitTiff (f.getChildFile ("deep.tif"), 80, 60, 300.0f, RESUNIT_INCH, { 200, 100, 50, 255 }, true);
     ASSERT_EQ (runBatch (f, "deep.tif,deep-out.tif", lines), 0) << lines.joinIntoString ("\n");
-    {
-        TIFF* tiff = TIFFOpen (f.getChildFile ("deep-out.tif").getFullPathName().toRawUTF8(), "r");
-        ASSERT_NE (tiff, nullptr);
-        uint16_t bits = 0, samples = 0, count = 0;
-        uint16_t* kinds = nullptr;
-        float x = 0, y = 0;
-        TIFFGetField (tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetField (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds);
-        TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &x);
-        TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &y);
-        EXPECT_EQ (bits, 8);
-        EXPECT_EQ (samples, 4);
-        ASSERT_EQ (count, 1);
-        EXPECT_EQ (kinds[0], EXTRASAMPLE_UNASSALPHA);
-        EXPECT_FLOAT_EQ (x, 300.0f);
-        EXPECT_FLOAT_EQ (y, 300.0f);
-        TIFFClose (tiff);
-    }
+    EXPECT_EQ (document_test::describeTiff (f.getChildFile ("deep-out.tif")), "8/4/2/300/300");
 
     ASSERT_TRUE (SxDocumentFiles::readPhotograph (f.getChildFile ("deep-out.tif"), out, error)) << error;
     EXPECT_EQ (out.image->width, 80);

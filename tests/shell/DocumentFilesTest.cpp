@@ -111,26 +111,8 @@ TEST (DocumentFiles, TiffRoundTripKeepsStraightAlphaAndResolution)
     const auto out = folder.getChildFile ("half.tif");
     ASSERT_EQ (SxDocumentFiles::writeTiff (image, out, 300.0f, 150.0f), "");
 
-    // What other readers see: 8 bits, 4 samples, unassociated alpha, the resolution.
-    {
-        TIFF* tiff = TIFFOpen (out.getFullPathName().toRawUTF8(), "r");
-        ASSERT_NE (tiff, nullptr);
-        uint16_t bits = 0, samples = 0, count = 0;
-        uint16_t* kinds = nullptr;
-        float x = 0, y = 0;
-        TIFFGetField (tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetField (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds);
-        TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &x);
-        TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &y);
-        EXPECT_EQ (bits, 8);
-        EXPECT_EQ (samples, 4);
-        ASSERT_EQ (count, 1);
-        EXPECT_EQ (kinds[0], EXTRASAMPLE_UNASSALPHA);
-        EXPECT_FLOAT_EQ (x, 300.0f);
-        EXPECT_FLOAT_EQ (y, 150.0f);
-        TIFFClose (tiff);
-    }
+    // What other readers see: 8 bits, 4 samples, unassociated alpha (2), the resolution.
+    EXPECT_EQ (describeTiff (out), "8/4/2/300/150");
 
     SxDocumentFiles::Photograph p;
     juce::String error;

@@ -67,4 +67,29 @@ namespace document_test
         TIFFClose (tiff);
         return file;
     }
+
+    /** The tags other readers go by, as "bits/samples/extra kind/x dpi/y dpi"
+        (extra kind -1 without exactly one extra sample); "unreadable" when the file
+        does not open. */
+    inline juce::String describeTiff (const juce::File& file)
+    {
+        TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "r");
+
+        if (tiff == nullptr)
+            return "unreadable";
+
+        uint16_t bits = 0, samples = 0, count = 0;
+        uint16_t* kinds = nullptr;
+        float x = 0, y = 0;
+        TIFFGetField (tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds);
+        TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &x);
+        TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &y);
+        const int kind = count == 1 && kinds != nullptr ? (int) kinds[0] : -1;
+        TIFFClose (tiff);
+
+        return juce::String (bits) + "/" + juce::String (samples) + "/" + juce::String (kind) + "/"
+             + juce::String (x) + "/" + juce::String (y);
+    }
 }
