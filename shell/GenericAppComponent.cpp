@@ -1,5 +1,6 @@
 #include "GenericAppComponent.h"
 #include "GenericApplication.h"
+#include "GenericAppDocument.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -17,25 +18,6 @@ namespace
     GenericAppComponent* instance = nullptr;
 
     const juce::String makerSite ("https://www.quorvant.com");
-
-    /** The view of the working photograph until the full document view arrives: the
-        picture fitted and centred on a dark ground. */
-    class PlainDocumentView  : public juce::ImageComponent
-    {
-    public:
-        PlainDocumentView()
-        {
-            setName ("documentView");
-            setComponentID ("documentView");
-            setImagePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (juce::Colour (48, 48, 48));
-            juce::ImageComponent::paint (g);
-        }
-    };
 
     /** A flat, labelled button of the plain top bar. */
     juce::TextButton* makeTopBarButton (juce::Component& parent, const juce::String& text,
@@ -64,6 +46,11 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    abandonRunningRender();
+
+    if (fullSizeResult != nullptr)
+        std::exchange (fullSizeResult, nullptr)->release();
+
     stopTimer (repaintDocumentTimer);
 
     for (int id : { (int) hideEffectPanelTimer, (int) showEffectPanelTimer, (int) initialiseCompleteTimer,
@@ -109,28 +96,6 @@ void GenericAppComponent::shutdown()
     // No preset-thumbnail worker runs in this application.
 }
 
-int GenericAppComponent::getRandomEffectIndex()
-{
-    const auto* group = getCurrentEffectGroup();
-
-    if (group == nullptr || group->effects.empty())
-        return 0;
-
-    return juce::Random::getSystemRandom().nextInt ((int) group->effects.size());
-}
-
-void GenericAppComponent::randomizeStyle()
-{
-    // The random style and settings arrive with the presets of the main component.
-}
-
-void GenericAppComponent::runCommandLineRender()
-{
-    // The batch render arrives with saving; until then the batch must not look like a success.
-    std::cerr << "Ostrelle: batch rendering is not available in this build" << std::endl;
-    juce::JUCEApplicationBase::getInstance()->setApplicationReturnValue (1);
-}
-
 bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
                                                        int defaultPresetsVersion, int runningVersion)
 {
@@ -167,7 +132,9 @@ void GenericAppComponent::initialise()
 
     registerEffects();
 
-    auto* view = new PlainDocumentView();
+    auto* view = new GenericAppDocument();
+    view->setComponentID ("documentView");
+    view->setCurrentTool (currentTool);
     documentView = view;
     addAndMakeVisible (view);
     view->setBounds (30, 34, juce::jmax (0, getWidth() - 300), juce::jmax (0, getHeight() - 150));
@@ -263,28 +230,14 @@ void GenericAppComponent::openImageWithChooser()
     });
 }
 
-void GenericAppComponent::openImage (const juce::File& file, bool fitLater)
+void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
 {
-    // The reading of the photograph and the new document arrive with the documents;
-    // what is here already: the settings and the window title.
-    if (auto* user = getUserSettings())
-    {
-        user->setValue ("ImagePath", file.getFullPathName());
-        user->setValue ("freshProject", true);
-        user->setValue ("freshProjectUndoCount", (const juce::XmlElement*) nullptr);
-        user->setValue ("NeedsToLoadImagePath", juce::String());
-    }
+    // Nobody looks at the view in batch mode.
+    if (batchMode)
+        return;
 
-    currentFile = file;
-    imageProperties.clear();
-
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-        window->setName (file.getFileName());
-
-    documentResolutionX = documentResolutionY = 72.0f;
-
-    if (fitLater)
-        startTimer (fitImageTimer, fitImageDelayMs);
+    if (auto* view = getDocument())
+        view->setDocumentImage (image);
 }
 
 void GenericAppComponent::refreshUI()
@@ -617,7 +570,10 @@ void GenericAppComponent::timerCallback (int timerId)
                 "open an image these settings will be applied automatically");
             break;
 
-        case fitImageTimer:             repaintDocument(); break;   // the view fits itself once it zooms
+        case fitImageTimer:
+            if (auto* view = getDocument())
+                view->zoomToFit (true);
+            break;
         case hostImageTimer:            loadHostImage(); break;
         case repaintDocumentTimer:      repaintDocument(); break;
         default:                        break;

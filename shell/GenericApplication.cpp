@@ -71,12 +71,26 @@ const SxCommandLine::BatchRequest& GenericApplication::getBatchRequest() noexcep
 void GenericApplication::initialise (const juce::String& line)
 {
     commandLine = line;
+
+    // Every widget draws the embedded art, before the first component exists.
+    SxUiImages::useResourceStore();
+
+    // The batch mode runs on machines without a display: no window, peer or desktop
+    // is made, only the main component that opens, renders and saves.
+    if (getBatchRequest().status == SxCommandLine::BatchRequest::Status::ready)
+    {
+        batchComponent.reset (createMainComponent());
+        mainComponent = batchComponent.get();
+        mainComponent->initialise();
+        handleCommandLine (nullptr, commandLine);
+        (new InitializeCompleteMessage())->post();
+        return;
+    }
+
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
-    // Text is measured in the one typeface the scripts install, and every widget draws
-    // the embedded art, before the first component exists.
+    // Text is measured in the one typeface the scripts install.
     SxDefaultTypeface::install();
-    SxUiImages::useResourceStore();
 
     mainWindow.reset();
     mainWindow = std::make_unique<QuorMainWindow>();
@@ -116,6 +130,12 @@ void GenericApplication::shutdown()
         // Changes younger than the store's save delay would be lost otherwise.
         if (auto* store = mainComponent->getSettingsStore())
             store->save();
+    }
+
+    if (batchComponent != nullptr)
+    {
+        mainComponent = nullptr;
+        batchComponent.reset();
     }
 }
 
