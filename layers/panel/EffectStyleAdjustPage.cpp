@@ -6,12 +6,17 @@
 #include "toolkit/controls/SxLabelSegmentController.h"
 #include "toolkit/controls/SxLabelSlider.h"
 
+#if __has_include("toolkit/controls/SxColorChipSelectionSlider.h")
+ #define OSTRELLE_ADJUST_CHIPS 1
+ #include "toolkit/controls/SxColorChipSelectionSlider.h"
+ #include "toolkit/controls/SxColorPicker.h"
+#endif
+
 #if __has_include("toolkit/controls/SxLabelImageList.h")
  #define OSTRELLE_ADJUST_LISTS 1
  #include "toolkit/controls/GenericImageList.h"
- #include "toolkit/controls/SxColorChipSelectionSlider.h"
- #include "toolkit/controls/SxColorPicker.h"
  #include "toolkit/controls/SxColorPickerImageList.h"
+ #include "toolkit/controls/SxLabelColorPicker.h"
  #include "toolkit/controls/SxLabelImageList.h"
 #endif
 
@@ -99,7 +104,7 @@ namespace EffectStyleAdjustPage
             return segment;
         }
 
-       #if OSTRELLE_ADJUST_LISTS
+       #if OSTRELLE_ADJUST_CHIPS
         juce::Component* addColourSlider (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             auto* colour = juce::String (row.name) == "imageAgeSlider" ? &style.ageColor : &style.paperAgeColor;
@@ -112,7 +117,9 @@ namespace EffectStyleAdjustPage
             page.addItemFullWidth (slider, false);
             return slider;
         }
+       #endif
 
+       #if OSTRELLE_ADJUST_LISTS
         /** The settings both lists share: a chosen thumbnail goes to the style, and a
             name the thumbnails lack selects nothing rather than the first thumbnail, so
             no texture seems chosen that the style does not use. */
@@ -158,12 +165,15 @@ namespace EffectStyleAdjustPage
             {
                 case RowKind::segment:       return addSegment (style, page, row);
                 case RowKind::slider:        return addSlider (style, page, row);
-               #if OSTRELLE_ADJUST_LISTS
+               #if OSTRELLE_ADJUST_CHIPS
                 case RowKind::colourSlider:  return addColourSlider (style, page, row);
+               #else
+                case RowKind::colourSlider:  return nullptr;
+               #endif
+               #if OSTRELLE_ADJUST_LISTS
                 case RowKind::overlayList:   return addOverlayList (style, page, row);
                 case RowKind::borderList:    return addBorderList (style, page, row);
                #else
-                case RowKind::colourSlider:
                 case RowKind::overlayList:
                 case RowKind::borderList:    return nullptr;
                #endif

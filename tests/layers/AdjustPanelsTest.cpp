@@ -10,12 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include("toolkit/controls/SxColorChipSelectionSlider.h")
+ #define HAS_CHIP_ROWS 1
+ #include "toolkit/controls/SxColorChipSelectionSlider.h"
+#else
+ #define HAS_CHIP_ROWS 0
+#endif
+
 #if __has_include("toolkit/controls/SxLabelImageList.h")
  #define HAS_LABELLED_LISTS 1
  #include "toolkit/controls/GenericImageList.h"
- #include "toolkit/controls/SxColorChipSelectionSlider.h"
  #include "toolkit/controls/SxColorPickerImageList.h"
+ #include "toolkit/controls/SxLabelColorPicker.h"
  #include "toolkit/controls/SxLabelImageList.h"
+#else
+ #define HAS_LABELLED_LISTS 0
 #endif
 
 namespace
@@ -255,11 +264,9 @@ TEST (AdjustPanels, SwitchingStylesRebuildsAndForgetsThePages)
         std::unique_ptr<EffectStyle> (createEffectStyle ("Antique")),
         std::unique_ptr<EffectStyle> (createEffectStyle ("Faded")) };
 
-   #if HAS_LABELLED_LISTS
-    const size_t expectedRows[] = { 7, 9, 8 };
-   #else
-    const size_t expectedRows[] = { 4, 5, 4 };
-   #endif
+    const size_t expectedRows[] = { 4u + (HAS_CHIP_ROWS ? 1 : 0) + (HAS_LABELLED_LISTS ? 2 : 0),
+                                    5u + (HAS_CHIP_ROWS ? 2 : 0) + (HAS_LABELLED_LISTS ? 2 : 0),
+                                    4u + (HAS_CHIP_ROWS ? 2 : 0) + (HAS_LABELLED_LISTS ? 2 : 0) };
     EffectStyle* previous = nullptr;
 
     for (int i = 0; i < 10; ++i)
@@ -362,7 +369,9 @@ TEST (AdjustPanels, AThumbnailChoiceRendersOnceWithoutRebuildingThePage)
     EXPECT_EQ (shown.host.snapshots, 2);
     EXPECT_EQ (shown.renders.renderRequests, 2);
 }
+#endif
 
+#if HAS_CHIP_ROWS
 TEST (AdjustPanels, ColourRowsBindTheStyleColours)
 {
     const struct { const char* cls; const char* row; uint32_t EffectStyleSettings::* colour; const char* chip; } cases[] = {
