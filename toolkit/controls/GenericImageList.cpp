@@ -65,6 +65,13 @@ namespace
         while (c.getNumChildComponents() > 0)
             delete c.getChildComponent (c.getNumChildComponents() - 1);
     }
+
+    /** A framework image button that owns what is put on it (badge, number, caption). */
+    struct OwningImageButton  : juce::ImageButton
+    {
+        explicit OwningImageButton (const juce::String& name) : juce::ImageButton (name) {}
+        ~OwningImageButton() override      { deleteAllChildrenOf (*this); }
+    };
 }
 
 //==============================================================================
@@ -131,6 +138,7 @@ ImageListButton::~ImageListButton()
         openHoverCallOut = nullptr;   // quitting: the main component takes the box down
 
     hoverComponent.reset();
+    deleteAllChildrenOf (*this);
 }
 
 SxCallOutBox* ImageListButton::getOpenHoverCallOut() noexcept     { return openHoverCallOut; }
@@ -655,7 +663,7 @@ void GenericImageList::buildThumbnails (juce::Component& inside, juce::Component
     const int scrollerWidth = scroller->getWidth();
     itemSize = horizontalStrip ? scroller->getHeight() - 12 : (scrollerWidth - 16) / columns - 12;
     itemSize = juce::jmax (1, itemSize);
-    const int spacing = horizontalStrip ? stripSpacing : (scrollerWidth - columns * itemSize) / (columns + 1);
+    spacing = horizontalStrip ? stripSpacing : (scrollerWidth - columns * itemSize) / (columns + 1);
     const int rowStart = insetItems ? spacing - 4 : spacing;
     int x = rowStart, y = 5;
     const int safeRows = juce::jmax (1, rows);
@@ -680,8 +688,8 @@ void GenericImageList::buildThumbnails (juce::Component& inside, juce::Component
             shadow->setBounds (x, y, itemSize + 8, itemSize + 8);
         }
 
-        juce::ImageButton* button = hoverPreviews ? new ImageListButton (juce::String (i))
-                                                  : new juce::ImageButton (juce::String (i));
+        juce::ImageButton* button = hoverPreviews ? static_cast<juce::ImageButton*> (new ImageListButton (juce::String (i)))
+                                                  : static_cast<juce::ImageButton*> (new OwningImageButton (juce::String (i)));
         button->setImages (true, true, true,
                            image, 1.0f, juce::Colours::transparentBlack,
                            image, 1.0f, juce::Colours::transparentBlack,
@@ -739,7 +747,7 @@ void GenericImageList::buildThumbnails (juce::Component& inside, juce::Component
     }
 
     // 5.6 The close button.
-    cancelButton = new juce::ImageButton ("ImageListCancel");
+    cancelButton = new OwningImageButton ("ImageListCancel");
     const auto closeImage = SxUiImages::get ("butn_iphone-dialog");
     const auto closeDown = SxUiImages::get ("butn_iphone-dialog-down");
     cancelButton->setImages (true, true, true,
@@ -1058,6 +1066,9 @@ void GenericImageList::timerCallback (int timerId)
         case openedTimerId:
             if (slidePanel != nullptr && slidePanel->getParentComponent() != nullptr)
             {
+                // The slide has run its time: its last animator tick may still be due.
+                animator.cancelAnimation (slidePanel, true);
+
                 if (fullWidth)
                     slidePanel->setBounds (juce::String ("0, 0, left + parent.width, top + parent.height"));
                 else if (main != nullptr && main->findChildWithID ("effectControlComponent") != nullptr)
@@ -1070,6 +1081,9 @@ void GenericImageList::timerCallback (int timerId)
             break;
 
         case closedTimerId:
+            if (slidePanel != nullptr)
+                animator.cancelAnimation (slidePanel, true);
+
             if (slidePanel != nullptr && main != nullptr)
             {
                 const int W = main->getWidth();

@@ -278,6 +278,7 @@ public:
     juce::Point<int> getSavedScrollPosition() const noexcept       { return savedScrollPosition; }
     EaseComponentAnimator& getAnimator() noexcept                  { return animator; }
     int getRows() const noexcept                                   { return rows; }
+    int getSpacing() const noexcept                                { return spacing; }
     bool isHorizontalStrip() const noexcept                        { return horizontalStrip; }
 
     /** Flags a derived class or owner may switch before the first build. */
@@ -351,6 +352,9 @@ protected:
 
     /** Set while the no-selection form hides the frame; cleared by a user's choice. */
     bool selectionHidden = false;
+
+    /** Gap between thumbnails, set by the last build. */
+    int spacing = 0;
 
     /** The panel's height at the last opening. */
     int openHeight = 256;
