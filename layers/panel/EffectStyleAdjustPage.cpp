@@ -6,19 +6,12 @@
 #include "toolkit/controls/SxLabelSegmentController.h"
 #include "toolkit/controls/SxLabelSlider.h"
 
-#if __has_include("toolkit/controls/SxColorChipSelectionSlider.h")
- #define OSTRELLE_ADJUST_CHIPS 1
- #include "toolkit/controls/SxColorChipSelectionSlider.h"
- #include "toolkit/controls/SxColorPicker.h"
-#endif
-
-#if __has_include("toolkit/controls/SxLabelImageList.h")
- #define OSTRELLE_ADJUST_LISTS 1
- #include "toolkit/controls/GenericImageList.h"
- #include "toolkit/controls/SxColorPickerImageList.h"
- #include "toolkit/controls/SxLabelColorPicker.h"
- #include "toolkit/controls/SxLabelImageList.h"
-#endif
+#include "toolkit/controls/GenericImageList.h"
+#include "toolkit/controls/SxColorChipSelectionSlider.h"
+#include "toolkit/controls/SxColorPicker.h"
+#include "toolkit/controls/SxColorPickerImageList.h"
+#include "toolkit/controls/SxLabelColorPicker.h"
+#include "toolkit/controls/SxLabelImageList.h"
 
 namespace EffectStyleAdjustPage
 {
@@ -104,7 +97,6 @@ namespace EffectStyleAdjustPage
             return segment;
         }
 
-       #if OSTRELLE_ADJUST_CHIPS
         juce::Component* addColourSlider (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             auto* colour = juce::String (row.name) == "imageAgeSlider" ? &style.ageColor : &style.paperAgeColor;
@@ -117,9 +109,7 @@ namespace EffectStyleAdjustPage
             page.addItemFullWidth (slider, false);
             return slider;
         }
-       #endif
 
-       #if OSTRELLE_ADJUST_LISTS
         /** The settings both lists share: a chosen thumbnail goes to the style, and a
             name the thumbnails lack selects nothing rather than the first thumbnail, so
             no texture seems chosen that the style does not use. */
@@ -157,7 +147,6 @@ namespace EffectStyleAdjustPage
             style.borderChooser = list->getImageList();
             return list;
         }
-       #endif
 
         juce::Component* addRow (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
@@ -165,18 +154,9 @@ namespace EffectStyleAdjustPage
             {
                 case RowKind::segment:       return addSegment (style, page, row);
                 case RowKind::slider:        return addSlider (style, page, row);
-               #if OSTRELLE_ADJUST_CHIPS
                 case RowKind::colourSlider:  return addColourSlider (style, page, row);
-               #else
-                case RowKind::colourSlider:  return nullptr;
-               #endif
-               #if OSTRELLE_ADJUST_LISTS
                 case RowKind::overlayList:   return addOverlayList (style, page, row);
                 case RowKind::borderList:    return addBorderList (style, page, row);
-               #else
-                case RowKind::overlayList:
-                case RowKind::borderList:    return nullptr;
-               #endif
             }
 
             return nullptr;
@@ -254,15 +234,11 @@ namespace EffectStyleAdjustPage
 
     void selectContentNames (EffectStyle& style)
     {
-       #if OSTRELLE_ADJUST_LISTS
         if (style.overlayList != nullptr)
             style.overlayList->setSelectedItemName (style.backGroundFileName);
 
         if (style.borderList != nullptr)
             style.borderList->setSelectedItemName (style.borderFileName);
-       #else
-        juce::ignoreUnused (style);
-       #endif
     }
 
     std::vector<std::pair<juce::String, juce::String>> describe (SxMainTabComponent& page)

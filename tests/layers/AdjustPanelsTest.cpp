@@ -8,24 +8,13 @@
 #include "toolkit/controls/SxLabelSegmentController.h"
 #include "toolkit/controls/SxLabelSlider.h"
 
+#include "toolkit/controls/GenericImageList.h"
+#include "toolkit/controls/SxColorChipSelectionSlider.h"
+#include "toolkit/controls/SxColorPickerImageList.h"
+#include "toolkit/controls/SxLabelColorPicker.h"
+#include "toolkit/controls/SxLabelImageList.h"
+
 #include <gtest/gtest.h>
-
-#if __has_include("toolkit/controls/SxColorChipSelectionSlider.h")
- #define HAS_CHIP_ROWS 1
- #include "toolkit/controls/SxColorChipSelectionSlider.h"
-#else
- #define HAS_CHIP_ROWS 0
-#endif
-
-#if __has_include("toolkit/controls/SxLabelImageList.h")
- #define HAS_LABELLED_LISTS 1
- #include "toolkit/controls/GenericImageList.h"
- #include "toolkit/controls/SxColorPickerImageList.h"
- #include "toolkit/controls/SxLabelColorPicker.h"
- #include "toolkit/controls/SxLabelImageList.h"
-#else
- #define HAS_LABELLED_LISTS 0
-#endif
 
 namespace
 {
@@ -124,10 +113,6 @@ namespace
 //==============================================================================
 TEST (AdjustPanels, EachStyleStacksItsRowsInTableOrder)
 {
-   #if ! HAS_LABELLED_LISTS
-    GTEST_SKIP() << "the labelled image lists are not built yet";
-   #endif
-
     const Rows antique {
         { "mergeStyleSegment", "Texture Style" }, { "imageAgeSlider", "Image Age" }, { "paperAgeSlider", "Paper Age" },
         { "fadeOutSlider", "Fade Out" }, { "imageStrengthSlider", "Image Strength" },
@@ -264,9 +249,7 @@ TEST (AdjustPanels, SwitchingStylesRebuildsAndForgetsThePages)
         std::unique_ptr<EffectStyle> (createEffectStyle ("Antique")),
         std::unique_ptr<EffectStyle> (createEffectStyle ("Faded")) };
 
-    const size_t expectedRows[] = { 4u + (HAS_CHIP_ROWS ? 1 : 0) + (HAS_LABELLED_LISTS ? 2 : 0),
-                                    5u + (HAS_CHIP_ROWS ? 2 : 0) + (HAS_LABELLED_LISTS ? 2 : 0),
-                                    4u + (HAS_CHIP_ROWS ? 2 : 0) + (HAS_LABELLED_LISTS ? 2 : 0) };
+    const size_t expectedRows[] = { 7, 9, 8 };
     EffectStyle* previous = nullptr;
 
     for (int i = 0; i < 10; ++i)
@@ -302,7 +285,6 @@ TEST (AdjustPanels, SwitchingStylesRebuildsAndForgetsThePages)
     }
 }
 
-#if HAS_LABELLED_LISTS
 TEST (AdjustPanels, ListsSelectTheStyleNamesAndShowNothingForMissingOnes)
 {
     ShownStyle shown ("Antique");
@@ -369,9 +351,7 @@ TEST (AdjustPanels, AThumbnailChoiceRendersOnceWithoutRebuildingThePage)
     EXPECT_EQ (shown.host.snapshots, 2);
     EXPECT_EQ (shown.renders.renderRequests, 2);
 }
-#endif
 
-#if HAS_CHIP_ROWS
 TEST (AdjustPanels, ColourRowsBindTheStyleColours)
 {
     const struct { const char* cls; const char* row; uint32_t EffectStyleSettings::* colour; const char* chip; } cases[] = {
@@ -403,4 +383,3 @@ TEST (AdjustPanels, ColourRowsBindTheStyleColours)
     ASSERT_NE (paperAge, nullptr);
     EXPECT_EQ (paperAge->getSlider()->getTooltip(), "Controls the strength and tint of the paper");
 }
-#endif
