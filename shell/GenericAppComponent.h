@@ -214,6 +214,8 @@ public:
     juce::Component* getDocumentView() override             { return documentView; }
     juce::Component* getMainWindow() override               { return getTopLevelComponent(); }
     bool isQuitPending() const override                     { return quitting; }
+    bool getSettingBool (const juce::String& key, bool fallback) override  { auto* u = getUserSettings(); return u != nullptr ? u->getBoolValue (key, fallback) : fallback; }
+    void setSettingBool (const juce::String& key, bool value) override     { if (auto* u = getUserSettings()) { u->setValue (key, value); settings->save(); } }
     SxTool* getCurrentTool() override                       { return currentTool; }
     void clearCurrentTool (SxTool* tool) override;
     void renderRegion (const SxRect& area, bool flag) override  { juce::ignoreUnused (area, flag); }

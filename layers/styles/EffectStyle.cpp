@@ -4,6 +4,7 @@
 #include "core/resources/SxContentImageCache.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
+#include "layers/panel/EffectStyleAdjustPage.h"
 
 #include <cmath>
 
@@ -230,6 +231,39 @@ void EffectStyle::controlChanged (juce::Component*)
     updateControls();
     notifySettingsChanged();
     layerChanged (nullptr);
+}
+
+void EffectStyle::createControls()
+{
+    Layer::createControls();
+
+    if (tabComponents.empty())
+        return;
+
+    EffectStyleAdjustPage::build (*this, *tabComponents.front());
+    updateControls();
+}
+
+void EffectStyle::updateControls()
+{
+    Layer::updateControls();
+
+    if (tabComponents.empty())
+        return;
+
+    EffectStyleAdjustPage::selectContentNames (*this);
+}
+
+void EffectStyle::deleteControls()
+{
+    Layer::deleteControls();
+
+    // The rows went with the page.
+    mergeStyleControl = nullptr;
+    overlayList = nullptr;
+    borderList = nullptr;
+    overlayChooser = nullptr;
+    borderChooser = nullptr;
 }
 
 juce::Component* EffectStyle::createToolBar()

@@ -68,6 +68,16 @@ public:
     /** A control changed: reload the controls, take an undo snapshot, render again. */
     void controlChanged (juce::Component* sender) override;
 
+    /** Builds the "Adjust" page (layers/panel/EffectStyleAdjustPage.h) and shows the settings on it. */
+    void createControls() override;
+
+    /** Reloads the page's rows, then has the two lists select the current overlay and
+        border by name (a name the thumbnails lack selects nothing). */
+    void updateControls() override;
+
+    /** Deletes the page and forgets the pointers into it. */
+    void deleteControls() override;
+
     //==============================================================================
     /** The overlay at that position of "Patinelle_Overlays" becomes the current one,
         with an undo snapshot and a render; a position outside the names changes nothing. */

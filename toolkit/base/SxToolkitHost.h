@@ -64,6 +64,12 @@ public:
         one; null resets the cursor. */
     virtual void toolSelected (SxTool* tool)                         { juce::ignoreUnused (tool); }
 
+    /** A bool of the user's settings, or defaultValue when it is not stored. */
+    virtual bool getSettingBool (const juce::String& key, bool defaultValue)   { juce::ignoreUnused (key); return defaultValue; }
+
+    /** Stores a bool in the user's settings and saves the settings file at once. */
+    virtual void setSettingBool (const juce::String& key, bool value)          { juce::ignoreUnused (key, value); }
+
     //==============================================================================
     /** The registered host's main component, or null. */
     static juce::Component* mainComponent() noexcept;
