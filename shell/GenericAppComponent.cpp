@@ -64,6 +64,7 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    abandonRunningRender();
     stopTimer (repaintDocumentTimer);
 
     for (int id : { (int) hideEffectPanelTimer, (int) showEffectPanelTimer, (int) initialiseCompleteTimer,
@@ -107,28 +108,6 @@ void GenericAppComponent::registerAsInstance()
 void GenericAppComponent::shutdown()
 {
     // No preset-thumbnail worker runs in this application.
-}
-
-int GenericAppComponent::getRandomEffectIndex()
-{
-    const auto* group = getCurrentEffectGroup();
-
-    if (group == nullptr || group->effects.empty())
-        return 0;
-
-    return juce::Random::getSystemRandom().nextInt ((int) group->effects.size());
-}
-
-void GenericAppComponent::randomizeStyle()
-{
-    // The random style and settings arrive with the presets of the main component.
-}
-
-void GenericAppComponent::runCommandLineRender()
-{
-    // The batch render arrives with saving; until then the batch must not look like a success.
-    std::cerr << "Ostrelle: batch rendering is not available in this build" << std::endl;
-    juce::JUCEApplicationBase::getInstance()->setApplicationReturnValue (1);
 }
 
 bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
@@ -263,28 +242,14 @@ void GenericAppComponent::openImageWithChooser()
     });
 }
 
-void GenericAppComponent::openImage (const juce::File& file, bool fitLater)
+void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
 {
-    // The reading of the photograph and the new document arrive with the documents;
-    // what is here already: the settings and the window title.
-    if (auto* user = getUserSettings())
-    {
-        user->setValue ("ImagePath", file.getFullPathName());
-        user->setValue ("freshProject", true);
-        user->setValue ("freshProjectUndoCount", (const juce::XmlElement*) nullptr);
-        user->setValue ("NeedsToLoadImagePath", juce::String());
-    }
+    // Nobody looks at the view in batch mode.
+    if (batchMode)
+        return;
 
-    currentFile = file;
-    imageProperties.clear();
-
-    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
-        window->setName (file.getFileName());
-
-    documentResolutionX = documentResolutionY = 72.0f;
-
-    if (fitLater)
-        startTimer (fitImageTimer, fitImageDelayMs);
+    if (auto* view = dynamic_cast<juce::ImageComponent*> (documentView))
+        view->setImage (image != nullptr && ! image->isNull() ? image->toJuceImage() : juce::Image());
 }
 
 void GenericAppComponent::refreshUI()

@@ -15,6 +15,8 @@
 
 class Layer;
 class LayerManager;
+class RenderThread;
+class StaticImageLayer;
 class SxActivityContainer;
 class SxImageRgbaBytes;
 class SxTool;
@@ -40,6 +42,7 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public LayerCallback,
                              public juce::MultiTimer,
                              public juce::Button::Listener,
+                             public juce::FileDragAndDropTarget,
                              public SegmentControllerCallback,
                              public SxControlChangedCallback,
                              public SxModelInputCallback,
@@ -164,7 +167,7 @@ public:
     virtual juce::Rectangle<int> getPreviewBounds() const   { return { 0, 0, 1300, 1300 }; }
     virtual bool usesBoxResample() const                    { return false; }
     virtual bool sharpensWorkingImage() const               { return false; }
-    virtual void saveImage()                                {}
+    virtual void saveImage();
     virtual void refreshUI();
     virtual void undo()                                     {}
     virtual void redo()                                     {}
@@ -218,7 +221,11 @@ public:
     void setSettingBool (const juce::String& key, bool value) override     { if (auto* u = getUserSettings()) { u->setValue (key, value); settings->save(); } }
     SxTool* getCurrentTool() override                       { return currentTool; }
     void clearCurrentTool (SxTool* tool) override;
-    void renderRegion (const SxRect& area, bool flag) override  { juce::ignoreUnused (area, flag); }
+
+    /** Makes the tool current (null: none); the layers' and the toolkit's request alike.
+        The tool strip's own selection rules come with the tools. */
+    void toolSelected (SxTool* tool) override               { currentTool = tool; }
+    void renderRegion (const SxRect& area, bool flag) override;
     bool hasToolBarPanel() const override                   { return false; }
     bool showsSpinnerAfterUndo() const override             { return true; }
     void controlChanged (juce::Component* sender) override;
@@ -232,6 +239,106 @@ public:
     void timerCallback (int timerId) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    //==============================================================================
+    // Preview rendering (GenericAppComponentRender.cpp).
+
+    /** Renders the area (null: the whole working image) on a worker thread behind the
+        "Rendering..." overlay. A request while a render runs is kept (areas united) and
+        started when the running render has been shown. Dropped in batch mode. */
+    void requestRender (bool showOverlay, const SxRect* area) override;
+
+    /** A render of the whole image with the overlay. */
+    void requestRender()                                    { requestRender (true, nullptr); }
+
+    void parametersChanged (bool showOverlay, const SxRect* area) override;
+
+    /** 1 without a full-size photograph; otherwise the base layer's current image's
+        longer side / 1024 (so effect sizes follow the image being rendered). */
+    float getRenderScale() override;
+
+    void layerSelectionChanged() override                   {}
+
+    /** The finished render becomes the preview result and is shown. */
+    virtual void applyRenderResult();
+
+    /** Writes "Render Complete" + "Total : " + seconds to the framework's logger. */
+    virtual void renderFinished();
+
+    /** Hands an image to the document view (null clears it). */
+    virtual void showRenderedImage (SxImageRgbaBytes* image);
+
+    /** Renders the stack over the full-size photograph (behind the activity window in
+        the window, directly in batch mode) and answers the result, which the caller
+        owns (release()). Null when nothing is open or the render made nothing. */
+    virtual SxImageRgbaBytes* renderFullResolution (bool flag);
+
+    virtual bool rerendersPreviewAfterFullSizeRender() const    { return true; }
+
+    /** The completion message's work on the message thread (serial: the render's). */
+    void previewRenderCompleted (int serial);
+
+    /** Waits for a running preview render and shows its result at once (an open must
+        not release the images the worker reads). */
+    void finishRunningRender();
+
+    bool isRenderRunning() const noexcept;
+
+    /** Test hook: every preview render worker sleeps this long first (0: none). */
+    static void setRenderDelayForTesting (int milliseconds) noexcept;
+
+    /** How many preview renders have completed (for tests and tools). */
+    int getCompletedRenderCount() const noexcept            { return completedRenders; }
+
+    //==============================================================================
+    // Opening and new documents (GenericAppComponentOpen.cpp).
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Opening with the outcome: false (and the error reported) when the photograph
+        could not be read; the open document then stays as it was. */
+    bool openImageFile (const juce::File& file, bool fitLater);
+
+    /** Rebuilds the working image from the full-size image and starts a new document. */
+    virtual void newProject (bool fresh);
+
+    /** Makes effect index of the current group the active layer (panel steps aside). */
+    virtual void selectEffect (int index, bool render);
+
+    /** selectEffect (0), then a render. */
+    virtual void selectFirstEffect();
+
+    /** Builds the active effect's adjustment panel; the style browser's issue fills it. */
+    virtual void showEffectControls (Layer* layer)          { juce::ignoreUnused (layer); }
+
+    /** Shows the user, or prints in batch mode (and sets the exit code 1), an error
+        about a document file. */
+    virtual void reportDocumentError (const juce::String& title, const juce::String& message);
+
+    /** The last error reported, for tests and tools. */
+    const juce::String& getLastDocumentError() const noexcept  { return lastDocumentError; }
+
+    //==============================================================================
+    // Saving (GenericAppComponentSave.cpp).
+
+    /** The save chooser; an empty file when cancelled. */
+    virtual juce::File chooseSaveFile (const juce::File& startFile);
+
+    /** Steps after the chooser: writes the full-size result to the file (extension of
+        "ImagePath" appended when the name has none). Takes over the result. Returns
+        false (error reported) when nothing could be written. */
+    bool writeSavedImage (SxImageRgbaBytes* result, juce::File file);
+
+    //==============================================================================
+    // Document state.
+    SxImageRgbaBytes* getWorkingImage() const noexcept      { return workingImage.get(); }
+    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return fullSizeImage.get(); }
+    SxImageRgbaBytes* getPreviewResult() const noexcept     { return previewResult; }
+    float getDocumentResolutionX() const noexcept           { return documentResolutionX; }
+    float getDocumentResolutionY() const noexcept           { return documentResolutionY; }
+    const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
+    StaticImageLayer* getBaseLayer() const;
 
     //==============================================================================
     // State read by the application object, the window and tests.
@@ -282,6 +389,8 @@ protected:
     juce::File batchInput, batchOutput;
 
     std::unique_ptr<SxImageRgbaBytes> fullSizeImage, workingImage;
+    SxImageRgbaBytes* previewResult = nullptr;          // owned by the layer that made it
+    SxImageRgbaBytes* fullSizeResult = nullptr;         // owned; lives during a save
     juce::File currentFile;
     float documentResolutionX = 72.0f, documentResolutionY = 72.0f;
     juce::NamedValueSet imageProperties;
@@ -313,6 +422,12 @@ protected:
     std::unique_ptr<LayerManager> layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
+    // Preview rendering: the request kept while a render runs.
+    bool renderPending = false, pendingShowOverlay = true;
+    SxRect pendingArea;
+    int completedRenders = 0;
+    juce::String lastDocumentError;
+
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
@@ -327,7 +442,12 @@ protected:
     bool isStyleBrowserOpen() const;
 
 private:
+    friend class RenderHiResActivityThread;
+
     void installFactoryPresets();
+    void startRenderThread (const SxRect& area);
+    void abandonRunningRender();
+    void startPendingRender();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

@@ -71,6 +71,19 @@ const SxCommandLine::BatchRequest& GenericApplication::getBatchRequest() noexcep
 void GenericApplication::initialise (const juce::String& line)
 {
     commandLine = line;
+
+    // The batch mode runs on machines without a display: no window, peer or desktop
+    // is made, only the main component that opens, renders and saves.
+    if (getBatchRequest().status == SxCommandLine::BatchRequest::Status::ready)
+    {
+        batchComponent.reset (createMainComponent());
+        mainComponent = batchComponent.get();
+        mainComponent->initialise();
+        handleCommandLine (nullptr, commandLine);
+        (new InitializeCompleteMessage())->post();
+        return;
+    }
+
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
     // Text is measured in the one typeface the scripts install, and every widget draws
@@ -116,6 +129,12 @@ void GenericApplication::shutdown()
         // Changes younger than the store's save delay would be lost otherwise.
         if (auto* store = mainComponent->getSettingsStore())
             store->save();
+    }
+
+    if (batchComponent != nullptr)
+    {
+        mainComponent = nullptr;
+        batchComponent.reset();
     }
 }
 

@@ -65,6 +65,9 @@ protected:
     std::unique_ptr<QuorMainWindow> mainWindow;
     GenericAppComponent* mainComponent = nullptr;
 
+    /** The main component of a batch run, which has no window to own it. */
+    std::unique_ptr<GenericAppComponent> batchComponent;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericApplication)
 };

@@ -34,6 +34,10 @@ void SxUndo::push (SxPropertySet set)
 
 SxPropertySet SxUndo::undo()
 {
+    // An empty history stays empty, so that its first snapshot still lands in slot 0.
+    if (last < 0)
+        return {};
+
     --current;
 
     if (current < 0)

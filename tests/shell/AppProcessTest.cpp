@@ -1,4 +1,9 @@
 #include "ShellTestSupport.h"
+#include "DocumentTestSupport.h"
+
+#include "core/images/exif/SxExifReader.h"
+#include "shell/SxDocumentFiles.h"
+
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -284,7 +289,7 @@ TEST (AppProcess, FirstStartSecondStartHandsOverAndSigtermSavesAndQuits)
     ASSERT_TRUE (runtime.createDirectory());
     ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
     const auto photo = temp.getFolder().getChildFile ("a b.jpg");
-    ASSERT_TRUE (photo.replaceWithText ("not really a photograph"));
+    document_test::writePhotograph (photo, 64, 48);
     const auto settings = home.getChildFile (".config/Ostrelle/Ostrelle.plist");
 
     const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
@@ -373,4 +378,144 @@ TEST (AppProcess, OpenUrlGivesXdgOpenOneArgumentAndRefusesOtherSchemes)
 
     juce::Thread::sleep (200);
     EXPECT_FALSE (log.exists());
+}
+
+namespace
+{
+    /** Runs the batch mode without a display, HOME in the folder; returns the exit code
+        and fills the stderr lines. */
+    int runBatch (const juce::File& folder, const juce::String& argument, juce::StringArray& errorLines, int maxMs = 180000)
+    {
+        const auto home = folder.getChildFile ("home");
+        home.createDirectory();
+        const auto err = folder.getChildFile ("batch.err");
+        const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                       { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } };
+        Child child (binary ("Ostrelle"), { "-r", argument }, env, folder, err);
+
+        if (! child.waitForExit (maxMs))
+            return -2;
+
+        errorLines.clear();
+        errorLines.addLines (err.loadFileAsString().trimEnd());
+        errorLines.removeEmptyStrings();
+        err.deleteFile();
+        return child.exitCode();
+    }
+
+    /** The first quantisation table's first entries in file (zig-zag) order. */
+    std::vector<int> firstQuantisationEntries (const juce::File& jpeg, size_t count)
+    {
+        for (auto& segment : document_test::listSegments (document_test::readAll (jpeg)))
+            if (segment.marker == 0xDB && segment.payload.size() > count)
+                return std::vector<int> (segment.payload.begin() + 1, segment.payload.begin() + 1 + (long) count);
+
+        return {};
+    }
+}
+
+TEST (AppProcess, BatchRendersAPhotographWithoutADisplay)
+{
+    UniqueTempFolder temp ("batchrun");
+    const auto& f = temp.getFolder();
+    juce::StringArray lines;
+
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 96, 64, 1, 300);
+    ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines), 0) << lines.joinIntoString ("\n");
+
+    bool timingLine = false;
+
+    for (auto& line : lines)
+        timingLine = timingLine || document_test::isRenderTimingLine (line);
+
+    EXPECT_TRUE (timingLine) << lines.joinIntoString ("\n");
+
+    SxDocumentFiles::Photograph in, out;
+    juce::String error;
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (f.getChildFile ("in.jpg"), in, error));
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (f.getChildFile ("out.jpg"), out, error)) << error;
+    EXPECT_EQ (out.image->width, 96);
+    EXPECT_EQ (out.image->height, 64);
+    EXPECT_FALSE (out.image->equals (*in.image));
+
+    const auto info = readJpegImageInfo (f.getChildFile ("out.jpg").getFullPathName().toRawUTF8());
+    EXPECT_FLOAT_EQ (info.xResolution, 300.0f);
+    EXPECT_EQ (info.jfifXDensity, 300);
+    EXPECT_EQ (info.jfifYDensity, 300);
+    EXPECT_TRUE (info.orientation == 0 || info.orientation == 1) << info.orientation;
+    EXPECT_EQ (firstQuantisationEntries (f.getChildFile ("out.jpg"), 6), (std::vector<int> { 5, 3, 4, 4, 4, 3 }));  // quality 85
+
+    // Taken names are left alone: the next free one is used.
+    ASSERT_TRUE (f.getChildFile ("out.jpg").copyFileTo (f.getChildFile ("out (1).jpg")));
+    const auto first = document_test::readAll (f.getChildFile ("out.jpg"));
+    ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (f.getChildFile ("out (2).jpg").existsAsFile());
+    EXPECT_EQ (document_test::readAll (f.getChildFile ("out.jpg")), first);
+    EXPECT_EQ (document_test::readAll (f.getChildFile ("out (1).jpg")), first);
+
+    // Orientation 6 comes out turned clockwise: the stored top-left (red) is top-right.
+    document_test::writePhotograph (f.getChildFile ("six.jpg"), 96, 64, 6);
+    ASSERT_EQ (runBatch (f, "six.jpg,six-out.jpg", lines), 0) << lines.joinIntoString ("\n");
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (f.getChildFile ("six-out.jpg"), out, error)) << error;
+    EXPECT_EQ (out.image->width, 64);
+    EXPECT_EQ (out.image->height, 96);
+
+    // A 16-bit RGBA TIFF at 300 dpi: 8-bit RGBA out, unassociated alpha, transparency kept.
+    document_test::write16BitTiff (f.getChildFile ("deep.tif"), 80, 60, 300.0f, RESUNIT_INCH, { 200, 100, 50, 255 }, true);
+    ASSERT_EQ (runBatch (f, "deep.tif,deep-out.tif", lines), 0) << lines.joinIntoString ("\n");
+    {
+        TIFF* tiff = TIFFOpen (f.getChildFile ("deep-out.tif").getFullPathName().toRawUTF8(), "r");
+        ASSERT_NE (tiff, nullptr);
+        uint16_t bits = 0, samples = 0, count = 0;
+        uint16_t* kinds = nullptr;
+        float x = 0, y = 0;
+        TIFFGetField (tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField (tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds);
+        TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &x);
+        TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &y);
+        EXPECT_EQ (bits, 8);
+        EXPECT_EQ (samples, 4);
+        ASSERT_EQ (count, 1);
+        EXPECT_EQ (kinds[0], EXTRASAMPLE_UNASSALPHA);
+        EXPECT_FLOAT_EQ (x, 300.0f);
+        EXPECT_FLOAT_EQ (y, 300.0f);
+        TIFFClose (tiff);
+    }
+
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (f.getChildFile ("deep-out.tif"), out, error)) << error;
+    EXPECT_EQ (out.image->width, 80);
+    EXPECT_EQ (out.image->getPixel (2, 30).a, 0);
+
+    // No swap file: the batch must not replace a running window's.
+    EXPECT_FALSE (f.getChildFile ("home/.config/Ostrelle/origBeforeEdit.tmp").exists());
+}
+
+TEST (AppProcess, BatchFailuresSayWhatAndWriteNothing)
+{
+    UniqueTempFolder temp ("batchfail");
+    const auto& f = temp.getFolder();
+    f.getChildFile ("text.jpg").replaceWithText ("this is a letter, not a photograph");
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 32, 16);
+    juce::StringArray lines;
+
+    const struct { const char* argument; const char* mentions; } cases[] = {
+        { "text.jpg,out.jpg",        "text.jpg" },
+        { "in.jpg,out.gif",          "out.gif" },
+        { "in.jpg,no/folder/out.png", "no/folder" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.argument);
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_EQ (runBatch (f, c.argument, lines, 30000), 1);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 20000u);
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (c.mentions)) << lines[0];
+    }
+
+    juce::Array<juce::File> files;
+    f.findChildFiles (files, juce::File::findFiles, false, "*");
+    EXPECT_EQ (files.size(), 2);    // text.jpg and in.jpg only
 }

@@ -1,0 +1,253 @@
+#include "GenericAppComponent.h"
+#include "SxDocumentFiles.h"
+
+#include "core/images/SxImage.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
+
+#include <iostream>
+
+namespace
+{
+    const juce::String swapFileName ("origBeforeEdit.tmp");
+}
+
+//==============================================================================
+bool GenericAppComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (isHost (1) || isHost (7))
+        return false;
+
+    for (auto& path : files)
+        for (auto& ending : { juce::String ("vzp"), juce::String ("JPG"), juce::String ("PNG"), juce::String ("JPEG"),
+                              juce::String ("TIF"), juce::String ("TIFF"), getProjectExtension() })
+            if (ending.isNotEmpty() && path.endsWithIgnoreCase (ending))
+                return true;
+
+    return false;
+}
+
+void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    juce::ignoreUnused (x, y);
+
+    if (! files.isEmpty())
+        openImage (juce::File (files[0]), false);
+}
+
+void GenericAppComponent::openImage (const juce::File& file, bool fitLater)
+{
+    openImageFile (file, fitLater);
+}
+
+bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
+{
+    // The worker reads the working image and the layers: let it finish first.
+    finishRunningRender();
+
+    // Read into temporaries: a photograph that cannot be read leaves the open
+    // document, the settings, the title and the swap file as they were.
+    SxDocumentFiles::Photograph photograph;
+    juce::String reason;
+
+    if (! SxDocumentFiles::readPhotograph (file, photograph, reason))
+    {
+        reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
+        return false;
+    }
+
+    // The crop is forgotten with the photograph it was made on (once the crop exists).
+    fullSizeImage.reset (photograph.image.release());
+    workingImage.reset();
+
+    if (auto* user = getUserSettings())
+    {
+        user->setValue ("ImagePath", file.getFullPathName());
+        user->setValue ("freshProject", true);
+        user->setValue ("freshProjectUndoCount", (const juce::XmlElement*) nullptr);
+        user->setValue ("NeedsToLoadImagePath", juce::String());
+    }
+
+    currentFile = file;
+    imageProperties = photograph.properties;
+
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
+        window->setName (file.getFileName());
+
+    documentResolutionX = photograph.resolutionX;
+    documentResolutionY = photograph.resolutionY;
+
+    // The swap file keeps the unedited photograph for the crop. Its header holds 16-bit
+    // sides: a larger photograph opens without one rather than keeping an old one. The
+    // batch mode writes none, as it would replace a running window's.
+    if (! batchMode)
+    {
+        SxImageRgbaBytes::deleteDataFile (swapFileName);
+        SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
+        fullSizeImage->saveToDataFile (swapFileName);
+    }
+
+    newProject (false);
+
+    if (fitLater)
+        startTimer (fitImageTimer, fitImageDelayMs);
+
+    return true;
+}
+
+void GenericAppComponent::reportDocumentError (const juce::String& title, const juce::String& message)
+{
+    lastDocumentError = message;
+
+    if (batchMode)
+    {
+        std::cerr << "Ostrelle: " << message << std::endl;
+
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->setApplicationReturnValue (1);
+
+        return;
+    }
+
+    if (isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    else
+        juce::Logger::writeToLog (title + ": " + message);
+}
+
+//==============================================================================
+void GenericAppComponent::newProject (bool fresh)
+{
+    if (fullSizeImage == nullptr || layerManager == nullptr)
+        return;
+
+    finishRunningRender();
+
+    if (fresh)
+        if (auto* user = getUserSettings())
+            user->setValue ("freshProject", true);
+
+    const auto bounds = getPreviewBounds();
+    const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
+    auto* working = SxDocumentFiles::createWorkingImage (*fullSizeImage, previewBounds, usesBoxResample());
+
+    if (working == nullptr)
+        return;
+
+    workingImage.reset (working);
+
+    // Single-effect mode: the base layer with the photograph and one effect above it.
+    auto* base = getBaseLayer();
+
+    if (base == nullptr)
+    {
+        base = new StaticImageLayer();
+        layerManager->addLayer (base);
+    }
+
+    base->sourceImage = workingImage.get();
+
+    for (auto& group : effectGroups)
+    {
+        for (auto* effect : group.effects)
+        {
+            effect->layerCallback = this;
+            effect->sourceImageChanged (workingImage.get(), fresh);
+        }
+    }
+
+    if (auto* effect = layerManager->getEffectLayer())
+        effect->setNeedsRender (true);
+    else
+        selectEffect (0, false);
+
+    previewResult = nullptr;
+    showRenderedImage (workingImage.get());
+
+    requestRender();
+
+    if (! interfaceRefreshed)
+    {
+        refreshUI();
+        interfaceRefreshed = true;
+    }
+
+    startTimer (presetPreviewTimer, 100);
+}
+
+//==============================================================================
+void GenericAppComponent::selectEffect (int index, bool render)
+{
+    if (layerManager == nullptr || getBaseLayer() == nullptr)
+        return;
+
+    const auto* group = getCurrentEffectGroup();
+
+    if (group == nullptr || index < 0 || index >= (int) group->effects.size())
+        return;
+
+    auto* layer = group->effects[(size_t) index];
+    auto* current = layerManager->getEffectLayer();
+
+    if (! isLayerMode() && current == layer)
+        return;
+
+    if (current != nullptr)
+        current->deleteControls();
+
+    for (auto& g : effectGroups)
+        for (auto* effect : g.effects)
+            effect->releaseImages();
+
+    toolSelected (nullptr);
+
+    layer->layerManager = layerManager.get();
+    layer->layerCallback = this;
+    layerManager->setEffectLayer (layer, false);
+
+    layerManager->selectLayer (layer, true);
+    layer->setNeedsRender (true);
+    layerManager->invalidateFrom (layer, render);
+
+    if (hostType != 0)
+        return;
+
+    showEffectControls (layer);
+}
+
+void GenericAppComponent::selectFirstEffect()
+{
+    selectEffect (0, false);
+    requestRender();
+}
+
+int GenericAppComponent::getRandomEffectIndex()
+{
+    const auto* group = getCurrentEffectGroup();
+
+    if (group == nullptr || group->effects.empty())
+        return 0;
+
+    juce::Random random;    // seeded from the clock
+    return random.nextInt ((int) group->effects.size());
+}
+
+void GenericAppComponent::randomizeStyle()
+{
+    if (isLayerMode())
+    {
+        loadRandomPreset();
+        return;
+    }
+
+    if (layerManager == nullptr)
+        return;
+
+    selectEffect (getRandomEffectIndex(), false);
+    layerManager->randomizeAllLayers();
+    layerManager->setAllNeedRender();
+    requestRender();
+    saveUndoState();
+    startTimer (presetPreviewTimer, 2000);
+}

@@ -1,0 +1,315 @@
+#include "GenericAppComponent.h"
+#include "RenderThread.h"
+
+#include "core/images/SxImage.h"
+#include "core/util/SxUtilities.h"
+#include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
+#include "toolkit/base/SxActivityWindow.h"
+
+#include <utility>
+
+namespace
+{
+    /** The one preview render (null when none runs); written on the message thread only. */
+    RenderThread* currentRenderThread = nullptr;
+    int renderSerial = 0;
+
+    /** The smallest rectangle holding both (inclusive edges); an empty one gives the other. */
+    SxRect unionOf (const SxRect& a, const SxRect& b)
+    {
+        if (a.isEmpty()) return b;
+        if (b.isEmpty()) return a;
+
+        return { juce::jmin (a.left, b.left), juce::jmin (a.top, b.top),
+                 juce::jmax (a.right, b.right), juce::jmax (a.bottom, b.bottom) };
+    }
+}
+
+std::atomic<int> RenderThread::delayForTesting { 0 };
+
+//==============================================================================
+RenderThread::RenderThread (GenericAppComponent& o, const SxRect& a, int s)
+    : juce::Thread ("Rendering..."), owner (o), area (a), serial (s)
+{
+}
+
+void RenderThread::run()
+{
+    if (const int delay = delayForTesting.load(); delay > 0)
+        juce::Thread::sleep (delay);
+
+    if (auto* manager = owner.getLayerManager())
+        manager->render (&area, false, false);
+
+    if (completionMessage != nullptr)
+        completionMessage->post();
+}
+
+void RenderPreviewCompleteMessage::messageCallback()
+{
+    if (auto* component = GenericAppComponent::getInstance())
+        component->previewRenderCompleted (serial);
+}
+
+//==============================================================================
+RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& manager, GenericAppComponent& o,
+                                                      bool rerender, const juce::String& message, int stopTimeoutMs)
+    : ThreadedActivityWindow (message, stopTimeoutMs), layerManager (manager), owner (o), rerenderPreview (rerender)
+{
+}
+
+void RenderHiResActivityThread::run()
+{
+    renderFullSize (layerManager, owner, rerenderPreview);
+}
+
+void RenderHiResActivityThread::renderFullSize (LayerManager& manager, GenericAppComponent& owner, bool rerenderPreview)
+{
+    owner.fullSizeResult = manager.render (nullptr, false, true);
+
+    auto* base = owner.getBaseLayer();
+    manager.endFullSizeRender (owner.workingImage.get(), base != nullptr ? base->sourceImage : nullptr);
+
+    if (rerenderPreview)
+    {
+        manager.fullSize = false;
+
+        if (base != nullptr)
+            base->sourceImage = owner.workingImage.get();
+
+        owner.previewResult = manager.render (nullptr, false, false);
+    }
+}
+
+//==============================================================================
+void GenericAppComponent::setRenderDelayForTesting (int milliseconds) noexcept
+{
+    RenderThread::delayForTesting = milliseconds;
+}
+
+bool GenericAppComponent::isRenderRunning() const noexcept
+{
+    return currentRenderThread != nullptr;
+}
+
+StaticImageLayer* GenericAppComponent::getBaseLayer() const
+{
+    if (layerManager == nullptr)
+        return nullptr;
+
+    const auto layers = layerManager->getLayers();
+    return layers.empty() ? nullptr : dynamic_cast<StaticImageLayer*> (layers.front());
+}
+
+void GenericAppComponent::requestRender (bool showOverlay, const SxRect* area)
+{
+    startTimingB();
+    stopTimer (applyPresetTimer);
+
+    if (workingImage == nullptr || layerManager == nullptr)
+        return;
+
+    const SxRect whole (0.0f, 0.0f, (float) (workingImage->width - 1), (float) (workingImage->height - 1));
+    SxRect renderArea = area != nullptr ? *area : whole;
+    renderArea.clipTo (whole);
+
+    if (suppressPreview)
+        return;
+
+    if (currentRenderThread != nullptr)
+    {
+        // Dropping it would leave the view behind the controls: keep one request
+        // covering everything asked for meanwhile, started when this render is shown.
+        pendingArea = renderPending ? unionOf (pendingArea, renderArea) : renderArea;
+        pendingShowOverlay = renderPending ? (pendingShowOverlay || showOverlay) : showOverlay;
+        renderPending = true;
+        return;
+    }
+
+    renderBusy = true;
+    repaintDocument();
+
+    const bool show = shouldShowRenderOverlay() && showOverlay;
+    showActivityOverlay ("Rendering...", true, show);
+
+    if (activityOverlay != nullptr && ! activityOverlay->isCurrentlyModal (false))
+        enterModalOverlay (activityOverlay.get(), true);
+
+    layerManager->fullSize = false;
+    startRenderThread (renderArea);
+}
+
+void GenericAppComponent::startRenderThread (const SxRect& area)
+{
+    auto* thread = new RenderThread (*this, area, ++renderSerial);
+    thread->completionMessage = new RenderPreviewCompleteMessage (thread, thread->serial);
+    currentRenderThread = thread;
+    thread->startThread();
+}
+
+void GenericAppComponent::previewRenderCompleted (int serial)
+{
+    auto* thread = currentRenderThread;
+
+    if (thread == nullptr || thread->serial != serial)
+        return;     // finished already by finishRunningRender
+
+    applyRenderResult();
+    exitModalOverlay (activityOverlay.get());
+    hideActivityOverlay();
+    renderBusy = false;
+
+    thread->stopThread (-1);
+    thread->completionMessage = nullptr;
+    delete thread;
+    currentRenderThread = nullptr;
+    ++completedRenders;
+
+    renderFinished();
+    startPendingRender();
+}
+
+void GenericAppComponent::finishRunningRender()
+{
+    if (currentRenderThread == nullptr)
+        return;
+
+    currentRenderThread->waitForThreadToExit (-1);
+    previewRenderCompleted (currentRenderThread->serial);
+}
+
+void GenericAppComponent::abandonRunningRender()
+{
+    renderPending = false;
+
+    if (currentRenderThread == nullptr || &currentRenderThread->owner != this)
+        return;
+
+    // Its completion message finds no current render and does nothing.
+    currentRenderThread->stopThread (-1);
+    delete std::exchange (currentRenderThread, nullptr);
+    renderBusy = false;
+}
+
+void GenericAppComponent::startPendingRender()
+{
+    if (! renderPending)
+        return;
+
+    renderPending = false;
+    const auto area = pendingArea;
+    pendingArea = {};
+
+    // The time counts from this request, as for any other.
+    requestRender (pendingShowOverlay, &area);
+}
+
+void GenericAppComponent::parametersChanged (bool showOverlay, const SxRect* area)
+{
+    auto* user = getUserSettings();
+
+    if (user != nullptr && user->getBoolValue ("manualRedraw", false) && supportsManualRender() && usesToolStrip())
+        return;
+
+    requestRender (showOverlay, area);
+}
+
+float GenericAppComponent::getRenderScale()
+{
+    if (fullSizeImage == nullptr)
+        return 1.0f;
+
+    auto* base = getBaseLayer();
+
+    if (base == nullptr || base->sourceImage == nullptr)
+        return 1.0f;
+
+    return (float) juce::jmax (base->sourceImage->width, base->sourceImage->height) / 1024.0f;
+}
+
+void GenericAppComponent::applyRenderResult()
+{
+    if (layerManager == nullptr)
+        return;
+
+    layerManager->fullSize = false;
+    previewResult = layerManager->render (nullptr, false, false);
+    showRenderedImage (previewResult);
+}
+
+void GenericAppComponent::renderRegion (const SxRect& area, bool flag)
+{
+    if (currentRenderThread != nullptr || layerManager == nullptr || workingImage == nullptr)
+        return;
+
+    layerManager->fullSize = false;
+    const SxRect whole (0.0f, 0.0f, (float) (workingImage->width - 1), (float) (workingImage->height - 1));
+    SxRect clipped = area;
+    clipped.clipTo (whole);
+    previewResult = layerManager->render (&clipped, flag, false);
+    showRenderedImage (previewResult);
+}
+
+void GenericAppComponent::renderFinished()
+{
+    logTimingB ("Render Complete");
+}
+
+SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
+{
+    juce::ignoreUnused (flag);
+
+    auto* base = getBaseLayer();
+
+    if (layerManager == nullptr || base == nullptr || fullSizeImage == nullptr || workingImage == nullptr)
+        return nullptr;
+
+    finishRunningRender();
+    renderBusy = true;
+    repaintDocument();
+
+    layerManager->fullSize = true;
+    auto* effect = layerManager->getEffectLayer();
+    SxImageRgbaBytes* source = effect != nullptr ? effect->prepareFullSizeSource (fullSizeImage.get()) : fullSizeImage.get();
+
+    if (source == nullptr)
+        source = fullSizeImage.get();
+
+    base->sourceImage = source;
+    layerManager->beginFullSizeRender (workingImage.get(), source);
+
+    const bool rerender = rerendersPreviewAfterFullSizeRender() || isLayerMode();
+    if (fullSizeResult != nullptr)
+        std::exchange (fullSizeResult, nullptr)->release();
+
+    // Batch mode has no window to hold the activity overlay: the render runs here.
+    if (batchMode || documentView == nullptr || ! documentView->isShowing())
+    {
+        RenderHiResActivityThread::renderFullSize (*layerManager, *this, rerender);
+    }
+    else
+    {
+        RenderHiResActivityThread worker (*layerManager, *this, rerender, "Rendering...", 10000);
+        worker.setStatusMessage ("Saving...");
+        worker.runThread (5);
+    }
+
+    if (source != fullSizeImage.get())
+        source->release();
+
+    if (rerender)
+    {
+        showRenderedImage (previewResult);
+    }
+    else
+    {
+        layerManager->fullSize = false;
+        base->sourceImage = workingImage.get();
+    }
+
+    renderBusy = false;
+    renderFinished();
+
+    return std::exchange (fullSizeResult, nullptr);
+}

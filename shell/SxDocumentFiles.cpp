@@ -1,0 +1,433 @@
+#include "SxDocumentFiles.h"
+
+#include "core/images/SxImageLoader.h"
+#include "core/images/exif/SxExifReader.h"
+#include "core/images/formats/SxImageFormats.h"
+
+#include <cmath>
+#include <tiffio.h>
+
+namespace SxDocumentFiles
+{
+namespace
+{
+    constexpr float centimetresPerInch = 2.54f;
+
+    void silentTiffHandler (const char*, const char*, va_list) {}
+
+    /** libtiff reports through process-wide handlers that print to stderr; the
+        document says what went wrong itself. */
+    void silenceTiff()
+    {
+        TIFFSetErrorHandler (silentTiffHandler);
+        TIFFSetWarningHandler (silentTiffHandler);
+    }
+
+    bool namesTiff (const juce::File& file)
+    {
+        return isTiffFileName (file.getFileName()) || file.getFileExtension().toLowerCase().contains ("tif");
+    }
+
+    /** Reads tags 282, 283 and 296 into dots per inch; a tag that is missing keeps 72. */
+    void readTiffResolution (const juce::File& file, float& x, float& y)
+    {
+        TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "rm");
+
+        if (tiff == nullptr)
+            return;
+
+        float value = 0.0f;
+        uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+        const float toInches = unit == RESUNIT_CENTIMETER ? centimetresPerInch : 1.0f;
+
+        if (TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &value) == 1 && std::isfinite (value) && value > 0.0f)
+            x = value * toInches;
+
+        value = 0.0f;
+
+        if (TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &value) == 1 && std::isfinite (value) && value > 0.0f)
+            y = value * toInches;
+
+        TIFFClose (tiff);
+    }
+
+    /** libtiff's RGBA reader hands colour premultiplied by alpha; the system's images
+        keep it straight. Opaque and fully transparent pixels need nothing. */
+    void unpremultiplyPartlyTransparent (SxImageRgbaBytes& image) noexcept
+    {
+        for (int y = 0; y < image.height; ++y)
+        {
+            auto* p = image.getLinePointer (y);
+
+            for (int x = 0; x < image.width; ++x, ++p)
+            {
+                const unsigned a = p->a;
+
+                if (a == 0 || a == 255)
+                    continue;
+
+                const auto up = [a] (unsigned c) { return (uint8_t) juce::jmin (255u, (c * 255u + a / 2u) / a); };
+                p->r = up (p->r);
+                p->g = up (p->g);
+                p->b = up (p->b);
+            }
+        }
+    }
+
+    bool isUsableResolution (float value) noexcept
+    {
+        return std::isfinite (value) && value > 0.0f && value < 1.0e6f;
+    }
+
+    /** Writes through a temporary file beside the target, renamed over it at the end. */
+    template <typename WriteFn>
+    juce::String writeAtomically (const juce::File& file, WriteFn&& write)
+    {
+        const auto folder = file.getParentDirectory();
+
+        if (! folder.isDirectory())
+            return "the folder " + folder.getFullPathName().quoted() + " does not exist";
+
+        if (file.isDirectory())
+            return "a folder of that name is in the way";
+
+        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+        auto error = write (temp.getFile());
+
+        if (error.isNotEmpty())
+            return error;
+
+        if (! temp.overwriteTargetFileWithTemporary())
+            return "it could not be moved into place";
+
+        return {};
+    }
+
+    /** Encodes the framework image into the file through a 16384-byte buffered stream. */
+    juce::String encodeTo (juce::ImageFileFormat& format, const juce::Image& image, const juce::File& file)
+    {
+        std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (16384));
+
+        if (stream == nullptr || ! stream->openedOk())
+            return "the file cannot be written (no permission?)";
+
+        if (! format.writeImageToStream (image, *stream))
+            return "the image could not be encoded";
+
+        stream->flush();
+
+        if (stream->getStatus().failed())
+            return "writing failed: " + stream->getStatus().getErrorMessage();
+
+        return {};
+    }
+}
+
+//==============================================================================
+juce::String openErrorMessage (const juce::File& file, const juce::String& reason)
+{
+    return "Could not open " + file.getFileName().quoted() + ": " + reason + ".";
+}
+
+bool readPhotograph (const juce::File& file, Photograph& out, juce::String& error)
+{
+    if (file.isDirectory())
+    {
+        error = "it is a folder, not a photograph";
+        return false;
+    }
+
+    if (! file.existsAsFile())
+    {
+        error = "the file does not exist";
+        return false;
+    }
+
+    if (file.getSize() == 0)
+    {
+        error = "the file is empty";
+        return false;
+    }
+
+    {
+        juce::FileInputStream probe (file);
+
+        if (! probe.openedOk())
+        {
+            error = "the file cannot be read";
+            return false;
+        }
+    }
+
+    Photograph result;
+
+    if (namesTiff (file))
+    {
+        silenceTiff();
+        result.image = SxRetained<SxImageRgbaBytes>::adopt (loadTiffImage (file));
+
+        if (result.image == nullptr)
+        {
+            error = "it is not a TIFF image this application can read, or it is damaged or too large";
+            return false;
+        }
+
+        unpremultiplyPartlyTransparent (*result.image);
+        readTiffResolution (file, result.resolutionX, result.resolutionY);
+    }
+    else
+    {
+        juce::Image decoded = SxImageFormats::loadFrom (file);
+
+        if (! decoded.isValid())
+        {
+            error = "it is not a JPEG, PNG, GIF or TIFF image this application can read, or it is damaged or too large";
+            return false;
+        }
+
+        if (auto* properties = decoded.getProperties())
+        {
+            result.properties = *properties;
+            const double x = properties->getWithDefault ("resX", 72.0);
+            const double y = properties->getWithDefault ("resY", 72.0);
+            result.resolutionX = isUsableResolution ((float) x) ? (float) x : 72.0f;
+            result.resolutionY = isUsableResolution ((float) y) ? (float) y : 72.0f;
+        }
+
+        result.image = SxRetained<SxImageRgbaBytes>::adopt (createImageFromJuceImage (decoded));
+        decoded = {};
+
+        if (result.image == nullptr)
+        {
+            error = "the image is too large";
+            return false;
+        }
+
+        if (isJpegFileName (file.getFileName()))
+        {
+            const auto info = readJpegImageInfo (file.getFullPathName().toRawUTF8(), jpegReadMetadata | jpegReadAny);
+            SxImageRgbaBytes* turned = nullptr;
+
+            switch (info.orientation)
+            {
+                case 6:  turned = result.image->createRotatedClockwise(); break;
+                case 3:  turned = result.image->createRotated180(); break;
+                case 8:  turned = result.image->createRotatedAntiClockwise(); break;
+                default: break;
+            }
+
+            if (turned != nullptr)
+                result.image = SxRetained<SxImageRgbaBytes>::adopt (turned);
+
+            // The reader gives a missing one the other's value.
+            const float toInches = info.resolutionUnit == 3 ? centimetresPerInch : 1.0f;
+
+            if (isUsableResolution (info.xResolution) && isUsableResolution (info.yResolution))
+            {
+                result.resolutionX = info.xResolution * toInches;
+                result.resolutionY = info.yResolution * toInches;
+            }
+        }
+    }
+
+    if (result.image == nullptr || result.image->isNull())
+    {
+        error = "the image is too large";
+        return false;
+    }
+
+    out = std::move (result);
+    error.clear();
+    return true;
+}
+
+SxRect workingRectFor (int width, int height, const SxRect& previewBounds)
+{
+    SxRect r (0.0f, 0.0f, (float) (width - 1), (float) (height - 1));
+    r.fitInside (previewBounds);
+    return r;
+}
+
+SxImageRgbaBytes* createWorkingImage (const SxImageRgbaBytes& photograph, const SxRect& previewBounds, bool boxResample)
+{
+    if (photograph.isNull() || photograph.width <= 0 || photograph.height <= 0)
+        return nullptr;
+
+    const auto r = workingRectFor (photograph.width, photograph.height, previewBounds);
+    const int w = (int) (r.right - r.left) + 1, h = (int) (r.bottom - r.top) + 1;
+    auto* working = SxImageRgbaBytes::create (w, h);
+
+    if (working == nullptr)
+        return nullptr;
+
+    working->copyResampled (photograph,
+                            SxRect (0.0f, 0.0f, (float) (photograph.width - 1), (float) (photograph.height - 1)),
+                            SxRect (0.0f, 0.0f, (float) (w - 1), (float) (h - 1)),
+                            boxResample ? 3 : 1);
+    return working;
+}
+
+//==============================================================================
+Format formatForPath (const juce::String& path)
+{
+    if (path.endsWithIgnoreCase ("png"))                                      return Format::png;
+    if (path.endsWithIgnoreCase ("tiff") || path.endsWithIgnoreCase ("tif"))  return Format::tiff;
+    if (path.endsWithIgnoreCase ("jpg") || path.endsWithIgnoreCase ("jpeg"))  return Format::jpeg;
+    return Format::none;
+}
+
+juce::String formatName (Format format)
+{
+    switch (format)
+    {
+        case Format::jpeg:  return "jpeg";
+        case Format::png:   return "png";
+        case Format::tiff:  return "tiff";
+        case Format::none:  break;
+    }
+
+    return "none";
+}
+
+juce::String writeTiff (const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY)
+{
+    if (image.isNull())
+        return "there is no image to write";
+
+    return writeAtomically (file, [&] (const juce::File& target) -> juce::String
+    {
+        silenceTiff();
+        TIFF* tiff = TIFFOpen (target.getFullPathName().toRawUTF8(), "w");
+
+        if (tiff == nullptr)
+            return "the file cannot be written (no permission?)";
+
+        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) image.width);
+        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, (uint32_t) image.height);
+        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        TIFFSetField (tiff, TIFFTAG_XRESOLUTION, (double) resolutionX);
+        TIFFSetField (tiff, TIFFTAG_YRESOLUTION, (double) resolutionY);
+
+        std::vector<uint8_t> row ((size_t) image.width * 4, 0);
+        bool ok = true;
+
+        for (int y = 0; ok && y < image.height; ++y)
+        {
+            const SxPixel* p = image.getLinePointer (y);
+            uint8_t* d = row.data();
+
+            for (int x = 0; x < image.width; ++x, ++p, d += 4)
+            {
+                d[0] = p->r; d[1] = p->g; d[2] = p->b; d[3] = p->a;
+            }
+
+            ok = TIFFWriteScanline (tiff, row.data(), (uint32_t) y, 0) == 1;
+        }
+
+        // The directory is written at close; a failure there is a failed write too.
+        ok = TIFFFlush (tiff) == 1 && ok;
+        TIFFClose (tiff);
+        return ok ? juce::String() : juce::String ("writing failed (disk full?)");
+    });
+}
+
+juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& file,
+                         float resolutionX, float resolutionY, const juce::NamedValueSet& properties)
+{
+    const auto format = formatForPath (file.getFullPathName());
+
+    if (format == Format::none)
+        return "the name ends in none of .jpg, .jpeg, .png, .tif and .tiff";
+
+    if (image == nullptr || image->isNull())
+        return "there is no image to write";
+
+    if (format == Format::tiff)
+        return writeTiff (*image, file, resolutionX, resolutionY);
+
+    if (format == Format::jpeg)
+        image->flattenOntoColour (0xffffffffu);
+
+    juce::Image frameworkImage = image->toJuceImageInPlace();
+    image.reset();
+
+    auto* frameworkProperties = frameworkImage.getProperties();
+
+    if (properties.size() > 0)
+        *frameworkProperties = properties;
+
+    frameworkProperties->set ("resX", (double) resolutionX);
+    frameworkProperties->set ("resY", (double) resolutionY);
+
+    return writeAtomically (file, [&] (const juce::File& target)
+    {
+        if (format == Format::png)
+        {
+            SxPngImageFormat png;
+            return encodeTo (png, frameworkImage, target);
+        }
+
+        SxJpegImageFormat jpeg;   // quality 85 by default
+        return encodeTo (jpeg, frameworkImage, target);
+    });
+}
+
+//==============================================================================
+bool freeBatchOutputFile (const juce::File& output, const juce::File& input, juce::File& result, juce::String& error)
+{
+    auto extension = output.getFileExtension();
+    auto stem = output.getFullPathName();
+
+    if (extension.isEmpty())
+        extension = input.getFileExtension();
+    else
+        stem = stem.dropLastCharacters (extension.length());
+
+    if (formatForPath (extension) == Format::none || ! extension.startsWithChar ('.'))
+    {
+        error = "the output " + output.getFileName().quoted()
+              + " must end in .jpg, .jpeg, .png, .tif or .tiff";
+        return false;
+    }
+
+    auto candidate = juce::File (stem + extension);
+
+    for (int n = 1; candidate.exists(); ++n)
+    {
+        if (n > 1000000)
+        {
+            error = "no free name for " + output.getFileName().quoted();
+            return false;
+        }
+
+        candidate = juce::File (stem + " (" + juce::String (n) + ")" + extension);
+    }
+
+    result = candidate;
+    error.clear();
+    return true;
+}
+
+juce::File saveChooserStartFile (const juce::String& imagePath, const juce::File& currentFile)
+{
+    const juce::File imageFile = juce::File::isAbsolutePath (imagePath) ? juce::File (imagePath) : juce::File();
+    auto start = imageFile;
+
+    if (currentFile != juce::File() && start != juce::File())
+        start = start.withFileExtension (currentFile.getFileExtension());
+
+    const auto extension = start.getFileExtension().toLowerCase();
+
+    if (! (extension == ".tiff" || extension == ".tif" || extension == ".jpg" || extension == ".jpeg" || extension == ".png"))
+        start = imageFile == juce::File() ? juce::File() : imageFile.withFileExtension (".png");
+
+    return start;
+}
+}

@@ -1,0 +1,322 @@
+#include "ShellTestSupport.h"
+
+#include "DocumentTestSupport.h"
+
+#include "core/images/SxImage.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
+#include "shell/OstrelleAppComponent.h"
+
+#include <atomic>
+#include <set>
+
+using namespace document_test;
+
+namespace
+{
+    /** A style whose output is one flat colour from its value, counting its renders. */
+    struct StampStyle  : Layer
+    {
+        explicit StampStyle (juce::String n) : name (std::move (n)) {}
+        juce::String getEffectName() const override   { return name; }
+
+        void render (RenderParams& params) override
+        {
+            Layer::render (params);
+            ++renders;
+
+            if (outputImage != nullptr)
+                outputImage->fill (SxPixel { 255, (uint8_t) value.load(), 7, 9 }.toWord());
+        }
+
+        juce::String name;
+        std::atomic<int> renders { 0 }, value { 0 };
+    };
+
+    struct DocumentComponent  : OstrelleAppComponent
+    {
+        ~DocumentComponent() override
+        {
+            // The stamps are not registered prototypes: the stack must not delete them.
+            abandonRender();
+
+            if (auto* manager = getLayerManager())
+                if (auto* effect = manager->getEffectLayer())
+                    manager->detachLayer (effect);
+        }
+
+        void abandonRender()
+        {
+            pumpMessagesUntil ([this] { return ! isRenderRunning(); });
+        }
+
+        void registerEffects() override
+        {
+            for (auto& s : styles)
+                addEffect (s.get());
+        }
+
+        void reportDocumentError (const juce::String& title, const juce::String& message) override
+        {
+            ++errors;
+            GenericAppComponent::reportDocumentError (title, message);
+        }
+
+        /** A full-size photograph without reading one, as the render scale sees it. */
+        void setFullSize (int w, int h, bool asRenderSource)
+        {
+            fullSizeImage = std::make_unique<SxImageRgbaBytes> (w, h);
+            newProject (false);
+
+            if (asRenderSource)
+                getBaseLayer()->sourceImage = fullSizeImage.get();
+        }
+
+        std::vector<std::unique_ptr<StampStyle>> styles = [] {
+            std::vector<std::unique_ptr<StampStyle>> s;
+            for (auto n : { "StampA", "StampB", "StampC" })
+                s.push_back (std::make_unique<StampStyle> (n));
+            return s;
+        }();
+
+        int errors = 0;
+    };
+
+    /** Catches the framework logger's lines while it exists. */
+    struct CapturingLogger  : juce::Logger
+    {
+        CapturingLogger()  { juce::Logger::setCurrentLogger (this); }
+        ~CapturingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
+
+        void logMessage (const juce::String& message) override
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (message);
+        }
+
+        juce::StringArray get()    { const juce::ScopedLock sl (lock); return lines; }
+
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
+    struct RenderDelay
+    {
+        explicit RenderDelay (int ms)   { GenericAppComponent::setRenderDelayForTesting (ms); }
+        ~RenderDelay()                  { GenericAppComponent::setRenderDelayForTesting (0); }
+    };
+
+    bool settled (DocumentComponent& c)
+    {
+        return pumpMessagesUntil ([&] { return ! c.isRenderRunning(); });
+    }
+}
+
+TEST (Document, OpenBuildsTheWorkingImageAndRendersTheFirstStyle)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+    CapturingLogger logger;
+
+    EXPECT_FLOAT_EQ (c.getRenderScale(), 1.0f);
+
+    const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("wide.jpg"), 640, 480, 6, 300);
+    ASSERT_TRUE (c.openImageFile (photo, false)) << c.getLastDocumentError();
+
+    // Turned upright by orientation 6: 480 x 640, enlarged into 975 x 1301.
+    EXPECT_EQ (c.getFullSizeImage()->width, 480);
+    EXPECT_EQ (c.getWorkingImage()->width, 975);
+    EXPECT_EQ (c.getWorkingImage()->height, 1301);
+    EXPECT_FLOAT_EQ (c.getDocumentResolutionX(), 300.0f);
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[0].get());
+    EXPECT_EQ (c.getBaseLayer()->sourceImage, c.getWorkingImage());
+
+    auto* user = c.getUserSettings();
+    EXPECT_EQ (user->getValue ("ImagePath"), photo.getFullPathName());
+    EXPECT_TRUE (user->getBoolValue ("freshProject", false));
+    EXPECT_TRUE (user->containsKey ("freshProjectUndoCount"));
+    EXPECT_EQ (user->getIntValue ("freshProjectUndoCount", 7), 0);
+
+    // The swap file holds the unedited photograph.
+    SxImageRgbaBytes swapped;
+    EXPECT_TRUE (swapped.loadFromDataFile ("origBeforeEdit.tmp", false));
+    EXPECT_TRUE (swapped.equals (*c.getFullSizeImage()));
+
+    ASSERT_TRUE (settled (c));
+    EXPECT_EQ (c.getCompletedRenderCount(), 1);
+    ASSERT_NE (c.getPreviewResult(), nullptr);
+    EXPECT_EQ (c.getPreviewResult()->getPixel (10, 10).g, 7);
+
+    const auto lines = logger.get();
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (isRenderTimingLine (lines[0])) << lines[0];
+
+    // Opening a second photograph keeps the chosen style.
+    c.selectEffect (2, false);
+    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 64, 32), false));
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[2].get());
+    EXPECT_EQ (c.getWorkingImage()->width, 1301);
+    ASSERT_TRUE (settled (c));
+}
+
+TEST (Document, AFailedOpenKeepsTheDocumentAndNamesTheFile)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+
+    const auto good = writePhotograph (home.temp.getFolder().getChildFile ("good.jpg"), 40, 30);
+    ASSERT_TRUE (c.openImageFile (good, false));
+    ASSERT_TRUE (settled (c));
+    auto* working = c.getWorkingImage();
+    const auto swap = home.appFolder().getChildFile ("origBeforeEdit.tmp");
+    const auto swapBytes = readAll (swap);
+    ASSERT_FALSE (swapBytes.empty());
+
+    const auto text = home.temp.getFolder().getChildFile ("notes.jpg");
+    text.replaceWithText ("meeting notes, not a photograph");
+
+    for (auto bad : { text, home.temp.getFolder(), home.temp.getFolder().getChildFile ("gone.png") })
+    {
+        EXPECT_FALSE (c.openImageFile (bad, false));
+        EXPECT_TRUE (c.getLastDocumentError().contains (bad.getFileName())) << c.getLastDocumentError();
+        EXPECT_EQ (c.getWorkingImage(), working);
+        EXPECT_EQ (c.getCurrentFile(), good);
+        EXPECT_EQ (c.getUserSettings()->getValue ("ImagePath"), good.getFullPathName());
+        EXPECT_EQ (readAll (swap), swapBytes);
+    }
+
+    EXPECT_EQ (c.errors, 3);
+    EXPECT_FALSE (c.isRenderRunning());
+}
+
+TEST (Document, RequestsDuringARenderGiveExactlyOneFollowUpWithTheLastState)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 64, 48), false));
+    ASSERT_TRUE (settled (c));
+    const int before = c.getCompletedRenderCount();
+
+    RenderDelay delay (400);
+    auto& style = *c.styles[0];
+    style.value = 1;
+    c.getLayerManager()->invalidateFrom (&style, true);
+    ASSERT_TRUE (c.isRenderRunning());
+
+    for (int i = 2; i <= 11; ++i)
+    {
+        style.value = i * 10;
+        c.getLayerManager()->invalidateFrom (&style, true);
+    }
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getCompletedRenderCount() == before + 2 && ! c.isRenderRunning(); }, 20000));
+    pumpMessagesUntil ([] { return false; }, 900);
+    EXPECT_EQ (c.getCompletedRenderCount(), before + 2);
+    EXPECT_EQ (c.getPreviewResult()->getPixel (0, 0).r, 110);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    EXPECT_EQ (c.getActivityOverlay(), nullptr);
+
+    // An open arriving during a render waits for it instead of pulling the images away.
+    style.value = 3;
+    c.getLayerManager()->invalidateFrom (&style, true);
+    ASSERT_TRUE (c.isRenderRunning());
+    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 30, 60), false));
+    EXPECT_TRUE (c.isRenderRunning());   // the new document's own render
+    ASSERT_TRUE (settled (c));
+    EXPECT_EQ (c.getWorkingImage()->height, 1301);
+}
+
+TEST (Document, RenderScaleFollowsTheImageBeingRendered)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+    EXPECT_FLOAT_EQ (c.getRenderScale(), 1.0f);
+
+    c.setFullSize (4000, 3000, false);
+    EXPECT_FLOAT_EQ (c.getRenderScale(), 1301.0f / 1024.0f);
+    ASSERT_TRUE (settled (c));
+
+    c.setFullSize (4000, 3000, true);
+    EXPECT_FLOAT_EQ (c.getRenderScale(), 3.90625f);
+    c.getBaseLayer()->sourceImage = c.getWorkingImage();
+    ASSERT_TRUE (settled (c));
+
+    c.setFullSize (1024, 700, false);
+    EXPECT_EQ (c.getWorkingImage()->width, 1301);
+    c.setFullSize (1024, 700, true);
+    EXPECT_FLOAT_EQ (c.getRenderScale(), 1.0f);
+    c.getBaseLayer()->sourceImage = c.getWorkingImage();
+    ASSERT_TRUE (settled (c));
+}
+
+TEST (Document, DropsAcceptPhotographNamesAndOpenTheFirst)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+
+    EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/a.Tiff" }));
+    EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/notes.txt", "/x/b.jpeg" }));
+    EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/project.vzp" }));
+    EXPECT_FALSE (c.isInterestedInFileDrag ({ "/x/notes.txt" }));
+    EXPECT_FALSE (c.isInterestedInFileDrag ({ "/x/anim.gif" }));
+
+    const auto first = writePhotograph (home.temp.getFolder().getChildFile ("first.jpg"), 20, 10);
+    const auto second = writePhotograph (home.temp.getFolder().getChildFile ("second.jpg"), 10, 20);
+    c.filesDropped ({ first.getFullPathName(), second.getFullPathName() }, 5, 5);
+    EXPECT_EQ (c.getCurrentFile(), first);
+    ASSERT_TRUE (settled (c));
+
+    // A project file reaches the photograph open and fails with a message.
+    const auto project = home.temp.getFolder().getChildFile ("p.vzp");
+    project.replaceWithText ("VER3");
+    c.filesDropped ({ project.getFullPathName() }, 5, 5);
+    EXPECT_EQ (c.getCurrentFile(), first);
+    EXPECT_TRUE (c.getLastDocumentError().contains ("p.vzp"));
+}
+
+TEST (Document, RandomStyleAndEffectSelection)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+
+    // Without a photograph there is no base layer: nothing to select.
+    c.selectEffect (1, false);
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), nullptr);
+
+    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));
+    ASSERT_TRUE (settled (c));
+
+    // Choosing the active effect again does nothing, not even a render.
+    const int renders = c.getCompletedRenderCount();
+    c.selectEffect (0, true);
+    EXPECT_FALSE (c.isRenderRunning());
+
+    c.selectEffect (1, true);
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[1].get());
+    EXPECT_TRUE (c.styles[1]->isSelected());
+    EXPECT_EQ (c.getLayerManager()->getLayers().size(), 2u);
+    ASSERT_TRUE (settled (c));
+    EXPECT_EQ (c.getCompletedRenderCount(), renders + 1);
+
+    std::set<int> seen;
+
+    for (int i = 0; i < 200 && seen.size() < 3; ++i)
+        seen.insert (c.getRandomEffectIndex());
+
+    EXPECT_EQ (seen, (std::set<int> { 0, 1, 2 }));
+
+    c.randomizeStyle();
+    EXPECT_NE (c.getLayerManager()->getEffectLayer(), nullptr);
+    ASSERT_TRUE (settled (c));
+
+    c.selectFirstEffect();
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[0].get());
+    ASSERT_TRUE (settled (c));
+}
