@@ -56,6 +56,10 @@ namespace
             image.getPixelData()->sendDataChangeMessage();
     }
 
+    // The image setters take the message-manager lock watching the calling thread (none
+    // on the message thread): a render thread being stopped gives up its hand-over
+    // instead of waiting for a message thread that waits for it.
+
     constexpr uint32_t maskTintColour = sxPackColour (89, 255, 0, 0);
 }
 
@@ -94,7 +98,10 @@ GenericAppDocument::~GenericAppDocument()
 
 void GenericAppDocument::setImage (SxImageRgbaBytes* image)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (image == nullptr)
     {
@@ -121,7 +128,10 @@ void GenericAppDocument::setImage (SxImageRgbaBytes* image)
 
 void GenericAppDocument::setOverlayImage (SxImageRgbaBytes* image, const SxRect& dirtyArea)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (image == nullptr)
     {
@@ -165,7 +175,10 @@ void GenericAppDocument::rebuildMaskTint (const SxRect* area)
 
 void GenericAppDocument::setMaskImage (SxImageAlphaByte* mask, const SxRect& dirtyArea)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (mask == nullptr)
     {
@@ -205,7 +218,10 @@ void GenericAppDocument::setMaskImage (SxImageAlphaByte* mask, const SxRect& dir
 
 void GenericAppDocument::setDocumentImage (SxImageRgbaBytes* image)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     setImage (nullptr);
 
@@ -236,7 +252,10 @@ void GenericAppDocument::setDocumentImage (SxImageRgbaBytes* image)
 
 void GenericAppDocument::updateImageRegion (const SxRect& area)
 {
-    const juce::MessageManagerLock lock;
+    const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
+
+    if (! lock.lockWasGained())
+        return;
 
     if (documentImage == nullptr)
         return;
@@ -653,6 +672,15 @@ juce::Colour GenericAppDocument::getUserBackgroundColour() const
                          byte ("backgroundColor.blue", 255), byte ("backgroundColor.alpha", 0));
 }
 
+bool GenericAppDocument::paintsNoBackground() const
+{
+    // Only hosts of the types 5 to 7 may ask for no background; this application runs
+    // for none of them.
+    auto* app = GenericAppComponent::getInstance();
+    return app != nullptr && (app->isHost (5) || app->isHost (6) || app->isHost (7))
+             && ! app->drawsDocumentBackground();
+}
+
 LayerManager* GenericAppDocument::getEffectiveLayerManager() const
 {
     if (layerManager != nullptr)
@@ -720,6 +748,11 @@ void GenericAppDocument::paint (juce::Graphics& g)
 
     const juce::Rectangle<int> imageArea (l, t, r - l + 1, b - t + 1);
 
+    if (paintsNoBackground())
+    {
+        g.setColour (juce::Colours::white);
+    }
+    else
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setColour (juce::Colour (120, 120, 120));
@@ -770,32 +803,43 @@ std::vector<juce::MouseEvent> GenericAppDocument::getTouches() const
     return { touches.begin(), touches.end() };
 }
 
+bool GenericAppDocument::intercepted (InterceptOperation operation, const juce::MouseEvent& e)
+{
+    if (mouseInterceptor == nullptr)
+        return false;
+
+    (mouseInterceptor->*operation) (e);
+    return true;
+}
+
+SxTool* GenericAppDocument::getToolForMouse()
+{
+    auto* tool = getActiveTool();
+
+    if (tool == nullptr || documentImage == nullptr)
+        return nullptr;
+
+    if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
+        hooks->setDocument (this);
+
+    return tool;
+}
+
 void GenericAppDocument::mouseDown (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseDown (e);
+    if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseDown, e))
         return;
-    }
 
     touches.push_back (e);
 
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-    {
-        if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-            hooks->setDocument (this);
-
+    if (auto* tool = getToolForMouse())
         tool->mouseDown (e);
-    }
 }
 
 void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseDrag (e);
+    if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseDrag, e))
         return;
-    }
 
     for (auto it = touches.begin(); it != touches.end(); ++it)
     {
@@ -807,22 +851,14 @@ void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-    {
-        if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-            hooks->setDocument (this);
-
+    if (auto* tool = getToolForMouse())
         tool->mouseDrag (e);
-    }
 }
 
 void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseUp (e);
+    if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseUp, e))
         return;
-    }
 
     if (touches.size() < 2)
     {
@@ -835,49 +871,29 @@ void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
         touches.remove_if ([index] (const juce::MouseEvent& t) { return t.source.getIndex() == index; });
     }
 
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-    {
-        if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-            hooks->setDocument (this);
-
+    if (auto* tool = getToolForMouse())
         tool->mouseUp (e);
-    }
 }
 
 void GenericAppDocument::mouseMove (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseMove (e);
-        return;
-    }
-
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-        tool->mouseMove (e);
+    if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseMove, e))
+        if (auto* tool = getToolForMouse())
+            tool->mouseMove (e);
 }
 
 void GenericAppDocument::mouseEnter (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseEnter (e);
-        return;
-    }
-
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-        tool->mouseEnter (e);
+    if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseEnter, e))
+        if (auto* tool = getToolForMouse())
+            tool->mouseEnter (e);
 }
 
 void GenericAppDocument::mouseExit (const juce::MouseEvent& e)
 {
-    if (mouseInterceptor != nullptr)
-    {
-        mouseInterceptor->documentMouseExit (e);
-        return;
-    }
-
-    if (auto* tool = getActiveTool(); tool != nullptr && documentImage != nullptr)
-        tool->mouseExit (e);
+    if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseExit, e))
+        if (auto* tool = getToolForMouse())
+            tool->mouseExit (e);
 }
 
 void GenericAppDocument::buttonClicked (juce::Button* button)

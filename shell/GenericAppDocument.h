@@ -56,7 +56,8 @@ protected:
     setDocumentImage (or a temporary picture through setImage) and refreshes rendered
     regions through updateImageRegion. Those image setters, and setOverlayImage and
     setMaskImage, may run on a worker thread: each holds the message-manager lock for
-    its whole run. Everything else runs on the message thread.
+    its whole run. A juce::Thread that is told to exit while it waits for the lock
+    gives up the call (so stopping a render thread never deadlocks on it). Everything else runs on the message thread.
 
     The view is not a file-drop target itself: files dropped over it (or over its
     placeholder) go to its nearest parent that is a juce::FileDragAndDropTarget, the
@@ -276,9 +277,18 @@ private:
     void startZoomAnimation (float targetZoom, float targetOffsetX, float targetOffsetY);
     void toolUpdateCursor();
     SxTool* getActiveTool() const;
+
+    using InterceptOperation = void (GenericAppDocumentMouseInterceptCallback::*) (const juce::MouseEvent&);
+
+    /** Hands the event to the interceptor when one is installed. */
+    bool intercepted (InterceptOperation operation, const juce::MouseEvent& e);
+
+    /** The selected tool with the view as its document, while there is an image; else null. */
+    SxTool* getToolForMouse();
     void rebuildMaskTint (const SxRect* area);
     juce::Colour getUserBackgroundColour() const;
     LayerManager* getEffectiveLayerManager() const;
+    bool paintsNoBackground() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocument)
 };
