@@ -6,6 +6,20 @@
 #include "toolkit/controls/SxLabelSegmentController.h"
 #include "toolkit/controls/SxLabelSlider.h"
 
+#if __has_include("toolkit/controls/SxColorChipSelectionSlider.h")
+ #define OSTRELLE_ADJUST_CHIPS 1
+ #include "toolkit/controls/SxColorChipSelectionSlider.h"
+ #include "toolkit/controls/SxColorPicker.h"
+#endif
+
+#if __has_include("toolkit/controls/SxLabelImageList.h")
+ #define OSTRELLE_ADJUST_LISTS 1
+ #include "toolkit/controls/GenericImageList.h"
+ #include "toolkit/controls/SxColorPickerImageList.h"
+ #include "toolkit/controls/SxLabelColorPicker.h"
+ #include "toolkit/controls/SxLabelImageList.h"
+#endif
+
 namespace EffectStyleAdjustPage
 {
     namespace
@@ -90,15 +104,79 @@ namespace EffectStyleAdjustPage
             return segment;
         }
 
+       #if OSTRELLE_ADJUST_CHIPS
+        juce::Component* addColourSlider (EffectStyle& style, SxMainTabComponent& page, const Row& row)
+        {
+            auto* colour = juce::String (row.name) == "imageAgeSlider" ? &style.ageColor : &style.paperAgeColor;
+            auto* slider = new SxColorChipSelectionSlider (row.name, nullptr, row.caption, colour, false, false);
+            slider->setValuePointer (boundFloat (style, row.name));
+            slider->addListener (&style);
+            slider->getSlider()->setTooltip (row.tooltip);
+            slider->mColorPicker->setTooltip (row.chipTooltip);
+            slider->mControlChangedCallback = &style;
+            page.addItemFullWidth (slider, false);
+            return slider;
+        }
+       #endif
+
+       #if OSTRELLE_ADJUST_LISTS
+        /** The settings both lists share: a chosen thumbnail goes to the style, and a
+            name the thumbnails lack selects nothing rather than the first thumbnail, so
+            no texture seems chosen that the style does not use. */
+        void bindList (EffectStyle& style, GenericImageList& list, const Row& row)
+        {
+            list.noSelectionForm = true;
+            list.callback = &style;
+
+            if (auto* face = list.getFace())
+                face->setTooltip (row.tooltip);
+        }
+
+        juce::Component* addOverlayList (EffectStyle& style, SxMainTabComponent& page, const Row& row)
+        {
+            auto* list = new SxLabelImageList (row.name, row.caption, EffectStyle::overlayThumbnailGroup, "Worn Paper",
+                                               false, false, listBounds, true, true);
+            bindList (style, *list->getImageList(), row);
+            page.addItem (list, false);
+            style.overlayList = list;
+            style.overlayChooser = list->getImageList();
+            return list;
+        }
+
+        juce::Component* addBorderList (EffectStyle& style, SxMainTabComponent& page, const Row& row)
+        {
+            auto* list = new SxLabelImageListWithColorPickerInImageList (row.name, row.caption, "Background Color",
+                                                                         &style.paperColor, EffectStyle::borderThumbnailGroup,
+                                                                         "Old Border", false, false, listBounds);
+            // The row ignores its name; it carries it here so the page can be searched by it.
+            list->setName (row.name);
+            list->setAlphaEnabled (true);
+            bindList (style, *list->getImageList(), row);
+            page.addItem (list, false);
+            style.borderList = list;
+            style.borderChooser = list->getImageList();
+            return list;
+        }
+       #endif
+
         juce::Component* addRow (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             switch (row.kind)
             {
                 case RowKind::segment:       return addSegment (style, page, row);
                 case RowKind::slider:        return addSlider (style, page, row);
+               #if OSTRELLE_ADJUST_CHIPS
+                case RowKind::colourSlider:  return addColourSlider (style, page, row);
+               #else
                 case RowKind::colourSlider:  return nullptr;
-                case RowKind::overlayList:   return nullptr;
+               #endif
+               #if OSTRELLE_ADJUST_LISTS
+                case RowKind::overlayList:   return addOverlayList (style, page, row);
+                case RowKind::borderList:    return addBorderList (style, page, row);
+               #else
+                case RowKind::overlayList:
                 case RowKind::borderList:    return nullptr;
+               #endif
             }
 
             return nullptr;
@@ -176,7 +254,15 @@ namespace EffectStyleAdjustPage
 
     void selectContentNames (EffectStyle& style)
     {
+       #if OSTRELLE_ADJUST_LISTS
+        if (style.overlayList != nullptr)
+            style.overlayList->setSelectedItemName (style.backGroundFileName);
+
+        if (style.borderList != nullptr)
+            style.borderList->setSelectedItemName (style.borderFileName);
+       #else
         juce::ignoreUnused (style);
+       #endif
     }
 
     std::vector<std::pair<juce::String, juce::String>> describe (SxMainTabComponent& page)
