@@ -663,7 +663,11 @@ void GenericAppComponent::placeStyleBrowser (bool open)
 
     if (presetManager != nullptr)
     {
-        // Slides as its own arrow buttons would; the panels follow its moves.
+        // Slides as its own arrow buttons would (not when already there: a slide
+        // under way drops the next one); the panels follow its moves.
+        if (open == isStyleBrowserOpen())
+            return;
+
         if (open)
             presetManager->openBrowser();
         else

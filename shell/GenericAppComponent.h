@@ -517,7 +517,7 @@ protected:
     /** The browser slid: the panels follow. */
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
-    /** Clears the effect tabs and deletes the shown style's pages (the styles outlive the component). */
+    /** Lets go of the shown style's pages before the panel goes. */
     void releaseEffectControls();
 
     /** No preset-thumbnail worker runs in this application; the hook stops one. */

@@ -4,6 +4,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/LayerRegistry.h"
 #include "presets/PresetManager.h"
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
@@ -303,8 +304,10 @@ void GenericAppComponent::releaseEffectControls()
     if (effectTabController != nullptr)
         effectTabController->clearTabs();
 
-    // The styles outlive the component: their pages must not outlive the panel.
-    if (auto* layer = effectTabLayer.layer)
+    // The pages belong to the style. The application's registered styles outlive
+    // every component, so their pages go with the panel; a style a product component
+    // owned itself may already be gone and is left alone.
+    if (auto* layer = effectTabLayer.layer; layer != nullptr && isRegisteredLayerPrototype (layer))
         layer->deleteControls();
 
     effectTabLayer.layer = nullptr;

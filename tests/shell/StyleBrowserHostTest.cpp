@@ -11,6 +11,8 @@
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
 
+#include <unistd.h>
+
 namespace
 {
     /** The product component counting what the style browser's calls cause. */
@@ -138,6 +140,15 @@ TEST_F (OpenedComponentTest, ReChoosingTheActiveStyleDoesNothingAndAnotherTakesO
     EXPECT_EQ (component.snapshots, 1);
     EXPECT_EQ (component.getEffectTitleLabel()->getText(), effects[(size_t) other]->getEffectName());
     settle();
+
+    // Switching back and forth rebuilds the pages each time (the sanitizers watch).
+    for (int i = 0; i < 10; ++i)
+    {
+        component.effectChosen (i % (int) effects.size());
+        settle();
+        EXPECT_EQ (component.getEffectTabController()->getPages().size(),
+                   component.getLayerManager()->getEffectLayer()->getTabComponents().size());
+    }
 }
 
 TEST_F (OpenedComponentTest, EveryPresetFormChangesTheActiveStyle)
@@ -164,11 +175,33 @@ TEST_F (OpenedComponentTest, EveryPresetFormChangesTheActiveStyle)
         settle();
     }
 
-    component.snapshots = component.renderRequests = 0;
-    component.presetChosen (broken);
-    EXPECT_FLOAT_EQ (component.activeStyle()->strength, 0.4f);
-    EXPECT_EQ (component.snapshots, 0);
-    EXPECT_EQ (component.renderRequests, 0);
+    // Unreadable, and too large to be read at all: the style stays, the user is told of the size.
+    const auto huge = folder.getChildFile ("huge.pre");
+    writeVer2 (huge, 0.8f);
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) PresetFile::maxFileBytes + 1), 0);
+
+    for (const auto& file : { broken, huge })
+    {
+        SCOPED_TRACE (file.getFileName());
+        component.snapshots = component.renderRequests = 0;
+        component.presetChosen (file);
+        EXPECT_FLOAT_EQ (component.activeStyle()->strength, 0.4f);
+        EXPECT_EQ (component.snapshots, 0);
+        EXPECT_EQ (component.renderRequests, 0);
+    }
+
+    juce::AlertWindow* alert = nullptr;
+    EXPECT_TRUE (pumpMessagesUntil ([&] {
+        alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return alert != nullptr;
+    }));
+
+    if (alert != nullptr)
+    {
+        EXPECT_EQ (alert->getName(), "Preset Too Large");
+        alert->exitModalState (0);
+        pumpPendingMessages();
+    }
 }
 
 TEST_F (OpenedComponentTest, AThumbnailClickAppliesWithOneSnapshotAndOneRender)
@@ -200,6 +233,11 @@ TEST_F (OpenedComponentTest, AThumbnailClickAppliesWithOneSnapshotAndOneRender)
     EXPECT_EQ (component.snapshots, 1);
     EXPECT_EQ (component.renderRequests, 1);
     EXPECT_EQ (component.getChosenPresetFile().getFileName(), "Aaa Clicked.pre");
+
+    // Away from the thumbnails, so no hover preview is up when the window goes.
+    settle();
+    mouse.move ({ 500, 100 }, 1000);
+    pumpMessagesUntil ([] { return false; }, 1500);
 }
 
 TEST_F (OpenedComponentTest, LargePresetsWaitBehindTheLoadingOverlay)
@@ -234,6 +272,16 @@ TEST_F (OpenedComponentTest, APresetChosenDuringARenderIsAppliedWhenItEnds)
     EXPECT_NE (component.activeStyle()->strength, 0.9f);
 
     EXPECT_TRUE (pumpMessagesUntil ([&] { return component.activeStyle()->strength == 0.9f; }));
+    settle();
+
+    // A large preset's pending apply that a starting render cancels waits for it too.
+    const auto large = writeVer2 (folder.getChildFile ("large.pre"), 0.35f, 5120000);
+    component.presetChosen (large);
+    component.requestRender();
+    ASSERT_TRUE (component.isRenderRunning());
+    EXPECT_TRUE (component.isPresetWaitingForRender());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return component.activeStyle()->strength == 0.35f; }));
+
     GenericAppComponent::setRenderDelayForTesting (0);
     settle();
 }
