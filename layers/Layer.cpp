@@ -27,6 +27,16 @@ Layer::Layer() = default;
 
 Layer::~Layer()
 {
+    // Pages still shown when the layer goes are its own to delete.
+    for (auto* page : tabComponents)
+    {
+        page->deleteAllChildren();
+        delete page;
+    }
+
+    tabComponents.clear();
+    registeredControls.clear();
+
     outputImage.reset();
     secondaryImage.reset();
     scratchImage.reset();

@@ -6,6 +6,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "platform/SxSpecialFolders.h"
+#include "presets/PresetManager.h"
 #include "platform/SxUrlLauncher.h"
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxLookAndFeels.h"
@@ -51,6 +52,7 @@ GenericAppComponent::~GenericAppComponent()
     if (fullSizeResult != nullptr)
         std::exchange (fullSizeResult, nullptr)->release();
 
+    releaseEffectControls();
     stopTimer (repaintDocumentTimer);
 
     for (int id : { (int) hideEffectPanelTimer, (int) showEffectPanelTimer, (int) initialiseCompleteTimer,
@@ -66,6 +68,7 @@ GenericAppComponent::~GenericAppComponent()
     deleteAllChildren();
     setLookAndFeel (nullptr);
     documentView = topBar = styleBrowser = effectPanel = nullptr;
+    presetManager = nullptr;
     openButton = saveButton = undoButton = redoButton = randomizeButton = nullptr;
     layerManager.reset();
 
@@ -75,6 +78,7 @@ GenericAppComponent::~GenericAppComponent()
     if (SxAppHost::getInstance() == this)       SxAppHost::setInstance (nullptr);
     if (SxToolkitHost::getInstance() == this)   SxToolkitHost::setInstance (nullptr);
     if (LayerHost::getInstance() == this)       LayerHost::setInstance (nullptr);
+    if (PresetBrowserHost::getInstance() == this)   PresetBrowserHost::setInstance (nullptr);
 }
 
 GenericAppComponent* GenericAppComponent::getInstance() noexcept
@@ -88,6 +92,7 @@ void GenericAppComponent::registerAsInstance()
     SxAppHost::setInstance (this);
     SxToolkitHost::setInstance (this);
     LayerHost::setInstance (this);
+    PresetBrowserHost::setInstance (this);
 }
 
 //==============================================================================
@@ -245,8 +250,7 @@ void GenericAppComponent::refreshUI()
     enableControls();
     repaint();
 
-    if (styleBrowser != nullptr)
-        styleBrowser->setEnabled (true);
+    enableStyleBrowser (true);
 
     repaintDocument();
 }
@@ -280,7 +284,7 @@ void GenericAppComponent::enableControls()
         if (b != nullptr)
             b->setEnabled (true);
 
-    if (styleBrowser != nullptr)        styleBrowser->setEnabled (true);
+    enableStyleBrowser (true);
     if (toolTabController != nullptr)   toolTabController->setEnabled (true);
 }
 
@@ -293,7 +297,7 @@ void GenericAppComponent::disableControls()
         if (b != nullptr)
             b->setEnabled (false);
 
-    if (styleBrowser != nullptr)        styleBrowser->setEnabled (false);
+    enableStyleBrowser (false);
     if (toolTabController != nullptr)   toolTabController->setEnabled (false);
 }
 
@@ -330,17 +334,14 @@ void GenericAppComponent::buildUI()
     redoButton      = makeTopBarButton (*bar, "Redo", "redoButton", *this);
     randomizeButton = makeTopBarButton (*bar, "Random", "randomizeButton", *this);
 
-    auto* browser = new SxColorComponent();
-    browser->setComponentID ("presetControlComponent");
-    browser->setColor (juce::Colour (52, 52, 52).getARGB());
-    styleBrowser = browser;
-    addAndMakeVisible (browser);
+    buildStyleBrowser();
 
     auto* panel = new SxColorComponent();
     panel->setComponentID ("effectControlComponent");
     panel->setColor (juce::Colour (58, 58, 58).getARGB());
     effectPanel = panel;
     addAndMakeVisible (panel);
+    buildEffectPanelRows();
 
     // Both panels start closed; the end of start-up opens them as they were.
     placeStyleBrowser (false);
@@ -393,8 +394,7 @@ void GenericAppComponent::beginExclusivePanel (juce::Component* panel)
     if (usesToolStrip() && toolTabController != nullptr)
         toolTabController->setVisible (false);
 
-    if (styleBrowser != nullptr)
-        styleBrowser->setEnabled (false);
+    enableStyleBrowser (false);
 }
 
 void GenericAppComponent::endExclusivePanel()
@@ -407,8 +407,7 @@ void GenericAppComponent::endExclusivePanel()
     if (usesToolStrip() && toolTabController != nullptr)
         toolTabController->setVisible (true);
 
-    if (styleBrowser != nullptr)
-        styleBrowser->setEnabled (true);
+    enableStyleBrowser (true);
 }
 
 void GenericAppComponent::openProductsPage()
@@ -538,7 +537,7 @@ void GenericAppComponent::timerCallback (int timerId)
     {
         case hideEffectPanelTimer:      placeEffectPanel (false); break;
         case showEffectPanelTimer:      placeEffectPanel (true); break;
-        case applyPresetTimer:          break;  // the chosen preset arrives with the style browser
+        case applyPresetTimer:          applyChosenPreset(); break;
         case hostPresetTimer:           break;  // host exchange only
         case rebuildPresetsTimer:       break;  // the style browser rebuilds itself once it exists
         case savePresetDialogTimer:     showSavePresetDialog(); break;
@@ -608,7 +607,8 @@ void GenericAppComponent::resized()
     if (effectPanel != nullptr)
         placeEffectPanel (isEffectPanelOpen());
 
-    if (styleBrowser != nullptr)
+    // The style browser places itself by its own expression.
+    if (styleBrowser != nullptr && presetManager == nullptr)
         placeStyleBrowser (isStyleBrowserOpen());
 
     if (documentView != nullptr && topBar != nullptr)
@@ -627,6 +627,9 @@ bool GenericAppComponent::isEffectPanelOpen() const
 
 bool GenericAppComponent::isStyleBrowserOpen() const
 {
+    if (presetManager != nullptr)
+        return presetManager->getY() < getHeight();
+
     return styleBrowser != nullptr && styleBrowser->getProperties().getWithDefault ("open", false);
 }
 
@@ -636,7 +639,7 @@ void GenericAppComponent::placeEffectPanel (bool open)
         return;
 
     effectPanel->getProperties().set ("open", open);
-    const int bottom = isStyleBrowserOpen() ? getHeight() - styleBrowserHeight : getHeight();
+    const int bottom = styleBrowserTop();
     effectPanel->setBounds (open ? getWidth() - effectPanelWidth : getWidth(), topBarHeight,
                             effectPanelWidth, juce::jmax (0, bottom - topBarHeight));
 
@@ -648,6 +651,21 @@ void GenericAppComponent::placeStyleBrowser (bool open)
 {
     if (styleBrowser == nullptr)
         return;
+
+    if (presetManager != nullptr)
+    {
+        // Slides as its own arrow buttons would (not when already there: a slide
+        // under way drops the next one); the panels follow its moves.
+        if (open == isStyleBrowserOpen())
+            return;
+
+        if (open)
+            presetManager->openBrowser();
+        else
+            presetManager->closeBrowser();
+
+        return;
+    }
 
     styleBrowser->getProperties().set ("open", open);
     styleBrowser->setBounds (0, open ? getHeight() - styleBrowserHeight : getHeight(), getWidth(), styleBrowserHeight);

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "EffectTabLayer.h"
 #include "SxSettingsStore.h"
 #include "SxUndo.h"
 #include "core/util/SxAppHost.h"
 #include "layers/LayerCallbacks.h"
 #include "layers/LayerHost.h"
+#include "presets/PresetBrowserHost.h"
+#include "presets/PresetManagerCallback.h"
 #include "toolkit/base/SegmentControllerCallback.h"
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
@@ -20,7 +23,11 @@ class LayerManager;
 class RenderThread;
 class StaticImageLayer;
 class SxActivityContainer;
+class PresetManager;
 class SxImageRgbaBytes;
+class SxLabel;
+class SxMainTabController;
+class SxTabSegmentController;
 class SxTool;
 
 //==============================================================================
@@ -51,7 +58,10 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public ColorHistoryAddon,
                              public SxAppHost,
                              public SxToolkitHost,
-                             public LayerHost
+                             public LayerHost,
+                             public PresetManagerCallback,
+                             public PresetBrowserHost,
+                             public juce::ComponentListener
 {
 public:
     /** The numbered one-shot timers and their delays in milliseconds. Starting an id
@@ -207,6 +217,53 @@ public:
     juce::Image getCurrentEffectGroupIcon() const;
 
     //==============================================================================
+    // The style browser's host, effect selection and chosen presets
+    // (GenericAppComponentEffects.cpp, GenericAppComponentPresets.cpp).
+
+    /** Applies a preset file to the active style: at once below 5000 KB, otherwise
+        behind the "Loading Preset" overlay 100 ms later. A choice made while a render
+        runs, or whose pending apply a starting render cancels, is applied when the
+        render has been shown (the last choice wins). */
+    void presetChosen (const juce::File& presetFile) override;
+    void presetsChanged (const juce::File& file) override;
+    void randomizeEffect() override;
+
+    /** Makes the style active with an undo snapshot; the active style again does nothing. */
+    void effectChosen (int effectIndex) override;
+
+    std::vector<juce::Image> getEffectGroupIcons() override;
+    std::vector<juce::String> getEffectGroupNames() override;
+    void selectEffectGroup (int groupIndex, int effectIndex, bool render) override;
+    void selectEffectGroupByName (const juce::String& groupName, int effectIndex, bool render) override;
+    void presetFolderChanged (int index, int value, bool flag) override;
+
+    /** The handler of timer 300: reads the chosen preset and applies what it holds,
+        with one undo snapshot and one render; a file that gives nothing leaves the
+        style alone. */
+    virtual void applyChosenPreset();
+
+    /** Adds a layer to the stack (layer mode) or makes it the effect layer. */
+    virtual Layer* addLayer (Layer* layer, bool render);
+
+    /** The effect panel's title strip, title, tab strip and tab host. */
+    void buildEffectPanelRows();
+
+    /** The style browser (null until the interface is built). */
+    PresetManager* getPresetManager() const noexcept        { return presetManager; }
+
+    const juce::File& getChosenPresetFile() const noexcept  { return chosenPresetFile; }
+    bool isPresetWaitingForRender() const noexcept          { return presetWaitingForRender; }
+    SxLabel* getEffectTitleLabel() const noexcept           { return effectTitleLabel; }
+    SxMainTabController* getEffectTabController() const noexcept { return effectTabController; }
+
+    // PresetBrowserHost
+    juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
+    bool hasSourceImage() override                          { return workingImage != nullptr; }
+    bool hasDocumentImage() override;
+    std::vector<Layer*> getCurrentGroupEffects() override;
+    Layer* getEffectLayer() override;
+
+    //==============================================================================
     // The activity overlay, notifications and web pages.
     void showActivityOverlay (const juce::String& text, bool spinning, bool show);
     void hideActivityOverlay() override;
@@ -314,8 +371,8 @@ public:
     /** selectEffect (0), then a render. */
     virtual void selectFirstEffect();
 
-    /** Builds the active effect's adjustment panel; the style browser's issue fills it. */
-    virtual void showEffectControls (Layer* layer)          { juce::ignoreUnused (layer); }
+    /** Builds the active effect's panel: its pages, the title, the browser's tab and the tool bar. */
+    virtual void showEffectControls (Layer* layer);
 
     /** Shows the user, or prints in batch mode (and sets the exit code 1), an error
         about a document file. */
@@ -435,6 +492,44 @@ protected:
     int completedRenders = 0;
     juce::String lastDocumentError;
     SxUndo undoHistory;
+
+    PresetManager* presetManager = nullptr;             ///< the style browser, a child
+    juce::File chosenPresetFile;                        ///< the last preset chosen
+    bool presetWaitingForRender = false;                ///< apply it when the render is shown
+    SxLabel* effectTitleLabel = nullptr;                ///< children of the effect panel
+    SxTabSegmentController* effectTabStrip = nullptr;
+    SxMainTabController* effectTabController = nullptr;
+
+    EffectTabLayer effectTabLayer;                      ///< the active layer as the tab host sees it
+
+    /** Builds the style browser into the bottom slot. */
+    void buildStyleBrowser();
+
+    /** A render is starting: a pending preset apply waits for its end. */
+    void holdPresetForRender();
+
+    /** Applies the preset that waited for the render just shown. */
+    void applyPresetWaitingForRender();
+
+    void reportPresetTooLarge (const juce::File& file);
+
+    void showLayerToolBar (Layer* layer);
+    void createEffectTabController();
+
+    /** The browser's own enable operation (its tiles and buttons), or the framework's. */
+    void enableStyleBrowser (bool on);
+
+    /** Where the effect panel and the document view end: the browser's top edge. */
+    int styleBrowserTop() const;
+
+    /** The browser slid: the panels follow. */
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+
+    /** Lets go of the shown style's pages before the panel goes. */
+    void releaseEffectControls();
+
+    /** No preset-thumbnail worker runs in this application; the hook stops one. */
+    void stopPresetPreviewWorker()                          {}
 
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */

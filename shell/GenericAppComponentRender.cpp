@@ -106,7 +106,7 @@ StaticImageLayer* GenericAppComponent::getBaseLayer() const
 void GenericAppComponent::requestRender (bool showOverlay, const SxRect* area)
 {
     startTimingB();
-    stopTimer (applyPresetTimer);
+    holdPresetForRender();
 
     if (workingImage == nullptr || layerManager == nullptr)
         return;
@@ -265,6 +265,7 @@ void GenericAppComponent::renderRegion (const SxRect& area, bool flag)
 void GenericAppComponent::renderFinished()
 {
     logTimingB ("Render Complete");
+    applyPresetWaitingForRender();
 }
 
 SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)

@@ -313,7 +313,8 @@ TEST_F (BuiltComponentTest, PlainInterfaceStartsDisabledAndEnablingWaitsForAPhot
     component.initialiseComplete();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return panel->getX() == 1024 - 256; }));
     EXPECT_EQ (panel->getWidth(), 256);
-    EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 700 - 140, 1024, 140));
+    // The style browser slides up on its own (150 ms), then pins its open place.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return browser->getBounds() == juce::Rectangle<int> (0, 700 - 140, 1024, 140); }));
     EXPECT_EQ (panel->getBottom(), browser->getY());
 
     component.pretendPhotographOpen();

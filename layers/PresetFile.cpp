@@ -1,0 +1,295 @@
+#include "PresetFile.h"
+
+#include "FactoryPresets.h"
+#include "Layer.h"
+
+#include "core/images/formats/SxImageFormats.h"
+#include "core/storage/SxXmlText.h"
+#include "core/util/SxUtf8.h"
+
+namespace
+{
+    juce::uint32 readTag (const void* data, size_t size, size_t offset)
+    {
+        if (size < offset + 4)
+            return 0;
+
+        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + offset);
+    }
+
+    /** The property set of a container, starting at the given position. Only a set
+        whose announced pairs all read whole counts: a cut file gives none. */
+    bool readContainerSet (const void* data, size_t size, size_t start, SxPropertySet& result)
+    {
+        if (start > size)
+            return false;
+
+        juce::MemoryInputStream in (static_cast<const char*> (data) + start, size - start, false);
+        SxPropertySet parsed;
+
+        if (! parsed.readFromStream (in))
+            return false;
+
+        result = parsed;
+        return true;
+    }
+
+    bool isNumberText (const juce::String& line)
+    {
+        const auto t = line.trim();
+
+        if (t.isEmpty())
+            return false;
+
+        bool digits = false;
+
+        for (auto c : t)
+        {
+            if (juce::CharacterFunctions::isDigit (c))
+                digits = true;
+            else if (c != '-' && c != '+' && c != '.' && c != 'e' && c != 'E')
+                return false;
+        }
+
+        return digits;
+    }
+
+    /** The lines of a legacy preset text, or none when the bytes are not one: such a
+        text is small, well-formed UTF-8 without control characters other than tabs
+        and line breaks, and starts with a number (its first value is the strength).
+        Markup that did not parse as XML is not a text preset either. */
+    bool readLegacyLines (const void* data, size_t size, juce::StringArray& lines)
+    {
+        if (size == 0 || (juce::int64) size > PresetFile::maxLegacyTextBytes)
+            return false;
+
+        auto* bytes = static_cast<const unsigned char*> (data);
+        size_t start = 0;
+
+        if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+            start = 3;
+
+        for (size_t i = start; i < size; ++i)
+        {
+            const auto b = bytes[i];
+
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r')
+                return false;
+
+            if (b == 0x7f)
+                return false;
+        }
+
+        if (! SxUtf8::isValid (reinterpret_cast<const char*> (bytes + start), size - start))
+            return false;
+
+        const auto text = SxUtf8::toString (reinterpret_cast<const char*> (bytes + start), size - start);
+
+        if (text.trimStart().startsWithChar ('<'))
+            return false;
+
+        auto split = splitLegacyPresetText (text);
+
+        if (split.isEmpty() || ! isNumberText (split[0]))
+            return false;
+
+        lines.swapWith (split);
+        return true;
+    }
+}
+
+//==============================================================================
+bool PresetFile::Contents::hasSettings() const
+{
+    if (form == Form::text)
+        return ! legacyLines.isEmpty();
+
+    return form != Form::unreadable
+            && const_cast<SxPropertySet&> (settings).getAllProperties().size() > 0;
+}
+
+juce::String PresetFile::getFormName (Form form)
+{
+    switch (form)
+    {
+        case Form::ver3:        return "VER3";
+        case Form::ver2:        return "VER2";
+        case Form::xml:         return "XML";
+        case Form::text:        return "text";
+        case Form::unreadable:  break;
+    }
+
+    return "none";
+}
+
+bool PresetFile::isTooLarge (const juce::File& file)
+{
+    return file.existsAsFile() && file.getSize() > maxFileBytes;
+}
+
+PresetFile::Form PresetFile::detectForm (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return Form::unreadable;
+
+    const auto tag = readTag (data, size, 0);
+
+    if (tag == ver3Tag)   return Form::ver3;
+    if (tag == ver2Tag)   return Form::ver2;
+
+    auto* bytes = static_cast<const unsigned char*> (data);
+    size_t i = 0;
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        i = 3;
+
+    while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+
+    return i < size && bytes[i] == '<' ? Form::xml : Form::text;
+}
+
+PresetFile::Contents PresetFile::readFromMemory (const void* data, size_t size)
+{
+    Contents result;
+
+    if (data == nullptr || size == 0 || (juce::int64) size > maxFileBytes)
+        return result;
+
+    const auto tag = readTag (data, size, 0);
+
+    if (tag == ver3Tag || tag == ver2Tag)
+    {
+        // The locator fields of "VER3" play no part in reading the settings.
+        const size_t start = tag == ver3Tag ? (size_t) ver3HeaderBytes : 4;
+
+        if (readContainerSet (data, size, start, result.settings))
+            result.form = tag == ver3Tag ? Form::ver3 : Form::ver2;
+
+        return result;
+    }
+
+    if (auto xml = SxXmlText::parse (data, size))
+    {
+        SxPropertySet parsed;
+        parsed.restoreFromXml (*xml);
+        result.settings = parsed;
+        result.form = Form::xml;
+        return result;
+    }
+
+    if (readLegacyLines (data, size, result.legacyLines))
+        result.form = Form::text;
+
+    return result;
+}
+
+PresetFile::Contents PresetFile::readFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    // Read at most one byte past the cap, so a file that grew since the size check
+    // is still refused rather than read whole.
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
+
+    if ((juce::int64) bytes.getSize() > maxFileBytes)
+        return {};
+
+    return readFromMemory (bytes.getData(), bytes.getSize());
+}
+
+bool PresetFile::applyTo (Layer& layer, const Contents& contents)
+{
+    if (! contents.hasSettings())
+        return false;
+
+    if (contents.form == Form::text)
+        layer.loadLegacySettings (contents.legacyLines);
+    else
+        layer.loadSettings (contents.settings, false);
+
+    return true;
+}
+
+//==============================================================================
+namespace
+{
+    bool previewExtent (const char* header, size_t headerSize, juce::int64 fileSize,
+                        juce::int64& start, juce::int64& length)
+    {
+        if (headerSize < (size_t) PresetFile::ver3HeaderBytes
+             || readTag (header, headerSize, 0) != PresetFile::ver3Tag)
+            return false;
+
+        // Unsigned: an offset with the top bit set is far past any file we read.
+        const auto offset = (juce::int64) readTag (header, headerSize, 4);
+
+        if (offset < PresetFile::ver3HeaderBytes || offset >= fileSize)
+            return false;
+
+        start = offset;
+        length = fileSize - offset;
+        return true;
+    }
+}
+
+bool PresetFile::findEmbeddedPreview (const void* data, size_t size, juce::int64& start, juce::int64& length)
+{
+    if (data == nullptr)
+        return false;
+
+    return previewExtent (static_cast<const char*> (data), size, (juce::int64) size, start, length);
+}
+
+bool PresetFile::findEmbeddedPreview (const juce::File& file, juce::int64& start, juce::int64& length)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    const auto fileSize = file.getSize();
+
+    if (fileSize > maxFileBytes)
+        return false;
+
+    juce::FileInputStream in (file);
+    char header[ver3HeaderBytes] = {};
+
+    if (! in.openedOk() || in.read (header, ver3HeaderBytes) != ver3HeaderBytes)
+        return false;
+
+    return previewExtent (header, sizeof (header), fileSize, start, length);
+}
+
+juce::Image PresetFile::loadEmbeddedPreview (const juce::File& file)
+{
+    juce::int64 start = 0, length = 0;
+
+    if (! findEmbeddedPreview (file, start, length))
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk() || ! in.setPosition (start))
+        return {};
+
+    juce::MemoryBlock jpeg;
+
+    if (in.readIntoMemoryBlock (jpeg, (ssize_t) length) == 0)
+        return {};
+
+    juce::MemoryInputStream jpegStream (jpeg, false);
+    SxJpegImageFormat format;
+
+    if (! format.canUnderstand (jpegStream))
+        return {};
+
+    jpegStream.setPosition (0);
+    return format.decodeImage (jpegStream);
+}
