@@ -211,7 +211,7 @@ void PresetManager::buildUI()
     leftArrowButton->setVisible (false);
 
     // 8. The thumbnails.
-    presetList = new PresetImageList ("presetImageList", false);
+    presetList = createPresetList();
     presetList->callback = this;
     mainInsideComponent->addAndMakeVisible (presetList);
     presetList->setBounds ("0, " + rh + ", left + parent.width, top + 113");
@@ -350,6 +350,11 @@ void PresetManager::buildUI()
         randomizeEffectButton->setAlwaysOnTop (true);
         randomizeEffectButton->setVisible (false);
     }
+}
+
+PresetImageList* PresetManager::createPresetList()
+{
+    return new PresetImageList ("presetImageList", false);
 }
 
 void PresetManager::fillTabRow()

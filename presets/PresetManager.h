@@ -111,6 +111,10 @@ public:
     bool isBrowserEnabled() const noexcept                      { return enabled; }
     bool isSliding() const noexcept                             { return animator.isAnimating (const_cast<PresetManager*> (this)); }
 
+protected:
+    /** Makes the thumbnail list that buildUI adds; a subclass may list another folder. */
+    virtual PresetImageList* createPresetList();
+
 private:
     void fillTabRow();
     void placeCentred (juce::Component* scroller, juce::Component* content, juce::Component* frame);

@@ -21,50 +21,17 @@ namespace PresetPictures
 
     juce::MemoryBlock findEmbeddedThumbnail (const void* data, size_t size)
     {
-        constexpr size_t headerSize = 12;
+        juce::int64 start = 0, length = 0;
 
-        if (data == nullptr || size <= headerSize)
+        if (data == nullptr || ! PresetFile::findEmbeddedPreview (data, size, start, length))
             return {};
 
-        const auto* bytes = static_cast<const juce::uint8*> (data);
-
-        if (juce::ByteOrder::littleEndianInt (bytes) != ver3Tag)
-            return {};
-
-        // The length field is not trusted either: the picture runs to the end of the file.
-        const auto offset = (juce::uint64) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-        if (offset < headerSize || offset >= (juce::uint64) size)
-            return {};
-
-        return juce::MemoryBlock (bytes + offset, size - (size_t) offset);
+        return juce::MemoryBlock (static_cast<const char*> (data) + start, (size_t) length);
     }
 
     juce::Image readEmbeddedThumbnail (const juce::File& presetFile)
     {
-        const auto size = presetFile.getSize();
-
-        if (size <= 12 || size > maximumPresetFileSize)
-            return {};
-
-        juce::MemoryBlock data;
-
-        if (! presetFile.loadFileAsData (data))
-            return {};
-
-        const auto jpeg = findEmbeddedThumbnail (data.getData(), data.getSize());
-
-        if (jpeg.isEmpty())
-            return {};
-
-        juce::MemoryInputStream in (jpeg, false);
-        SxJpegImageFormat format;
-
-        if (! format.canUnderstand (in))
-            return {};
-
-        in.setPosition (0);
-        return format.decodeImage (in);
+        return PresetFile::loadEmbeddedPreview (presetFile);
     }
 
     juce::Image readPreviewFile (const juce::File& previewFile)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layers/PresetFile.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <map>
 
@@ -17,10 +19,7 @@
 namespace PresetPictures
 {
     /** Preset files larger than this are refused unread (64 MB). */
-    constexpr juce::int64 maximumPresetFileSize = (juce::int64) 64 * 1024 * 1024;
-
-    /** The 32-bit little-endian tag that starts a preset container with a thumbnail. */
-    constexpr juce::uint32 ver3Tag = 0x33524556;
+    constexpr juce::int64 maximumPresetFileSize = PresetFile::maxFileBytes;
 
     /** Where a picture came from. */
     enum class Source { none, preview, embedded, rendered };
@@ -33,8 +32,8 @@ namespace PresetPictures
         lies in the header or past the end. */
     juce::MemoryBlock findEmbeddedThumbnail (const void* data, size_t size);
 
-    /** Reads the container file (refusing files above the cap) and decodes its
-        embedded JPEG thumbnail; a null image when there is none. */
+    /** Decodes the container file's embedded JPEG thumbnail through the preset file
+        reader (which refuses files above the cap); a null image when there is none. */
     juce::Image readEmbeddedThumbnail (const juce::File& presetFile);
 
     /** Decodes a preview picture file by content (refusing files above the cap); a null

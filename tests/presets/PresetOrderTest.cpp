@@ -60,39 +60,37 @@ TEST (PresetOrder, StripListsEveryPreFileInNaturalOrderWithFavouritesFirst)
         return result;
     };
 
+    struct Case { const char* favourites; juce::StringArray order; int starsShown; };
+    const Case cases[] = {
+        { "",            { "antique 1.pre", "Antique 2.pre", "Antique 10.pre", "x.pre.bak", "x.preset" }, 0 },
+        { "Antique 10;", { "Antique 10.pre", "antique 1.pre", "Antique 2.pre", "x.pre.bak", "x.preset" }, 1 },
+    };
+
+    int run = 0;
+
+    for (auto& c : cases)
     {
-        FakePresetHost host (home.config().getChildFile ("Ostrelle/settings.plist"));
+        FakePresetHost host (home.config().getChildFile ("Ostrelle/settings" + juce::String (run++) + ".plist"));
+        host.settings->setValue ("presetFavString", c.favourites);
         PresetImageList list ("presetImageList", false);
         list.setSize (800, 113);
         list.folderName = "Antique Photo";
         list.reload();
 
-        EXPECT_EQ (juce::StringArray ({ "antique 1.pre", "Antique 2.pre", "Antique 10.pre", "x.pre.bak", "x.preset" }),
-                   names (list));
-        EXPECT_EQ (5, (int) list.getButtons().size());
+        EXPECT_EQ (c.order, names (list)) << c.favourites;
+        ASSERT_EQ (5u, list.getButtons().size());
         EXPECT_EQ (1, list.getPreviewFiles().size());
-    }
 
-    {
-        FakePresetHost host (home.config().getChildFile ("Ostrelle/settings2.plist"));
-        host.settings->setValue ("presetFavString", "Antique 10;");
-        PresetImageList list ("presetImageList", false);
-        list.setSize (800, 113);
-        list.folderName = "Antique Photo";
-        list.reload();
-
-        EXPECT_EQ (juce::StringArray ({ "Antique 10.pre", "antique 1.pre", "Antique 2.pre", "x.pre.bak", "x.preset" }),
-                   names (list));
-
-        // The first thumbnail on screen is Antique 10, and only its star shows outside edit mode.
+        // The first thumbnail on screen is the first in that order; outside edit mode
+        // only a favourite's star shows.
         const auto* first = list.getButtons().front();
-        EXPECT_EQ (juce::String ("Antique 10.pre"), first->presetFile.getFileName());
+        EXPECT_EQ (c.order[0], first->presetFile.getFileName());
         EXPECT_EQ (5, first->getX());
 
         int starsShown = 0;
         for (auto* star : list.getFavouriteStars())
             starsShown += star->getAlpha() > 0.0f ? 1 : 0;
-        EXPECT_EQ (1, starsShown);
+        EXPECT_EQ (c.starsShown, starsShown);
     }
 }
 
