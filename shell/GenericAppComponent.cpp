@@ -324,7 +324,7 @@ void GenericAppComponent::buildUI()
 
     auto* bar = new SxColorComponent();
     bar->setComponentID ("topBar");
-    bar->setColor (juce::Colour (65, 65, 65).getARGB());
+    bar->setColor (colourToPacked (juce::Colour (65, 65, 65)));
     topBar = bar;
     addAndMakeVisible (bar);
 
@@ -338,7 +338,7 @@ void GenericAppComponent::buildUI()
 
     auto* panel = new SxColorComponent();
     panel->setComponentID ("effectControlComponent");
-    panel->setColor (juce::Colour (58, 58, 58).getARGB());
+    panel->setColor (colourToPacked (juce::Colour (52, 52, 52)));
     effectPanel = panel;
     addAndMakeVisible (panel);
     buildEffectPanelRows();

@@ -16,7 +16,7 @@ void GenericAppComponent::buildEffectPanelRows()
         return;
 
     auto* titleStrip = new SxColorComponent();
-    titleStrip->setColor (juce::Colour (77, 77, 77).getARGB());
+    titleStrip->setColor (colourToPacked (juce::Colour (77, 77, 77)));
     effectPanel->addAndMakeVisible (titleStrip);
     titleStrip->setBounds (juce::String ("0,0,parent.width, 30"));
 

@@ -317,6 +317,14 @@ TEST_F (BuiltComponentTest, PlainInterfaceStartsDisabledAndEnablingWaitsForAPhot
     EXPECT_TRUE (pumpMessagesUntil ([&] { return browser->getBounds() == juce::Rectangle<int> (0, 700 - 140, 1024, 140); }));
     EXPECT_EQ (panel->getBottom(), browser->getY());
 
+    // The grounds are opaque greys: the packed colours go in as packed, not as ARGB.
+    const auto groundAt = [] (juce::Component& c, int x, int y)
+    {
+        return c.createComponentSnapshot (c.getLocalBounds(), false).getPixelAt (x, y);
+    };
+    EXPECT_EQ (groundAt (*component.findChildWithID ("topBar"), 2, 2), juce::Colour (65, 65, 65));
+    EXPECT_EQ (groundAt (*panel, 2, panel->getHeight() - 3), juce::Colour (52, 52, 52));
+
     component.pretendPhotographOpen();
     component.refreshUI();
     EXPECT_TRUE (component.saveButton->isEnabled());
