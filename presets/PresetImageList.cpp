@@ -12,8 +12,10 @@ namespace
 {
     constexpr const char* favouritesKey = "presetFavString";
 
-    /** The one open hover call-out of all thumbnails, and the thumbnail that opened it. */
-    SxCallOutBox* openHoverCallOut = nullptr;
+    /** The one open hover call-out of all thumbnails, and the thumbnail that opened it.
+        The call-out sits on the main component, which may delete it first while the window
+        closes; the safe pointer then reads null instead of dangling. */
+    juce::Component::SafePointer<SxCallOutBox> openHoverCallOut;
     PresetImageListButton* openHoverOwner = nullptr;
 
     void setStateImages (juce::ImageButton& b, const juce::Image& image)
@@ -100,11 +102,11 @@ PresetImageListButton::~PresetImageListButton()
     hoverComponent.reset();
 }
 
-SxCallOutBox* PresetImageListButton::getOpenHoverCallOut() noexcept     { return openHoverCallOut; }
+SxCallOutBox* PresetImageListButton::getOpenHoverCallOut() noexcept     { return openHoverCallOut.getComponent(); }
 
 void PresetImageListButton::closeHoverPreview()
 {
-    auto* box = openHoverCallOut;
+    auto* box = openHoverCallOut.getComponent();
     auto* opener = openHoverOwner;
     openHoverCallOut = nullptr;
     openHoverOwner = nullptr;

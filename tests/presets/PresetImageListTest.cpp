@@ -261,4 +261,11 @@ TEST (PresetImageList, HoverOpensOnePreviewAtATime)
 
     PresetImageListButton::closeHoverPreview();
     EXPECT_EQ (nullptr, PresetImageListButton::getOpenHoverCallOut());
+
+    // A closing window may delete the open call-out before the thumbnails: the strip then
+    // goes without touching it when the scene ends (the sanitizer build catches a stale pointer).
+    scene.mouse.move (scene.thumbnail ("Amber"), 100);
+    ASSERT_NE (nullptr, PresetImageListButton::getOpenHoverCallOut());
+    delete PresetImageListButton::getOpenHoverCallOut();
+    EXPECT_EQ (nullptr, PresetImageListButton::getOpenHoverCallOut());
 }
