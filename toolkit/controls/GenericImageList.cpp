@@ -1010,7 +1010,7 @@ void GenericImageList::thumbnailChosen (juce::Button* button)
     else if (shouldAutoClose())
     {
         closePanel();
-        startTimer (reportTimerId, reportDelayMs);
+        startReportTimer();
         open = false;
     }
     else
@@ -1099,8 +1099,15 @@ void GenericImageList::timerCallback (int timerId)
             break;
 
         case reportTimerId:
-            triggerAsyncUpdate();
+        {
+            const auto early = (juce::int32) (reportDueMs - juce::Time::getMillisecondCounter());
+
+            if (early > 0)
+                startTimer (reportTimerId, early);
+            else
+                triggerAsyncUpdate();
             break;
+        }
 
         case exitOverlayTimerId:
             if (slidePanel != nullptr && ! fullWidth)
@@ -1113,6 +1120,12 @@ void GenericImageList::timerCallback (int timerId)
         default:
             break;
     }
+}
+
+void GenericImageList::startReportTimer()
+{
+    reportDueMs = juce::Time::getMillisecondCounter() + (juce::uint32) reportDelayMs;
+    startTimer (reportTimerId, reportDelayMs);
 }
 
 void GenericImageList::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -212,6 +212,12 @@ public:
     /** Delay between a choice that closed the panel and its report. */
     static constexpr int reportDelayMs = 350;
 
+    /** Starts the delayed report. The framework's timer thread may fire a freshly started
+        timer early by the time since its previous tick, so the due time is kept and an
+        early tick waits for the rest. */
+    void startReportTimer();
+    juce::uint32 reportDueMs = 0;
+
     /** Slide width and duration of the panel over the effect panel. */
     static constexpr int panelWidth = 256, slideMs = 300, panelTop = 33, panelExtra = 50;
 

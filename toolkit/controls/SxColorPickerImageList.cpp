@@ -47,7 +47,7 @@ SxColorPickerImageList::SxColorPickerImageList (const juce::String&, const juce:
 void SxColorPickerImageList::hidePanel()
 {
     GenericImageList::hidePanel();
-    startTimer (reportTimerId, reportDelayMs);
+    startReportTimer();
 }
 
 void SxColorPickerImageList::buildPanel (bool)
