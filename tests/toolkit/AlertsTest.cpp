@@ -103,6 +103,7 @@ TEST (Alerts, TwoAlertsKeepTheControlsDisabledUntilBothLeft)
 
     auto* first = new SxAlertComponent ("first", "One", "First", &owner);
     auto* second = new SxAlertComponent ("second", "Two", "Second", &owner);
+    juce::Component::SafePointer<juce::Component> firstAlive (first), secondAlive (second);
     ASSERT_TRUE (waitForRest (first));
     ASSERT_TRUE (waitForRest (second));
     EXPECT_EQ (first->getBounds(), second->getBounds());
@@ -116,6 +117,9 @@ TEST (Alerts, TwoAlertsKeepTheControlsDisabledUntilBothLeft)
     ASSERT_TRUE (pumpMessagesUntil ([&owner] { return owner.senders.size() == 2; }, 3000));
     EXPECT_TRUE (host.controlsEnabled);
     EXPECT_EQ (owner.senders[0]->getName(), "second");
+
+    // Both delete themselves once slid out; the test ends only after that.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return firstAlive == nullptr && secondAlive == nullptr; }, 3000));
 }
 
 TEST (Alerts, PluginAlertButtonsAndFadeMessage)
