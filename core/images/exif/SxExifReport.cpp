@@ -114,7 +114,7 @@ namespace
             case 15:  return "Category";
             case 20:  return "SuplementalCategories";
             case 25:  return "Keywords";
-            case 40:  return "Spec" ". Instr.";   // special instructions, abbreviated as IPTC readers print it
+            case 40:  return "Special Instructions";
             case 45:  return "Country Code";
             case 55:  return "DateCreated";
             case 60:  return "Time Created";
