@@ -6,8 +6,9 @@
 #include "toolkit/base/SxToolkitHost.h"
 
 /** Dispatches messages (timers, async calls) until done() holds or maxMs passed;
-    returns done(). */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int maxMs = 20000)
+    returns done(). The default limit is generous because it only bounds a failure:
+    a sanitizer build on a loaded machine has taken 27 s for one preview render. */
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int maxMs = 120000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
 
