@@ -185,6 +185,10 @@ public:
     /** Sets the flag on this layer and on every sub-layer. */
     virtual void setNeedsRender (bool shouldRender);
 
+    /** Copies what the next render reads, on the message thread (LayerManager::captureRenderSettings);
+        nothing in the base. */
+    virtual void captureRenderSettings() {}
+
     /** Runs the addons' renders, then makes sure the output image fits the input. */
     virtual void render (RenderParams& params);
 

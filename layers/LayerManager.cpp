@@ -271,6 +271,17 @@ void LayerManager::setPendingRenderParams (const RenderParams& params)
     pendingParams = std::make_unique<RenderParams> (params);
 }
 
+void LayerManager::captureRenderSettings()
+{
+    for (auto* l : layers)
+    {
+        l->captureRenderSettings();
+
+        for (auto* sub : l->subLayers)
+            sub->captureRenderSettings();
+    }
+}
+
 SxImageRgbaBytes* LayerManager::render (const SxRect* area, bool regionFlag, bool detachResult)
 {
     RenderParams params;

@@ -92,6 +92,11 @@ public:
     virtual SxImageRgbaBytes* render (const SxRect* area, bool regionFlag, bool detachResult);
 
     //==============================================================================
+    /** Has every layer (and sub-layer) copy the settings its next render reads; called
+        on the message thread before a render is handed to a worker, so the worker never
+        reads a value that a control is writing. */
+    void captureRenderSettings();
+
     /** Appends the layer on top. */
     void addLayer (Layer* layer);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DocumentSession.h"
 #include "EffectTabLayer.h"
+#include "SxProductAnswers.h"
 #include "SxSettingsStore.h"
 #include "SxUndo.h"
 #include "core/util/SxAppHost.h"
@@ -113,7 +115,14 @@ public:
     };
 
     /** Version numbers hold major, minor and patch in three bytes. */
-    static constexpr int runningVersionNumber = 0x024F00;
+    static constexpr int runningVersionNumber = 0x024F00;   // = framework().runningVersion
+
+    /** The framework's own answers (SxProductAnswers.h); the product's component
+        answers from its own record. */
+    static const SxProductAnswers& framework() noexcept     { return getFrameworkProductAnswers(); }
+
+    /** The record this component's product answers from. */
+    virtual const SxProductAnswers& getProductAnswers() const   { return framework(); }
 
     /** Widths and heights of the plain interface. */
     static constexpr int topBarHeight = 33, effectPanelWidth = 256, styleBrowserHeight = 140;
@@ -127,9 +136,9 @@ public:
     //==============================================================================
     // Virtual operations, with the framework's answers.
     virtual void shutdown();
-    virtual juce::String getHashtag() const                 { return {}; }
-    virtual int getDefaultPresetsVersion() const            { return -1; }
-    virtual int getClearDataVersion() const                 { return -1; }
+    virtual juce::String getHashtag() const                 { return framework().hashtag; }
+    virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
+    virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
     virtual bool usesFullHeightEffectPanel() const          { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
     virtual juce::StringArray getRandomPresetCategories() const  { return {}; }
@@ -158,14 +167,14 @@ public:
     virtual void rebuildDefaultPresets (bool reinstall)     { juce::ignoreUnused (reinstall); }
     virtual bool usesCategoryBrowser() const                { return false; }
     virtual bool usesCategoryPresetOption() const           { return false; }
-    int getMaximumLayerCount() const override               { return 10; }
+    int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
     virtual bool hasCropButton() const                      { return true; }
-    juce::String getApplicationName() const override        { return "Lumivane"; }
-    virtual juce::String getBundleIdentifier() const        { return "com.quorvant.lumivane"; }
+    juce::String getApplicationName() const override        { return framework().applicationName; }
+    virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
     virtual bool canRevealPresetFolder() const              { return false; }
     virtual bool cropResetsLayers() const                   { return isLayerMode(); }
     virtual bool drawsDocumentBackground() const            { return true; }
-    virtual juce::String getProjectExtension() const        { return "vzp"; }
+    virtual juce::String getProjectExtension() const        { return framework().projectExtension; }
     virtual bool shouldShowRenderOverlay();
     virtual bool showsOverlayAfterLayerLoad() const         { return true; }
     virtual bool rendersPresetPreviews() const              { return false; }
@@ -173,12 +182,12 @@ public:
     virtual void openImageWithChooser();
     virtual void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
     virtual bool limitsImageSize() const                    { return false; }
-    virtual int getMaximumImageSize() const                 { return 4096; }
-    virtual juce::Rectangle<float> getMaximumDocumentBounds() const { return { 0.0f, 0.0f, 3199.0f, 3199.0f }; }
+    virtual int getMaximumImageSize() const                 { return framework().maximumImageSize; }
+    virtual juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
     virtual void openImage (const juce::File& file, bool fitLater);
-    virtual juce::Rectangle<int> getPreviewBounds() const   { return { 0, 0, 1300, 1300 }; }
-    virtual bool usesBoxResample() const                    { return false; }
-    virtual bool sharpensWorkingImage() const               { return false; }
+    virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
+    virtual bool usesBoxResample() const                    { return framework().usesBoxResample; }
+    virtual bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
     virtual void saveImage();
     virtual void refreshUI();
     virtual void undo();
@@ -199,12 +208,12 @@ public:
     virtual void endExclusivePanel();
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
-    virtual juce::String getInfoPageURL() const             { return {}; }
+    virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     virtual void showSavePresetDialog()                     {}
     virtual void showPreferences()                          {}
     virtual void openProject (const juce::File& file)       { juce::ignoreUnused (file); }
     virtual void saveProjectWithChooser()                   {}
-    virtual juce::String getCompanyName() const             { return "Quorvant"; }
+    virtual juce::String getCompanyName() const             { return framework().companyName; }
 
     //==============================================================================
     // Effect groups.
@@ -335,7 +344,7 @@ public:
         owns (release()). Null when nothing is open or the render made nothing. */
     virtual SxImageRgbaBytes* renderFullResolution (bool flag);
 
-    virtual bool rerendersPreviewAfterFullSizeRender() const    { return true; }
+    virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
 
     /** The completion message's work on the message thread (serial: the render's). */
     void previewRenderCompleted (int serial);
@@ -404,6 +413,9 @@ public:
     GenericAppDocument* getDocument() const noexcept;
     const SxUndo& getUndoHistory() const noexcept           { return undoHistory; }
 
+    /** The document without the window's part: what the batch and the tools run too. */
+    DocumentSession& getSession() noexcept                  { return session; }
+
     //==============================================================================
     // State read by the application object, the window and tests.
     juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
@@ -452,12 +464,16 @@ protected:
     bool batchMode = false;
     juce::File batchInput, batchOutput;
 
-    std::unique_ptr<SxImageRgbaBytes> fullSizeImage, workingImage;
-    SxImageRgbaBytes* previewResult = nullptr;          // owned by the layer that made it
-    SxImageRgbaBytes* fullSizeResult = nullptr;         // owned; lives during a save
-    juce::File currentFile;
-    float documentResolutionX = 72.0f, documentResolutionY = 72.0f;
-    juce::NamedValueSet imageProperties;
+    // The document lives in the session; these names refer to its state.
+    DocumentSession session;
+    std::unique_ptr<SxImageRgbaBytes>& fullSizeImage = session.fullSizeImage;
+    std::unique_ptr<SxImageRgbaBytes>& workingImage = session.workingImage;
+    SxImageRgbaBytes*& previewResult = session.previewResult;       // owned by the layer that made it
+    SxImageRgbaBytes*& fullSizeResult = session.fullSizeResult;     // owned; lives during a save
+    juce::File& currentFile = session.currentFile;
+    float& documentResolutionX = session.resolutionX;
+    float& documentResolutionY = session.resolutionY;
+    juce::NamedValueSet& imageProperties = session.imageProperties;
 
     juce::Component* documentView = nullptr;
     std::unique_ptr<SxActivityContainer> activityOverlay;
@@ -483,7 +499,7 @@ protected:
     std::vector<EffectGroup> effectGroups;
     int currentGroupIndex = 0;
 
-    std::unique_ptr<LayerManager> layerManager;
+    std::unique_ptr<LayerManager>& layerManager = session.layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
     // Preview rendering: the request kept while a render runs.
@@ -491,7 +507,7 @@ protected:
     SxRect pendingArea;
     int completedRenders = 0;
     juce::String lastDocumentError;
-    SxUndo undoHistory;
+    SxUndo& undoHistory = session.undoHistory;
 
     PresetManager* presetManager = nullptr;             ///< the style browser, a child
     juce::File chosenPresetFile;                        ///< the last preset chosen

@@ -49,18 +49,14 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
 
     // Read into temporaries: a photograph that cannot be read leaves the open
     // document, the settings, the title and the swap file as they were.
-    SxDocumentFiles::Photograph photograph;
     juce::String reason;
 
-    if (! SxDocumentFiles::readPhotograph (file, photograph, reason))
+    // The crop is forgotten with the photograph it was made on (once the crop exists).
+    if (! session.open (file, reason))
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;
     }
-
-    // The crop is forgotten with the photograph it was made on (once the crop exists).
-    fullSizeImage.reset (photograph.image.release());
-    workingImage.reset();
 
     if (auto* user = getUserSettings())
     {
@@ -69,14 +65,8 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
         user->setValue ("NeedsToLoadImagePath", juce::String());
     }
 
-    currentFile = file;
-    imageProperties = photograph.properties;
-
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->setName (file.getFileName());
-
-    documentResolutionX = photograph.resolutionX;
-    documentResolutionY = photograph.resolutionY;
 
     // The swap file keeps the unedited photograph for the crop. Its header holds 16-bit
     // sides: a larger photograph opens without one rather than keeping an old one. The
@@ -128,29 +118,14 @@ void GenericAppComponent::newProject (bool fresh)
         if (auto* user = getUserSettings())
             user->setValue ("freshProject", true);
 
-    const auto bounds = getPreviewBounds();
-    const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
-    auto* working = SxDocumentFiles::createWorkingImage (*fullSizeImage, previewBounds, usesBoxResample());
-
-    if (working == nullptr)
-        return;
-
     // The view must not keep showing an image that is about to go: the old working
     // image, or the effect's output, which the new source drops.
-    previewResult = nullptr;
-    showRenderedImage (working);
-    workingImage.reset (working);
+    if (session.makeWorkingImage (getPreviewBounds(), usesBoxResample(),
+                                  [this] (SxImageRgbaBytes* working) { showRenderedImage (working); }) == nullptr)
+        return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    auto* base = getBaseLayer();
-
-    if (base == nullptr)
-    {
-        base = new StaticImageLayer();
-        layerManager->addLayer (base);
-    }
-
-    base->sourceImage = workingImage.get();
+    session.attachBaseLayer();
 
     for (auto& group : effectGroups)
     {
@@ -217,14 +192,7 @@ void GenericAppComponent::selectEffect (int index, bool render)
             effect->releaseImages();
 
     toolSelected (nullptr);
-
-    layer->layerManager = layerManager.get();
-    layer->layerCallback = this;
-    layerManager->setEffectLayer (layer, false);
-
-    layerManager->selectLayer (layer, true);
-    layer->setNeedsRender (true);
-    layerManager->invalidateFrom (layer, render);
+    session.chooseStyle (*layer, this, render);
 
     if (hostType != 0)
         return;
@@ -279,8 +247,7 @@ void GenericAppComponent::saveUndoState()
     if (workingImage == nullptr || layerManager == nullptr)
         return;
 
-    undoHistory.push (isLayerMode() ? SxUndo::makeLayerSnapshot (*layerManager)
-                                    : SxUndo::makeEffectSnapshot (layerManager->getEffectLayer()));
+    session.pushUndoSnapshot (isLayerMode());
 
     if (auto* user = getUserSettings())
         SxUndo::noteSnapshotTaken (*user);

@@ -74,16 +74,15 @@ void GenericAppComponent::applyChosenPreset()
         return;
     }
 
-    const auto contents = PresetFile::readFile (chosenPresetFile);
+    juce::String reason;
 
-    if (! PresetFile::applyTo (*layer, contents))
+    if (! session.applyPreset (chosenPresetFile, reason))
     {
         // Nothing readable: the style stays as it was, with no snapshot and no render.
         hideActivityOverlay();
         return;
     }
 
-    layer->setNeedsRender (true);
     saveUndoState();
     requestRender (true, nullptr);
 }

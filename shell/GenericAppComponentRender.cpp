@@ -65,22 +65,9 @@ void RenderHiResActivityThread::run()
     renderFullSize (layerManager, owner, rerenderPreview);
 }
 
-void RenderHiResActivityThread::renderFullSize (LayerManager& manager, GenericAppComponent& owner, bool rerenderPreview)
+void RenderHiResActivityThread::renderFullSize (LayerManager&, GenericAppComponent& owner, bool rerenderPreview)
 {
-    owner.fullSizeResult = manager.render (nullptr, false, true);
-
-    auto* base = owner.getBaseLayer();
-    manager.endFullSizeRender (owner.workingImage.get(), base != nullptr ? base->sourceImage : nullptr);
-
-    if (rerenderPreview)
-    {
-        manager.fullSize = false;
-
-        if (base != nullptr)
-            base->sourceImage = owner.workingImage.get();
-
-        owner.previewResult = manager.render (nullptr, false, false);
-    }
+    owner.session.runFullSizeRender (rerenderPreview);
 }
 
 //==============================================================================
@@ -96,11 +83,7 @@ bool GenericAppComponent::isRenderRunning() const noexcept
 
 StaticImageLayer* GenericAppComponent::getBaseLayer() const
 {
-    if (layerManager == nullptr)
-        return nullptr;
-
-    const auto layers = layerManager->getLayers();
-    return layers.empty() ? nullptr : dynamic_cast<StaticImageLayer*> (layers.front());
+    return session.getBaseLayer();
 }
 
 void GenericAppComponent::requestRender (bool showOverlay, const SxRect* area)
@@ -146,6 +129,10 @@ void GenericAppComponent::startRenderThread (const SxRect& area)
     auto* thread = new RenderThread (*this, area, ++renderSerial);
     thread->completionMessage = new RenderPreviewCompleteMessage (thread, thread->serial);
     currentRenderThread = thread;
+
+    if (layerManager != nullptr)
+        layerManager->captureRenderSettings();
+
     thread->startThread();
 }
 
@@ -218,15 +205,7 @@ void GenericAppComponent::parametersChanged (bool showOverlay, const SxRect* are
 
 float GenericAppComponent::getRenderScale()
 {
-    if (fullSizeImage == nullptr)
-        return 1.0f;
-
-    auto* base = getBaseLayer();
-
-    if (base == nullptr || base->sourceImage == nullptr)
-        return 1.0f;
-
-    return (float) juce::jmax (base->sourceImage->width, base->sourceImage->height) / 1024.0f;
+    return session.getRenderScale();
 }
 
 void GenericAppComponent::applyRenderResult()
@@ -234,9 +213,7 @@ void GenericAppComponent::applyRenderResult()
     if (layerManager == nullptr)
         return;
 
-    layerManager->fullSize = false;
-    previewResult = layerManager->render (nullptr, false, false);
-    showRenderedImage (previewResult);
+    showRenderedImage (session.renderPreview());
 }
 
 void GenericAppComponent::renderRegion (const SxRect& area, bool flag)
@@ -293,19 +270,8 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
 
     repaintDocument();
 
-    layerManager->fullSize = true;
-    auto* effect = layerManager->getEffectLayer();
-    SxImageRgbaBytes* source = effect != nullptr ? effect->prepareFullSizeSource (fullSizeImage.get()) : fullSizeImage.get();
-
-    if (source == nullptr)
-        source = fullSizeImage.get();
-
-    base->sourceImage = source;
-    layerManager->beginFullSizeRender (workingImage.get(), source);
-
+    session.beginFullSizeRender();
     const bool rerender = rerendersPreviewAfterFullSizeRender() || isLayerMode();
-    if (fullSizeResult != nullptr)
-        std::exchange (fullSizeResult, nullptr)->release();
 
     // Batch mode has no window to hold the activity overlay: the render runs here.
     if (batchMode || documentView == nullptr || ! documentView->isShowing())
@@ -319,8 +285,7 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
         worker.runThread (5);
     }
 
-    if (source != fullSizeImage.get())
-        source->release();
+    auto* result = session.endFullSizeRender (rerender);
 
     if (view != nullptr)
         view->setSuspendToolPaint (false);
@@ -332,14 +297,9 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
 
         showRenderedImage (previewResult);
     }
-    else
-    {
-        layerManager->fullSize = false;
-        base->sourceImage = workingImage.get();
-    }
 
     renderBusy = false;
     renderFinished();
 
-    return std::exchange (fullSizeResult, nullptr);
+    return result;
 }

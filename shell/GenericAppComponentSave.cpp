@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "BatchRender.h"
 #include "SxDocumentFiles.h"
 
 #include "core/images/SxImage.h"
@@ -62,8 +63,6 @@ void GenericAppComponent::saveImage()
 
 bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File file)
 {
-    auto image = SxRetained<SxImageRgbaBytes>::adopt (result);
-
     if (file.getFileExtension().isEmpty())
     {
         const auto imagePath = getUserSettings() != nullptr ? getUserSettings()->getValue ("ImagePath", {}) : juce::String();
@@ -75,8 +74,7 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
-    const auto error = SxDocumentFiles::writeImage (std::move (image), file, documentResolutionX, documentResolutionY,
-                                                    imageProperties);
+    const auto error = session.save (result, file);
 
     if (error.isNotEmpty())
     {
@@ -92,43 +90,19 @@ void GenericAppComponent::runCommandLineRender()
 {
     suppressPreview = true;
 
-    // A name the save could not write is refused before anything is read or rendered.
-    juce::File output;
-    juce::String error;
-
-    if (! SxDocumentFiles::freeBatchOutputFile (batchOutput, batchInput, output, error))
-    {
-        reportDocumentError ("Cannot Save Image", "Could not save: " + error + ".");
-        return;
-    }
-
-    if (! batchOutput.getParentDirectory().isDirectory())
-    {
-        reportDocumentError ("Cannot Save Image", "Could not save: the folder "
-                             + batchOutput.getParentDirectory().getFullPathName().quoted() + " does not exist.");
-        return;
-    }
-
-    if (! openImageFile (batchInput, false))
-        return;
-
     if (isLayerMode())
         return;     // the layer mode's batch belongs to its own component
 
-    newProject (false);
-    refreshUI();
-    randomizeStyle();
+    // The batch runs on a session of its own: nothing of this component's window is
+    // needed to open, render and save.
+    std::vector<Layer*> styles;
 
-    auto* base = getBaseLayer();
+    if (const auto* group = getCurrentEffectGroup())
+        styles = group->effects;
 
-    if (base == nullptr || layerManager == nullptr)
-        return;
+    BatchRender batch (getProductAnswers(), styles, settings.get());
 
-    layerManager->fullSize = true;
-    base->sourceImage = fullSizeImage.get();
-
-    if (auto* effect = layerManager->getEffectLayer())
-        effect->beginFullSizeRender (workingImage.get(), fullSizeImage.get());
-
-    saveImage();
+    if (batch.run (batchInput, batchOutput) != 0)
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->setApplicationReturnValue (1);
 }

@@ -1,4 +1,5 @@
 #include "GenericApplication.h"
+#include "BatchRender.h"
 #include "OstrelleAppComponent.h"
 #include "SxWindowSizeRule.h"
 
@@ -75,15 +76,13 @@ void GenericApplication::initialise (const juce::String& line)
     // Every widget draws the embedded art, before the first component exists.
     SxUiImages::useResourceStore();
 
-    // The batch mode runs on machines without a display: no window, peer or desktop
-    // is made, only the main component that opens, renders and saves.
+    // The batch mode runs on machines without a display: no window, peer, desktop or
+    // main component is made; the batch render opens, renders and saves once the
+    // message loop runs.
     if (getBatchRequest().status == SxCommandLine::BatchRequest::Status::ready)
     {
-        batchComponent.reset (createMainComponent());
-        mainComponent = batchComponent.get();
-        mainComponent->initialise();
-        handleCommandLine (nullptr, commandLine);
-        (new InitializeCompleteMessage())->post();
+        batchSettings = std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (getProductAnswers().applicationName));
+        juce::MessageManager::callAsync ([this] { runBatch(); });
         return;
     }
 
@@ -132,11 +131,19 @@ void GenericApplication::shutdown()
             store->save();
     }
 
-    if (batchComponent != nullptr)
+    if (batchSettings != nullptr)
     {
-        mainComponent = nullptr;
-        batchComponent.reset();
+        batchSettings->save();
+        batchSettings.reset();
     }
+}
+
+void GenericApplication::runBatch()
+{
+    const auto& request = getBatchRequest();
+    BatchRender batch (getProductAnswers(), getEffectStyles(), batchSettings.get());
+    setApplicationReturnValue (batch.run (request.input, request.output));
+    quit();
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& line)
@@ -233,6 +240,11 @@ int GenericApplication::run (int argc, char* argv[], juce::JUCEApplicationBase* 
 GenericAppComponent* OstrelleApp::createMainComponent()
 {
     return new OstrelleAppComponent();
+}
+
+std::vector<Layer*> OstrelleApp::getEffectStyles() const
+{
+    return OstrelleAppComponent::getEffectStyles();
 }
 
 //==============================================================================

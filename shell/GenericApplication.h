@@ -1,12 +1,15 @@
 #pragma once
 
 #include "SxCommandLine.h"
+#include "SxProductAnswers.h"
+#include "SxSettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 #include <vector>
 
 class GenericAppComponent;
+class Layer;
 class QuorMainWindow;
 class SxSingleInstance;
 
@@ -42,6 +45,12 @@ public:
     /** The existing main component, or a new one. */
     virtual GenericAppComponent* createMainComponent();
 
+    /** The product's fixed answers, read where no main component exists (batch mode). */
+    virtual const SxProductAnswers& getProductAnswers() const   { return getFrameworkProductAnswers(); }
+
+    /** The product's effect styles (owned by the application), for the batch mode. */
+    virtual std::vector<Layer*> getEffectStyles() const         { return {}; }
+
     //==============================================================================
     /** The running application object, or null. */
     static GenericApplication* getApp() noexcept;
@@ -65,8 +74,11 @@ protected:
     std::unique_ptr<QuorMainWindow> mainWindow;
     GenericAppComponent* mainComponent = nullptr;
 
-    /** The main component of a batch run, which has no window to own it. */
-    std::unique_ptr<GenericAppComponent> batchComponent;
+    /** The settings of a batch run, which makes no main component. */
+    std::unique_ptr<SxSettingsStore> batchSettings;
+
+    /** Runs the batch request (BatchRender) and quits with its exit code. */
+    void runBatch();
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericApplication)
@@ -81,6 +93,8 @@ public:
 
     const juce::String getApplicationName() override        { return "Ostrelle"; }
     GenericAppComponent* createMainComponent() override;
+    const SxProductAnswers& getProductAnswers() const override  { return getOstrelleProductAnswers(); }
+    std::vector<Layer*> getEffectStyles() const override;
 };
 
 //==============================================================================

@@ -13,18 +13,22 @@ class OstrelleAppComponent  : public GenericAppComponentLayers
 public:
     OstrelleAppComponent() = default;
 
-    juce::String getApplicationName() const override    { return "Ostrelle"; }
-    juce::String getContentName() const override        { return "Ostrelle"; }
-    juce::String getHashtag() const override            { return "#OSTRELLE"; }
-    int getDefaultPresetsVersion() const override       { return 0x040B00; }
-    juce::String getBundleIdentifier() const override   { return "com.quorvant.ostrelle"; }
-    juce::String getInfoPageURL() const override        { return "https://www.quorvant.com/ostrelle.html"; }
+    /** The product's answers, which the overrides below read. */
+    static const SxProductAnswers& product() noexcept   { return getOstrelleProductAnswers(); }
+    const SxProductAnswers& getProductAnswers() const override  { return product(); }
+
+    juce::String getApplicationName() const override    { return product().applicationName; }
+    juce::String getContentName() const override        { return product().contentName; }
+    juce::String getHashtag() const override            { return product().hashtag; }
+    int getDefaultPresetsVersion() const override       { return product().defaultPresetsVersion; }
+    juce::String getBundleIdentifier() const override   { return product().bundleIdentifier; }
+    juce::String getInfoPageURL() const override        { return product().infoPageURL; }
     void registerEffects() override;
     void openInfoPage() override;
     void buildUI() override                             { GenericAppComponentLayers::buildUI(); }
 
     /** The notification feed. */
-    virtual juce::String getNotificationURL() const     { return "https://www.quorvant.com/notify/WinOS.quorNotification"; }
+    virtual juce::String getNotificationURL() const     { return product().notificationURL; }
 
     /** The effect styles, made and registered once per process: the layer-type
         registry and every stack refer to them until the process ends. */

@@ -1,8 +1,7 @@
 #include "PresetTexts.h"
 
 #include "core/util/SxRandom.h"
-
-#include <cstdio>
+#include "layers/styles/EffectStyleParameters.h"
 
 namespace presets
 {
@@ -12,26 +11,6 @@ namespace presets
         const char* const antique01Text =
             "0.7773109\n1\n0.5\n0.5\n0.25\n0.75\ngrunge-02.png\n125\n125\n125\n255\n170\n130\n0\n255\n"
             "0\n0\n0\n255\n1\n170\n130\n0\n255\n0.5\n";
-
-        juce::String decimal (float value)
-        {
-            char text[32];
-            std::snprintf (text, sizeof (text), "%.7g", (double) value);
-            return text;
-        }
-
-        void addColour (juce::StringArray& lines, uint32_t colour)
-        {
-            const auto p = SxPixel::fromWord (colour);
-
-            for (int channel : { (int) p.r, (int) p.g, (int) p.b, (int) p.a })
-                lines.add (juce::String (channel));
-        }
-
-        juce::String withExtension (const juce::String& name)
-        {
-            return name.isEmpty() ? juce::String() : name + ".png";
-        }
     }
 
     bool readPresetManifest (const juce::File& manifest, EffectStyleKind kind, int firstSeedIndex,
@@ -76,33 +55,9 @@ namespace presets
 
     juce::String legacyTextOf (const EffectStyle& style)
     {
-        const auto kind = style.getStyleKind();
-        juce::StringArray lines;
-
-        lines.add (decimal (style.strength));
-        lines.add ("1");                                    // paperStrength
-        lines.add (decimal (style.textureStrength));
-        lines.add (decimal (style.imageFadeOut));
-        lines.add ("0.25");                                 // outlineStrength
-        lines.add (decimal (style.imageFade));
-        lines.add (withExtension (style.backGroundFileName));
-        addColour (lines, style.ageColor);
-        lines.addArray ({ "170", "130", "0", "255" });      // read and discarded
-        addColour (lines, style.paperColor);
-
-        if (kind != EffectStyleKind::faded)
-            lines.add (juce::String (style.mergeStyle));
-
-        if (kind != EffectStyleKind::patinelle)
-        {
-            addColour (lines, style.paperAgeColor);
-            lines.add ("0.5");                              // paperAge
-        }
-
-        // Last: an empty border line leaves the text ending with a line break; a named
-        // border ends it without one (a final break would add an empty contrast line).
-        lines.add (withExtension (style.borderFileName));
-        return lines.joinIntoString ("\n");
+        // An empty border line leaves the text ending with a line break; a named border
+        // ends it without one (a final break would add an empty contrast line).
+        return writeStyleLegacyLines (style.getStyleKind(), style).joinIntoString ("\n");
     }
 
     juce::String makePresetText (const PresetEntry& entry)

@@ -246,6 +246,44 @@ void ValueNoise::updateOctaves() noexcept
             amplitude[i] /= sum;
 }
 
+namespace
+{
+    /** One octave's lattice cell and its four hashed corners, shared by noise2D and
+        turbulence2D. The cell index is f x truncated, one lower when signX is negative
+        (noise2D tests x, turbulence2D tests f x; the two differ only for f <= 0). */
+    struct NoiseCell
+    {
+        float tx, ty;
+        int h00, h10, h01, h11;
+    };
+
+    NoiseCell noiseCell (float fx, float fy, float signX, float signY, int s, float seed) noexcept
+    {
+        int xi = (int) fx, yi = (int) fy;
+
+        if (signX < 0.0f) --xi;
+        if (signY < 0.0f) --yi;
+
+        const int row0 = (int) ((float) noiseHash ((unsigned) s, (unsigned) yi) + seed);
+        const int row1 = (int) ((float) noiseHash ((unsigned) s, (unsigned) (yi + 1)) + seed);
+
+        return { fx - (float) xi, fy - (float) yi,
+                 noiseHash ((unsigned) row0, (unsigned) xi), noiseHash ((unsigned) row0, (unsigned) (xi + 1)),
+                 noiseHash ((unsigned) row1, (unsigned) xi), noiseHash ((unsigned) row1, (unsigned) (xi + 1)) };
+    }
+
+    /** The smoothstep-weighted blend of a cell's corners after each passed through toValue. */
+    template <typename ToValue>
+    float blendCell (const NoiseCell& c, ToValue toValue) noexcept
+    {
+        const float h00 = toValue (c.h00), h10 = toValue (c.h10), h01 = toValue (c.h01), h11 = toValue (c.h11);
+        const float sx = smoothstep (c.tx), sy = smoothstep (c.ty);
+        const float top = h00 + (h10 - h00) * sx;
+        const float bottom = h01 + (h11 - h01) * sx;
+        return top + (bottom - top) * sy;
+    }
+}
+
 float ValueNoise::noise2D (float x, float y) const noexcept
 {
     if (octaveCount < 1)
@@ -257,25 +295,8 @@ float ValueNoise::noise2D (float x, float y) const noexcept
     for (int i = 0; i < octaveCount; ++i)
     {
         const float f = octaveFrequency[i], w = amplitude[i];
-        const float fx = f * x, fy = f * y;
-        int xi = (int) fx, yi = (int) fy;
-
-        if (x < 0.0f) --xi;
-        if (y < 0.0f) --yi;
-
-        const float tx = fx - (float) xi, ty = fy - (float) yi;
-        const int row0 = (int) ((float) noiseHash ((unsigned) s, (unsigned) yi) + seed);
-        const int row1 = (int) ((float) noiseHash ((unsigned) s, (unsigned) (yi + 1)) + seed);
-
-        const float h00 = (float) noiseHash ((unsigned) row0, (unsigned) xi);
-        const float h10 = (float) noiseHash ((unsigned) row0, (unsigned) (xi + 1));
-        const float h01 = (float) noiseHash ((unsigned) row1, (unsigned) xi);
-        const float h11 = (float) noiseHash ((unsigned) row1, (unsigned) (xi + 1));
-
-        const float sx = smoothstep (tx), sy = smoothstep (ty);
-        const float top = h00 + (h10 - h00) * sx;
-        const float bottom = h01 + (h11 - h01) * sx;
-        const float value = top + (bottom - top) * sy;
+        const auto cell = noiseCell (f * x, f * y, x, y, s, seed);
+        const float value = blendCell (cell, [] (int h) { return (float) h; });
         sum = (int) (value * w + (float) sum);
     }
 
@@ -328,25 +349,8 @@ float ValueNoise::turbulence2D (float x, float y) const noexcept
     {
         const float f = octaveFrequency[i], w = amplitude[i];
         const float fx = f * x, fy = f * y;
-        int xi = (int) fx, yi = (int) fy;
-
-        if (fx < 0.0f) --xi;
-        if (fy < 0.0f) --yi;
-
-        const float tx = fx - (float) xi, ty = fy - (float) yi;
-        const int row0 = (int) ((float) noiseHash ((unsigned) s, (unsigned) yi) + seed);
-        const int row1 = (int) ((float) noiseHash ((unsigned) s, (unsigned) (yi + 1)) + seed);
-
-        const auto corner = [] (int h) { return (float) ((double) h / 65535.0); };
-        const float h00 = corner (noiseHash ((unsigned) row0, (unsigned) xi));
-        const float h10 = corner (noiseHash ((unsigned) row0, (unsigned) (xi + 1)));
-        const float h01 = corner (noiseHash ((unsigned) row1, (unsigned) xi));
-        const float h11 = corner (noiseHash ((unsigned) row1, (unsigned) (xi + 1)));
-
-        const float sx = smoothstep (tx), sy = smoothstep (ty);
-        const float top = h00 + (h10 - h00) * sx;
-        const float bottom = h01 + (h11 - h01) * sx;
-        const float v = top + (bottom - top) * sy;
+        const auto cell = noiseCell (fx, fy, fx, fy, s, seed);
+        const float v = blendCell (cell, [] (int h) { return (float) ((double) h / 65535.0); });
         sum += w * std::abs (2.0f * (v - 0.5f));
     }
 

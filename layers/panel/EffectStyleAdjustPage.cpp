@@ -1,6 +1,7 @@
 #include "EffectStyleAdjustPage.h"
 
 #include "layers/styles/EffectStyle.h"
+#include "layers/styles/EffectStyleParameters.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxLabelSegmentController.h"
@@ -17,35 +18,30 @@ namespace EffectStyleAdjustPage
 {
     namespace
     {
-        const char* const ageTooltip = "Change the image age and color.";
-        const char* const listTooltip = "Select an Overlay.";
         const char* const listBounds = "0, 0, left + parent.width, top + parent.height";
 
-        const Row mergeStyleRow { RowKind::segment, "mergeStyleSegment", "Texture Style",
-                                  "Controls how much the texture bleeds into the image.", nullptr };
-        const Row imageAgeRow { RowKind::colourSlider, "imageAgeSlider", "Image Age", ageTooltip, "Select a new color." };
-        const Row fadeOutRow { RowKind::slider, "fadeOutSlider", "Fade Out",
-                               "Controls how the edge of the image fades into the backgound. Move the slider to the right to fade more.", nullptr };
-        const Row imageStrengthRow { RowKind::slider, "imageStrengthSlider", "Image Strength",
-                                     "Controls how the image fades into the paper.", nullptr };
-        const Row enhanceRow { RowKind::slider, "imageEnhanceSlider", "Enhance Image",
-                               "Enhances the image by making it more vibrant and contrasted.", nullptr };
-        const Row textureRow { RowKind::slider, "textureStrengthSlider", "Texture Strength",
-                               "Controls how strong the texture is on the paper. Move the slider right for a stronger texture.", nullptr };
-        const Row overlayRow { RowKind::overlayList, "ovleryImageList", "Worn Paper", listTooltip, nullptr };
-        const Row borderRow { RowKind::borderList, "borderImageList", "Old Border", listTooltip, nullptr };
-
-        /** The float a slider row moves. */
-        float* boundFloat (EffectStyle& style, const juce::String& rowName)
+        /** The value a slider row moves, from the style's table. */
+        float* boundFloat (EffectStyle& style, const Row& row)
         {
-            if (rowName == "imageAgeSlider")         return &style.strength;
-            if (rowName == "paperAgeSlider")         return &style.paperAge;
-            if (rowName == "fadeOutSlider")          return &style.imageFadeOut;
-            if (rowName == "imageStrengthSlider")    return &style.imageFade;
-            if (rowName == "imageEnhanceSlider")     return &style.contrast;
-            if (rowName == "textureStrengthSlider")  return &style.textureStrength;
-            jassertfalse;
-            return nullptr;
+            const auto* p = findRowParameter (style.getStyleKind(), row.name);
+            jassert (p != nullptr && p->floatField != nullptr);
+            return p != nullptr && p->floatField != nullptr ? &(style.*(p->floatField)) : nullptr;
+        }
+
+        /** The colour a colour row (chip or border picker) writes, from the style's table. */
+        uint32_t* boundColour (EffectStyle& style, const Row& row)
+        {
+            const auto* p = findRowParameter (style.getStyleKind(), row.name, true);
+            jassert (p != nullptr && p->colourField != nullptr);
+            return p != nullptr && p->colourField != nullptr ? &(style.*(p->colourField)) : nullptr;
+        }
+
+        /** The choice a segment row writes, from the style's table. */
+        int32_t* boundChoice (EffectStyle& style, const Row& row)
+        {
+            const auto* p = findRowParameter (style.getStyleKind(), row.name);
+            jassert (p != nullptr && p->choiceField != nullptr);
+            return p != nullptr && p->choiceField != nullptr ? &(style.*(p->choiceField)) : nullptr;
         }
 
         void setTabButton (SxMainTabComponent& page)
@@ -74,7 +70,7 @@ namespace EffectStyleAdjustPage
         juce::Component* addSlider (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             auto* slider = new SxLabelSlider (row.name, nullptr, row.caption, false);
-            slider->setValuePointer (boundFloat (style, row.name));
+            slider->setValuePointer (boundFloat (style, row));
             slider->addListener (&style);
             slider->getSlider()->setTooltip (row.tooltip);
             page.addItemFullWidth (slider, false);
@@ -83,7 +79,7 @@ namespace EffectStyleAdjustPage
 
         juce::Component* addSegment (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
-            auto* segment = new SxLabelSegmentController (row.name, row.caption, &style.mergeStyle, false, false);
+            auto* segment = new SxLabelSegmentController (row.name, row.caption, boundChoice (style, row), false, false);
             segment->owner = &style;
             const auto* controller = page.getController();
             segment->setSize (controller != nullptr ? controller->getWidth() : page.getWidth(), 53);
@@ -99,9 +95,8 @@ namespace EffectStyleAdjustPage
 
         juce::Component* addColourSlider (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
-            auto* colour = juce::String (row.name) == "imageAgeSlider" ? &style.ageColor : &style.paperAgeColor;
-            auto* slider = new SxColorChipSelectionSlider (row.name, nullptr, row.caption, colour, false, false);
-            slider->setValuePointer (boundFloat (style, row.name));
+            auto* slider = new SxColorChipSelectionSlider (row.name, nullptr, row.caption, boundColour (style, row), false, false);
+            slider->setValuePointer (boundFloat (style, row));
             slider->addListener (&style);
             slider->getSlider()->setTooltip (row.tooltip);
             slider->mColorPicker->setTooltip (row.chipTooltip);
@@ -136,7 +131,7 @@ namespace EffectStyleAdjustPage
         juce::Component* addBorderList (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             auto* list = new SxLabelImageListWithColorPickerInImageList (row.name, row.caption, "Background Color",
-                                                                         &style.paperColor, EffectStyle::borderThumbnailGroup,
+                                                                         boundColour (style, row), EffectStyle::borderThumbnailGroup,
                                                                          "Old Border", false, false, listBounds);
             // The row ignores its name; it carries it here so the page can be searched by it.
             list->setName (row.name);
@@ -157,6 +152,7 @@ namespace EffectStyleAdjustPage
                 case RowKind::colourSlider:  return addColourSlider (style, page, row);
                 case RowKind::overlayList:   return addOverlayList (style, page, row);
                 case RowKind::borderList:    return addBorderList (style, page, row);
+                case RowKind::none:          break;
             }
 
             return nullptr;
@@ -190,26 +186,12 @@ namespace EffectStyleAdjustPage
     //==============================================================================
     std::vector<Row> getRows (const EffectStyle& style)
     {
-        switch (style.getStyleKind())
-        {
-            case EffectStyleKind::antique:
-                return { mergeStyleRow, imageAgeRow,
-                         { RowKind::colourSlider, "paperAgeSlider", "Paper Age", ageTooltip, "Select a new tint color." },
-                         fadeOutRow, imageStrengthRow, enhanceRow, textureRow, overlayRow, borderRow };
+        std::vector<Row> rows;
 
-            case EffectStyleKind::faded:
-                return { imageAgeRow,
-                         { RowKind::colourSlider, "paperAgeSlider", "Paper Age", "Controls the strength and tint of the paper",
-                           "Select a new tint color." },
-                         fadeOutRow, imageStrengthRow, enhanceRow, textureRow, overlayRow, borderRow };
+        for (const auto* p : getStyleRows (style.getStyleKind()))
+            rows.push_back ({ p->row.kind, p->row.name, p->row.caption, p->row.tooltip, p->row.chipTooltip });
 
-            case EffectStyleKind::patinelle:
-                break;
-        }
-
-        auto paperStrength = textureRow;
-        paperStrength.caption = "Paper Strength";
-        return { imageAgeRow, fadeOutRow, imageStrengthRow, enhanceRow, paperStrength, overlayRow, borderRow };
+        return rows;
     }
 
     void build (EffectStyle& style, SxMainTabComponent& page)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "layers/styles/EffectStyleParameters.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -18,15 +20,8 @@ class SxMainTabComponent;
 */
 namespace EffectStyleAdjustPage
 {
-    /** What one row of the page is made of. */
-    enum class RowKind
-    {
-        segment,        ///< SxLabelSegmentController bound to mergeStyle
-        colourSlider,   ///< SxColorChipSelectionSlider: a float and a colour
-        slider,         ///< SxLabelSlider bound to a float
-        overlayList,    ///< SxLabelImageList of the overlay thumbnails
-        borderList      ///< SxLabelImageListWithColorPickerInImageList of the border thumbnails
-    };
+    /** What one row of the page is made of (see StyleRowKind). */
+    using RowKind = StyleRowKind;
 
     /** One row as the style's table gives it. */
     struct Row
@@ -38,7 +33,7 @@ namespace EffectStyleAdjustPage
         const char* chipTooltip;    ///< colour sliders only
     };
 
-    /** The rows of the style's page, in order. */
+    /** The rows of the style's page, in order, from the style's table of settings. */
     std::vector<Row> getRows (const EffectStyle& style);
 
     /** Names the page "Adjust", gives it the adjust tab button and stacks the style's

@@ -4,6 +4,7 @@
 #include "core/resources/SxContentImageCache.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
+#include "EffectStyleParameters.h"
 #include "layers/panel/EffectStyleAdjustPage.h"
 
 #include <cmath>
@@ -54,37 +55,6 @@ namespace
         const auto names = getContentImageNames (group, false);
         return index >= 0 && index < (int) names.size() ? names[(size_t) index] : juce::String();
     }
-
-    const char* const channelSuffixes[] = { ".red", ".green", ".blue", ".alpha" };
-
-    void saveColour (SxPropertySet& set, const juce::String& key, uint32_t colour)
-    {
-        const auto p = SxPixel::fromWord (colour);
-        const int channels[] = { p.r, p.g, p.b, p.a };
-
-        for (int i = 0; i < 4; ++i)
-            set.setIntValue (key + channelSuffixes[i], channels[i]);
-    }
-
-    /** Missing keys read as 0; each channel keeps the low eight bits of its integer. */
-    uint32_t loadColour (const SxPropertySet& set, const juce::String& key)
-    {
-        uint8_t channels[4];
-
-        for (int i = 0; i < 4; ++i)
-            channels[i] = (uint8_t) (set.getIntValue (key + channelSuffixes[i], 0) & 0xff);
-
-        return sxPackColour (channels[3], channels[0], channels[1], channels[2]);
-    }
-
-    /** Missing keys read as 0; a value that is not finite reads as 0 and every value is
-        limited to 0..1, the range of the sliders (which holds every built-in and random
-        value), so stored text cannot steer a radius or an amount out of range. */
-    float loadUnitFloat (const SxPropertySet& set, const char* key)
-    {
-        const double v = set.getDoubleValue (key, 0.0);
-        return std::isfinite (v) ? (float) juce::jlimit (0.0, 1.0, v) : 0.0f;
-    }
 }
 
 //==============================================================================
@@ -111,10 +81,7 @@ uint32_t EffectStyle::paperTint (int index) noexcept
 
 juce::String EffectStyle::dropImageExtension (const juce::String& name)
 {
-    if (name.endsWithIgnoreCase (".jpg") || name.endsWithIgnoreCase (".png"))
-        return name.dropLastCharacters (4);
-
-    return name;
+    return dropStyleImageExtension (name);
 }
 
 void EffectStyle::dropContentImages()
@@ -128,30 +95,7 @@ void EffectStyle::resetSettings()
 {
     dropContentImages();
 
-    ageColor = sxPackColour (255, 125, 125, 125);
-
-    if (hasPaperAge())
-    {
-        paperAgeColor = sxPackColour (255, 170, 130, 0);
-        paperAge = 0.5f;
-        paperColor = opaqueWhite;
-    }
-    else
-    {
-        paperColor = sxPackColour (0, 255, 255, 255);
-    }
-
-    mergeStyle = 1;
-    strength = 0.5f;
-    imageFadeOut = 0.5f;
-    outlineStrength = 0.25f;
-    imageFade = 0.75f;
-    textureStrength = 0.5f;
-    paperStrength = 1.0f;
-    contrast = 0.0f;
-    backGroundFileName = "grunge-02";
-    borderFileName = {};
-
+    resetStyleParameters (kind, *this);
     randomize();
 }
 
@@ -276,55 +220,14 @@ void EffectStyle::saveSettings (SxPropertySet& set, const bool& asChildSets)
 {
     Layer::saveSettings (set, asChildSets);
 
-    if (backGroundFileName.isNotEmpty())
-        set.setStringValue ("backGroundFileName", backGroundFileName);
-
-    if (borderFileName.isNotEmpty())
-        set.setStringValue ("borderFileName", borderFileName);
-
-    saveColour (set, "ageColor", ageColor);
-
-    if (hasPaperAge())
-    {
-        saveColour (set, "paperAgeColor", paperAgeColor);
-        set.setFloatValue ("paperAge", paperAge);
-    }
-
-    saveColour (set, "paperColor", paperColor);
-    set.setFloatValue ("paperStrength", paperStrength);
-    set.setFloatValue ("textureStrength", textureStrength);
-    set.setFloatValue ("strength", strength);
-    set.setFloatValue ("imageFadeOut", imageFadeOut);
-    set.setFloatValue ("outlineStrength", outlineStrength);
-    set.setFloatValue ("imageFade", imageFade);
-    set.setIntValue ("mergeStyle", mergeStyle);
-    set.setFloatValue ("contrast", contrast);
+    saveStyleParameters (kind, *this, set);
 }
 
 void EffectStyle::loadSettings (const SxPropertySet& set, const bool& asChildSets)
 {
     dropContentImages();
 
-    backGroundFileName = dropImageExtension (set.getValue ("backGroundFileName", {}));
-    borderFileName = dropImageExtension (set.getValue ("borderFileName", {}));
-
-    ageColor = loadColour (set, "ageColor");
-
-    if (hasPaperAge())
-    {
-        paperAgeColor = loadColour (set, "paperAgeColor");
-        paperAge = loadUnitFloat (set, "paperAge");
-    }
-
-    paperColor = loadColour (set, "paperColor");
-    paperStrength = loadUnitFloat (set, "paperStrength");
-    textureStrength = loadUnitFloat (set, "textureStrength");
-    strength = loadUnitFloat (set, "strength");
-    imageFadeOut = loadUnitFloat (set, "imageFadeOut");
-    outlineStrength = loadUnitFloat (set, "outlineStrength");
-    imageFade = loadUnitFloat (set, "imageFade");
-    mergeStyle = set.getIntValue ("mergeStyle", 0);
-    contrast = loadUnitFloat (set, "contrast");
+    loadStyleParameters (kind, *this, set);
 
     updateControls();
     Layer::loadSettings (set, asChildSets);
@@ -396,7 +299,30 @@ void EffectStyle::render (RenderParams& params)
     sources.border = borderImage.get();
     sources.grain = grainImage.get();
 
-    renderEffectStyle (kind, *this, sources, *params.inputImage, *outputImage, params.scale);
+    renderEffectStyle (kind, takeRenderSettings(), sources, *params.inputImage, *outputImage, params.scale);
+}
+
+void EffectStyle::captureRenderSettings()
+{
+    const juce::SpinLock::ScopedLockType lock (renderSettingsLock);
+    renderSettings = *this;
+    renderSettingsCaptured = true;
+}
+
+EffectStyleSettings EffectStyle::takeRenderSettings()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (renderSettingsLock);
+
+        if (renderSettingsCaptured)
+        {
+            renderSettingsCaptured = false;
+            return renderSettings;
+        }
+    }
+
+    // A render nobody captured for runs on the thread that changes the settings.
+    return *this;
 }
 
 //==============================================================================

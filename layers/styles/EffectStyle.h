@@ -56,7 +56,11 @@ public:
     void beginFullSizeRender (SxImageRgbaBytes*, SxImageRgbaBytes*) override {}
     void endFullSizeRender (SxImageRgbaBytes*, SxImageRgbaBytes*) override {}
 
-    /** Runs the style's pipeline over params.inputImage into the output image. */
+    /** Keeps a copy of the settings for the next render. */
+    void captureRenderSettings() override;
+
+    /** Runs the style's pipeline over params.inputImage into the output image, with the
+        settings captured for it (or, when none were, a copy taken now). */
     void render (RenderParams& params) override;
 
     /** Loads whatever named content image is missing, and the grain at the output's size. */
@@ -122,6 +126,14 @@ protected:
 
 private:
     const EffectStyleKind kind;
+
+    // The settings captured for the next render; the lock guards them between the
+    // message thread and the render worker.
+    juce::SpinLock renderSettingsLock;
+    EffectStyleSettings renderSettings;
+    bool renderSettingsCaptured = false;
+
+    EffectStyleSettings takeRenderSettings();
 
     bool hasPaperAge() const noexcept                    { return kind != EffectStyleKind::patinelle; }
     void dropContentImages();

@@ -1,6 +1,5 @@
 #include "EffectStyle.h"
-
-#include <cmath>
+#include "EffectStyleParameters.h"
 
 /*
     The older preset form, one value per line, in which every factory preset is
@@ -18,106 +17,13 @@
 
     Antique and Faded keep their border and contrast when the text has no such line, so
     users' old 25-line texts keep the border set before; Patinelle always clears the
-    border first.
+    border first. The places are the legacy entries of the style tables
+    (EffectStyleParameters.cpp).
 */
-namespace
-{
-    struct LegacyLines
-    {
-        const juce::StringArray& lines;
-
-        int count() const noexcept                      { return lines.size(); }
-
-        /** The framework's string array answers an empty text beyond its end. */
-        const juce::String& text (int i) const          { return lines.getReference (i); }
-
-        /** A value that is not finite reads as 0, and every value is limited to 0..1,
-            the range of the sliders, as when settings are loaded. */
-        float unitFloat (int i) const
-        {
-            const double v = i < count() ? text (i).getDoubleValue() : 0.0;
-            return std::isfinite (v) ? (float) juce::jlimit (0.0, 1.0, v) : 0.0f;
-        }
-
-        int integer (int i) const                       { return i < count() ? text (i).getIntValue() : 0; }
-
-        /** Four lines from i on: red, green, blue, alpha, each keeping its low eight bits. */
-        uint32_t colour (int i) const
-        {
-            return sxPackColour ((uint8_t) (integer (i + 3) & 0xff), (uint8_t) (integer (i) & 0xff),
-                                 (uint8_t) (integer (i + 1) & 0xff), (uint8_t) (integer (i + 2) & 0xff));
-        }
-
-        juce::String name (int i) const
-        {
-            return i < count() ? EffectStyle::dropImageExtension (text (i)) : juce::String();
-        }
-    };
-}
-
 void EffectStyle::loadLegacySettings (const juce::StringArray& lineList)
 {
-    const LegacyLines lines { lineList };
-    const int n = lines.count();
-
     dropContentImages();
-
-    strength = lines.unitFloat (0);
-    paperStrength = lines.unitFloat (1);
-    textureStrength = lines.unitFloat (2);
-    imageFadeOut = lines.unitFloat (3);
-    outlineStrength = lines.unitFloat (4);
-    imageFade = lines.unitFloat (5);
-    backGroundFileName = lines.name (6);
-    ageColor = lines.colour (7);
-
-    int borderLine = 0;
-
-    if (kind == EffectStyleKind::patinelle)
-    {
-        int b = 15;
-        mergeStyle = 0;
-
-        if (n >= 16)
-        {
-            paperColor = lines.colour (15);
-            b = 19;
-
-            if (n >= 20)
-            {
-                mergeStyle = lines.integer (19);
-                b = 20;
-            }
-        }
-
-        borderFileName = {};
-        borderLine = b;
-    }
-    else
-    {
-        int b = 15;
-
-        if (n >= 16)
-        {
-            paperColor = lines.colour (15);
-            b = 19;
-        }
-
-        if (kind == EffectStyleKind::antique)
-            mergeStyle = lines.integer (b++);
-
-        paperAgeColor = lines.colour (b);
-        paperAge = lines.unitFloat (b + 4);
-        borderLine = b + 5;
-    }
-
-    if (borderLine < n)
-    {
-        borderFileName = lines.name (borderLine);
-
-        if (borderLine + 1 < n)
-            contrast = lines.unitFloat (borderLine + 1);
-    }
+    loadStyleLegacyLines (kind, *this, lineList);
 
     if (kind != EffectStyleKind::patinelle || ! tabComponents.empty())
         updateControls();

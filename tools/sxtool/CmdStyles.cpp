@@ -6,7 +6,7 @@
 #include "filters/SxRowBands.h"
 #include "layers/FactoryPresets.h"
 #include "layers/styles/EffectStyle.h"
-#include "layers/styles/StyleRenderSession.h"
+#include "shell/BatchRender.h"
 
 namespace sxtool
 {
@@ -192,7 +192,8 @@ namespace sxtool
             if (style == nullptr)
                 return fail (error);
 
-            StyleRenderSession session (*style);
+            // The batch mode's own steps: open, style, full-size render, save.
+            BatchRender batch (getOstrelleProductAnswers(), {}, nullptr);
 
             for (const auto& job : jobs)
             {
@@ -202,28 +203,32 @@ namespace sxtool
                 if (job.legacyFile.isNotEmpty() && ! applyLegacyFile (*style, job.legacyFile, error))
                     return fail (error);
 
-                auto photo = loadImage (job.input);
+                const juce::File input (juce::File::getCurrentWorkingDirectory().getChildFile (job.input));
+                const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (job.output));
 
-                if (photo == nullptr || photo->isNull())
-                    return fail ("cannot read image '" + job.input + "'");
+                if (! batch.open (input, error))
+                    return fail (error);
 
-                const float scale = options.scale > 0.0f ? options.scale
-                                                         : (float) std::max (photo->width, photo->height) / 1024.0f;
+                batch.useStyle (*style);
+                batch.getSession().setRenderScaleOverride (options.scale);
 
                 if (options.seeded)
                     seedRandomFloat (options.seed);
 
-                SxRetained<SxImageRgbaBytes> result;
-                timed ([&] { result = session.render (photo.get(), scale); });
+                SxImageRgbaBytes* result = nullptr;
+                timed ([&] { result = batch.render(); });
 
                 if (result == nullptr)
                     return fail ("nothing rendered for '" + job.input + "'");
 
-                if (! saveImage (*result, job.output))
-                    return fail ("cannot write '" + job.output + "'");
+                const int width = result->width, height = result->height;
+                error = batch.save (result, output);
 
-                print ("width", juce::String (result->width));
-                print ("height", juce::String (result->height));
+                if (error.isNotEmpty())
+                    return fail ("cannot write '" + job.output + "': " + error);
+
+                print ("width", juce::String (width));
+                print ("height", juce::String (height));
             }
 
             return 0;

@@ -1,0 +1,237 @@
+#include "BatchRender.h"
+#include "SxDocumentFiles.h"
+#include "SxSettingsStore.h"
+
+#include "core/images/SxImage.h"
+#include "core/util/SxAppHost.h"
+#include "core/util/SxUtilities.h"
+#include "layers/FactoryPresets.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+    /** The product's names for the lower libraries while no main component answers. */
+    class ProductHost  : public SxAppHost
+    {
+    public:
+        explicit ProductHost (const SxProductAnswers& p) : product (p)
+        {
+            if (SxAppHost::getInstance() == nullptr)
+            {
+                SxAppHost::setInstance (this);
+                registered = true;
+            }
+        }
+
+        ~ProductHost() override
+        {
+            if (registered && SxAppHost::getInstance() == this)
+                SxAppHost::setInstance (nullptr);
+        }
+
+        juce::String getApplicationName() const override     { return product.applicationName; }
+        juce::String getContentName() const override         { return product.contentName; }
+
+    private:
+        const SxProductAnswers& product;
+        bool registered = false;
+    };
+}
+
+//==============================================================================
+BatchRender::BatchRender (const SxProductAnswers& p, std::vector<Layer*> s, SxSettingsStore* store)
+    : product (p), styles (std::move (s)), settings (store)
+{
+    session.createLayerManager (nullptr, true);
+}
+
+BatchRender::~BatchRender()
+{
+    // The style belongs to the application or the caller: the stack lets go of it.
+    if (auto* style = session.layerManager->getEffectLayer())
+    {
+        session.layerManager->detachLayer (style);
+        style->layerManager = nullptr;
+    }
+}
+
+juce::PropertiesFile* BatchRender::getUserSettings() const
+{
+    return settings != nullptr ? &settings->getUserSettings() : nullptr;
+}
+
+void BatchRender::noteSnapshot()
+{
+    session.pushUndoSnapshot (false);
+
+    if (auto* user = getUserSettings())
+        SxUndo::noteSnapshotTaken (*user);
+}
+
+void BatchRender::installFactoryPresetsWhereNeeded()
+{
+    auto* user = getUserSettings();
+
+    if (user == nullptr)
+        return;
+
+    const int lastRun = user->getIntValue ("lastVersionNumber", 0);
+    user->setValue ("lastVersionNumber", product.runningVersion);
+
+    // A folder with the user's presets is left alone unless this version brings new
+    // factory presets; the check lists the folder and reads nothing else.
+    if (product.defaultPresetsVersion == -1)
+        return;
+
+    for (auto* style : styles)
+        installFactoryPresetsAtStartUp (*style, lastRun, product.runningVersion);
+}
+
+//==============================================================================
+bool BatchRender::open (const juce::File& input, juce::String& error)
+{
+    juce::String reason;
+
+    if (! session.open (input, reason))
+    {
+        error = SxDocumentFiles::openErrorMessage (input, reason);
+        return false;
+    }
+
+    if (auto* user = getUserSettings())
+    {
+        user->setValue ("ImagePath", input.getFullPathName());
+        SxUndo::noteDocumentOpened (*user);
+        user->setValue ("NeedsToLoadImagePath", juce::String());
+    }
+
+    if (session.makeWorkingImage (product.previewBounds, product.usesBoxResample) == nullptr)
+    {
+        error = SxDocumentFiles::openErrorMessage (input, "the working image could not be made");
+        return false;
+    }
+
+    session.attachBaseLayer();
+
+    for (auto* style : styles)
+        style->sourceImageChanged (session.workingImage.get(), false);
+
+    // A style of the caller's own is told of the new photograph too.
+    if (auto* current = session.layerManager->getEffectLayer())
+        if (std::find (styles.begin(), styles.end(), current) == styles.end())
+            current->sourceImageChanged (session.workingImage.get(), false);
+
+    if (session.layerManager->getEffectLayer() == nullptr && ! styles.empty())
+        useStyle (*styles.front());
+
+    session.undoHistory.reset();
+    noteSnapshot();
+    return true;
+}
+
+void BatchRender::useStyle (Layer& style)
+{
+    if (session.layerManager->getEffectLayer() == &style)
+        return;
+
+    // The outputs of the styles go with the style that leaves.
+    for (auto* s : styles)
+        s->releaseImages();
+
+    if (std::find (styles.begin(), styles.end(), &style) == styles.end())
+        style.sourceImageChanged (session.workingImage.get(), false);
+
+    session.chooseStyle (style, nullptr, false);
+}
+
+Layer* BatchRender::chooseStyle (int index, bool randomize)
+{
+    if (styles.empty())
+        return nullptr;
+
+    auto* style = styles[(size_t) (index >= 0 && index < (int) styles.size() ? index : 0)];
+    useStyle (*style);
+
+    if (randomize)
+    {
+        session.layerManager->randomizeAllLayers();
+        session.layerManager->setAllNeedRender();
+        noteSnapshot();
+    }
+
+    return style;
+}
+
+SxImageRgbaBytes* BatchRender::render()
+{
+    return session.renderFullSize (false);
+}
+
+juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file)
+{
+    auto* user = getUserSettings();
+
+    if (user != nullptr && ! user->getBoolValue ("useImageLocation", true))
+        user->setValue ("ImagePath", file.getFullPathName());
+
+    return session.save (result, file);
+}
+
+//==============================================================================
+int BatchRender::run (const juce::File& input, const juce::File& output)
+{
+    const ProductHost host (product);
+    installFactoryPresetsWhereNeeded();
+
+    const auto fail = [this] (const juce::String& message)
+    {
+        std::cerr << product.applicationName << ": " << message << std::endl;
+
+        if (settings != nullptr)
+            settings->save();
+
+        return 1;
+    };
+
+    // A name the save could not write is refused before anything is read or rendered.
+    juce::File target;
+    juce::String error;
+
+    if (! SxDocumentFiles::freeBatchOutputFile (output, input, target, error))
+        return fail ("Could not save: " + error + ".");
+
+    if (! output.getParentDirectory().isDirectory())
+        return fail ("Could not save: the folder " + output.getParentDirectory().getFullPathName().quoted()
+                     + " does not exist.");
+
+    if (! open (input, error))
+        return fail (error);
+
+    juce::Random random;    // seeded from the clock
+    chooseStyle (random.nextInt ((int) juce::jmax ((size_t) 1, styles.size())), true);
+    startTimingB();
+
+    // The next free name is taken when the render starts, as the window's save does.
+    if (! SxDocumentFiles::freeBatchOutputFile (output, input, target, error))
+        return fail ("Could not save: " + error + ".");
+
+    auto* result = render();
+    logTimingB ("Render Complete");
+
+    if (result == nullptr)
+        return fail ("Could not save: the image could not be rendered.");
+
+    error = save (result, target);
+
+    if (error.isNotEmpty())
+        return fail ("Could not save " + target.getFileName().quoted() + ": " + error + ".");
+
+    if (settings != nullptr)
+        settings->save();
+
+    return 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DocumentSession.h"
+#include "SxProductAnswers.h"
+
+#include <vector>
+
+class Layer;
+class SxSettingsStore;
+
+//==============================================================================
+/**
+    Open, style, render, save without a window: the batch mode (`-r in,out`) and
+    sxtool's render run this over one DocumentSession. No component, effect panel or
+    thumbnail is made.
+
+    The batch steps keep what the window's batch did with the user's settings (the
+    opened photograph's path, the fresh-project notes and the last-run version), and
+    install the factory presets of a style only when its folder needs them.
+*/
+class BatchRender
+{
+public:
+    /** styles: the product's effect styles (owned by the application), in order;
+        settings: the user's store, or null to touch no settings. */
+    BatchRender (const SxProductAnswers& product, std::vector<Layer*> styles, SxSettingsStore* settings);
+    ~BatchRender();
+
+    /** The whole batch request: the output name checked before anything is read, the
+        photograph opened, a random style with random settings, the full-size render and
+        the save to the next free output name. 0 on success; otherwise one line on
+        stderr and 1. */
+    int run (const juce::File& input, const juce::File& output);
+
+    //==============================================================================
+    // The steps, for callers that choose the style themselves.
+
+    /** Opens the photograph and builds its working image; false with the message. */
+    bool open (const juce::File& input, juce::String& error);
+
+    /** Makes the style the document's style. It stays the caller's: it must outlive
+        this object, which only detaches it. */
+    void useStyle (Layer& style);
+
+    /** The style at that index of the styles (0 when outside), with the settings
+        drawn anew when randomize is set. */
+    Layer* chooseStyle (int index, bool randomize);
+
+    /** Renders at full size (the preview is not rendered again); the caller releases
+        the result. Null when nothing could be rendered. */
+    SxImageRgbaBytes* render();
+
+    /** Writes the result (taken over); an empty text on success, else the reason. */
+    juce::String save (SxImageRgbaBytes* result, const juce::File& file);
+
+    DocumentSession& getSession() noexcept                 { return session; }
+
+private:
+    const SxProductAnswers& product;
+    std::vector<Layer*> styles;
+    SxSettingsStore* settings;
+    DocumentSession session;
+
+    juce::PropertiesFile* getUserSettings() const;
+    void noteSnapshot();
+    void installFactoryPresetsWhereNeeded();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BatchRender)
+};

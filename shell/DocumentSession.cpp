@@ -1,0 +1,253 @@
+#include "DocumentSession.h"
+#include "SxDocumentFiles.h"
+
+#include "core/images/SxImage.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "layers/PresetFile.h"
+#include "layers/StaticImageLayer.h"
+
+#include <utility>
+
+//==============================================================================
+DocumentSession::DocumentSession() = default;
+
+DocumentSession::~DocumentSession()
+{
+    if (fullSizeResult != nullptr)
+        std::exchange (fullSizeResult, nullptr)->release();
+
+    // The styles belong to the application: the stack only detaches them.
+    layerManager.reset();
+}
+
+LayerManager& DocumentSession::createLayerManager (LayerManagerCallback* host, bool singleEffectMode)
+{
+    layerManager = std::make_unique<LayerManager>();
+    layerManager->callback = host != nullptr ? host : this;
+    layerManager->setSingleEffectMode (singleEffectMode);
+    return *layerManager;
+}
+
+//==============================================================================
+bool DocumentSession::open (const juce::File& file, juce::String& reason)
+{
+    // Read into temporaries: a photograph that cannot be read leaves the document as it was.
+    SxDocumentFiles::Photograph photograph;
+
+    if (! SxDocumentFiles::readPhotograph (file, photograph, reason))
+        return false;
+
+    fullSizeImage.reset (photograph.image.release());
+    workingImage.reset();
+    currentFile = file;
+    imageProperties = photograph.properties;
+    resolutionX = photograph.resolutionX;
+    resolutionY = photograph.resolutionY;
+
+    listeners.call ([this] (Listener& l) { l.documentOpened (*this); });
+    return true;
+}
+
+SxImageRgbaBytes* DocumentSession::makeWorkingImage (juce::Rectangle<int> bounds, bool boxResample,
+                                                     const std::function<void (SxImageRgbaBytes*)>& showFirst)
+{
+    if (fullSizeImage == nullptr)
+        return nullptr;
+
+    const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
+    auto* working = SxDocumentFiles::createWorkingImage (*fullSizeImage, previewBounds, boxResample);
+
+    if (working == nullptr)
+        return nullptr;
+
+    // The effect's output goes with the source it was made from.
+    previewResult = nullptr;
+
+    if (showFirst)
+        showFirst (working);
+
+    workingImage.reset (working);
+    return working;
+}
+
+StaticImageLayer* DocumentSession::getBaseLayer() const
+{
+    if (layerManager == nullptr)
+        return nullptr;
+
+    const auto layers = layerManager->getLayers();
+    return layers.empty() ? nullptr : dynamic_cast<StaticImageLayer*> (layers.front());
+}
+
+StaticImageLayer* DocumentSession::attachBaseLayer()
+{
+    if (layerManager == nullptr)
+        return nullptr;
+
+    auto* base = getBaseLayer();
+
+    if (base == nullptr)
+    {
+        base = new StaticImageLayer();
+        layerManager->addLayer (base);
+    }
+
+    base->sourceImage = workingImage.get();
+    return base;
+}
+
+void DocumentSession::chooseStyle (Layer& style, LayerCallback* host, bool requestRender)
+{
+    if (layerManager == nullptr)
+        return;
+
+    style.layerManager = layerManager.get();
+    style.layerCallback = host;
+    layerManager->setEffectLayer (&style, false);
+
+    layerManager->selectLayer (&style, true);
+    style.setNeedsRender (true);
+    layerManager->invalidateFrom (&style, requestRender);
+}
+
+bool DocumentSession::applyPreset (const juce::File& file, juce::String& reason)
+{
+    auto* layer = layerManager != nullptr ? layerManager->getEffectLayer() : nullptr;
+
+    if (layer == nullptr)
+    {
+        reason = "no style is chosen";
+        return false;
+    }
+
+    if (PresetFile::isTooLarge (file))
+    {
+        reason = "the preset is larger than 64 MB";
+        return false;
+    }
+
+    if (! PresetFile::applyTo (*layer, PresetFile::readFile (file)))
+    {
+        reason = "the preset holds no settings";
+        return false;
+    }
+
+    layer->setNeedsRender (true);
+    return true;
+}
+
+//==============================================================================
+void DocumentSession::pushUndoSnapshot (bool layerMode)
+{
+    if (layerManager == nullptr)
+        return;
+
+    undoHistory.push (layerMode ? SxUndo::makeLayerSnapshot (*layerManager)
+                                : SxUndo::makeEffectSnapshot (layerManager->getEffectLayer()));
+}
+
+//==============================================================================
+SxImageRgbaBytes* DocumentSession::renderPreview (const SxRect* area, bool regionFlag)
+{
+    if (layerManager == nullptr)
+        return nullptr;
+
+    layerManager->fullSize = false;
+    previewResult = layerManager->render (area, regionFlag, false);
+    listeners.call ([this] (Listener& l) { l.renderFinished (*this, previewResult, false); });
+    return previewResult;
+}
+
+bool DocumentSession::beginFullSizeRender()
+{
+    auto* base = getBaseLayer();
+
+    if (layerManager == nullptr || base == nullptr || fullSizeImage == nullptr || workingImage == nullptr)
+        return false;
+
+    layerManager->fullSize = true;
+    auto* effect = layerManager->getEffectLayer();
+    fullSizeSource = effect != nullptr ? effect->prepareFullSizeSource (fullSizeImage.get()) : fullSizeImage.get();
+
+    if (fullSizeSource == nullptr)
+        fullSizeSource = fullSizeImage.get();
+
+    base->sourceImage = fullSizeSource;
+    layerManager->beginFullSizeRender (workingImage.get(), fullSizeSource);
+
+    if (fullSizeResult != nullptr)
+        std::exchange (fullSizeResult, nullptr)->release();
+
+    layerManager->captureRenderSettings();
+    return true;
+}
+
+void DocumentSession::runFullSizeRender (bool rerenderPreview)
+{
+    fullSizeResult = layerManager->render (nullptr, false, true);
+
+    auto* base = getBaseLayer();
+    layerManager->endFullSizeRender (workingImage.get(), base != nullptr ? base->sourceImage : nullptr);
+
+    if (rerenderPreview)
+    {
+        layerManager->fullSize = false;
+
+        if (base != nullptr)
+            base->sourceImage = workingImage.get();
+
+        previewResult = layerManager->render (nullptr, false, false);
+    }
+}
+
+SxImageRgbaBytes* DocumentSession::endFullSizeRender (bool rerenderPreview)
+{
+    if (fullSizeSource != nullptr && fullSizeSource != fullSizeImage.get())
+        fullSizeSource->release();
+
+    fullSizeSource = nullptr;
+
+    if (! rerenderPreview && layerManager != nullptr)
+    {
+        layerManager->fullSize = false;
+
+        if (auto* base = getBaseLayer())
+            base->sourceImage = workingImage.get();
+    }
+
+    auto* result = std::exchange (fullSizeResult, nullptr);
+    listeners.call ([this, result] (Listener& l) { l.renderFinished (*this, result, true); });
+    return result;
+}
+
+SxImageRgbaBytes* DocumentSession::renderFullSize (bool rerenderPreview)
+{
+    if (! beginFullSizeRender())
+        return nullptr;
+
+    runFullSizeRender (rerenderPreview);
+    return endFullSizeRender (rerenderPreview);
+}
+
+juce::String DocumentSession::save (SxImageRgbaBytes* result, const juce::File& file)
+{
+    auto image = SxRetained<SxImageRgbaBytes>::adopt (result);
+    return SxDocumentFiles::writeImage (std::move (image), file, resolutionX, resolutionY, imageProperties);
+}
+
+float DocumentSession::getRenderScale()
+{
+    if (scaleOverride > 0.0f)
+        return scaleOverride;
+
+    if (fullSizeImage == nullptr)
+        return 1.0f;
+
+    auto* base = getBaseLayer();
+
+    if (base == nullptr || base->sourceImage == nullptr)
+        return 1.0f;
+
+    return (float) juce::jmax (base->sourceImage->width, base->sourceImage->height) / 1024.0f;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include "SxUndo.h"
+#include "layers/LayerCallbacks.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <functional>
+#include <memory>
+
+class Layer;
+class LayerManager;
+class StaticImageLayer;
+class SxImageRgbaBytes;
+
+//==============================================================================
+/**
+    One open document without any component: the photograph at full size and its
+    working (preview-size) image, where it came from, the layer stack over it, the undo
+    history, and the renders and the save. The main component owns one and adds the
+    window's part (panels, overlay, worker threads, choosers); the batch render and
+    sxtool's render run one on their own.
+
+    The stack's host (LayerManagerCallback) is the main component when there is one;
+    on its own the session answers the render scale itself and schedules nothing.
+
+    Everything runs on the calling thread except runFullSizeRender, which a caller may
+    hand to a worker between beginFullSizeRender and endFullSizeRender.
+*/
+class DocumentSession  : private LayerManagerCallback
+{
+public:
+    /** What a session tells whoever follows it. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A photograph was opened (the working image is not made yet). */
+        virtual void documentOpened (DocumentSession&) {}
+
+        /** A render finished; image: the result (a preview, or the full-size one). */
+        virtual void renderFinished (DocumentSession&, SxImageRgbaBytes* image, bool fullSize)   { juce::ignoreUnused (image, fullSize); }
+    };
+
+    DocumentSession();
+    ~DocumentSession() override;
+
+    void addListener (Listener* listener)                  { listeners.add (listener); }
+    void removeListener (Listener* listener)               { listeners.remove (listener); }
+
+    //==============================================================================
+    /** Makes the layer stack (replacing any): host is its callback, or null for the
+        session's own answers. */
+    LayerManager& createLayerManager (LayerManagerCallback* host, bool singleEffectMode);
+
+    /** Reads the photograph into temporaries; on success it becomes the full-size image
+        (the working image is dropped until makeWorkingImage) and the file, resolution and
+        properties are the document's. False with the reader's reason otherwise, the
+        document as it was. */
+    bool open (const juce::File& file, juce::String& reason);
+
+    /** Builds the working image from the full-size one within the preview bounds
+        (inclusive edges, SxProductAnswers::previewBounds). The session owns it.
+        showFirst, when given, is handed the new image before the old one goes, so a view
+        never holds a deleted one. Null (nothing changed) without a photograph. */
+    SxImageRgbaBytes* makeWorkingImage (juce::Rectangle<int> previewBounds, bool boxResample,
+                                        const std::function<void (SxImageRgbaBytes*)>& showFirst = nullptr);
+
+    /** The base layer with the working image, made on first use (null without a stack). */
+    StaticImageLayer* attachBaseLayer();
+
+    /** The stack's first layer when it is the photograph's base layer, else null. */
+    StaticImageLayer* getBaseLayer() const;
+
+    /** Makes the style the effect layer above the base (single-effect stack): released
+        images, selected, marked for a render; host becomes its layer callback. */
+    void chooseStyle (Layer& style, LayerCallback* host, bool requestRender);
+
+    /** Loads a preset file (XML property set, or one value per line) into the effect
+        layer. False with a reason when the file gives nothing; the style as it was. */
+    bool applyPreset (const juce::File& file, juce::String& reason);
+
+    //==============================================================================
+    /** Pushes a snapshot of the effect (or, in layer mode, the stack) onto the history. */
+    void pushUndoSnapshot (bool layerMode);
+
+    //==============================================================================
+    /** Renders the working image's stack on the calling thread (area null: all); the
+        result belongs to its layer and becomes the preview result. */
+    SxImageRgbaBytes* renderPreview (const SxRect* area = nullptr, bool regionFlag = false);
+
+    /** Steps of a full-size render: begin switches the stack to the full-size source
+        (false when nothing is open); run renders it (on any one thread) and, with
+        rerenderPreview, renders the preview again; end puts the working image back and
+        hands over the result (the caller releases it), null when nothing was made. */
+    bool beginFullSizeRender();
+    void runFullSizeRender (bool rerenderPreview);
+    SxImageRgbaBytes* endFullSizeRender (bool rerenderPreview);
+
+    /** The three steps on the calling thread. */
+    SxImageRgbaBytes* renderFullSize (bool rerenderPreview);
+
+    /** Writes a full-size result (taken over) with the document's resolution and
+        properties; an empty text on success, else the reason. */
+    juce::String save (SxImageRgbaBytes* result, const juce::File& file);
+
+    /** 1 without a full-size photograph; otherwise the base layer's current image's
+        longer side / 1024, or the override when one is set (above 0). */
+    float getRenderScale() override;
+    void setRenderScaleOverride (float scale) noexcept     { scaleOverride = scale; }
+
+    //==============================================================================
+    // The document's state. The main component's own members of these names refer
+    // to them.
+    std::unique_ptr<SxImageRgbaBytes> fullSizeImage, workingImage;
+    SxImageRgbaBytes* previewResult = nullptr;          ///< owned by the layer that made it
+    SxImageRgbaBytes* fullSizeResult = nullptr;         ///< owned; lives during a save
+    juce::File currentFile;
+    float resolutionX = 72.0f, resolutionY = 72.0f;
+    juce::NamedValueSet imageProperties;
+    std::unique_ptr<LayerManager> layerManager;
+    SxUndo undoHistory;
+
+private:
+    juce::ListenerList<Listener> listeners;
+    SxImageRgbaBytes* fullSizeSource = nullptr;
+    float scaleOverride = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DocumentSession)
+};
