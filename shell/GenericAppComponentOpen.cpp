@@ -1,6 +1,7 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
+#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -51,8 +52,11 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     // document, the settings, the title and the swap file as they were.
     SxDocumentFiles::Photograph photograph;
     juce::String reason;
+    bool read = false;
 
-    if (! SxDocumentFiles::readPhotograph (file, photograph, reason))
+    runFileActivity (*this, "Opening...", [&] { read = SxDocumentFiles::readPhotograph (file, photograph, reason); });
+
+    if (! read)
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;

@@ -1,5 +1,6 @@
 #include "GenericAppComponent.h"
 #include "SxDocumentFiles.h"
+#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -75,8 +76,13 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
-    const auto error = SxDocumentFiles::writeImage (std::move (image), file, documentResolutionX, documentResolutionY,
-                                                    imageProperties);
+    juce::String error;
+
+    runFileActivity (*this, "Saving...", [&]
+    {
+        error = SxDocumentFiles::writeImage (std::move (image), file, documentResolutionX, documentResolutionY,
+                                             imageProperties);
+    });
 
     if (error.isNotEmpty())
     {
