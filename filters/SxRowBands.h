@@ -1,25 +1,4 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
-/**
-    Splits the rows of an image operation into bands that run on several threads.
-
-    Only operations whose result does not depend on where a band starts use it
-    (every row computed from its own inputs, or from sums that are exact), so the
-    output is byte for byte the same whatever the number of threads.
-*/
-
-/** Sets how many threads the band-splitting filters may use; 0 (the default) means
-    one per processor, 1 keeps everything on the calling thread. */
-void setFilterThreadCount (int count) noexcept;
-
-/** The thread count in force (at least 1). */
-int getFilterThreadCount() noexcept;
-
-/** Calls fn (firstRow, endRow) over [0, rows) in contiguous bands: the last band on the
-    calling thread, the others on short-lived workers, and returns when all are done.
-    Work below about a quarter of a million pixels a band stays on the calling thread, where
-    starting threads would cost more than it saves. */
-void runInRowBands (int rows, int64_t pixelsPerRow, const std::function<void (int, int)>& fn);
+// The band splitter lives with the image types, which resample in bands too.
+#include "core/util/SxRowBands.h"

@@ -3,12 +3,13 @@
 #include <cstddef>
 
 /**
-    A large temporary buffer for the blurs, taken from a small process-wide pool and
-    given back when it goes out of scope.
+    A large temporary buffer for the blurs, taken from the image types' pixel memory
+    and given back when it goes out of scope.
 
-    Renders blur images of the same size again and again; keeping the few big scratch
-    buffers between calls avoids paying the operating system's page faults (and the
-    zero-filling of fresh pages) on every call. The contents are not initialised.
+    Renders blur images of the same size again and again; inside a
+    SxPixelMemory::ReuseScope (every style render holds one) a freed buffer is handed to
+    the next request instead of paying the operating system's page faults again. The
+    contents are not initialised.
 */
 class SxScratchBuffer
 {

@@ -70,11 +70,20 @@ void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
     if (source.isNull() || destination.isNull())
         return;
 
+    // s + (s - b) x 0 is s whatever the blur: the blur would change nothing.
+    if (amount == 0.0)
+    {
+        destination.copyFrom (source);
+        return;
+    }
+
     const SxReadableColourSource readable (source, destination);
     const SxImageRgbaBytes* src = &readable.get();
 
     const int w = std::min (src->width, destination.width);
     const int h = std::min (src->height, destination.height);
+
+
     const SharpenTable sharpen (amount, (size_t) w * (size_t) h * 4);
 
     // Each row is sharpened as soon as its blur is final, while it is still in cache.
@@ -228,6 +237,13 @@ void unsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
 {
     if (source.isNull() || destination.isNull())
         return;
+
+    // s + (s - b) x 0 is s whatever the blur: the blur would change nothing.
+    if (amount == 0.0)
+    {
+        destination.copyFrom (source);
+        return;
+    }
 
     const SxReadableColourSource readable (source, destination);
     const SxImageRgbaBytes* src = &readable.get();

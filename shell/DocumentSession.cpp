@@ -30,12 +30,19 @@ LayerManager& DocumentSession::createLayerManager (LayerManagerCallback* host, b
 }
 
 //==============================================================================
-bool DocumentSession::open (const juce::File& file, juce::String& reason)
+bool DocumentSession::open (const juce::File& file, juce::String& reason, const WorkRunner& runRead)
 {
     // Read into temporaries: a photograph that cannot be read leaves the document as it was.
     SxDocumentFiles::Photograph photograph;
+    bool read = false;
+    const std::function<void()> work = [&] { read = SxDocumentFiles::readPhotograph (file, photograph, reason); };
 
-    if (! SxDocumentFiles::readPhotograph (file, photograph, reason))
+    if (runRead)
+        runRead (work);
+    else
+        work();
+
+    if (! read)
         return false;
 
     fullSizeImage.reset (photograph.image.release());
@@ -230,10 +237,21 @@ SxImageRgbaBytes* DocumentSession::renderFullSize (bool rerenderPreview)
     return endFullSizeRender (rerenderPreview);
 }
 
-juce::String DocumentSession::save (SxImageRgbaBytes* result, const juce::File& file)
+juce::String DocumentSession::save (SxImageRgbaBytes* result, const juce::File& file, const WorkRunner& runWrite)
 {
     auto image = SxRetained<SxImageRgbaBytes>::adopt (result);
-    return SxDocumentFiles::writeImage (std::move (image), file, resolutionX, resolutionY, imageProperties);
+    juce::String error;
+    const std::function<void()> work = [&]
+    {
+        error = SxDocumentFiles::writeImage (std::move (image), file, resolutionX, resolutionY, imageProperties);
+    };
+
+    if (runWrite)
+        runWrite (work);
+    else
+        work();
+
+    return error;
 }
 
 float DocumentSession::getRenderScale()

@@ -57,8 +57,10 @@ public:
     /** Reads the photograph into temporaries; on success it becomes the full-size image
         (the working image is dropped until makeWorkingImage) and the file, resolution and
         properties are the document's. False with the reader's reason otherwise, the
-        document as it was. */
-    bool open (const juce::File& file, juce::String& reason);
+        document as it was. runRead, when given, is handed the reading (which touches
+        nothing but temporaries) to run it where it likes, e.g. behind a busy box. */
+    using WorkRunner = std::function<void (const std::function<void()>&)>;
+    bool open (const juce::File& file, juce::String& reason, const WorkRunner& runRead = nullptr);
 
     /** Builds the working image from the full-size one within the preview bounds
         (inclusive edges, SxProductAnswers::previewBounds). The session owns it.
@@ -102,8 +104,9 @@ public:
     SxImageRgbaBytes* renderFullSize (bool rerenderPreview);
 
     /** Writes a full-size result (taken over) with the document's resolution and
-        properties; an empty text on success, else the reason. */
-    juce::String save (SxImageRgbaBytes* result, const juce::File& file);
+        properties; an empty text on success, else the reason. runWrite, when given, is
+        handed the writing (which touches only the taken-over result) to run it. */
+    juce::String save (SxImageRgbaBytes* result, const juce::File& file, const WorkRunner& runWrite = nullptr);
 
     /** 1 without a full-size photograph; otherwise the base layer's current image's
         longer side / 1024, or the override when one is set (above 0). */

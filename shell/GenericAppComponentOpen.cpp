@@ -1,6 +1,7 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
+#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -52,7 +53,7 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     juce::String reason;
 
     // The crop is forgotten with the photograph it was made on (once the crop exists).
-    if (! session.open (file, reason))
+    if (! session.open (file, reason, [this] (const std::function<void()>& work) { runFileActivity (*this, "Opening...", work); }))
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;

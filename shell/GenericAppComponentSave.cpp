@@ -1,6 +1,7 @@
 #include "GenericAppComponent.h"
 #include "BatchRender.h"
 #include "SxDocumentFiles.h"
+#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -74,7 +75,10 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
-    const auto error = session.save (result, file);
+    const auto error = session.save (result, file, [this] (const std::function<void()>& work)
+    {
+        runFileActivity (*this, "Saving...", work);
+    });
 
     if (error.isNotEmpty())
     {

@@ -1,6 +1,7 @@
 #include "SxDocumentFiles.h"
 
 #include "core/images/SxImageLoader.h"
+#include "core/images/SxPixelMemory.h"
 #include "core/images/exif/SxExifReader.h"
 #include "core/images/formats/SxImageFormats.h"
 
@@ -78,6 +79,18 @@ namespace
     bool isUsableResolution (float value) noexcept
     {
         return std::isfinite (value) && value > 0.0f && value < 1.0e6f;
+    }
+
+    /** The image turned by an Exif orientation (3, 6 or 8); null for any other. */
+    SxImageRgbaBytes* createTurnedUpright (const SxImageRgbaBytes& image, int orientation)
+    {
+        switch (orientation)
+        {
+            case 6:  return image.createRotatedClockwise();
+            case 3:  return image.createRotated180();
+            case 8:  return image.createRotatedAntiClockwise();
+            default: return nullptr;
+        }
     }
 
     /** Writes through a temporary file beside the target, renamed over it at the end. */
@@ -178,48 +191,64 @@ bool readPhotograph (const juce::File& file, Photograph& out, juce::String& erro
     }
     else
     {
-        juce::Image decoded = SxImageFormats::loadFrom (file);
+        const auto unreadable = "it is not a JPEG, PNG, GIF or TIFF image this application can read, or it is damaged or too large";
+        const bool jpegName = isJpegFileName (file.getFileName());
+        JpegImageInfo info;
 
-        if (! decoded.isValid())
+        if (jpegName)
+            info = readJpegImageInfo (file.getFullPathName().toRawUTF8(), jpegReadMetadata | jpegReadAny);
+
+        juce::FileInputStream fileStream (file);
+        juce::BufferedInputStream stream (fileStream, 65536);
+        auto* format = fileStream.openedOk() ? SxImageFormats::findFormatForStream (stream) : nullptr;
+
+        if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
         {
-            error = "it is not a JPEG, PNG, GIF or TIFF image this application can read, or it is damaged or too large";
-            return false;
-        }
+            // Straight into the system's image, turned upright as it is decoded (only a
+            // file named as a JPEG is turned).
+            result.image = SxRetained<SxImageRgbaBytes>::adopt (
+                SxJpegImageFormat::decodeToRgbaImage (stream, jpegName ? info.orientation : 1, &result.properties));
 
-        if (auto* properties = decoded.getProperties())
-        {
-            result.properties = *properties;
-            const double x = properties->getWithDefault ("resX", 72.0);
-            const double y = properties->getWithDefault ("resY", 72.0);
-            result.resolutionX = isUsableResolution ((float) x) ? (float) x : 72.0f;
-            result.resolutionY = isUsableResolution ((float) y) ? (float) y : 72.0f;
-        }
-
-        result.image = SxRetained<SxImageRgbaBytes>::adopt (createImageFromJuceImage (decoded));
-        decoded = {};
-
-        if (result.image == nullptr)
-        {
-            error = "the image is too large";
-            return false;
-        }
-
-        if (isJpegFileName (file.getFileName()))
-        {
-            const auto info = readJpegImageInfo (file.getFullPathName().toRawUTF8(), jpegReadMetadata | jpegReadAny);
-            SxImageRgbaBytes* turned = nullptr;
-
-            switch (info.orientation)
+            if (result.image == nullptr)
             {
-                case 6:  turned = result.image->createRotatedClockwise(); break;
-                case 3:  turned = result.image->createRotated180(); break;
-                case 8:  turned = result.image->createRotatedAntiClockwise(); break;
-                default: break;
+                error = unreadable;
+                return false;
+            }
+        }
+        else
+        {
+            juce::Image decoded = format != nullptr ? format->decodeImage (stream) : juce::Image();
+
+            if (! decoded.isValid())
+            {
+                error = unreadable;
+                return false;
             }
 
-            if (turned != nullptr)
-                result.image = SxRetained<SxImageRgbaBytes>::adopt (turned);
+            if (auto* properties = decoded.getProperties())
+                result.properties = *properties;
 
+            result.image = SxRetained<SxImageRgbaBytes>::adopt (createImageFromJuceImage (decoded));
+            decoded = {};
+
+            if (result.image == nullptr)
+            {
+                error = "the image is too large";
+                return false;
+            }
+
+            if (jpegName)
+                if (auto* turned = createTurnedUpright (*result.image, info.orientation))
+                    result.image = SxRetained<SxImageRgbaBytes>::adopt (turned);
+        }
+
+        const double x = result.properties.getWithDefault ("resX", 72.0);
+        const double y = result.properties.getWithDefault ("resY", 72.0);
+        result.resolutionX = isUsableResolution ((float) x) ? (float) x : 72.0f;
+        result.resolutionY = isUsableResolution ((float) y) ? (float) y : 72.0f;
+
+        if (jpegName)
+        {
             // The reader gives a missing one the other's value.
             const float toInches = info.resolutionUnit == 3 ? centimetresPerInch : 1.0f;
 
@@ -256,7 +285,7 @@ SxImageRgbaBytes* createWorkingImage (const SxImageRgbaBytes& photograph, const 
 
     const auto r = workingRectFor (photograph.width, photograph.height, previewBounds);
     const int w = (int) (r.right - r.left) + 1, h = (int) (r.bottom - r.top) + 1;
-    auto* working = SxImageRgbaBytes::create (w, h);
+    auto* working = sxCreateUninitialisedImage (w, h);   // the resampling writes every pixel
 
     if (working == nullptr)
         return nullptr;
@@ -374,7 +403,10 @@ juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& f
             return encodeTo (png, frameworkImage, target);
         }
 
-        SxJpegImageFormat jpeg;   // quality 85 by default
+        // Quality 85 by default. The integer transform and standard tables take about half
+        // the time of the float transform with optimised tables for a few percent more bytes.
+        SxJpegImageFormat jpeg;
+        jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
         return encodeTo (jpeg, frameworkImage, target);
     });
 }

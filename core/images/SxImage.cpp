@@ -1,4 +1,5 @@
 #include "SxImage.h"
+#include "SxPixelMemory.h"
 
 #include <cstring>
 #include <new>
@@ -7,6 +8,74 @@ namespace
 {
     // Names are unique for the whole process; images are made on several threads.
     std::atomic<int> imageNameCounter { 1 };
+
+    /** Gives the image a new owned buffer of w x h from the pixel memory, zero-filled or
+        not; the image stays empty when the size is refused or no memory can be had. The
+        caller has freed any buffer it owned. */
+    void takeNewPixels (SxImageRgbaBytes& image, int w, int h, bool zeroed)
+    {
+        image.pixels = nullptr;
+        image.width = image.height = 0;
+        image.ownsPixels = false;
+
+        if (! sxIsValidImageSize (w, h))
+            return;
+
+        auto* buffer = static_cast<SxPixel*> (SxPixelMemory::allocate ((size_t) w * (size_t) h * sizeof (SxPixel), zeroed));
+
+        if (buffer == nullptr)
+            return;
+
+        image.pixels = buffer;
+        image.width = w;
+        image.height = h;
+        image.ownsPixels = true;
+    }
+
+    void takeNewData (SxImageAlphaByte& image, int w, int h, bool zeroed)
+    {
+        SxPixelMemory::release (image.data);
+        image.data = nullptr;
+        image.width = image.height = 0;
+
+        if (! sxIsValidImageSize (w, h))
+            return;
+
+        auto* buffer = static_cast<uint8_t*> (SxPixelMemory::allocate ((size_t) w * (size_t) h, zeroed));
+
+        if (buffer == nullptr)
+            return;
+
+        image.data = buffer;
+        image.width = w;
+        image.height = h;
+    }
+
+    template <typename Image>
+    Image* keepUnlessEmpty (Image* image)
+    {
+        if (image->isNull())
+        {
+            delete image;
+            return nullptr;
+        }
+
+        return image;
+    }
+}
+
+SxImageRgbaBytes* sxCreateUninitialisedImage (int width, int height)
+{
+    auto* image = new SxImageRgbaBytes();
+    takeNewPixels (*image, width, height, false);
+    return keepUnlessEmpty (image);
+}
+
+SxImageAlphaByte* sxCreateUninitialisedMask (int width, int height)
+{
+    auto* image = new SxImageAlphaByte();
+    takeNewData (*image, width, height, false);
+    return keepUnlessEmpty (image);
 }
 
 juce::String SxImageRgbaBytes::nextUniqueName()
@@ -55,14 +124,15 @@ SxImageRgbaBytes::SxImageRgbaBytes (int w, int h, uint32_t* pixelsToWrap) noexce
 SxImageRgbaBytes::SxImageRgbaBytes (const SxImageRgbaBytes& other)
     : SxSmartPtr(), uniqueName (nextUniqueName())
 {
-    allocate (other.width, other.height);
+    // Every pixel is copied over; a copy of an image without pixels stays zero-filled.
+    takeNewPixels (*this, other.width, other.height, other.pixels == nullptr);
     copyFrom (other);
 }
 
 SxImageRgbaBytes::SxImageRgbaBytes (const SxImageRgbaBytes& other, RawCopy)
     : SxSmartPtr(), uniqueName (nextUniqueName())
 {
-    allocate (other.width, other.height);
+    takeNewPixels (*this, other.width, other.height, other.pixels == nullptr);
 
     if (pixels != nullptr && other.pixels != nullptr)
         std::memcpy (pixels, other.pixels, (size_t) width * (size_t) height * sizeof (SxPixel));
@@ -71,7 +141,7 @@ SxImageRgbaBytes::SxImageRgbaBytes (const SxImageRgbaBytes& other, RawCopy)
 SxImageRgbaBytes::~SxImageRgbaBytes()
 {
     if (ownsPixels)
-        delete[] pixels;
+        SxPixelMemory::release (pixels);
 
     if (swappedToFile && uniqueName.isNotEmpty())
         deleteSwapFileFor (uniqueName);
@@ -79,23 +149,7 @@ SxImageRgbaBytes::~SxImageRgbaBytes()
 
 void SxImageRgbaBytes::allocate (int w, int h)
 {
-    pixels = nullptr;
-    width = height = 0;
-    ownsPixels = false;
-
-    if (! sxIsValidImageSize (w, h))
-        return;
-
-    auto* buffer = new (std::nothrow) SxPixel[(size_t) w * (size_t) h];
-
-    if (buffer == nullptr)
-        return;
-
-    std::memset (buffer, 0, (size_t) w * (size_t) h * sizeof (SxPixel));
-    pixels = buffer;
-    width = w;
-    height = h;
-    ownsPixels = true;
+    takeNewPixels (*this, w, h, true);
 }
 
 SxImageRgbaBytes* SxImageRgbaBytes::create (int w, int h)
@@ -346,7 +400,7 @@ SxImageAlphaByte::SxImageAlphaByte (int w, int h)
 SxImageAlphaByte::SxImageAlphaByte (const SxImageAlphaByte& other)
     : SxSmartPtr()
 {
-    allocate (other.width, other.height);
+    takeNewData (*this, other.width, other.height, other.data == nullptr);
     copyFrom (other);
 }
 
@@ -357,27 +411,12 @@ SxImageAlphaByte::SxImageAlphaByte (const SxImageRgbaBytes& image)
 
 SxImageAlphaByte::~SxImageAlphaByte()
 {
-    delete[] data;
+    SxPixelMemory::release (data);
 }
 
 void SxImageAlphaByte::allocate (int w, int h)
 {
-    delete[] data;
-    data = nullptr;
-    width = height = 0;
-
-    if (! sxIsValidImageSize (w, h))
-        return;
-
-    auto* buffer = new (std::nothrow) uint8_t[(size_t) w * (size_t) h];
-
-    if (buffer == nullptr)
-        return;
-
-    std::memset (buffer, 0, (size_t) w * (size_t) h);
-    data = buffer;
-    width = w;
-    height = h;
+    takeNewData (*this, w, h, true);
 }
 
 SxImageAlphaByte* SxImageAlphaByte::create (int w, int h)

@@ -1,4 +1,5 @@
 #include "SxImage.h"
+#include "SxPixelMemory.h"
 #include "SxRetained.h"
 #include "core/storage/SxBase64.h"
 #include "core/storage/SxPropertySet.h"
@@ -262,9 +263,14 @@ namespace
         return ok && temp.overwriteTargetFileWithTemporary();
     }
 
+    struct PixelMemoryRelease
+    {
+        void operator() (SxPixel* p) const noexcept    { SxPixelMemory::release (p); }
+    };
+
     struct UncompressedFile
     {
-        std::unique_ptr<SxPixel[]> pixels;
+        std::unique_ptr<SxPixel, PixelMemoryRelease> pixels;
         int width = 0, height = 0;
     };
 
@@ -290,7 +296,7 @@ namespace
         if (in.getNumBytesRemaining() < needed)
             return false;
 
-        auto* buffer = new (std::nothrow) SxPixel[(size_t) width * (size_t) height];
+        auto* buffer = static_cast<SxPixel*> (SxPixelMemory::allocate ((size_t) needed, false));
 
         if (buffer == nullptr)
             return false;
@@ -305,11 +311,11 @@ namespace
         return true;
     }
 
-    /** Hands a buffer made by new[] to the image, which frees its own. */
+    /** Hands the buffer to the image, which frees its own. */
     void adoptPixels (SxImageRgbaBytes& image, UncompressedFile& file)
     {
         if (image.ownsPixels)
-            delete[] image.pixels;
+            SxPixelMemory::release (image.pixels);
 
         image.pixels = file.pixels.release();
         image.width = file.width;
@@ -475,7 +481,7 @@ void SxImageRgbaBytes::freeSwappedPixels()
 {
     if (ownsPixels && swappedToFile && pixels != nullptr)
     {
-        delete[] pixels;
+        SxPixelMemory::release (pixels);
         pixels = nullptr;
     }
 }

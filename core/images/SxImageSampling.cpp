@@ -1,5 +1,6 @@
 #include "SxImageSampling.h"
 #include "SxImageAreas.h"
+#include "core/util/SxRowBands.h"
 
 #include <cmath>
 #include <cstring>
@@ -317,44 +318,48 @@ namespace
         const auto rows = positionsOf (area.y0, area.y1, [&] (int y) { return ((float) y - dstRect.top) * sourceSpanY / destSpanY + srcRect.top; });
         const int sw = source.width(), sh = source.height();
 
-        for (int y = area.y0; y <= area.y1; ++y)
+        // Rows are independent: bands on several threads give the bytes of one pass.
+        runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * (type == 3 ? 4 : 1), [&] (int b0, int b1)
         {
-            auto* out = dest.getLinePointer (y);
-            const float sy = rows[(size_t) (y - area.y0)];
-
-            if (type == 0)
+            for (int y = area.y0 + b0; y < area.y0 + b1; ++y)
             {
-                const int row = truncToInt (sy);
+                auto* out = dest.getLinePointer (y);
+                const float sy = rows[(size_t) (y - area.y0)];
 
-                for (int x = area.x0; x <= area.x1; ++x)
+                if (type == 0)
                 {
-                    const int column = truncToInt (columns[(size_t) (x - area.x0)]);
-                    out[x] = (row >= 0 && row < sh && column >= 0 && column < sw) ? source.at (column, row) : 0;
+                    const int row = truncToInt (sy);
+
+                    for (int x = area.x0; x <= area.x1; ++x)
+                    {
+                        const int column = truncToInt (columns[(size_t) (x - area.x0)]);
+                        out[x] = (row >= 0 && row < sh && column >= 0 && column < sw) ? source.at (column, row) : 0;
+                    }
+                }
+                else if (type == 3)
+                {
+                    const auto rw = boxWindow (sy, rows[(size_t) (y - area.y0 + 1)], sh);
+
+                    for (int x = area.x0; x <= area.x1; ++x)
+                    {
+                        const auto cw = boxWindow (columns[(size_t) (x - area.x0)], columns[(size_t) (x - area.x0 + 1)], sw);
+                        const int64_t count = rw.count * cw.count;
+                        float sum = 0.0f;
+
+                        for (int row = rw.inside0; row < rw.inside1; ++row)
+                            for (int column = cw.inside0; column < cw.inside1; ++column)
+                                sum += (float) source.at (column, row);
+
+                        out[x] = count > 0 ? SxPixel::clampToByte (sum * (1.0f / (float) count)) : (uint8_t) 0;
+                    }
+                }
+                else
+                {
+                    for (int x = area.x0; x <= area.x1; ++x)
+                        out[x] = source.sample (columns[(size_t) (x - area.x0)], sy, type);
                 }
             }
-            else if (type == 3)
-            {
-                const auto rw = boxWindow (sy, rows[(size_t) (y - area.y0 + 1)], sh);
-
-                for (int x = area.x0; x <= area.x1; ++x)
-                {
-                    const auto cw = boxWindow (columns[(size_t) (x - area.x0)], columns[(size_t) (x - area.x0 + 1)], sw);
-                    const int64_t count = rw.count * cw.count;
-                    float sum = 0.0f;
-
-                    for (int row = rw.inside0; row < rw.inside1; ++row)
-                        for (int column = cw.inside0; column < cw.inside1; ++column)
-                            sum += (float) source.at (column, row);
-
-                    out[x] = count > 0 ? SxPixel::clampToByte (sum * (1.0f / (float) count)) : (uint8_t) 0;
-                }
-            }
-            else
-            {
-                for (int x = area.x0; x <= area.x1; ++x)
-                    out[x] = source.sample (columns[(size_t) (x - area.x0)], sy, type);
-            }
-        }
+        });
     }
 
     inline void truncateInPlace (SxRect& r) noexcept
@@ -525,6 +530,16 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
     const int columnCount = area.x1 - area.x0 + 1;
     const int sw = src->width, sh = src->height;
 
+    // Each destination row is computed from the source alone, so bands of rows on several
+    // threads give the same bytes as one pass.
+    // A shrinking box filter reads many source pixels for each one it writes.
+    const int64_t workPerRow = type == 3 ? std::max<int64_t> (columnCount, (int64_t) sourceCountX * (int64_t) std::ceil (scaleY))
+                                         : (int64_t) columnCount;
+    const auto forEachDestinationBand = [&] (auto&& fn)
+    {
+        runInRowBands (area.y1 - area.y0 + 1, workPerRow, [&] (int b0, int b1) { fn (area.y0 + b0, area.y0 + b1); });
+    };
+
     if (type == 0)
     {
         std::vector<int> sourceColumns ((size_t) columnCount);
@@ -535,22 +550,25 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
             sourceColumns[(size_t) i] = (c >= 0 && c < sw) ? c : -1;
         }
 
-        for (int y = area.y0; y <= area.y1; ++y)
+        forEachDestinationBand ([&] (int y0, int y1)
         {
-            auto* out = getLinePointer (y) + area.x0;
-            const int row = truncToInt (rows[(size_t) (y - area.y0)]);
-
-            if (row < 0 || row >= sh)
+            for (int y = y0; y < y1; ++y)
             {
-                std::memset (out, 0, (size_t) columnCount * sizeof (SxPixel));
-                continue;
+                auto* out = getLinePointer (y) + area.x0;
+                const int row = truncToInt (rows[(size_t) (y - area.y0)]);
+
+                if (row < 0 || row >= sh)
+                {
+                    std::memset (out, 0, (size_t) columnCount * sizeof (SxPixel));
+                    continue;
+                }
+
+                const auto* in = src->getLinePointer (row);
+
+                for (int i = 0; i < columnCount; ++i)
+                    out[i] = sourceColumns[(size_t) i] >= 0 ? in[sourceColumns[(size_t) i]] : SxPixel::fromWord (0);
             }
-
-            const auto* in = src->getLinePointer (row);
-
-            for (int i = 0; i < columnCount; ++i)
-                out[i] = sourceColumns[(size_t) i] >= 0 ? in[sourceColumns[(size_t) i]] : SxPixel::fromWord (0);
-        }
+        });
     }
     else if (type == 1)
     {
@@ -560,16 +578,19 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
         for (int i = 0; i < columnCount; ++i)
             taps[(size_t) i] = linearTap (columns[(size_t) i], sw);
 
-        for (int y = area.y0; y <= area.y1; ++y)
+        forEachDestinationBand ([&] (int y0, int y1)
         {
-            auto* out = getLinePointer (y) + area.x0;
-            const auto ty = linearTap (rows[(size_t) (y - area.y0)], sh);
-            const auto* row0 = src->getLinePointer (ty.i0);
-            const auto* row1 = src->getLinePointer (ty.i1);
+            for (int y = y0; y < y1; ++y)
+            {
+                auto* out = getLinePointer (y) + area.x0;
+                const auto ty = linearTap (rows[(size_t) (y - area.y0)], sh);
+                const auto* row0 = src->getLinePointer (ty.i0);
+                const auto* row1 = src->getLinePointer (ty.i1);
 
-            for (int i = 0; i < columnCount; ++i)
-                out[i] = bilinearPixel (row0, row1, taps[(size_t) i], ty);
-        }
+                for (int i = 0; i < columnCount; ++i)
+                    out[i] = bilinearPixel (row0, row1, taps[(size_t) i], ty);
+            }
+        });
     }
     else
     {
@@ -593,8 +614,6 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
 
         // Four 32-bit channel sums per source column.
         const size_t sumColumns = (size_t) std::max (0, endColumn - firstColumn);
-        std::vector<int32_t> columnSumStore (sumColumns * 4);
-        auto* columnSums = reinterpret_cast<__m128i*> (columnSumStore.data());   // unaligned access only
         const __m128i zero = _mm_setzero_si128();
 
         const auto addTo = [] (__m128i* sum, __m128i lanes) noexcept
@@ -602,72 +621,81 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
             _mm_storeu_si128 (sum, _mm_add_epi32 (_mm_loadu_si128 (sum), lanes));
         };
 
-        for (int y = area.y0; y <= area.y1; ++y)
+        forEachDestinationBand ([&] (int bandStart, int bandEnd)
         {
-            auto* out = getLinePointer (y) + area.x0;
-            const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
-            std::fill (columnSumStore.begin(), columnSumStore.end(), 0);
+            std::vector<int32_t> columnSumStore (sumColumns * 4);
+            auto* columnSums = reinterpret_cast<__m128i*> (columnSumStore.data());   // unaligned access only
 
-            for (int row = rw.inside0; row < rw.inside1; ++row)
+            for (int y = bandStart; y < bandEnd; ++y)
             {
-                const auto* in = src->getLinePointer (row) + firstColumn;
-                size_t c = 0;
+                auto* out = getLinePointer (y) + area.x0;
+                const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
+                std::fill (columnSumStore.begin(), columnSumStore.end(), 0);
 
-                for (; c + 4 <= sumColumns; c += 4)
+                for (int row = rw.inside0; row < rw.inside1; ++row)
                 {
-                    const __m128i four = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + c));
-                    const __m128i low = _mm_unpacklo_epi8 (four, zero), high = _mm_unpackhi_epi8 (four, zero);
-                    addTo (columnSums + c,     _mm_unpacklo_epi16 (low, zero));
-                    addTo (columnSums + c + 1, _mm_unpackhi_epi16 (low, zero));
-                    addTo (columnSums + c + 2, _mm_unpacklo_epi16 (high, zero));
-                    addTo (columnSums + c + 3, _mm_unpackhi_epi16 (high, zero));
+                    const auto* in = src->getLinePointer (row) + firstColumn;
+                    size_t c = 0;
+
+                    for (; c + 4 <= sumColumns; c += 4)
+                    {
+                        const __m128i four = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + c));
+                        const __m128i low = _mm_unpacklo_epi8 (four, zero), high = _mm_unpackhi_epi8 (four, zero);
+                        addTo (columnSums + c,     _mm_unpacklo_epi16 (low, zero));
+                        addTo (columnSums + c + 1, _mm_unpackhi_epi16 (low, zero));
+                        addTo (columnSums + c + 2, _mm_unpacklo_epi16 (high, zero));
+                        addTo (columnSums + c + 3, _mm_unpackhi_epi16 (high, zero));
+                    }
+
+                    for (; c < sumColumns; ++c)
+                    {
+                        const __m128i v = _mm_cvtsi32_si128 ((int) in[c].toWord());
+                        addTo (columnSums + c, _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+                    }
                 }
 
-                for (; c < sumColumns; ++c)
+                const int64_t rowsInside = std::max (0, rw.inside1 - rw.inside0);
+
+                for (int i = 0; i < columnCount; ++i)
                 {
-                    const __m128i v = _mm_cvtsi32_si128 ((int) in[c].toWord());
-                    addTo (columnSums + c, _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (v, zero), zero));
+                    const auto& cw = windows[(size_t) i];
+                    const int64_t count = rw.count * cw.count;
+                    const int64_t inside = rowsInside * std::max (0, cw.inside1 - cw.inside0);
+
+                    if (count <= 0)
+                    {
+                        out[i] = SxPixel::fromWord (0);
+                        continue;
+                    }
+
+                    if (inside > (int64_t) (0x7fffffff / 255))
+                    {
+                        out[i] = boxAverage (*src, rw, cw);
+                        continue;
+                    }
+
+                    __m128i sums = zero;
+
+                    for (int c = cw.inside0; c < cw.inside1; ++c)
+                        sums = _mm_add_epi32 (sums, _mm_loadu_si128 (columnSums + (c - firstColumn)));
+
+                    const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (sums), _mm_set1_ps (1.0f / (float) count));
+                    out[i] = floatsToPixel (_mm_min_ps (v, _mm_set1_ps (255.0f)));
                 }
             }
-
-            const int64_t rowsInside = std::max (0, rw.inside1 - rw.inside0);
-
-            for (int i = 0; i < columnCount; ++i)
-            {
-                const auto& cw = windows[(size_t) i];
-                const int64_t count = rw.count * cw.count;
-                const int64_t inside = rowsInside * std::max (0, cw.inside1 - cw.inside0);
-
-                if (count <= 0)
-                {
-                    out[i] = SxPixel::fromWord (0);
-                    continue;
-                }
-
-                if (inside > (int64_t) (0x7fffffff / 255))
-                {
-                    out[i] = boxAverage (*src, rw, cw);
-                    continue;
-                }
-
-                __m128i sums = zero;
-
-                for (int c = cw.inside0; c < cw.inside1; ++c)
-                    sums = _mm_add_epi32 (sums, _mm_loadu_si128 (columnSums + (c - firstColumn)));
-
-                const __m128 v = _mm_mul_ps (_mm_cvtepi32_ps (sums), _mm_set1_ps (1.0f / (float) count));
-                out[i] = floatsToPixel (_mm_min_ps (v, _mm_set1_ps (255.0f)));
-            }
-        }
+        });
        #else
-        for (int y = area.y0; y <= area.y1; ++y)
+        forEachDestinationBand ([&] (int y0, int y1)
         {
-            auto* out = getLinePointer (y) + area.x0;
-            const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
+            for (int y = y0; y < y1; ++y)
+            {
+                auto* out = getLinePointer (y) + area.x0;
+                const auto rw = boxWindow (rows[(size_t) (y - area.y0)], rows[(size_t) (y - area.y0 + 1)], sh);
 
-            for (int i = 0; i < columnCount; ++i)
-                out[i] = boxAverage (*src, rw, windows[(size_t) i]);
-        }
+                for (int i = 0; i < columnCount; ++i)
+                    out[i] = boxAverage (*src, rw, windows[(size_t) i]);
+            }
+        });
        #endif
     }
 }

@@ -1,6 +1,7 @@
 #include "SxStylePipeline.h"
 
 #include "core/geometry/SxEllipse.h"
+#include "core/images/SxPixelMemory.h"
 #include "core/util/SxRandom.h"
 #include "filters/SxBlendModes.h"
 #include "filters/SxBlur.h"
@@ -233,21 +234,26 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     sources.grain = givenSources.grain != nullptr && givenSources.grain->width == w && givenSources.grain->height == h
                       ? givenSources.grain : nullptr;
 
-    output.copyFrom (input);
+    // Full-size buffers freed during the render are handed to its next allocations
+    // instead of going back to the system and faulting in again.
+    const SxPixelMemory::ReuseScope reuse;
 
-    std::unique_ptr<SxImageAlphaByte> vignette (SxImageAlphaByte::create (w, h));
+    // Every step below writes each pixel of the buffer it makes before reading it.
+    std::unique_ptr<SxImageAlphaByte> vignette (sxCreateUninitialisedMask (w, h));
     if (vignette == nullptr)
         return false;
 
     renderStyleVignette (*vignette, settings.imageFadeOut);
     step ("vignette");
 
-    fastUnsharpMask (output, input, 80.0 * (double) scale, (double) settings.contrast);
-    step ("unsharp");
-
-    std::unique_ptr<SxImageRgbaBytes> photo (output.createCopy());
-    if (photo == nullptr || photo->isNull())
+    // The sharpened photograph goes straight into its own buffer; the output is not read
+    // before the paper step fills it.
+    std::unique_ptr<SxImageRgbaBytes> photo (sxCreateUninitialisedImage (w, h));
+    if (photo == nullptr)
         return false;
+
+    fastUnsharpMask (*photo, input, 80.0 * (double) scale, (double) settings.contrast);
+    step ("unsharp");
 
     tintByLuminance (*photo, settings.ageColor, 0.75f * settings.strength + 0.25f);
     step ("photo tint");
@@ -258,14 +264,10 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
 
     if (kind == EffectStyleKind::faded)
     {
-        std::unique_ptr<SxImageRgbaBytes> blurred (photo->createCopy());
-
-        if (blurred != nullptr && ! blurred->isNull())
-        {
-            fastBlurSmooth (*photo, *blurred, 18.0f * scale);
-            forEachBand (w, h, [&] (const SxRect& area, int, int) { photo->lerpTowards (*blurred, 0.45f, &area); });
-        }
-
+        // The blur writes every pixel of its destination: the output, free until the
+        // paper step, holds it instead of a fourth full-size image.
+        fastBlurSmooth (*photo, output, 18.0f * scale);
+        forEachBand (w, h, [&] (const SxRect& area, int, int) { photo->lerpTowards (output, 0.45f, &area); });
         step ("soften");
     }
 

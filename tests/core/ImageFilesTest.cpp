@@ -463,6 +463,58 @@ TEST (ImageFiles, DamagedFilesGiveNoImage)
     EXPECT_EQ (loadImageFileWithOrientation (temp.file ("missing.tif")), nullptr);
 }
 
+TEST (ImageFiles, TurningWhileDecodingGivesTheTurnedPixelsAndTheProperties)
+{
+    // Rows that are not a multiple of the decoder's bands, with detail in every pixel,
+    // an Exif block and a density, so every pixel's place and every property can differ.
+    juce::Image picture (juce::Image::RGB, 45, 37, false);
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            picture.setPixelAt (x, y, juce::Colour ((uint8_t) (x * 5), (uint8_t) (y * 7), (uint8_t) ((x * y) & 0xff)));
+
+    picture.getProperties()->set ("resX", 300);
+    picture.getProperties()->set ("resY", 150);
+    ExifBuilder exif;
+    exif.addShort (0, 274, { 6 });
+    const auto bytes = insertSegments (encodeJpeg (picture), { { 0xE1, exif.buildPayload() } });
+
+    const auto decodeTurned = [&] (int orientation, juce::NamedValueSet* properties)
+    {
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        return ImagePtr (SxJpegImageFormat::decodeToRgbaImage (in, orientation, properties));
+    };
+
+    const auto plain = decodeTurned (1, nullptr);
+    ASSERT_NE (plain, nullptr);
+
+    juce::MemoryInputStream frameworkIn (bytes.data(), bytes.size(), false);
+    SxJpegImageFormat jpeg;
+    const auto framework = jpeg.decodeImage (frameworkIn);
+    EXPECT_TRUE (plain->equals (SxImageRgbaBytes (framework)));
+
+    struct Case { int orientation; SxImageRgbaBytes* (SxImageRgbaBytes::*turn)() const; };
+    const Case cases[] = {
+        { 1, nullptr },
+        { 2, nullptr },
+        { 3, &SxImageRgbaBytes::createRotated180 },
+        { 6, &SxImageRgbaBytes::createRotatedClockwise },
+        { 8, &SxImageRgbaBytes::createRotatedAntiClockwise },
+        { 9, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::NamedValueSet properties;
+        const auto turned = decodeTurned (c.orientation, &properties);
+        ASSERT_NE (turned, nullptr) << c.orientation;
+
+        const ImagePtr expected (c.turn != nullptr ? (plain.get()->*c.turn)() : new SxImageRgbaBytes (*plain));
+        EXPECT_TRUE (turned->equals (*expected)) << "orientation " << c.orientation;
+        EXPECT_TRUE (properties == *framework.getProperties()) << "orientation " << c.orientation;
+    }
+}
+
 TEST (ImageFiles, LoaderDecodesJpegsAsTheFrameworkRouteDoes)
 {
     // A colour JPEG from the encoder and a greyscale one written with the library itself.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/images/SxImage.h"
+#include "core/images/SxPixelMemory.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -247,4 +251,44 @@ TEST (ImageTypes, PixelBlendOverAndLerp)
     EXPECT_EQ (SxPixel::div255 (255 * 255), 255);
     EXPECT_EQ (SxPixel::div255 (127 * 255), 127);
     EXPECT_EQ (SxPixel::div255 (0), 0);
+}
+
+TEST (ImageTypes, BigBuffersAreReusedOnlyWhileARenderKeepsThem)
+{
+    const int w = 1024, h = 512;   // 2 MB of pixels: big enough to be kept
+
+    {
+        const SxPixelMemory::ReuseScope scope;
+        std::unique_ptr<SxImageRgbaBytes> first (sxCreateUninitialisedImage (w, h));
+        ASSERT_NE (first, nullptr);
+        first->fill (0xffffffffu);
+        const auto* block = first->pixels;
+        first.reset();
+        EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 1u);
+
+        // The kept block comes back, cleared for an image that starts zero-filled.
+        std::unique_ptr<SxImageRgbaBytes> second (SxImageRgbaBytes::create (w, h));
+        ASSERT_NE (second, nullptr);
+        EXPECT_EQ (second->pixels, block);
+        EXPECT_TRUE (second->equals (SxImageRgbaBytes (w, h)));
+        EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
+
+        // A copy copies every pixel; a mask of the same bytes takes the block, cleared.
+        second->setPixel (0x11223344u, 5, 7);
+        const SxImageRgbaBytes copy (*second);
+        EXPECT_TRUE (copy.equals (*second));
+        const auto* secondBlock = reinterpret_cast<const uint8_t*> (second->pixels);
+        second.reset();
+
+        std::unique_ptr<SxImageAlphaByte> mask (SxImageAlphaByte::create (2 * w, 2 * h));
+        ASSERT_NE (mask, nullptr);
+        EXPECT_EQ (mask->data, secondBlock);
+        EXPECT_EQ (std::count (mask->data, mask->data + 4 * w * h, 0), 4 * w * h);
+    }
+
+    // Outside a scope nothing is kept.
+    EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
+    std::unique_ptr<SxImageRgbaBytes> alone (SxImageRgbaBytes::create (w, h));
+    alone.reset();
+    EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/images/SxImageSampling.h"
+#include "core/util/SxRowBands.h"
 
 #include <cmath>
 #include <functional>
@@ -817,4 +818,32 @@ TEST (Sampling, WildRectanglesStayInsideTheImages)
     colour.copyResampled (empty, { 0, 0, 8, 6 }, { 0, 0, 3, 3 }, 1);
     EXPECT_TRUE (empty.resize (3, 3, 1));
     EXPECT_EQ (empty.getPixel (1, 1).toWord(), 0u);
+}
+
+TEST (Sampling, ResamplingInRowBandsGivesTheBytesOfOneThread)
+{
+    SxImageRgbaBytes source (1200, 900);
+    scramble (source, 11);
+
+    struct Case { int width, height, type; };
+    const Case cases[] = {
+        { 700, 500, 3 },      // shrinking box
+        { 700, 500, 1 },      // shrinking bilinear
+        { 1500, 1100, 1 },    // enlarging bilinear
+        { 1500, 1100, 0 },    // nearest
+    };
+
+    for (const auto& c : cases)
+    {
+        const SxRect from (0.0f, 0.0f, 1199.0f, 899.0f), to (0.0f, 0.0f, (float) c.width - 1.0f, (float) c.height - 1.0f);
+        SxImageRgbaBytes one (c.width, c.height), many (c.width, c.height);
+
+        setFilterThreadCount (1);
+        one.copyResampled (source, from, to, c.type);
+        setFilterThreadCount (8);
+        many.copyResampled (source, from, to, c.type);
+        setFilterThreadCount (0);
+
+        EXPECT_TRUE (one.equals (many)) << c.width << "x" << c.height << " type " << c.type;
+    }
 }

@@ -45,6 +45,16 @@ public:
     void setQuality (float newQuality)                          { quality = newQuality; }
     float getQuality() const noexcept                           { return quality; }
 
+    /** How the encoder trades time for size. */
+    enum class Encoding
+    {
+        floatOptimised,     ///< float DCT, Huffman tables optimised in a second pass (the default)
+        integerStandard     ///< libjpeg-turbo's integer DCT and standard tables: about twice as fast
+    };
+
+    void setEncoding (Encoding newEncoding) noexcept            { encoding = newEncoding; }
+    Encoding getEncoding() const noexcept                       { return encoding; }
+
     juce::String getFormatName() override                       { return "JPEG"; }
     bool canUnderstand (juce::InputStream&) override;
     bool usesFileExtension (const juce::File&) override;
@@ -56,8 +66,15 @@ public:
         its properties); null on failure. */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
 
+    /** As above, turned upright while it is decoded by an Exif orientation (3, 6 and 8
+        turn as createRotated180, createRotatedClockwise and createRotatedAntiClockwise
+        would; any other value leaves it), and with the properties decodeImage gives its
+        image (resolution and markers) added to properties when that is not null. */
+    static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, int orientation, juce::NamedValueSet* properties);
+
 private:
     float quality = -1.0f;
+    Encoding encoding = Encoding::floatOptimised;
 };
 
 //==============================================================================

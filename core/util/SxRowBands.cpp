@@ -1,6 +1,6 @@
 #include "SxRowBands.h"
 
-#include "core/util/SxUtilities.h"
+#include "SxUtilities.h"
 
 #include <algorithm>
 #include <atomic>

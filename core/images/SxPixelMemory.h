@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+
+class SxImageRgbaBytes;
+class SxImageAlphaByte;
+
+/** A new image whose pixels are left as the allocator hands them over, or nullptr when
+    the size is refused: for callers that write every pixel before anything reads one,
+    so a big buffer is not filled twice. */
+SxImageRgbaBytes* sxCreateUninitialisedImage (int width, int height);
+
+/** The same for a mask. */
+SxImageAlphaByte* sxCreateUninitialisedMask (int width, int height);
+
+/**
+    Where the pixel buffers of the image types come from.
+
+    A full-size render allocates and frees a handful of buffers of the same few sizes,
+    tens of megabytes each. The C library hands blocks that large straight to the
+    operating system and takes them back on free, so each new one pays a page fault per
+    page and the kernel's zero-filling of every page again. While a ReuseScope is alive,
+    big blocks that are freed are kept and handed to the next requests that fit, so a
+    render touches its pages once; the last scope to end gives them all back.
+
+    Small blocks go to the C library as usual. Every block from here must be freed here.
+*/
+namespace SxPixelMemory
+{
+    /** A block of at least bytes (1 when 0), zero-filled when asked; null when none can be had. */
+    void* allocate (size_t bytes, bool zeroed) noexcept;
+
+    /** Gives back a block from allocate (null is ignored). */
+    void release (void* block) noexcept;
+
+    /** Keeps freed big blocks for reuse while any scope is alive (scopes may nest and
+        live on several threads). */
+    struct ReuseScope
+    {
+        ReuseScope() noexcept;
+        ~ReuseScope();
+
+        ReuseScope (const ReuseScope&) = delete;
+        ReuseScope& operator= (const ReuseScope&) = delete;
+    };
+
+    /** Big blocks kept for reuse right now (for tests and benchmarks). */
+    size_t getIdleBlockCount() noexcept;
+}
