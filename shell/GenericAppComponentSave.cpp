@@ -2,6 +2,7 @@
 #include "SxDocumentFiles.h"
 
 #include "core/images/SxImage.h"
+#include "core/storage/SxSafeFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
@@ -75,8 +76,11 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
+    // The batch claims its output name only when the file is complete: other batches
+    // and programs may have taken the name guessed before the render.
+    SxDocumentFiles::BatchOutput batch { batchOutput, batchInput, {} };
     const auto error = SxDocumentFiles::writeImage (std::move (image), file, documentResolutionX, documentResolutionY,
-                                                    imageProperties);
+                                                    imageProperties, batchMode ? &batch : nullptr);
 
     if (error.isNotEmpty())
     {
@@ -84,6 +88,7 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         return false;
     }
 
+    markDocumentSaved();
     return true;
 }
 
@@ -102,10 +107,12 @@ void GenericAppComponent::runCommandLineRender()
         return;
     }
 
-    if (! batchOutput.getParentDirectory().isDirectory())
+    // A folder the result could never go into is found before the render, not after.
+    const auto folderProblem = SxSafeFile::checkFolderWritable (output.getParentDirectory());
+
+    if (folderProblem.isNotEmpty())
     {
-        reportDocumentError ("Cannot Save Image", "Could not save: the folder "
-                             + batchOutput.getParentDirectory().getFullPathName().quoted() + " does not exist.");
+        reportDocumentError ("Cannot Save Image", "Could not save: " + folderProblem + ".");
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "EffectStyle.h"
 
 #include <cmath>
+#include <limits>
 
 /*
     The older preset form, one value per line, in which every factory preset is
@@ -39,7 +40,28 @@ namespace
             return std::isfinite (v) ? (float) juce::jlimit (0.0, 1.0, v) : 0.0f;
         }
 
-        int integer (int i) const                       { return i < count() ? text (i).getIntValue() : 0; }
+        /** A whole number as old files wrote it: an optional sign ('+' too, which the
+            framework's conversion reads as 0) and digits, saturating at the 32-bit
+            limits rather than wrapping. */
+        int integer (int i) const
+        {
+            if (i >= count())
+                return 0;
+
+            auto t = text (i).trimStart();
+            const bool negative = t.startsWithChar ('-');
+
+            if (negative || t.startsWithChar ('+'))
+                t = t.substring (1);
+
+            juce::int64 v = 0;
+
+            for (auto p = t.getCharPointer(); p.isDigit(); ++p)
+                v = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, v * 10 + (int) (*p - '0'));
+
+            return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                       (juce::int64) std::numeric_limits<int>::max(), negative ? -v : v);
+        }
 
         /** Four lines from i on: red, green, blue, alpha, each keeping its low eight bits. */
         uint32_t colour (int i) const
