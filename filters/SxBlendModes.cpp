@@ -82,7 +82,12 @@ namespace
 
     inline void moveTowards (SxPixel& p, const SxPixel& q, float f) noexcept
     {
+        // A mix lies between its ends, but the float sum can land a hair below the lower
+        // one (255 and 255 giving 254.99998): the alpha is kept from dropping under it,
+        // so an opaque pixel stays opaque.
+        const auto lowest = std::min (p.a, q.a);
         p.lerpTowards (q.toWord(), f);
+        p.a = std::max (p.a, lowest);
     }
 
     inline float alphaFraction (int a) noexcept        { return (float) a / 255.0f; }
@@ -240,6 +245,13 @@ namespace
         return _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (l, ones), _mm_setzero_si128())));
     }
 
+    /** The colour bytes of c with the alpha bytes of a. */
+    inline __m128i withAlphaOf (__m128i c, __m128i a) noexcept
+    {
+        const __m128i ones = _mm_set1_epi32 (0xff);
+        return _mm_or_si128 (_mm_andnot_si128 (ones, c), _mm_and_si128 (ones, a));
+    }
+
     /** One pixel (four 32-bit lanes) of p moved towards q by t. */
     inline __m128i lerpLanes (__m128i p, __m128i q, float t) noexcept
     {
@@ -264,14 +276,8 @@ namespace
         const __m128i r2 = lerpLanes (_mm_unpacklo_epi16 (phi, zero), _mm_unpacklo_epi16 (qhi, zero), factor[a2 & 0xffu]);
         const __m128i r3 = lerpLanes (_mm_unpackhi_epi16 (phi, zero), _mm_unpackhi_epi16 (qhi, zero), factor[a3 & 0xffu]);
 
-        return _mm_packus_epi16 (_mm_packs_epi32 (r0, r1), _mm_packs_epi32 (r2, r3));
-    }
-
-    /** The colour bytes of c with the alpha bytes of a. */
-    inline __m128i withAlphaOf (__m128i c, __m128i a) noexcept
-    {
-        const __m128i ones = _mm_set1_epi32 (0xff);
-        return _mm_or_si128 (_mm_andnot_si128 (ones, c), _mm_and_si128 (ones, a));
+        const __m128i r = _mm_packus_epi16 (_mm_packs_epi32 (r0, r1), _mm_packs_epi32 (r2, r3));
+        return withAlphaOf (r, _mm_max_epu8 (r, _mm_min_epu8 (p, q)));   // as moveTowards
     }
 
     /** INT_MULT per lane: with t = a x b + 128 below 65536, ((t >> 8) + t) >> 8 equals
@@ -385,7 +391,12 @@ namespace
         }
 
         const __m256i packed = _mm256_packus_epi16 (_mm256_packs_epi32 (r[0], r[1]), _mm256_packs_epi32 (r[2], r[3]));
-        return _mm256_permutevar8x32_epi32 (packed, _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7));
+        const __m256i mixed = _mm256_permutevar8x32_epi32 (packed, _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7));
+
+        // As moveTowards: the alpha never drops below the lower of its two ends.
+        const __m256i ones = _mm256_set1_epi32 (0xff);
+        const __m256i alpha = _mm256_max_epu8 (mixed, _mm256_min_epu8 (p, q));
+        return _mm256_or_si256 (_mm256_andnot_si256 (ones, mixed), _mm256_and_si256 (ones, alpha));
     }
 
     /** Soft light of whole eight-pixel blocks; returns the first column not done. */

@@ -100,6 +100,8 @@ namespace
 
         if (brightness < 0.0f)
             c = toByte ((float) c * (brightness + 1.0f));
+        else if (brightness >= 1.0f)
+            c = 255;    // full brightness is white, as the tone curves keep 255 (the float sum can fall a hair short)
         else if (brightness > 0.0f)
             c = toByte ((1.0f - (float) c / 255.0f) * brightness * 255.0f + (float) c);
 

@@ -65,5 +65,5 @@ juce::StringArray splitLegacyPresetText (const juce::String& text)
 //==============================================================================
 void EffectStyle::installFactoryPresets()
 {
-    ::installFactoryPresets (*this);
+    factoryPresetError = ::installFactoryPresets (*this).error;
 }

@@ -1,4 +1,5 @@
 #include "Layer.h"
+#include "core/storage/SxSafeFile.h"
 
 #include "LayerHost.h"
 #include "LayerManager.h"
@@ -255,9 +256,10 @@ namespace
 bool Layer::installPresetFile (const juce::String& fileName, const void* data, size_t size,
                                const juce::String& category)
 {
-    const auto fail = [&fileName] (const juce::String& why)
+    // The caller reports a failed install once for all its files; a line per file
+    // would bury the reason.
+    const auto fail = [] (const juce::String&)
     {
-        juce::Logger::writeToLog ("Preset \"" + fileName + "\" not installed: " + why);
         return false;
     };
 
@@ -274,7 +276,10 @@ bool Layer::installPresetFile (const juce::String& fileName, const void* data, s
         return fail ("cannot create " + folder.getFullPathName());
 
     const auto target = folder.getChildFile (fileName);
-    juce::TemporaryFile temp (target);
+    SxSafeFile::Writer temp (target, SxSafeFile::NewFileMode::privateFile);
+
+    if (! temp.isOpen())
+        return fail (temp.getError());
 
     {
         juce::FileOutputStream out (temp.getFile());
@@ -288,8 +293,8 @@ bool Layer::installPresetFile (const juce::String& fileName, const void* data, s
             return fail ("cannot write");
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace " + target.getFullPathName());
+    if (! temp.replaceTarget())
+        return fail ("cannot replace " + target.getFullPathName() + ": " + temp.getError());
 
     return true;
 }

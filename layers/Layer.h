@@ -143,6 +143,10 @@ public:
 
     virtual void installFactoryPresets() {}
 
+    /** Why the last installFactoryPresets could not write every file (one sentence);
+        empty when it wrote them all. */
+    virtual juce::String getFactoryPresetInstallError() const  { return {}; }
+
     /** Lets the addons save, then writes "layerName", "layerOpacity" and "visible". */
     virtual void saveSettings (SxPropertySet& set, const bool& asChildSets);
 

@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,8 +20,35 @@ namespace
 
     constexpr char quitByte = 'q', stopByte = 's';
 
-    extern "C" void onQuitSignal (int)
+    std::atomic<void (*)() noexcept> emergencyCleanup { nullptr };
+    std::atomic<bool> quitRequested { false };
+
+    void writeLine (const char* text) noexcept
     {
+        [[maybe_unused]] auto written = ::write (2, text, std::strlen (text));
+    }
+
+    [[noreturn]] void stopNow (int signalNumber) noexcept
+    {
+        if (auto cleanup = emergencyCleanup.load())
+            cleanup();
+
+        writeLine (signalNumber == SIGINT ? "Ostrelle: stopped (interrupted)\n" : "Ostrelle: stopped (terminated)\n");
+        ::_exit (128 + signalNumber);
+    }
+
+    extern "C" void onStopSignal (int signalNumber)
+    {
+        stopNow (signalNumber);
+    }
+
+    extern "C" void onQuitSignal (int signalNumber)
+    {
+        // A second signal while the first quit still runs (a long save, a hung
+        // dialog) ends the process, cleaning up what it can.
+        if (quitRequested.exchange (true))
+            stopNow (signalNumber);
+
         // Only async-signal-safe work here: the watcher thread does the rest.
         const int saved = errno;
         [[maybe_unused]] auto written = ::write (signalPipe[1], &quitByte, 1);
@@ -41,6 +70,10 @@ namespace
 
             juce::MessageManager::callAsync ([]
             {
+                // The quit asked for may be refused (a question answered Cancel):
+                // the next signal asks again rather than ending at once.
+                quitRequested = false;
+
                 std::function<void()> cb;
                 {
                     std::lock_guard<std::mutex> l (callbackLock);
@@ -93,5 +126,25 @@ namespace SxQuitSignals
 
         std::lock_guard<std::mutex> l (callbackLock);
         quitCallback = nullptr;
+    }
+}
+
+namespace SxQuitSignals
+{
+    void installStopNow (void (*cleanup)() noexcept)
+    {
+        emergencyCleanup = cleanup;
+
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction (SIGTERM, &action, nullptr);
+        ::sigaction (SIGINT, &action, nullptr);
+    }
+
+    void setEmergencyCleanup (void (*cleanup)() noexcept)
+    {
+        emergencyCleanup = cleanup;
     }
 }

@@ -15,4 +15,13 @@ namespace SxQuitSignals
 
     /** Restores the default handlers and stops the watcher thread. */
     void uninstall();
+
+    /** For a process with no window to ask (the batch mode): SIGTERM and SIGINT stop
+        it at once. The handler runs cleanup (which must be async-signal-safe), prints
+        one line on stderr and exits with 128 + the signal number. */
+    void installStopNow (void (*cleanup)() noexcept);
+
+    /** What a second SIGTERM or SIGINT runs before ending the process at once, when
+        the first one's ordinary quit has not finished (async-signal-safe). */
+    void setEmergencyCleanup (void (*cleanup)() noexcept);
 }

@@ -117,7 +117,7 @@ void SxSingleInstance::becomePrimary()
     if (listenFd < 0
          || ::bind (listenFd, (const sockaddr*) &address, sizeof (address)) != 0
          || ::chmod (address.sun_path, 0600) != 0
-         || ::listen (listenFd, 8) != 0)
+         || ::listen (listenFd, SOMAXCONN) != 0)
     {
         error = "cannot listen on the instance socket: " + juce::String (std::strerror (errno));
         closeFd (listenFd);

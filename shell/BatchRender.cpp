@@ -3,6 +3,7 @@
 #include "SxSettingsStore.h"
 
 #include "core/images/SxImage.h"
+#include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxUtilities.h"
 #include "layers/FactoryPresets.h"
@@ -171,14 +172,14 @@ SxImageRgbaBytes* BatchRender::render()
     return session.renderFullSize (false);
 }
 
-juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file)
+juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch)
 {
     auto* user = getUserSettings();
 
     if (user != nullptr && ! user->getBoolValue ("useImageLocation", true))
         user->setValue ("ImagePath", file.getFullPathName());
 
-    return session.save (result, file);
+    return session.save (result, file, nullptr, batch);
 }
 
 //==============================================================================
@@ -204,9 +205,11 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (! SxDocumentFiles::freeBatchOutputFile (output, input, target, error))
         return fail ("Could not save: " + error + ".");
 
-    if (! output.getParentDirectory().isDirectory())
-        return fail ("Could not save: the folder " + output.getParentDirectory().getFullPathName().quoted()
-                     + " does not exist.");
+    // A folder the result could never go into is found before the render, not after.
+    const auto folderProblem = SxSafeFile::checkFolderWritable (target.getParentDirectory());
+
+    if (folderProblem.isNotEmpty())
+        return fail ("Could not save: " + folderProblem + ".");
 
     if (! open (input, error))
         return fail (error);
@@ -225,7 +228,10 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (result == nullptr)
         return fail ("Could not save: the image could not be rendered.");
 
-    error = save (result, target);
+    // The output name is claimed only when the file is complete: other batches and
+    // programs may have taken the name guessed before the render.
+    SxDocumentFiles::BatchOutput batch { output, input, {} };
+    error = save (result, target, &batch);
 
     if (error.isNotEmpty())
         return fail ("Could not save " + target.getFileName().quoted() + ": " + error + ".");

@@ -50,8 +50,9 @@ public:
         the result. Null when nothing could be rendered. */
     SxImageRgbaBytes* render();
 
-    /** Writes the result (taken over); an empty text on success, else the reason. */
-    juce::String save (SxImageRgbaBytes* result, const juce::File& file);
+    /** Writes the result (taken over); an empty text on success, else the reason. With
+        a batch request the result is claimed under the first free output name. */
+    juce::String save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch = nullptr);
 
     DocumentSession& getSession() noexcept                 { return session; }
 

@@ -237,13 +237,14 @@ SxImageRgbaBytes* DocumentSession::renderFullSize (bool rerenderPreview)
     return endFullSizeRender (rerenderPreview);
 }
 
-juce::String DocumentSession::save (SxImageRgbaBytes* result, const juce::File& file, const WorkRunner& runWrite)
+juce::String DocumentSession::save (SxImageRgbaBytes* result, const juce::File& file, const WorkRunner& runWrite,
+                                    SxDocumentFiles::BatchOutput* batch)
 {
     auto image = SxRetained<SxImageRgbaBytes>::adopt (result);
     juce::String error;
     const std::function<void()> work = [&]
     {
-        error = SxDocumentFiles::writeImage (std::move (image), file, resolutionX, resolutionY, imageProperties);
+        error = SxDocumentFiles::writeImage (std::move (image), file, resolutionX, resolutionY, imageProperties, batch);
     };
 
     if (runWrite)

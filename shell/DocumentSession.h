@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include "SxDocumentFiles.h"
 #include "SxUndo.h"
 #include "layers/LayerCallbacks.h"
 
@@ -105,8 +106,11 @@ public:
 
     /** Writes a full-size result (taken over) with the document's resolution and
         properties; an empty text on success, else the reason. runWrite, when given, is
-        handed the writing (which touches only the taken-over result) to run it. */
-    juce::String save (SxImageRgbaBytes* result, const juce::File& file, const WorkRunner& runWrite = nullptr);
+        handed the writing (which touches only the taken-over result) to run it. With a
+        batch request the result takes the first of the batch output's names that is
+        free when the finished file is moved into place (see SxDocumentFiles::writeImage). */
+    juce::String save (SxImageRgbaBytes* result, const juce::File& file, const WorkRunner& runWrite = nullptr,
+                       SxDocumentFiles::BatchOutput* batch = nullptr);
 
     /** 1 without a full-size photograph; otherwise the base layer's current image's
         longer side / 1024, or the override when one is set (above 0). */

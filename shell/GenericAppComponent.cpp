@@ -114,11 +114,27 @@ bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int 
 
 void GenericAppComponent::installFactoryPresets()
 {
+    juce::StringArray failures;
+
     for (auto& group : effectGroups)
         for (auto* effect : group.effects)
             if (shouldInstallFactoryPresets (effect->hasUserPresets(), lastRunVersion,
                                              getDefaultPresetsVersion(), runningVersion))
+            {
                 effect->installFactoryPresets();
+
+                if (effect->getFactoryPresetInstallError().isNotEmpty())
+                    failures.add (effect->getFactoryPresetInstallError());
+            }
+
+    if (failures.isEmpty())
+        return;
+
+    // One line for the whole install, and a notice once the window is up.
+    factoryPresetNotice = "The factory presets could not be installed: " + failures[0]
+                        + (failures.size() > 1 ? " (and " + juce::String (failures.size() - 1) + " more styles)" : juce::String())
+                        + ".";
+    std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
 }
 
 void GenericAppComponent::initialise()
@@ -181,7 +197,12 @@ void GenericAppComponent::initialiseComplete()
     {
         runCommandLineRender();
         juce::JUCEApplicationBase::quit();
+        return;
     }
+
+    if (factoryPresetNotice.isNotEmpty() && isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
+                                                factoryPresetNotice);
 }
 
 bool GenericAppComponent::confirmQuit()

@@ -390,6 +390,13 @@ public:
     /** The last error reported, for tests and tools. */
     const juce::String& getLastDocumentError() const noexcept  { return lastDocumentError; }
 
+    /** Tells the user that the photograph just opened is damaged (cut short): it is
+        shown as far as it goes. */
+    void reportDamagedPhotograph (const juce::File& file);
+
+    /** The last notice about an opened file, for tests and tools. */
+    const juce::String& getLastDocumentNotice() const noexcept { return lastDocumentNotice; }
+
     //==============================================================================
     // Saving (GenericAppComponentSave.cpp).
 
@@ -400,6 +407,20 @@ public:
         "ImagePath" appended when the name has none). Takes over the result. Returns
         false (error reported) when nothing could be written. */
     bool writeSavedImage (SxImageRgbaBytes* result, juce::File file);
+
+    //==============================================================================
+    // Closing with unsaved changes (GenericAppComponentQuit.cpp).
+
+    /** Whether a document is open whose settings changed since it was opened or last
+        saved (an undo back to that state counts as unchanged). */
+    bool hasUnsavedChanges() const;
+
+    /** The document as it is now counts as saved. */
+    void markDocumentSaved();
+
+    /** Asks "Save", "Discard" or "Cancel" about the unsaved changes; calls onDone with
+        true when the window may close (saved or discarded), false to keep it. */
+    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone);
 
     //==============================================================================
     // Document state.
@@ -508,6 +529,9 @@ protected:
     int completedRenders = 0;
     juce::String lastDocumentError;
     SxUndo& undoHistory = session.undoHistory;
+    juce::String savedDocumentState;                    ///< the settings when last opened or saved
+    juce::String lastDocumentNotice;
+    juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
     PresetManager* presetManager = nullptr;             ///< the style browser, a child
     juce::File chosenPresetFile;                        ///< the last preset chosen

@@ -84,6 +84,9 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     if (fitLater)
         startTimer (fitImageTimer, fitImageDelayMs);
 
+    if (photograph.damaged && ! batchMode)
+        reportDamagedPhotograph (file);
+
     return true;
 }
 
@@ -105,6 +108,15 @@ void GenericAppComponent::reportDocumentError (const juce::String& title, const 
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     else
         juce::Logger::writeToLog (title + ": " + message);
+}
+
+void GenericAppComponent::reportDamagedPhotograph (const juce::File& file)
+{
+    lastDocumentNotice = file.getFileName().quoted() + " is damaged: part of the picture is missing.";
+
+    if (isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Damaged Photograph",
+                                                lastDocumentNotice);
 }
 
 //==============================================================================
@@ -149,6 +161,7 @@ void GenericAppComponent::newProject (bool fresh)
 
     undoHistory.reset();
     saveUndoState();
+    markDocumentSaved();
 
     requestRender();
 

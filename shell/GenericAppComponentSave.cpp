@@ -86,6 +86,7 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         return false;
     }
 
+    markDocumentSaved();
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "GenericApplication.h"
 #include "BatchRender.h"
 #include "OstrelleAppComponent.h"
+#include "SxDataHousekeeping.h"
 #include "SxWindowSizeRule.h"
 
+#include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
 #include "platform/SxSingleInstance.h"
 #include "platform/SxSpecialFolders.h"
@@ -11,6 +13,7 @@
 #include "toolkit/base/SxUiImages.h"
 
 #include <iostream>
+#include <mutex>
 
 namespace
 {
@@ -29,6 +32,55 @@ namespace
     {
         static std::unique_ptr<SxSingleInstance> instance;
         return instance;
+    }
+
+    /** Second starts' command lines that arrived before the window could take them:
+        the instance listens (and answers) from its first moment, so a second start
+        never waits for the window to be built. */
+    struct HandOverQueue
+    {
+        std::mutex lock;
+        juce::StringArray waiting;
+        bool ready = false;
+    };
+
+    HandOverQueue& handOvers()
+    {
+        static HandOverQueue queue;
+        return queue;
+    }
+
+    void deliverHandOver (const juce::String& text)
+    {
+        {
+            auto& queue = handOvers();
+            const std::lock_guard<std::mutex> l (queue.lock);
+
+            if (! queue.ready)
+            {
+                queue.waiting.add (text);
+                return;
+            }
+        }
+
+        if (auto* app = GenericApplication::getApp())
+            app->anotherInstanceStarted (text);
+    }
+
+    /** The window exists: what waited is opened, in order, and later ones go directly. */
+    void openWaitingHandOvers()
+    {
+        juce::StringArray waiting;
+        {
+            auto& queue = handOvers();
+            const std::lock_guard<std::mutex> l (queue.lock);
+            queue.ready = true;
+            waiting.swapWith (queue.waiting);
+        }
+
+        for (auto& text : waiting)
+            if (auto* app = GenericApplication::getApp())
+                app->anotherInstanceStarted (text);
     }
 
     /** Opens what a command-line path asks for. */
@@ -76,11 +128,18 @@ void GenericApplication::initialise (const juce::String& line)
     // Every widget draws the embedded art, before the first component exists.
     SxUiImages::useResourceStore();
 
+    const bool batch = getBatchRequest().status == SxCommandLine::BatchRequest::Status::ready;
+    SxDataHousekeeping::prepare (SxSpecialFolders::applicationData (getApplicationName()), ! batch);
+
     // The batch mode runs on machines without a display: no window, peer, desktop or
     // main component is made; the batch render opens, renders and saves once the
     // message loop runs.
-    if (getBatchRequest().status == SxCommandLine::BatchRequest::Status::ready)
+    if (batch)
     {
+        // Nobody can be asked: a stop request ends the run at once, removing the
+        // half-written output; the file that was there stays as it was.
+        SxQuitSignals::installStopNow (SxDataHousekeeping::removeLiveTemporaries);
+
         batchSettings = std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (getProductAnswers().applicationName));
         juce::MessageManager::callAsync ([this] { runBatch(); });
         return;
@@ -98,14 +157,22 @@ void GenericApplication::initialise (const juce::String& line)
         mainWindow->setName (mainComponent->getApplicationName());
 
     handleCommandLine (mainWindow.get(), commandLine);
+    openWaitingHandOvers();
 
-    if (auto& instance = singleInstance())
-        instance->startReceiving ([] (const juce::String& text)
+    SxDisplayCheck::onDisplayLost ([]
+    {
+        if (auto* component = GenericAppComponent::getInstance())
         {
-            if (auto* app = GenericApplication::getApp())
-                app->anotherInstanceStarted (text);
-        });
+            component->confirmQuit();
 
+            if (auto* store = component->getSettingsStore())
+                store->save();
+        }
+
+        SxDataHousekeeping::removeLiveTemporaries();
+    });
+
+    SxQuitSignals::setEmergencyCleanup (SxDataHousekeeping::removeLiveTemporaries);
     SxQuitSignals::install ([]
     {
         if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -206,6 +273,16 @@ int GenericApplication::run (int argc, char* argv[], juce::JUCEApplicationBase* 
 
     if (request.status == SxCommandLine::BatchRequest::Status::notBatch)
     {
+        // The framework cannot live without its display and would end in a crash:
+        // say so first, before anything is written.
+        const auto displayProblem = SxDisplayCheck::checkDisplay();
+
+        if (displayProblem.isNotEmpty())
+        {
+            std::cerr << "Ostrelle: " << displayProblem << std::endl;
+            return 1;
+        }
+
         // The name the rule is kept under is the product's, which the factory decides;
         // Ostrelle is the only product built here.
         auto instance = std::make_unique<SxSingleInstance> (SxSpecialFolders::runtimeFolder ("Ostrelle"));
@@ -225,6 +302,11 @@ int GenericApplication::run (int argc, char* argv[], juce::JUCEApplicationBase* 
 
             case SxSingleInstance::Role::primary:
                 singleInstance() = std::move (instance);
+
+                // Hand-overs are answered from now on; the message thread's queue
+                // exists before the framework starts so none is lost.
+                juce::MessageManager::getInstance();
+                singleInstance()->startReceiving (deliverHandOver);
                 break;
         }
     }
@@ -329,8 +411,26 @@ void QuorMainWindow::moved()
 
 void QuorMainWindow::closeButtonPressed()
 {
-    if (auto* app = juce::JUCEApplicationBase::getInstance())
-        app->systemRequestedQuit();
+    const auto quit = []
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    };
+
+    // Closing the window must not throw away edits without asking; a quit from the
+    // session (a signal) or the batch is not asked about.
+    if (auto* component = GenericAppComponent::getInstance(); component != nullptr && component->hasUnsavedChanges())
+    {
+        component->askAboutUnsavedChanges ([quit] (bool mayClose)
+        {
+            if (mayClose)
+                quit();
+        });
+
+        return;
+    }
+
+    quit();
 }
 
 //==============================================================================

@@ -3,9 +3,12 @@
 #include "core/images/SxImageLoader.h"
 #include "core/images/SxPixelMemory.h"
 #include "core/images/exif/SxExifReader.h"
+#include "core/images/exif/SxJpegSections.h"
 #include "core/images/formats/SxImageFormats.h"
+#include "core/storage/SxSafeFile.h"
 
 #include <cmath>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 namespace SxDocumentFiles
@@ -93,28 +96,133 @@ namespace
         }
     }
 
-    /** Writes through a temporary file beside the target, renamed over it at the end. */
-    template <typename WriteFn>
-    juce::String writeAtomically (const juce::File& file, WriteFn&& write)
+    /** The batch mode's names for one output: the path as given for 0, then
+        "stem (n).ext". Empty stem means the output was refused. */
+    struct BatchNameSequence
     {
-        const auto folder = file.getParentDirectory();
+        juce::String stem, extension;
 
-        if (! folder.isDirectory())
-            return "the folder " + folder.getFullPathName().quoted() + " does not exist";
+        juce::File operator() (int n) const
+        {
+            return juce::File (n == 0 ? stem + extension : stem + " (" + juce::String (n) + ")" + extension);
+        }
+    };
 
-        if (file.isDirectory())
-            return "a folder of that name is in the way";
+    bool batchNames (const juce::File& output, const juce::File& input, BatchNameSequence& names, juce::String& error)
+    {
+        auto extension = output.getFileExtension();
+        auto stem = output.getFullPathName();
 
-        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+        if (extension.isEmpty())
+            extension = input.getFileExtension();
+        else
+            stem = stem.dropLastCharacters (extension.length());
+
+        if (formatForPath (extension) == Format::none || ! extension.startsWithChar ('.'))
+        {
+            error = "the output " + output.getFileName().quoted()
+                  + " must end in .jpg, .jpeg, .png, .tif or .tiff";
+            return false;
+        }
+
+        names = { stem, extension };
+        return true;
+    }
+
+    constexpr int maximumBatchNumber = 1000000;
+
+    /** Writes through a temporary file beside the target. Without names the finished
+        file replaces the target (which must be writable); with names it takes the first
+        of them that is free at that moment, so a file that appeared meanwhile is never
+        replaced. */
+    template <typename WriteFn>
+    juce::String writeAtomically (const juce::File& file, WriteFn&& write,
+                                  const BatchNameSequence* names = nullptr, juce::File* written = nullptr)
+    {
+        auto problem = names == nullptr ? SxSafeFile::checkWritable (file)
+                                        : SxSafeFile::checkFolderWritable ((*names) (0).getParentDirectory());
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        SxSafeFile::Writer temp (file);
+
+        if (! temp.isOpen())
+            return temp.getError();
+
         auto error = write (temp.getFile());
 
         if (error.isNotEmpty())
             return error;
 
-        if (! temp.overwriteTargetFileWithTemporary())
-            return "it could not be moved into place";
+        if (names == nullptr)
+            return temp.replaceTarget() ? juce::String() : temp.getError();
 
-        return {};
+        for (int n = 0; n <= maximumBatchNumber; ++n)
+        {
+            const auto candidate = (*names) (n);
+
+            if (temp.claim (candidate))
+            {
+                if (written != nullptr)
+                    *written = candidate;
+
+                return {};
+            }
+
+            if (! temp.wasTaken())
+                return temp.getError();
+        }
+
+        return "no free name for " + file.getFileName().quoted();
+    }
+
+    /** A saved JPEG that carries the photograph's Exif block also carries its small
+        preview picture, which file browsers show: it is replaced by one of the result
+        (or, when that cannot be done, removed). The image stays valid either way, so
+        a failure here never fails the save. */
+    void refreshExifThumbnail (const juce::File& jpegFile, const juce::Image& result)
+    {
+        const JpegExifReadLock lock;
+        const auto path = jpegFile.getFullPathName();
+
+        if (readJpegFile (path.toRawUTF8(), jpegReadMetadata | jpegReadImage) == 0)
+            return;
+
+        const auto& info = getJpegImageInfo();
+
+        if (info.thumbnailOffset == 0 || info.thumbnailSize == 0)
+            return;
+
+        constexpr int thumbnailSide = 160;
+        const double scale = juce::jmin (1.0, (double) thumbnailSide / juce::jmax (result.getWidth(), result.getHeight()));
+        const auto small = result.rescaled (juce::jmax (1, juce::roundToInt (result.getWidth() * scale)),
+                                            juce::jmax (1, juce::roundToInt (result.getHeight() * scale)),
+                                            juce::Graphics::mediumResamplingQuality);
+
+        SxSafeFile::Writer thumbnailFile (jpegFile, SxSafeFile::NewFileMode::privateFile);
+        bool replaced = false;
+
+        if (thumbnailFile.isOpen())
+        {
+            SxJpegImageFormat jpeg;
+            jpeg.setQuality (0.75f);
+            bool encoded = false;
+
+            {
+                juce::FileOutputStream out (thumbnailFile.getFile());
+                encoded = out.openedOk() && jpeg.writeImageToStream (small, out);
+                out.flush();
+                encoded = encoded && out.getStatus().wasOk();
+            }
+
+            replaced = encoded && replaceThumbnail (thumbnailFile.getFile().getFullPathName().toRawUTF8()) != 0;
+        }
+
+        if (! replaced)
+            replaceThumbnail (nullptr);
+
+        writeJpegFile (path.toRawUTF8());
     }
 
     /** Encodes the framework image into the file through a 16384-byte buffered stream. */
@@ -123,15 +231,18 @@ namespace
         std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (16384));
 
         if (stream == nullptr || ! stream->openedOk())
-            return "the file cannot be written (no permission?)";
+            return stream != nullptr ? SxSafeFile::describeStreamFailure (stream->getStatus())
+                                     : juce::String ("the file cannot be written (no permission?)");
 
-        if (! format.writeImageToStream (image, *stream))
-            return "the image could not be encoded";
-
+        const bool encoded = format.writeImageToStream (image, *stream);
         stream->flush();
 
+        // A stream that failed is the reason an encoder gives up: say what the disk said.
         if (stream->getStatus().failed())
-            return "writing failed: " + stream->getStatus().getErrorMessage();
+            return SxSafeFile::describeStreamFailure (stream->getStatus());
+
+        if (! encoded)
+            return "the image could not be encoded";
 
         return {};
     }
@@ -145,21 +256,36 @@ juce::String openErrorMessage (const juce::File& file, const juce::String& reaso
 
 bool readPhotograph (const juce::File& file, Photograph& out, juce::String& error)
 {
-    if (file.isDirectory())
-    {
-        error = "it is a folder, not a photograph";
-        return false;
-    }
+    struct stat status {};
 
-    if (! file.existsAsFile())
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
     {
         error = "the file does not exist";
         return false;
     }
 
-    if (file.getSize() == 0)
+    if (S_ISDIR (status.st_mode))
+    {
+        error = "it is a folder, not a photograph";
+        return false;
+    }
+
+    // A pipe or a device would be read for ever (or block the open itself).
+    if (! S_ISREG (status.st_mode))
+    {
+        error = "it is not a regular file";
+        return false;
+    }
+
+    if (status.st_size == 0)
     {
         error = "the file is empty";
+        return false;
+    }
+
+    if ((juce::int64) status.st_size > maximumPhotographFileBytes)
+    {
+        error = "the file is too large to be a photograph this application can open";
         return false;
     }
 
@@ -242,6 +368,10 @@ bool readPhotograph (const juce::File& file, Photograph& out, juce::String& erro
                     result.image = SxRetained<SxImageRgbaBytes>::adopt (turned);
         }
 
+        // A picture cut short opens with what could be read; the opener says so.
+        result.damaged = (bool) result.properties.getWithDefault ("truncated", false);
+        result.properties.remove ("truncated");
+
         const double x = result.properties.getWithDefault ("resX", 72.0);
         const double y = result.properties.getWithDefault ("resY", 72.0);
         result.resolutionX = isUsableResolution ((float) x) ? (float) x : 72.0f;
@@ -319,7 +449,8 @@ juce::String formatName (Format format)
     return "none";
 }
 
-juce::String writeTiff (const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY)
+static juce::String writeTiffFile (const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY,
+                                   const BatchNameSequence* names, juce::File* written)
 {
     if (image.isNull())
         return "there is no image to write";
@@ -331,6 +462,8 @@ juce::String writeTiff (const SxImageRgbaBytes& image, const juce::File& file, f
 
         if (tiff == nullptr)
             return "the file cannot be written (no permission?)";
+
+        errno = 0;
 
         const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
         TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) image.width);
@@ -363,13 +496,35 @@ juce::String writeTiff (const SxImageRgbaBytes& image, const juce::File& file, f
         // The directory is written at close; a failure there is a failed write too.
         ok = TIFFFlush (tiff) == 1 && ok;
         TIFFClose (tiff);
-        return ok ? juce::String() : juce::String ("writing failed (disk full?)");
-    });
+        const int reason = errno;
+        return ok ? juce::String()
+                  : (reason == ENOSPC || reason == EDQUOT ? SxSafeFile::describeError (reason)
+                                                          : juce::String ("writing failed (disk full?)"));
+    }, names, written);
+}
+
+juce::String writeTiff (const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY)
+{
+    return writeTiffFile (image, file, resolutionX, resolutionY, nullptr, nullptr);
 }
 
 juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& file,
-                         float resolutionX, float resolutionY, const juce::NamedValueSet& properties)
+                         float resolutionX, float resolutionY, const juce::NamedValueSet& properties,
+                         BatchOutput* batch)
 {
+    BatchNameSequence names;
+
+    if (batch != nullptr)
+    {
+        juce::String error;
+
+        if (! batchNames (batch->output, batch->input, names, error))
+            return error;
+    }
+
+    const auto* sequence = batch != nullptr ? &names : nullptr;
+    auto* written = batch != nullptr ? &batch->written : nullptr;
+
     const auto format = formatForPath (file.getFullPathName());
 
     if (format == Format::none)
@@ -379,7 +534,7 @@ juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& f
         return "there is no image to write";
 
     if (format == Format::tiff)
-        return writeTiff (*image, file, resolutionX, resolutionY);
+        return writeTiffFile (*image, file, resolutionX, resolutionY, sequence, written);
 
     if (format == Format::jpeg)
         image->flattenOntoColour (0xffffffffu);
@@ -407,44 +562,36 @@ juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& f
         // the time of the float transform with optimised tables for a few percent more bytes.
         SxJpegImageFormat jpeg;
         jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
-        return encodeTo (jpeg, frameworkImage, target);
-    });
+        auto problem = encodeTo (jpeg, frameworkImage, target);
+
+        if (problem.isEmpty() && properties.size() > 0)
+            refreshExifThumbnail (target, frameworkImage);
+
+        return problem;
+    }, sequence, written);
 }
 
 //==============================================================================
 bool freeBatchOutputFile (const juce::File& output, const juce::File& input, juce::File& result, juce::String& error)
 {
-    auto extension = output.getFileExtension();
-    auto stem = output.getFullPathName();
+    BatchNameSequence names;
 
-    if (extension.isEmpty())
-        extension = input.getFileExtension();
-    else
-        stem = stem.dropLastCharacters (extension.length());
-
-    if (formatForPath (extension) == Format::none || ! extension.startsWithChar ('.'))
-    {
-        error = "the output " + output.getFileName().quoted()
-              + " must end in .jpg, .jpeg, .png, .tif or .tiff";
+    if (! batchNames (output, input, names, error))
         return false;
-    }
 
-    auto candidate = juce::File (stem + extension);
-
-    for (int n = 1; candidate.exists(); ++n)
+    // Only a first guess: the name is claimed for good when the file is written.
+    for (int n = 0; n <= maximumBatchNumber; ++n)
     {
-        if (n > 1000000)
+        if (! names (n).exists())
         {
-            error = "no free name for " + output.getFileName().quoted();
-            return false;
+            result = names (n);
+            error.clear();
+            return true;
         }
-
-        candidate = juce::File (stem + " (" + juce::String (n) + ")" + extension);
     }
 
-    result = candidate;
-    error.clear();
-    return true;
+    error = "no free name for " + output.getFileName().quoted();
+    return false;
 }
 
 juce::File saveChooserStartFile (const juce::String& imagePath, const juce::File& currentFile)

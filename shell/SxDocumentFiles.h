@@ -28,15 +28,22 @@ namespace SxDocumentFiles
         SxRetained<SxImageRgbaBytes> image;
         float resolutionX = 72.0f, resolutionY = 72.0f;
         juce::NamedValueSet properties;
+        bool damaged = false;       ///< the file ended early: part of the picture is missing
     };
+
+    /** Photographs larger than this are refused before anything is read: no picture the
+        application can hold takes more (the pixel cap in 8-bit RGBA). */
+    constexpr juce::int64 maximumPhotographFileBytes = sxMaxImagePixels * 4;
 
     /** Reads the file. TIFF (a name ending in TIF or TIFF, or an extension holding
         "tif") through libtiff with its resolution tags (centimetres become inches,
         partly transparent pixels are un-premultiplied); everything else through the
         decoders by content, with the decoder's "resX"/"resY"; a JPEG name also turns
         the pixels by the Exif orientation (3, 6, 8) and takes the Exif resolution when
-        the block has one. On failure returns false and sets error to a sentence
-        naming the reason; out is left as it was. */
+        the block has one. Only a regular file within maximumPhotographFileBytes is
+        read (a pipe, a device or a huge sparse file is refused before reading). On
+        failure returns false and sets error to a sentence naming the reason; out is
+        left as it was. */
     bool readPhotograph (const juce::File& file, Photograph& out, juce::String& error);
 
     /** The message shown or printed when a photograph cannot be opened. */
@@ -59,14 +66,25 @@ namespace SxDocumentFiles
 
     juce::String formatName (Format format);
 
+    /** The batch mode's request for writeImage: the output and input paths as given;
+        the image is written under the first of the output's names (see
+        freeBatchOutputFile) that is free when the finished file is moved into place,
+        never over a file that appeared during the render. written gets that name. */
+    struct BatchOutput
+    {
+        juce::File output, input, written;
+    };
+
     /** Writes the image to the file in the format its name ends with. JPEG is
         flattened onto opaque white first and written at quality 85 with the JFIF
         density and the kept markers of the properties; PNG carries the resolution as
         pHYs; TIFF is written by writeTiff. The image itself is consumed (it is turned
         into the encoder's pixel order in place, to avoid a second full-size copy).
-        Returns an empty string on success, otherwise the reason. */
+        A file that exists is replaced only when it may be written, keeping its mode
+        and owner. Returns an empty string on success, otherwise the reason. */
     juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& file,
-                             float resolutionX, float resolutionY, const juce::NamedValueSet& properties);
+                             float resolutionX, float resolutionY, const juce::NamedValueSet& properties,
+                             BatchOutput* batch = nullptr);
 
     /** Writes an uncompressed 8-bit RGBA TIFF scanline by scanline (straight alpha,
         declared as unassociated so other readers see it) with XResolution and

@@ -1,5 +1,6 @@
 #include "SxImage.h"
 #include "SxPixelMemory.h"
+#include "core/storage/SxSafeFile.h"
 #include "SxRetained.h"
 #include "core/storage/SxBase64.h"
 #include "core/storage/SxPropertySet.h"
@@ -243,8 +244,12 @@ namespace
         target, then renames it into place. */
     bool writeUncompressedFile (const juce::File& file, const SxImageRgbaBytes& image)
     {
-        juce::TemporaryFile temp (file);
+        // The swap file holds the user's photograph: private, like its folder.
+        SxSafeFile::Writer temp (file, SxSafeFile::NewFileMode::privateFile);
         bool ok = false;
+
+        if (! temp.isOpen())
+            return false;
 
         {
             juce::FileOutputStream out (temp.getFile(), 16384);
@@ -260,7 +265,7 @@ namespace
             ok = ok && out.getStatus().wasOk();
         }
 
-        return ok && temp.overwriteTargetFileWithTemporary();
+        return ok && temp.replaceTarget();
     }
 
     struct PixelMemoryRelease

@@ -1,4 +1,5 @@
 #include "SxPropertySet.h"
+#include "SxSafeFile.h"
 #include "SxXmlText.h"
 #include "SxZlib.h"
 #include "core/images/SxRetained.h"
@@ -605,8 +606,11 @@ juce::MemoryBlock SxPropertySet::toBinaryData() const
 
 bool SxPropertySet::saveAsBinary (const juce::File& file, bool compress) const
 {
-    juce::TemporaryFile temp (file);
+    SxSafeFile::Writer temp (file);
     bool ok = false;
+
+    if (! temp.isOpen())
+        return false;
 
     {
         juce::FileOutputStream out (temp.getFile(), 32768);
@@ -635,7 +639,7 @@ bool SxPropertySet::saveAsBinary (const juce::File& file, bool compress) const
         ok = ok && out.getStatus().wasOk();
     }
 
-    return ok && temp.overwriteTargetFileWithTemporary();
+    return ok && temp.replaceTarget();
 }
 
 std::unique_ptr<SxPropertySet> SxPropertySet::loadFromBinaryFile (const juce::File& file)

@@ -48,6 +48,7 @@ public:
 
     /** Writes the style's embedded presets into its preset folder (FactoryPresets.h). */
     void installFactoryPresets() override;
+    juce::String getFactoryPresetInstallError() const override  { return factoryPresetError; }
 
     /** Drops the output and the overlay and border images; the grain stays. */
     void sourceImageChanged (SxImageRgbaBytes* image, bool flag) override;
@@ -125,6 +126,7 @@ protected:
     explicit EffectStyle (EffectStyleKind kind);
 
 private:
+    juce::String factoryPresetError;        ///< the last factory install's failure
     const EffectStyleKind kind;
 
     // The settings captured for the next render; the lock guards them between the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -346,6 +347,29 @@ void loadStyleParameters (EffectStyleKind kind, EffectStyleSettings& s, const Sx
     }
 }
 
+namespace
+{
+    /** A whole number as old files wrote it: an optional sign ('+' too, which the
+        framework's conversion reads as 0) and digits, saturating at the 32-bit limits
+        rather than wrapping. */
+    int legacyInteger (const juce::String& text)
+    {
+        auto t = text.trimStart();
+        const bool negative = t.startsWithChar ('-');
+
+        if (negative || t.startsWithChar ('+'))
+            t = t.substring (1);
+
+        juce::int64 v = 0;
+
+        for (auto p = t.getCharPointer(); p.isDigit(); ++p)
+            v = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, v * 10 + (int) (*p - '0'));
+
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), negative ? -v : v);
+    }
+}
+
 void loadStyleLegacyLines (EffectStyleKind kind, EffectStyleSettings& s, const juce::StringArray& lines)
 {
     const int n = lines.size();
@@ -353,7 +377,7 @@ void loadStyleLegacyLines (EffectStyleKind kind, EffectStyleSettings& s, const j
 
     // The framework's string array answers an empty text beyond its end, so a colour
     // whose first line is present reads its missing channels as 0.
-    const auto integer = [&] (int i) { return i < n ? lines.getReference (i).getIntValue() : 0; };
+    const auto integer = [&] (int i) { return i < n ? legacyInteger (lines.getReference (i)) : 0; };
 
     for (const auto& p : getStyleParameters (kind))
     {

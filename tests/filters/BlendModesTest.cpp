@@ -395,3 +395,46 @@ TEST (BlendModes, InvertedBlurSoftLightComposesItsSteps)
     invertedBlurSoftLight (wrongSize, source);   // sizes differ: nothing changes
     EXPECT_EQ (wrongSize.getPixel (2, 2).toWord(), 0u);
 }
+
+TEST (BlendModes, MixingTwoOpaquePixelsStaysOpaqueForEveryLayerAlpha)
+{
+    // 255 x (1 - a) + 255 x a in floats can come out a hair under 255; the mix of two
+    // equal alphas must give that alpha back, in the vector and the per-pixel paths
+    // (a row of 256 + 3 pixels reaches both).
+    const int width = 259;
+    SxImageRgbaBytes base (width, 1), layer (width, 1);
+
+    for (int x = 0; x < width; ++x)
+    {
+        base.setPixel (px (255, (uint8_t) x, 200, 17).toWord(), x, 0);
+        layer.setPixel (px ((uint8_t) (x % 256), 255, (uint8_t) (255 - x % 256), 90).toWord(), x, 0);
+    }
+
+    const struct { const char* name; ColourBlend blend; } blends[] = {
+        { "multiply",   [] (auto& d, auto& b, auto& l) { multiplyBlend (d, b, l); } },
+        { "soft light", [] (auto& d, auto& b, auto& l) { softLightBlend (d, b, l); } },
+    };
+
+    for (auto& b : blends)
+    {
+        SCOPED_TRACE (b.name);
+        SxImageRgbaBytes dest (width, 1);
+        fillWith (dest, px (255, 30, 60, 90));
+        b.blend (dest, base, layer);
+
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ (dest.getPixel (x, 0).a, 255) << "layer alpha " << (x % 256);
+    }
+
+    // Between two different alphas the mix still lands between them.
+    SxImageRgbaBytes dest (width, 1), halfBase (width, 1);
+    fillWith (dest, px (200, 1, 2, 3));
+    fillWith (halfBase, px (100, 1, 2, 3));
+    multiplyBlend (dest, halfBase, layer);
+
+    for (int x = 0; x < width; ++x)
+    {
+        const int a = dest.getPixel (x, 0).a;
+        ASSERT_TRUE (a >= 100 && a <= 200) << a;
+    }
+}

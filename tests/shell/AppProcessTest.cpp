@@ -501,3 +501,219 @@ TEST (AppProcess, BatchFailuresSayWhatAndWriteNothing)
     f.findChildFiles (files, juce::File::findFiles, false, "*");
     EXPECT_EQ (files.size(), 2);    // text.jpg and in.jpg only
 }
+
+//==============================================================================
+TEST (AppProcess, WithoutADisplayTheWindowEndsWithOneLineAndStatusOne)
+{
+    UniqueTempFolder temp ("nodisplay");
+    const auto home = temp.getFolder().getChildFile ("home");
+    home.createDirectory();
+    const auto err = temp.getFolder().getChildFile ("stderr");
+
+    // No server listens on display 987 (the suite's own virtual displays count up from 99).
+    const struct { const char* display; const char* names; } cases[] = {
+        { "",     "DISPLAY is not set" },
+        { ":987", "':987'" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.display);
+        const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                       { "DISPLAY", c.display }, { "WAYLAND_DISPLAY", "" } };
+        const auto start = juce::Time::getMillisecondCounter();
+        Child child (binary ("Ostrelle"), {}, env, temp.getFolder(), err);
+        ASSERT_TRUE (child.waitForExit (5000));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+        EXPECT_EQ (child.exitCode(), 1);
+
+        juce::StringArray lines;
+        lines.addLines (err.loadFileAsString().trimEnd());
+        ASSERT_EQ (lines.size(), 1) << err.loadFileAsString();
+        EXPECT_TRUE (lines[0].contains ("cannot open")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.names)) << lines[0];
+        EXPECT_TRUE (lines[0].contains ("-r in,out")) << lines[0];
+    }
+
+    EXPECT_FALSE (home.getChildFile (".config/Ostrelle").exists()) << "nothing written";
+}
+
+namespace
+{
+    /** A batch run held just before its result is moved into place (the test hook):
+        the marker file names the temporary while the run waits. */
+    struct HeldBatch
+    {
+        HeldBatch (const juce::File& folder, const juce::String& argument)
+            : marker (folder.getChildFile ("held")),
+              child (binary ("Ostrelle"), { "-r", argument },
+                     { { "HOME", folder.getChildFile ("home").getFullPathName().toStdString() },
+                       { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" },
+                       { "OSTRELLE_HOLD_BEFORE_COMMIT", folder.getChildFile ("held").getFullPathName().toStdString() } },
+                     folder, folder.getChildFile ("held.err"))
+        {
+            held = waitFor ([&] { return marker.loadFileAsString().isNotEmpty(); }, 180000);
+            temporary = juce::File (marker.loadFileAsString().trim());
+        }
+
+        juce::File marker;
+        Child child;
+        bool held = false;
+        juce::File temporary;
+    };
+
+    juce::StringArray temporariesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            if (f.getFileName().startsWith (".ostrelle-tmp-"))
+                names.add (f.getFullPathName());
+
+        return names;
+    }
+}
+
+TEST (AppProcess, BatchClaimsItsNameAtTheEndAndStopsCleanly)
+{
+    UniqueTempFolder temp ("batchsafe");
+    const auto& f = temp.getFolder();
+    f.getChildFile ("home").createDirectory();
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 40, 30);
+    const auto out = f.getChildFile ("out.jpg");
+
+    // A file another program saves under the chosen name during the render survives.
+    {
+        HeldBatch batch (f, "in.jpg,out.jpg");
+        ASSERT_TRUE (batch.held) << f.getChildFile ("held.err").loadFileAsString();
+        ASSERT_TRUE (out.replaceWithText ("saved by someone else meanwhile"));
+        batch.marker.deleteFile();
+        ASSERT_TRUE (batch.child.waitForExit (60000));
+        EXPECT_EQ (batch.child.exitCode(), 0) << f.getChildFile ("held.err").loadFileAsString();
+        EXPECT_EQ (out.loadFileAsString(), "saved by someone else meanwhile");
+        EXPECT_TRUE (f.getChildFile ("out (1).jpg").existsAsFile());
+    }
+
+    // SIGTERM and SIGINT during the write: gone within a second, status not 0, the old
+    // output as it was, no temporary left.
+    for (int sig : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (sig);
+        HeldBatch batch (f, "in.jpg,out.jpg");
+        ASSERT_TRUE (batch.held);
+        ASSERT_TRUE (batch.temporary.existsAsFile());
+        const auto start = juce::Time::getMillisecondCounter();
+        ::kill (batch.child.pid, sig);
+        ASSERT_TRUE (batch.child.waitForExit (1000));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+        EXPECT_EQ (batch.child.exitCode(), 128 + sig);
+        EXPECT_FALSE (batch.temporary.exists());
+        EXPECT_EQ (out.loadFileAsString(), "saved by someone else meanwhile");
+        EXPECT_TRUE (temporariesIn (f).isEmpty()) << temporariesIn (f).joinIntoString ("\n");
+        batch.marker.deleteFile();
+    }
+
+    // A kill nobody can catch leaves the temporary; the next start removes it.
+    {
+        HeldBatch batch (f, "in.jpg,out.jpg");
+        ASSERT_TRUE (batch.held);
+        ::kill (batch.child.pid, SIGKILL);
+        ASSERT_TRUE (batch.child.waitForExit (5000));
+        EXPECT_TRUE (batch.temporary.existsAsFile());
+        batch.marker.deleteFile();
+    }
+
+    juce::StringArray lines;
+    ASSERT_EQ (runBatch (f, "in.jpg,again.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (temporariesIn (f).isEmpty()) << temporariesIn (f).joinIntoString ("\n");
+    EXPECT_EQ (modeOf (f.getChildFile ("home/.config/Ostrelle")), 0700);
+}
+
+TEST (AppProcess, TwelveBatchesTowardOneNameLeaveTwelveFiles)
+{
+    UniqueTempFolder temp ("batchrace");
+    const auto& f = temp.getFolder();
+    const auto home = f.getChildFile ("home");
+    home.createDirectory();
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 24, 16);
+
+    const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                   { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } };
+    std::vector<std::unique_ptr<Child>> batches;
+
+    for (int i = 0; i < 12; ++i)
+        batches.push_back (std::make_unique<Child> (binary ("Ostrelle"), juce::StringArray { "-r", "in.jpg,out.png" }, env, f,
+                                                    f.getChildFile ("err" + juce::String (i))));
+
+    for (auto& b : batches)
+    {
+        ASSERT_TRUE (b->waitForExit (300000));
+        EXPECT_EQ (b->exitCode(), 0);
+    }
+
+    EXPECT_EQ (f.findChildFiles (juce::File::findFiles, false, "out*.png").size(), 12);
+    EXPECT_TRUE (temporariesIn (f).isEmpty());
+}
+
+TEST (AppProcess, SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
+{
+    UniqueTempFolder temp ("tenstarts");
+    const auto home = temp.getFolder().getChildFile ("home");
+    const auto runtime = temp.getFolder().getChildFile ("run");
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_TRUE (runtime.createDirectory());
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                   { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() } };
+    juce::StringArray names;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        names.add ("photo" + juce::String (i) + ".jpg");
+        document_test::writePhotograph (temp.getFolder().getChildFile (names[i]), 32, 24);
+    }
+
+    std::vector<std::unique_ptr<Child>> starts;
+
+    for (int i = 0; i < 10; ++i)
+        starts.push_back (std::make_unique<Child> (binary ("Ostrelle"), juce::StringArray { names[i] }, env, temp.getFolder(),
+                                                   temp.getFolder().getChildFile ("start" + juce::String (i) + ".err")));
+
+    // Nine hand over and end with 0; one stays as the window.
+    Child* primary = nullptr;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        int ended = 0;
+
+        for (auto& s : starts)
+            ended += s->waitForExit (1) ? 1 : 0;
+
+        return ended == 9;
+    }, 120000));
+
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        if (! starts[i]->finished)
+            primary = starts[i].get();
+        else
+            EXPECT_EQ (starts[i]->exitCode(), 0) << temp.getFolder().getChildFile ("start" + juce::String ((int) i) + ".err").loadFileAsString();
+    }
+
+    ASSERT_NE (primary, nullptr);
+    XDisplay x (currentDisplay());
+    ASSERT_NE (x.display, nullptr);
+
+    // The window shows one of the photographs handed over (the last one it opened).
+    ASSERT_TRUE (waitFor ([&]
+    {
+        for (auto& n : names)
+            if (! x.findWindow (n).isEmpty())
+                return true;
+
+        return false;
+    }, 30000));
+
+    ::kill (primary->pid, SIGTERM);
+    ASSERT_TRUE (primary->waitForExit (20000));
+    EXPECT_EQ (primary->exitCode(), 0);
+}

@@ -3,7 +3,11 @@
 #include "DocumentTestSupport.h"
 
 #include "core/images/exif/SxExifReader.h"
+#include "core/images/exif/SxJpegSections.h"
 #include "shell/SxDocumentFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace document_test;
 
@@ -220,4 +224,162 @@ TEST (DocumentFiles, BatchNamesAndTheSaveChoosersStartFile)
     for (auto& c : cases)
         EXPECT_EQ (SxDocumentFiles::saveChooserStartFile (c.imagePath, juce::String (c.opened).isEmpty() ? juce::File() : juce::File (c.opened))
                      .getFullPathName(), juce::String (c.start)) << c.imagePath;
+}
+
+namespace
+{
+    int fileMode (const juce::File& f)
+    {
+        struct stat info {};
+        return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
+    SxRetained<SxImageRgbaBytes> greenImage (int w, int h)
+    {
+        auto image = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (w, h));
+        image->fill (SxPixel { 255, 20, 200, 40 }.toWord());
+        return image;
+    }
+}
+
+TEST (DocumentFiles, SavingOverAFileKeepsItsModeAndRefusesAReadOnlyOne)
+{
+    UniqueTempFolder temp ("docs");
+    const auto& f = temp.getFolder();
+
+    const struct { const char* name; int mode; bool written; } cases[] = {
+        { "shared.png",   0640, true },
+        { "private.tif",  0600, true },
+        { "open.jpg",     0664, true },
+        { "locked.png",   0400, false },
+        { "locked.jpg",   0444, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (::geteuid() == 0 && ! c.written)
+            continue;   // permissions do not bind root
+
+        const auto target = f.getChildFile (c.name);
+        ASSERT_TRUE (target.replaceWithText ("the user's old file"));
+        ::chmod (target.getFullPathName().toRawUTF8(), (mode_t) c.mode);
+
+        const auto error = SxDocumentFiles::writeImage (greenImage (8, 8), target, 72, 72, {});
+
+        if (c.written)
+        {
+            EXPECT_EQ (error, "");
+            EXPECT_NE (target.loadFileAsString(), "the user's old file");
+        }
+        else
+        {
+            EXPECT_TRUE (error.contains ("read-only")) << error;
+            EXPECT_EQ (target.loadFileAsString(), "the user's old file");
+        }
+
+        EXPECT_EQ (fileMode (target), c.mode);
+    }
+
+    // A batch never replaces: the name taken meanwhile stays, the next one is used.
+    SxDocumentFiles::BatchOutput batch { f.getChildFile ("shared.png"), f.getChildFile ("in.jpg"), {} };
+    EXPECT_EQ (SxDocumentFiles::writeImage (greenImage (8, 8), f.getChildFile ("shared.png"), 72, 72, {}, &batch), "");
+    EXPECT_EQ (batch.written, f.getChildFile ("shared (1).png"));
+
+    for (auto& file : f.findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFileName();
+}
+
+TEST (DocumentFiles, OnlyRegularFilesOfAPhotographsSizeAreRead)
+{
+    UniqueTempFolder temp ("docs");
+    const auto& f = temp.getFolder();
+    const auto fifo = f.getChildFile ("pipe.jpg");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zeroLink = f.getChildFile ("zero.jpg");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zeroLink, true));
+
+    // Sparse: as large as it says without taking the disk.
+    const auto huge = f.getChildFile ("huge.jpg");
+    {
+        const auto bytes = jpegWithExif (ExifBuilder(), 8, 8);
+        huge.replaceWithData (bytes.data(), bytes.size());
+        ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) SxDocumentFiles::maximumPhotographFileBytes + 1), 0);
+    }
+
+    const struct { juce::File file; const char* says; } cases[] = {
+        { fifo,                             "not a regular file" },
+        { zeroLink,                         "not a regular file" },
+        { juce::File ("/proc/self/mem"),    "empty" },
+        { huge,                             "too large" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFullPathName());
+        const auto start = juce::Time::getMillisecondCounter();
+        SxDocumentFiles::Photograph p;
+        juce::String error;
+        EXPECT_FALSE (SxDocumentFiles::readPhotograph (c.file, p, error));
+        EXPECT_TRUE (error.contains (c.says)) << error;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    }
+}
+
+TEST (DocumentFiles, ACutJpegOpensMarkedDamagedAndASavedJpegsThumbnailShowsTheResult)
+{
+    UniqueTempFolder temp ("docs");
+    const auto& f = temp.getFolder();
+
+    // A camera file: Exif with a small blue preview at the end of the block.
+    const auto blue = [] { juce::Image i (juce::Image::RGB, 16, 12, false); i.clear (i.getBounds(), juce::Colours::blue); return i; }();
+    juce::MemoryOutputStream blueJpeg;
+    ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (blue, blueJpeg));
+    const Bytes thumbnail ((const uint8_t*) blueJpeg.getData(), (const uint8_t*) blueJpeg.getData() + blueJpeg.getDataSize());
+
+    const auto makeExif = [&] (uint32_t thumbOffset)
+    {
+        ExifBuilder exif;
+        exif.addShort (0, 274, { 1 });
+        const int ifd1 = exif.addDirectory();
+        exif.setNext (0, ifd1);
+        exif.addRaw (ifd1, 513, 4, 1, thumbOffset);
+        exif.addLong (ifd1, 514, (uint32_t) thumbnail.size());
+        return exif;
+    };
+
+    auto payload = makeExif ((uint32_t) makeExif (0).build().size()).buildPayload();
+    payload.insert (payload.end(), thumbnail.begin(), thumbnail.end());
+    const auto camera = writeBytes (f, "camera.jpg", insertSegments (encodeJpeg (quadrantImage (64, 48)), { { 0xE1, payload } }));
+
+    SxDocumentFiles::Photograph photo;
+    juce::String error;
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (camera, photo, error)) << error;
+    EXPECT_FALSE (photo.damaged);
+
+    // The result is green: the saved file's preview must be green too, not the blue original.
+    const auto saved = f.getChildFile ("saved.jpg");
+    ASSERT_EQ (SxDocumentFiles::writeImage (greenImage (64, 48), saved, 72, 72, photo.properties), "");
+    const auto extracted = f.getChildFile ("thumb.jpg");
+    {
+        const JpegExifReadLock lock;
+        ASSERT_EQ (readJpegFile (saved.getFullPathName().toRawUTF8(), jpegReadMetadata), 1);
+        ASSERT_EQ (saveThumbnail (extracted.getFullPathName().toRawUTF8()), 1);
+    }
+
+    const auto preview = juce::ImageFileFormat::loadFrom (extracted);
+    ASSERT_TRUE (preview.isValid());
+    const auto centre = preview.getPixelAt (preview.getWidth() / 2, preview.getHeight() / 2);
+    EXPECT_GT (centre.getGreen(), 150);
+    EXPECT_LT (centre.getBlue(), 100);
+
+    // Cut in half: it still opens, marked damaged; the whole file is not.
+    const auto whole = readAll (saved);
+    const auto cut = writeBytes (f, "cut.jpg", Bytes (whole.begin(), whole.begin() + (long) whole.size() / 2));
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (cut, photo, error)) << error;
+    EXPECT_TRUE (photo.damaged);
+    EXPECT_FALSE (photo.properties.contains ("truncated"));
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (saved, photo, error)) << error;
+    EXPECT_FALSE (photo.damaged);
 }

@@ -410,3 +410,121 @@ TEST (Document, SaveRendersAtFullSizeAndWritesThroughTheChooser)
     home.temp.getFolder().findChildFiles (files, juce::File::findFiles, false, "*");
     EXPECT_EQ (files.size(), 2);     // photo.jpg and saved.jpg
 }
+
+namespace
+{
+    /** Clicks a button of the alert that is modal now, through the alert's own peer. */
+    bool answerAlert (const juce::String& buttonText)
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (alert == nullptr || alert->getPeer() == nullptr)
+            return false;
+
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
+            {
+                const auto p = button->getBounds().getCentre().toFloat();
+                auto& peer = *alert->getPeer();
+                auto time = juce::Time::currentTimeMillis() + 20000;
+                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, 1.0f, 0.0f, time);
+                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
+                                       juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, time + 10);
+                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, 1.0f, 0.0f, time + 20);
+                return true;
+            }
+
+        return false;
+    }
+}
+
+TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
+{
+    TemporaryHome home;
+    DesktopWindow window (900, 600);
+    DocumentComponent c;
+    c.initialise();
+    c.buildUI();
+    window.addAndMakeVisible (c);
+    c.setBounds (window.getLocalBounds());
+
+    EXPECT_FALSE (c.hasUnsavedChanges()) << "no document";
+    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));
+    ASSERT_TRUE (settled (c));
+    EXPECT_FALSE (c.hasUnsavedChanges()) << "just opened";
+
+    c.selectEffect (1, true);
+    ASSERT_TRUE (settled (c));
+    EXPECT_TRUE (c.hasUnsavedChanges());
+
+    // Cancel: the window stays with the edit.
+    int answers = 0;
+    bool mayClose = true;
+    const auto ask = [&] { c.askAboutUnsavedChanges ([&] (bool may) { ++answers; mayClose = may; }); };
+
+    ask();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_TRUE (answerAlert ("Cancel"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return answers == 1; }));
+    EXPECT_FALSE (mayClose);
+    EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[1].get());
+    EXPECT_TRUE (c.hasUnsavedChanges());
+
+    // Save whose chooser is cancelled: still not closed.
+    c.chosenSaveFile = juce::File();
+    ask();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_TRUE (answerAlert ("Save"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return answers == 2; }));
+    EXPECT_FALSE (mayClose);
+
+    // Save: written, and the window may close; nothing is unsaved any more.
+    c.chosenSaveFile = home.temp.getFolder().getChildFile ("kept.png");
+    ask();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_TRUE (answerAlert ("Save"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return answers == 3; }));
+    EXPECT_TRUE (mayClose);
+    EXPECT_TRUE (c.chosenSaveFile.existsAsFile());
+    EXPECT_FALSE (c.hasUnsavedChanges());
+
+    // Back to the state the document had: going there and back again counts as unchanged.
+    c.selectEffect (0, true);
+    ASSERT_TRUE (settled (c));
+    EXPECT_TRUE (c.hasUnsavedChanges());
+    c.selectEffect (1, true);
+    ASSERT_TRUE (settled (c));
+    EXPECT_FALSE (c.hasUnsavedChanges());
+
+    // Discard closes without writing.
+    c.selectEffect (2, true);
+    ASSERT_TRUE (settled (c));
+    ask();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_TRUE (answerAlert ("Discard"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return answers == 4; }));
+    EXPECT_TRUE (mayClose);
+    window.removeChildComponent (&c);
+}
+
+TEST (Document, AHalfCutJpegOpensWithADamagedFileNotice)
+{
+    TemporaryHome home;
+    DocumentComponent c;
+    c.initialise();
+
+    const auto whole = writePhotograph (home.temp.getFolder().getChildFile ("whole.jpg"), 200, 160);
+    const auto bytes = readAll (whole);
+    const auto cut = home.temp.getFolder().getChildFile ("cut.jpg");
+    cut.replaceWithData (bytes.data(), bytes.size() / 2);
+
+    ASSERT_TRUE (c.openImageFile (whole, false));
+    EXPECT_EQ (c.getLastDocumentNotice(), "");
+    ASSERT_TRUE (settled (c));
+
+    ASSERT_TRUE (c.openImageFile (cut, false));
+    EXPECT_EQ (c.getCurrentFile(), cut);
+    EXPECT_TRUE (c.getLastDocumentNotice().contains ("cut.jpg")) << c.getLastDocumentNotice();
+    EXPECT_TRUE (c.getLastDocumentNotice().contains ("damaged"));
+    ASSERT_TRUE (settled (c));
+}

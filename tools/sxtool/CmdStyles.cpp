@@ -26,7 +26,7 @@ namespace sxtool
         {
             juce::String style, archive;
             bool seeded = false;
-            int seed = 0;
+            juce::int64 seed = 0;
             float scale = 0.0f;      // 0: max (w, h) / 1024 of each photo
             int threads = 0;
         };
@@ -107,7 +107,7 @@ namespace sxtool
                 else if (word == "--archive")   options.archive = a[++i];
                 else if (word == "--seed")
                 {
-                    if (! parseInt (a[++i], options.seed))
+                    if (! parseInt64 (a[++i], options.seed))
                         return fail ("--seed needs a whole number");
                     options.seeded = true;
                 }

@@ -44,6 +44,9 @@ namespace sxtool
 
     /** Parses an int or float argument strictly; false when it is not a number. */
     bool parseInt (const juce::String& text, int& out);
+
+    /** A whole number of up to 64 bits (the random seeds are that wide). */
+    bool parseInt64 (const juce::String& text, juce::int64& out);
     bool parseFloat (const juce::String& text, float& out);
 
     /** Parses "X,Y" into a point's x and y. */

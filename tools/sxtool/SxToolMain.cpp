@@ -4,6 +4,9 @@
 #include "core/images/exif/SxExifReader.h"
 #include "core/images/formats/SxImageFormats.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace sxtool
@@ -44,17 +47,32 @@ namespace sxtool
 
     bool parseInt (const juce::String& text, int& out)
     {
-        const auto t = text.trim();
+        juce::int64 v = 0;
 
-        if (t.isEmpty() || ! t.substring (t.startsWithChar ('-') ? 1 : 0).containsOnly ("0123456789"))
-            return false;
-
-        const auto v = t.getLargeIntValue();
-
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max() || t.length() > 11)
+        if (! parseInt64 (text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
             return false;
 
         out = (int) v;
+        return true;
+    }
+
+    bool parseInt64 (const juce::String& text, juce::int64& out)
+    {
+        const auto t = text.trim();
+        const auto digits = t.substring (t.startsWithChar ('-') ? 1 : 0);
+
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+            return false;
+
+        // strtoll reports a number beyond 64 bits instead of wrapping it.
+        errno = 0;
+        char* end = nullptr;
+        const auto v = std::strtoll (t.toRawUTF8(), &end, 10);
+
+        if (errno == ERANGE || end == nullptr || *end != 0)
+            return false;
+
+        out = (juce::int64) v;
         return true;
     }
 

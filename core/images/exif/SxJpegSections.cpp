@@ -1,4 +1,5 @@
 #include "SxJpegSections.h"
+#include "core/storage/SxSafeFile.h"
 #include "SxExifReport.h"
 
 #include <cerrno>
@@ -57,35 +58,20 @@ namespace
         failure the temporary file is removed and path is left as it was. */
     bool writeFileAtomically (const char* path, const std::vector<Chunk>& chunks)
     {
-        std::string pattern (path);
-        const auto slash = pattern.find_last_of ('/');
-        pattern.insert (slash == std::string::npos ? 0 : slash + 1, ".");
-        pattern += ".XXXXXX";
+        struct stat existing;
 
-        const int fd = mkstemp (&pattern[0]);
+        if (stat (path, &existing) == 0 && ! S_ISREG (existing.st_mode))
+            return false;
+
+        SxSafeFile::Writer temp (juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path)));
+
+        if (! temp.isOpen())
+            return false;
+
+        const int fd = ::open (temp.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC | O_CLOEXEC);
 
         if (fd < 0)
             return false;
-
-        struct stat existing;
-
-        if (stat (path, &existing) == 0)
-        {
-            if (! S_ISREG (existing.st_mode))
-            {
-                ::close (fd);
-                ::unlink (pattern.c_str());
-                return false;
-            }
-
-            fchmod (fd, existing.st_mode & 07777);
-        }
-        else
-        {
-            const mode_t mask = umask (0);
-            umask (mask);
-            fchmod (fd, 0666 & ~mask);
-        }
 
         bool ok = true;
 
@@ -93,12 +79,7 @@ namespace
             ok = ok && writeAll (fd, c.data, c.size);
 
         ok = (::close (fd) == 0) && ok;
-        ok = ok && std::rename (pattern.c_str(), path) == 0;
-
-        if (! ok)
-            ::unlink (pattern.c_str());
-
-        return ok;
+        return ok && temp.replaceTarget();
     }
 
     bool sectionIsListed (int type) noexcept

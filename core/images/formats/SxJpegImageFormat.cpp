@@ -24,6 +24,7 @@ namespace
     {
         jpeg_error_mgr pub;
         jmp_buf jump;
+        bool truncated = false;     ///< the data ended before the picture did
     };
 
     void errorExit (j_common_ptr info)
@@ -32,6 +33,14 @@ namespace
     }
 
     void silentMessage (j_common_ptr) {}
+
+    /** The library pads a file cut short and paints the rest grey; noted so the user
+        can be told the picture is incomplete. */
+    void noteWarning (j_common_ptr info, int level)
+    {
+        if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+            reinterpret_cast<ErrorManager*> (info->err)->truncated = true;
+    }
 
     /** The entropy-coded bytes of the first scan: those after its header up to the end
         of the data or the first marker that is not a restart marker. Stray bytes
@@ -151,6 +160,7 @@ namespace
         jpeg_std_error (&errors.pub);
         errors.pub.error_exit = errorExit;
         errors.pub.output_message = silentMessage;
+        errors.pub.emit_message = noteWarning;
     }
 
     //==============================================================================
@@ -339,6 +349,10 @@ namespace
         properties.set ("originalImageHadAlpha", false);
         properties.set ("resX", 72);
         properties.set ("resY", 72);
+
+        // A picture cut short still opens (the rest grey); the opener says it is damaged.
+        if (reinterpret_cast<const ErrorManager*> (info.err)->truncated)
+            properties.set ("truncated", true);
 
         int count = 0;
 

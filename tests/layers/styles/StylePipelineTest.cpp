@@ -266,3 +266,44 @@ TEST (StylePipeline, MismatchedGrainAndEmptyInputRenderSafely)
         EXPECT_FALSE (renderEffectStyle (kind, plainSettings(), sources, empty, emptyOut, 0.1f));
     }
 }
+
+TEST (StylePipeline, AnOpaquePhotographStaysOpaqueThroughEveryStyleAndMerge)
+{
+    // The strong merge mixes a half-faded photograph back in: the float mix of two
+    // opaque alphas once came out at 254 over a ring of the vignette.
+    auto photo = makePhoto (200, 150);
+    auto overlay = makeOverlay (64, 48);
+    auto border = makeBorder (100, 75, 3);
+    auto grainPicture = makeGrainPicture (50, 40);
+    SxImageAlphaByte grain (*grainPicture);
+
+    for (const bool withBorder : { false, true })
+        for (auto kind : allKinds)
+            for (int merge : { 0, 1 })
+                for (float fade : { 0.0f, 0.35f, 0.7f, 1.0f })
+                {
+                    SCOPED_TRACE (juce::String ((int) kind) + " merge " + juce::String (merge) + " fade "
+                                  + juce::String (fade) + (withBorder ? " border" : ""));
+                    EffectStyleSources sources;
+                    sources.overlay = overlay.get();
+                    sources.border = withBorder ? border.get() : nullptr;
+                    sources.grain = &grain;
+
+                    auto settings = plainSettings();
+                    settings.mergeStyle = merge;
+                    settings.imageFade = fade;
+                    settings.imageFadeOut = fade;
+
+                    SxImageRgbaBytes out (200, 150);
+                    seedRandomFloat (5);
+                    renderEffectStyle (kind, settings, sources, *photo, out, 0.3f);
+
+                    int translucent = 0;
+
+                    for (int y = 0; y < out.height; ++y)
+                        for (int x = 0; x < out.width; ++x)
+                            translucent += out.getPixel (x, y).a != 255 ? 1 : 0;
+
+                    EXPECT_EQ (translucent, 0);
+                }
+}

@@ -1,0 +1,523 @@
+#include "SxSafeFile.h"
+
+#include <atomic>
+#include <mutex>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SxSafeFile
+{
+const char* const temporaryPrefix = ".ostrelle-tmp-";
+
+namespace
+{
+    //==============================================================================
+    /** The temporaries this process has open, kept in plain arrays so that a signal
+        handler can remove them without allocating or locking. */
+    struct LiveSlot
+    {
+        std::atomic<int> state { 0 };      // 0 free, 1 being filled, 2 live
+        char path[4096] {};
+        char notePath[4096] {};
+    };
+
+    constexpr int numSlots = 32;
+    LiveSlot liveSlots[numSlots];
+
+    int registerLive (const juce::File& file, const juce::File& note)
+    {
+        const auto path = file.getFullPathName().toStdString();
+        const auto notePath = note == juce::File() ? std::string() : note.getFullPathName().toStdString();
+
+        if (path.size() >= sizeof (LiveSlot::path) || notePath.size() >= sizeof (LiveSlot::notePath))
+            return -1;
+
+        for (int i = 0; i < numSlots; ++i)
+        {
+            int expected = 0;
+
+            if (liveSlots[i].state.compare_exchange_strong (expected, 1))
+            {
+                std::memcpy (liveSlots[i].path, path.c_str(), path.size() + 1);
+                std::memcpy (liveSlots[i].notePath, notePath.c_str(), notePath.size() + 1);
+                liveSlots[i].state.store (2);
+                return i;
+            }
+        }
+
+        return -1;
+    }
+
+    void unregisterLive (int slot) noexcept
+    {
+        if (slot >= 0 && slot < numSlots)
+            liveSlots[slot].state.store (0);
+    }
+
+    std::mutex journalLock;
+    juce::File journalFolder;
+
+    juce::File getJournalFolder()
+    {
+        const std::lock_guard<std::mutex> l (journalLock);
+        return journalFolder;
+    }
+
+    //==============================================================================
+    mode_t currentUmask()
+    {
+        // Reading the mask through umask() would change it for a moment under other
+        // threads; the kernel reports it here.
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+        for (auto& line : lines)
+            if (line.startsWith ("Umask:"))
+                return (mode_t) (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue32() & 0777);
+
+        return 022;
+    }
+
+    juce::String randomPart()
+    {
+        return juce::String::toHexString ((juce::int64) (juce::Random::getSystemRandom().nextInt64() & 0xffffffffffLL))
+                   .paddedLeft ('0', 10);
+    }
+
+    bool syncPath (const juce::File& file, int flags, int& errorOut)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC);
+
+        if (fd < 0)
+        {
+            errorOut = errno;
+            return false;
+        }
+
+        const bool ok = ::fsync (fd) == 0;
+        errorOut = ok ? 0 : errno;
+        ::close (fd);
+        return ok;
+    }
+
+    void syncFolder (const juce::File& folder)
+    {
+        // A folder some file systems cannot sync is not a failed save: the file is there.
+        int ignored = 0;
+        syncPath (folder, O_RDONLY | O_DIRECTORY, ignored);
+    }
+
+    /** The test hook that holds a write just before it is committed, so a test can act
+        at exactly that point (stop the process, take the name): the file the variable
+        names is made, holding the temporary's path, and the write waits until the
+        file is removed again (at most a minute). */
+    void holdBeforeCommitIfAsked (const juce::File& temporary)
+    {
+        const char* hold = std::getenv ("OSTRELLE_HOLD_BEFORE_COMMIT");
+
+        if (hold == nullptr || *hold == 0)
+            return;
+
+        const juce::File marker (juce::String::fromUTF8 (hold));
+        marker.replaceWithText (temporary.getFullPathName());
+
+        for (int i = 0; i < 600 && marker.exists(); ++i)
+            juce::Thread::sleep (100);
+    }
+
+    bool startsWithPrefix (const char* name) noexcept
+    {
+        return std::strncmp (name, temporaryPrefix, std::strlen (temporaryPrefix)) == 0;
+    }
+
+    /** Whether the process that made a temporary of this name still runs. */
+    bool ownerIsAlive (const char* name)
+    {
+        const char* digits = name + std::strlen (temporaryPrefix);
+        char* end = nullptr;
+        const long pid = std::strtol (digits, &end, 10);
+
+        if (end == digits || *end != '-' || pid <= 0)
+            return false;   // not one of ours in form: treat as stale
+
+        if (pid == (long) ::getpid())
+            return true;
+
+        return ::kill ((pid_t) pid, 0) == 0 || errno == EPERM;
+    }
+
+    bool isOwnRegularFile (const char* path)
+    {
+        struct stat info {};
+        return ::lstat (path, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::getuid();
+    }
+}
+
+//==============================================================================
+Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode)
+    : target (targetFile), mode (newFileMode)
+{
+    const auto folder = target.getParentDirectory();
+
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto candidate = folder.getChildFile (juce::String (temporaryPrefix) + juce::String ((int) ::getpid())
+                                                    + "-" + randomPart());
+        const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+
+            error = describeError (errno);
+            return;
+        }
+
+        ::fchmod (fd, 0600);
+        ::close (fd);
+        temporary = candidate;
+        break;
+    }
+
+    if (temporary == juce::File())
+    {
+        if (error.isEmpty())
+            error = "no temporary file could be made";
+
+        return;
+    }
+
+    const auto journal = getJournalFolder();
+
+    if (journal != juce::File() && journal != folder && journal.isDirectory())
+    {
+        const auto candidate = journal.getChildFile (temporary.getFileName() + ".where");
+        const int fd = ::open (candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd >= 0)
+        {
+            const auto text = temporary.getFullPathName().toStdString();
+            const bool written = ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
+            ::close (fd);
+
+            if (written)
+                note = candidate;
+            else
+                ::unlink (candidate.getFullPathName().toRawUTF8());
+        }
+    }
+
+    slot = registerLive (temporary, note);
+}
+
+Writer::~Writer()
+{
+    unregisterLive (slot);
+
+    if (temporary != juce::File())
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+
+    if (note != juce::File())
+        ::unlink (note.getFullPathName().toRawUTF8());
+}
+
+void Writer::finish()
+{
+    unregisterLive (slot);
+    slot = -1;
+    temporary = juce::File();
+
+    if (note != juce::File())
+        ::unlink (note.getFullPathName().toRawUTF8());
+
+    note = juce::File();
+}
+
+bool Writer::prepareCommit()
+{
+    if (! isOpen())
+    {
+        if (error.isEmpty())
+            error = "nothing was written";
+
+        return false;
+    }
+
+    holdBeforeCommitIfAsked (temporary);
+
+    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        error = describeError (errno);
+        return false;
+    }
+
+    // The bytes must be on the disk before the name points at them, or a power cut
+    // right after the rename leaves an empty file where the old one was.
+    if (::fsync (fd) != 0)
+    {
+        error = describeError (errno);
+        ::close (fd);
+        return false;
+    }
+
+    struct stat existing {};
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+    {
+        ::fchmod (fd, existing.st_mode & 07777);
+
+        // Only the owner's own group and user can be given away without privileges;
+        // where that fails the file stays the writer's, as any new file would be.
+        if (existing.st_uid != ::getuid() || existing.st_gid != ::getgid())
+            if (::fchown (fd, existing.st_uid, existing.st_gid) != 0)
+                [[maybe_unused]] auto ignored = ::fchown (fd, (uid_t) -1, existing.st_gid);
+
+        // fchown may clear set-id bits; the mode goes on again.
+        ::fchmod (fd, existing.st_mode & 07777);
+    }
+    else
+    {
+        ::fchmod (fd, mode == NewFileMode::document ? (0666 & ~currentUmask()) : 0600);
+    }
+
+    ::close (fd);
+    return true;
+}
+
+bool Writer::replaceTarget()
+{
+    if (! prepareCommit())
+        return false;
+
+    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = describeError (errno);
+        return false;
+    }
+
+    finish();
+    syncFolder (target.getParentDirectory());
+    return true;
+}
+
+bool Writer::claim (const juce::File& name)
+{
+    taken = false;
+    target = name;
+
+    if (! prepareCommit())
+        return false;
+
+    const auto from = temporary.getFullPathName(), to = name.getFullPathName();
+
+    if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), RENAME_NOREPLACE) != 0)
+    {
+        if (errno == EEXIST)
+        {
+            taken = true;
+            return false;
+        }
+
+        if (errno != EINVAL && errno != ENOSYS)
+        {
+            error = describeError (errno);
+            return false;
+        }
+
+        // File systems without the flag: a hard link is made only where no name is.
+        if (::link (from.toRawUTF8(), to.toRawUTF8()) != 0)
+        {
+            taken = errno == EEXIST;
+            error = taken ? juce::String() : describeError (errno);
+            return false;
+        }
+
+        ::unlink (from.toRawUTF8());
+    }
+
+    finish();
+    syncFolder (name.getParentDirectory());
+    return true;
+}
+
+juce::String writeBytes (const juce::File& file, const void* data, size_t size, NewFileMode mode)
+{
+    Writer writer (file, mode);
+
+    if (! writer.isOpen())
+        return writer.getError();
+
+    {
+        juce::FileOutputStream out (writer.getFile());
+
+        if (! out.openedOk())
+            return describeStreamFailure (out.getStatus());
+
+        if (size > 0)
+            out.write (data, size);
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return describeStreamFailure (out.getStatus());
+    }
+
+    return writer.replaceTarget() ? juce::String() : writer.getError();
+}
+
+//==============================================================================
+juce::String checkFolderWritable (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return "the folder " + folder.getFullPathName().quoted() + " does not exist";
+
+    if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        return errno == EROFS ? juce::String ("the disk is read-only")
+                              : "the folder " + folder.getFullPathName().quoted() + " cannot be written to";
+
+    return {};
+}
+
+juce::String checkWritable (const juce::File& target)
+{
+    if (target.isDirectory())
+        return "a folder of that name is in the way";
+
+    auto problem = checkFolderWritable (target.getParentDirectory());
+
+    if (problem.isNotEmpty())
+        return problem;
+
+    struct stat info {};
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
+    {
+        if (! S_ISREG (info.st_mode))
+            return "something other than a file is in the way";
+
+        if (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+            return "the file is read-only";
+    }
+
+    return {};
+}
+
+juce::String describeError (int errnoValue)
+{
+    switch (errnoValue)
+    {
+        case ENOSPC:
+        case EDQUOT:        return "the disk is full";
+        case EROFS:         return "the disk is read-only";
+        case EACCES:
+        case EPERM:         return "no permission to write there";
+        case ENAMETOOLONG:  return "the name is too long";
+        case ENOENT:        return "the folder does not exist";
+        default:            break;
+    }
+
+    return juce::String (std::strerror (errnoValue));
+}
+
+juce::String describeStreamFailure (const juce::Result& status)
+{
+    const auto message = status.getErrorMessage();
+
+    for (int e : { ENOSPC, EDQUOT, EROFS, EACCES, EPERM, ENAMETOOLONG })
+        if (message == juce::String (std::strerror (e)))
+            return describeError (e);
+
+    return message.isEmpty() ? juce::String ("writing failed") : "writing failed: " + message;
+}
+
+//==============================================================================
+juce::String makePrivateFolder (const juce::File& folder)
+{
+    if (! folder.createDirectory())
+        return "cannot create " + folder.getFullPathName();
+
+    struct stat info {};
+
+    if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return folder.getFullPathName() + " is not a folder";
+
+    if (info.st_uid == ::getuid() && (info.st_mode & 077) != 0)
+        ::chmod (folder.getFullPathName().toRawUTF8(), info.st_mode & 0700);
+
+    return {};
+}
+
+void setJournalFolder (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> l (journalLock);
+    journalFolder = folder;
+}
+
+int removeStaleTemporaries (const juce::File& folder)
+{
+    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return 0;
+
+    juce::StringArray stale;
+
+    while (auto* entry = ::readdir (dir))
+        if (startsWithPrefix (entry->d_name) && ! ownerIsAlive (entry->d_name))
+            stale.add (juce::String::fromUTF8 (entry->d_name));
+
+    ::closedir (dir);
+
+    int removed = 0;
+
+    for (auto& name : stale)
+    {
+        const auto path = folder.getChildFile (name).getFullPathName();
+
+        if (! isOwnRegularFile (path.toRawUTF8()))
+            continue;
+
+        if (name.endsWith (".where"))
+        {
+            // A note names a temporary beside some saved image; it goes only when it is
+            // still this user's temporary by name and kind.
+            const auto named = juce::File (path).loadFileAsString().trim();
+
+            if (juce::File::isAbsolutePath (named)
+                 && startsWithPrefix (juce::File (named).getFileName().toRawUTF8())
+                 && isOwnRegularFile (named.toRawUTF8())
+                 && ::unlink (named.toRawUTF8()) == 0)
+                ++removed;
+        }
+
+        if (::unlink (path.toRawUTF8()) == 0)
+            ++removed;
+    }
+
+    return removed;
+}
+
+void removeLiveTemporaries() noexcept
+{
+    for (auto& s : liveSlots)
+    {
+        if (s.state.load() != 2)
+            continue;
+
+        ::unlink (s.path);
+
+        if (s.notePath[0] != 0)
+            ::unlink (s.notePath);
+    }
+}
+}
