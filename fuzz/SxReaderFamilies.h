@@ -16,12 +16,19 @@
 #include "core/resources/SxContentArchive.h"
 #include "core/storage/SxPlistDictionary.h"
 #include "core/storage/SxPropertySet.h"
+#include "core/storage/SxSettingsFile.h"
 #include "core/storage/SxXmlText.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxUtf8.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
+
+// Targets and tests that link the layers library also get the preset family.
+#if SX_READERS_WITH_LAYERS
+ #include "layers/PresetFile.h"
+#endif
 
 namespace sxreaders
 {
@@ -30,7 +37,10 @@ namespace sxreaders
     {
         static const std::vector<juce::String> names {
             "exif", "jpeg", "png", "gif", "tiff", "jra", "propset-stream", "propset-xml",
-            "plist", "archive", "datafile", "xml-text"
+            "plist", "archive", "datafile", "xml-text", "settings"
+           #if SX_READERS_WITH_LAYERS
+            , "preset-preview"
+           #endif
         };
         return names;
     }
@@ -116,6 +126,27 @@ namespace sxreaders
         setContentArchiveFile ({});
     }
 
+    /** The settings reader, from memory and from a file, and the writer's promise:
+        whatever it read, written and read again, gives the same keys and values. A
+        broken promise aborts, so the fuzzer reports it. */
+    inline void readSettings (const ScratchFolder& scratch, const uint8_t* data, size_t size)
+    {
+        juce::StringPairArray values (false);
+
+        if (SxSettingsFile::parse (data, size, values) == SxSettingsFile::Status::ok)
+        {
+            const auto text = SxSettingsFile::format (values);
+            juce::StringPairArray again (false);
+
+            if (SxSettingsFile::parse (text.getData(), text.getSize(), again) != SxSettingsFile::Status::ok
+                 || again.getAllKeys() != values.getAllKeys() || again.getAllValues() != values.getAllValues()
+                 || text.getSize() > (size_t) SxSettingsFile::maxFileBytes * 8)
+                std::abort();
+        }
+
+        SxSettingsFile::read (scratch.write ("settings.plist", data, size), values);
+    }
+
     /** Runs the bytes through every reader of the family; false for an unknown family. */
     inline bool runFamily (const juce::String& family, const uint8_t* data, size_t size)
     {
@@ -186,6 +217,20 @@ namespace sxreaders
             juce::MemoryInputStream in (data, size, false);
             releaseImage (SxImageRgbaBytes::createFromStream (in));
         }
+        else if (family == "settings")
+        {
+            readSettings (scratch, data, size);
+        }
+       #if SX_READERS_WITH_LAYERS
+        else if (family == "preset-preview")
+        {
+            // A preset file whose embedded preview is decoded, and the bytes as a
+            // preview picture of their own.
+            PresetFile::loadEmbeddedPreview (scratch.write ("p.pre", data, size));
+            juce::MemoryInputStream in (data, size, false);
+            PresetFile::decodePreview (in);
+        }
+       #endif
         else if (family == "xml-text")
         {
             // Bytes that were read into a string first, as settings values are.

@@ -30,6 +30,21 @@ FactoryPresetInstall installFactoryPresets (Layer& style)
     {
         const juce::String name (table->names[i]);
         const int size = table->sizes[i];
+        const auto existing = style.getPresetFolder().getChildFile (name);
+
+        // A file already there under a factory name is the factory file (then there is
+        // nothing to write) or the user's own: a user's preset is never replaced.
+        if (size >= 0 && existing.existsAsFile())
+        {
+            juce::MemoryBlock bytes;
+            const bool same = existing.getSize() == (juce::int64) size
+                               && existing.loadFileAsData (bytes) && bytes.matches (table->data[i], (size_t) size);
+
+            if (! same)
+                ++result.userFilesKept;
+
+            continue;
+        }
 
         if (size >= 0 && style.installPresetFile (name, table->data[i], (size_t) size))
         {

@@ -11,9 +11,10 @@
 
     Writing goes file by file through Layer::installPresetFile (a temporary file
     renamed over the target), so an install that fails part-way leaves every file it
-    did not reach, and every user file, as it was. A reinstall replaces files of the
-    same name (a user preset saved under a factory name included) and leaves every
-    other file alone.
+    did not reach, and every user file, as it was. A file already present under a
+    factory name is never replaced: it either holds the factory bytes already or is
+    the user's own (a damaged settings file once made every start look like a first
+    run, and the reinstall replaced users' presets saved under factory names).
 
     Version numbers hold major, minor and patch in three bytes and compare as integers.
 */
@@ -28,6 +29,7 @@ constexpr int runningApplicationVersion = 0x024F00;
 struct FactoryPresetInstall
 {
     int filesWritten = 0;           ///< files this call wrote
+    int userFilesKept = 0;          ///< files under a factory name with other bytes, left as they are
     bool failed = false;            ///< a file could not be written
     juce::String error;             ///< the first failure, for the user
 };

@@ -267,6 +267,20 @@ bool PresetFile::findEmbeddedPreview (const juce::File& file, juce::int64& start
     return previewExtent (header, sizeof (header), fileSize, start, length);
 }
 
+juce::Image PresetFile::decodePreview (juce::InputStream& input)
+{
+    SxJpegImageFormat format;
+    const auto start = input.getPosition();
+
+    if (! format.canUnderstand (input) || ! input.setPosition (start))
+        return {};
+
+    // Decoded from the stream with a preview's bound on its sides, so a preview that
+    // declares a huge picture is refused before its pixels exist.
+    format.setMaximumSide (maxPreviewSide);
+    return format.decodeImage (input);
+}
+
 juce::Image PresetFile::loadEmbeddedPreview (const juce::File& file)
 {
     juce::int64 start = 0, length = 0;
@@ -279,17 +293,7 @@ juce::Image PresetFile::loadEmbeddedPreview (const juce::File& file)
     if (! in.openedOk() || ! in.setPosition (start))
         return {};
 
-    juce::MemoryBlock jpeg;
-
-    if (in.readIntoMemoryBlock (jpeg, (ssize_t) length) == 0)
-        return {};
-
-    juce::MemoryInputStream jpegStream (jpeg, false);
-    SxJpegImageFormat format;
-
-    if (! format.canUnderstand (jpegStream))
-        return {};
-
-    jpegStream.setPosition (0);
-    return format.decodeImage (jpegStream);
+    juce::BufferedInputStream buffered (in, 65536);
+    juce::SubregionStream preview (&buffered, start, length, false);
+    return decodePreview (preview);
 }

@@ -96,6 +96,14 @@ struct PresetFile
     static bool findEmbeddedPreview (const juce::File& file, juce::int64& start, juce::int64& length);
 
     /** Decodes the embedded preview of a "VER3" file; an invalid image when it has
-        none or it does not decode as JPEG. */
+        none or it does not decode as JPEG within decodePreview's bounds. */
     static juce::Image loadEmbeddedPreview (const juce::File& file);
+
+    /** The sides a preview picture may have at most; larger ones are refused. */
+    static constexpr int maxPreviewSide = 4096;
+
+    /** Decodes a preview JPEG from the stream's position: JPEG only, refused before
+        its pixels are allocated when a side is above maxPreviewSide or its data
+        cannot hold the picture it declares. */
+    static juce::Image decodePreview (juce::InputStream& input);
 };

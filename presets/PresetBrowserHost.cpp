@@ -28,6 +28,6 @@ void PresetBrowserHost::writeSetting (const juce::String& key, const juce::var& 
     if (auto* s = settings())
     {
         s->setValue (key, value);
-        s->saveIfNeeded();
+        registeredHost->savePresetSettings();
     }
 }

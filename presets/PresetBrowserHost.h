@@ -29,6 +29,10 @@ public:
         when there is none. Writers save it at once after a write. */
     virtual juce::PropertiesFile* getPresetSettings() = 0;
 
+    /** Saves the settings at once after a write. By default the settings object saves
+        itself; a host whose settings are saved by a store of its own does it there. */
+    virtual void savePresetSettings()                       { if (auto* s = getPresetSettings()) s->saveIfNeeded(); }
+
     /** Whether a working (preview-size) source image exists, i.e. a photograph is
         loaded (LayerCallback::getSourceImage is not null). */
     virtual bool hasSourceImage() = 0;

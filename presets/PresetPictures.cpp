@@ -41,7 +41,28 @@ namespace PresetPictures
         if (size <= 0 || size > maximumPresetFileSize)
             return {};
 
-        return SxImageFormats::loadFrom (previewFile);
+        juce::FileInputStream in (previewFile);
+
+        if (! in.openedOk())
+            return {};
+
+        juce::BufferedInputStream buffered (in, 65536);
+        auto* format = SxImageFormats::findFormatForStream (buffered);
+
+        if (format == nullptr)
+            return {};
+
+        // A JPEG preview goes through the bounded preview decoder; the other formats
+        // have their own caps, and their result is held to a preview's size as well.
+        if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
+            return PresetFile::decodePreview (buffered);
+
+        const auto image = format->decodeImage (buffered);
+
+        if (image.getWidth() > PresetFile::maxPreviewSide || image.getHeight() > PresetFile::maxPreviewSide)
+            return {};
+
+        return image;
     }
 
     juce::String baseName (const juce::File& file)

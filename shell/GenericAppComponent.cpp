@@ -9,6 +9,7 @@
 #include "presets/PresetManager.h"
 #include "platform/SxUrlLauncher.h"
 #include "toolkit/base/SxActivityWindow.h"
+#include "toolkit/base/SxAlerts.h"
 #include "toolkit/base/SxLookAndFeels.h"
 #include "toolkit/base/SxSimpleComponents.h"
 
@@ -193,6 +194,8 @@ void GenericAppComponent::initialiseComplete()
     if (effectPanel != nullptr && ! isEffectPanelOpen() && panelOpened)
         startTimer (showEffectPanelTimer, panelSlideDelayMs);
 
+    tellSettingsReset();
+
     if (batchMode)
     {
         runCommandLineRender();
@@ -203,6 +206,28 @@ void GenericAppComponent::initialiseComplete()
     if (factoryPresetNotice.isNotEmpty() && isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
                                                 factoryPresetNotice);
+}
+
+void GenericAppComponent::tellSettingsReset()
+{
+    if (settings == nullptr || ! settings->wasReset() || settingsResetTold)
+        return;
+
+    settingsResetTold = true;
+    const auto kept = settings->getKeptAsideFile();
+    const auto where = kept != juce::File() ? "The old file was kept as \"" + kept.getFullPathName() + "\"."
+                                            : "The old file could not be moved and was left as it is; settings will not be saved over it.";
+
+    if (batchMode)
+    {
+        std::cerr << "The settings file could not be read (" << settings->getUnreadableReason() << "); the settings were reset. "
+                  << where << std::endl;
+        return;
+    }
+
+    new SxAlertComponent ("settingsResetAlert", "Settings Reset",
+                          "Your settings file could not be read, so the settings were reset to their defaults. " + where,
+                          nullptr);
 }
 
 bool GenericAppComponent::confirmQuit()

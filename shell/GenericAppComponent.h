@@ -155,6 +155,11 @@ public:
     virtual void setHostExchangePaths()                     {}
     virtual void readHostExchangeFiles()                    {}
     virtual void initialiseComplete();
+
+    /** Says once (an alert in the window, a line on stderr in batch mode) that the
+        settings file could not be read and the settings were reset, and where the
+        old file was kept. */
+    void tellSettingsReset();
     virtual void loadHostImage()                            {}
     virtual bool confirmQuit();
     virtual bool isHost (int kind) const;
@@ -267,6 +272,7 @@ public:
 
     // PresetBrowserHost
     juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
+    void savePresetSettings() override                      { if (settings != nullptr) settings->save(); }
     bool hasSourceImage() override                          { return workingImage != nullptr; }
     bool hasDocumentImage() override;
     std::vector<Layer*> getCurrentGroupEffects() override;
@@ -483,6 +489,7 @@ protected:
     int runningVersion = runningVersionNumber;
     bool useImageLocation = true;
     bool batchMode = false;
+    bool settingsResetTold = false;
     juce::File batchInput, batchOutput;
 
     // The document lives in the session; these names refer to its state.

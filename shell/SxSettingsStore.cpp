@@ -1,9 +1,6 @@
 #include "SxSettingsStore.h"
 
-namespace
-{
-    constexpr juce::int64 maximumSettingsBytes = 64 * 1024 * 1024;
-}
+#include "core/storage/SxSettingsFile.h"
 
 juce::PropertiesFile::Options SxSettingsStore::makeOptions (const juce::String& applicationName)
 {
@@ -23,39 +20,73 @@ juce::PropertiesFile::Options SxSettingsStore::makeOptions (const juce::String& 
 
 bool SxSettingsStore::isUnreadable (const juce::File& file)
 {
-    if (! file.exists())
-        return false;
-
-    if (file.isDirectory() || file.getSize() > maximumSettingsBytes)
-        return true;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return true;
-
-    const auto xml = juce::parseXML (in.readEntireStreamAsString());
-    return xml == nullptr || ! xml->hasTagName ("PROPERTIES");
+    juce::StringPairArray values;
+    return SxSettingsFile::read (file, values) == SxSettingsFile::Status::unreadable;
 }
 
-SxSettingsStore::SxSettingsStore (const juce::File& file)
+SxSettingsStore::SxSettingsStore (const juce::File& settingsFile)
+    : file (settingsFile)
 {
-    if (isUnreadable (file))
-    {
-        // Kept for the user before the first save replaces it with the defaults.
-        const auto bad = file.getSiblingFile (file.getFileName() + ".bad");
-        bad.deleteRecursively();
+    juce::StringPairArray values (false);
+    const auto status = SxSettingsFile::read (file, values, &unreadableReason);
 
-        if (! file.isDirectory())
-            file.copyFileTo (bad);
-        else
-            file.moveFileTo (bad);
+    if (status == SxSettingsFile::Status::unreadable)
+    {
+        // Kept for the user before the first save could replace it with the defaults.
+        reset = true;
+        keptAside = SxSettingsFile::keepAside (file);
+        mayWrite = keptAside != juce::File();
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (file, makeOptions (file.getFileNameWithoutExtension()));
+    // The framework's object holds the values in memory only: no file of its own (it
+    // would read and save it with the framework's parser and writer), no saving.
+    auto options = makeOptions (file.getFileNameWithoutExtension());
+    options.doNotSave = true;
+    options.millisecondsBeforeSaving = -1;
+    settings = std::make_unique<juce::PropertiesFile> (juce::File(), options);
+
+    if (status == SxSettingsFile::Status::ok)
+        settings->getAllProperties() = values;
+
+    settings->setNeedsToBeSaved (false);
+    settings->addChangeListener (this);
+}
+
+SxSettingsStore::~SxSettingsStore()
+{
+    settings->removeChangeListener (this);
+
+    if (settings->needsToBeSaved())
+        save();
 }
 
 bool SxSettingsStore::save()
 {
-    return settings->save();
+    stopTimer();
+
+    if (! mayWrite)
+    {
+        lastError = file.getFullPathName() + " could not be read or moved aside, so it is not replaced";
+        return false;
+    }
+
+    const juce::ScopedLock lock (settings->getLock());
+
+    if (! SxSettingsFile::write (file, settings->getAllProperties(), &lastError))
+        return false;
+
+    lastError.clear();
+    settings->setNeedsToBeSaved (false);
+    return true;
+}
+
+void SxSettingsStore::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (settings->needsToBeSaved())
+        startTimer (saveDelayMs);
+}
+
+void SxSettingsStore::timerCallback()
+{
+    save();
 }

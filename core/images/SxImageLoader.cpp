@@ -4,6 +4,8 @@
 #include "SxRetained.h"
 
 #include <tiffio.h>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -99,10 +101,6 @@ namespace
 
         uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
         TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
-
-        if (compression != COMPRESSION_NONE)
-            return true;
-
         TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
         TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
 
@@ -110,7 +108,94 @@ namespace
         const uint64_t needed = tiled ? (uint64_t) TIFFTileSize64 (tiff) * pieces
                                       : (uint64_t) TIFFScanlineSize64 (tiff) * height * planes;
 
-        return needed > 0 && needed <= fileSize;
+        if (needed == 0)
+            return false;
+
+        if (compression == COMPRESSION_NONE)
+            return needed <= fileSize;
+
+        // The most bytes one stored byte can give back in each scheme whose expansion
+        // is bounded: PackBits repeats a byte at most 128 times for two; a 9-bit LZW
+        // code stands for at most 4096 bytes; deflate gives at most 1032 for one. The
+        // stored pieces (each clipped to the file) must be able to give every row.
+        uint64_t expansion = 0;
+
+        switch (compression)
+        {
+            case COMPRESSION_PACKBITS:      expansion = 64; break;
+            case COMPRESSION_LZW:           expansion = 4096 * 8 / 9 + 1; break;
+            case COMPRESSION_ADOBE_DEFLATE:
+            case COMPRESSION_DEFLATE:       expansion = 1032; break;
+            default:                        return true;    // no bound to check against
+        }
+
+        uint64_t stored = 0;
+
+        for (uint32_t i = 0; i < pieces; ++i)
+        {
+            const uint64_t offset = TIFFGetStrileOffset (tiff, i);
+            stored += std::min ((uint64_t) TIFFGetStrileByteCount (tiff, i), fileSize - offset);
+        }
+
+        return stored >= (needed + expansion - 1) / expansion;
+    }
+
+    /** Reads a strip-organised picture one row at a time: each row is decoded into a
+        row buffer and converted by the RGBA reader's own routine for the file's
+        layout. Memory is the image and one row (a single-strip file no longer needs a
+        raster of the whole picture), and the first row that does not decode ends the
+        read with failure. False in ok when it failed; null image when the layout is
+        not one this path takes (the caller reads it piece by piece instead). */
+    SxRetained<SxImageRgbaBytes> readTiffRows (TIFF* tiff, uint32_t width, uint32_t height, bool& taken)
+    {
+        taken = false;
+        uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISBLACK;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+
+        // Subsampled colour comes in blocks of rows, and JPEG-coded data is converted
+        // by its codec as a whole: those go piece by piece.
+        if (planar != PLANARCONFIG_CONTIG || TIFFIsTiled (tiff) || photometric == PHOTOMETRIC_YCBCR
+             || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+            return {};
+
+        char message[1024] = {};
+        TIFFRGBAImage reader {};
+
+        if (TIFFRGBAImageBegin (&reader, tiff, 1, message) == 0)
+            return {};
+
+        SxRetained<SxImageRgbaBytes> image;
+        const auto rowBytes = TIFFScanlineSize64 (tiff);
+
+        if (reader.isContig && reader.put.contig != nullptr && rowBytes > 0)
+        {
+            taken = true;
+            std::vector<uint8_t> row ((size_t) rowBytes);
+            std::vector<uint32_t> pixels (width);
+
+            for (uint32_t y = 0; y < height; ++y)
+            {
+                if (TIFFReadScanline (tiff, row.data(), y, 0) < 0)
+                {
+                    image = nullptr;
+                    break;
+                }
+
+                // The image is made once a row has decoded: a file none of whose rows
+                // can be read is refused without allocating it.
+                if (image == nullptr
+                     && (image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::create ((int) width, (int) height))) == nullptr)
+                    break;
+
+                reader.put.contig (&reader, pixels.data(), 0, y, width, 1, 0, 0, row.data());
+                copyRasterRows (pixels.data(), width, 1, width, *image, y, 0);
+            }
+        }
+
+        TIFFRGBAImageEnd (&reader);
+        return image;
     }
 
     /** Reads the whole picture with libtiff's RGBA reader, one strip or tile at a time
@@ -148,6 +233,15 @@ namespace
             }
         }
 
+        if (orientation == ORIENTATION_TOPLEFT && ! tiled)
+        {
+            bool taken = false;
+            auto rows = readTiffRows (tiff, width, height, taken);
+
+            if (taken)
+                return rows.release();
+        }
+
         const bool whole = pieceWidth == width && pieceHeight == height;
 
         // A piece larger than the image (a forged tile size) is refused, as is one of
@@ -176,7 +270,7 @@ namespace
 
         if (whole)
         {
-            ok = TIFFReadRGBAImage (tiff, width, height, raster, 0) != 0;
+            ok = TIFFReadRGBAImage (tiff, width, height, raster, 1) != 0;
 
             if (ok && (ok = haveImage()))
                 copyRasterRows (raster, width, height, width, *image, 0, 0);
@@ -188,7 +282,7 @@ namespace
                 for (uint32_t column = 0; ok && column < width; column += pieceWidth)
                 {
                     // An edge tile keeps its rows at the top of the raster's height.
-                    ok = TIFFReadRGBATile (tiff, column, row, raster) != 0;
+                    ok = TIFFReadRGBATileExt (tiff, column, row, raster, 1) != 0;
                     const uint32_t rows = juce::jmin (pieceHeight, height - row);
                     const uint32_t columns = juce::jmin (pieceWidth, width - column);
 
@@ -202,7 +296,7 @@ namespace
         {
             for (uint32_t row = 0; ok && row < height; row += pieceHeight)
             {
-                ok = TIFFReadRGBAStrip (tiff, row, raster) != 0;
+                ok = TIFFReadRGBAStripExt (tiff, row, raster, 1) != 0;
 
                 if (ok && (ok = haveImage()))
                     copyRasterRows (raster, width, juce::jmin (pieceHeight, height - row), width, *image, row, 0);

@@ -63,43 +63,7 @@ namespace
     /** A JPEG encoded with the given settings by libjpeg itself. */
     Bytes encodeWith (int width, int height, bool progressive)
     {
-        jpeg_compress_struct info {};
-        jpeg_error_mgr errors {};
-        info.err = jpeg_std_error (&errors);
-        jpeg_create_compress (&info);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest (&info, &out, &size);
-        info.image_width = (JDIMENSION) width;
-        info.image_height = (JDIMENSION) height;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults (&info);
-
-        if (progressive)
-            jpeg_simple_progression (&info);
-
-        jpeg_start_compress (&info, TRUE);
-        std::vector<uint8_t> row ((size_t) width * 3);
-
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                row[(size_t) x * 3] = (uint8_t) (x * 8);
-                row[(size_t) x * 3 + 1] = (uint8_t) (y * 8);
-                row[(size_t) x * 3 + 2] = (uint8_t) ((x ^ y) * 16);
-            }
-
-            JSAMPROW rows[] = { row.data() };
-            jpeg_write_scanlines (&info, rows, 1);
-        }
-
-        jpeg_finish_compress (&info);
-        Bytes bytes (out, out + size);
-        free (out);
-        jpeg_destroy_compress (&info);
-        return bytes;
+        return encodeWithLibjpeg (width, height, 3, progressive);
     }
 
     //==============================================================================
@@ -107,54 +71,11 @@ namespace
 
     void writeTiff (const juce::File& file, const TiffLayout& layout)
     {
-        TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
-        ASSERT_NE (tiff, nullptr);
-        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, layout.width);
-        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, layout.height);
-        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField (tiff, TIFFTAG_ORIENTATION, layout.orientation);
-        TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
-        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-
-        const auto pixel = [] (int x, int y, int c) { return (uint8_t) (c == 3 ? 128 + (x * 3 + y) % 128 : (x * 7 + y * 13 + c * 50) % 256); };
-
-        if (layout.tile > 0)
-        {
-            TIFFSetField (tiff, TIFFTAG_TILEWIDTH, layout.tile);
-            TIFFSetField (tiff, TIFFTAG_TILELENGTH, layout.tile);
-            std::vector<uint8_t> tile ((size_t) layout.tile * layout.tile * 4);
-
-            for (int ty = 0; ty < layout.height; ty += layout.tile)
-                for (int tx = 0; tx < layout.width; tx += layout.tile)
-                {
-                    for (int y = 0; y < layout.tile; ++y)
-                        for (int x = 0; x < layout.tile; ++x)
-                            for (int c = 0; c < 4; ++c)
-                                tile[((size_t) y * layout.tile + x) * 4 + c] = pixel (tx + x, ty + y, c);
-
-                    TIFFWriteTile (tiff, tile.data(), (uint32_t) tx, (uint32_t) ty, 0, 0);
-                }
-        }
-        else
-        {
-            TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
-            std::vector<uint8_t> row ((size_t) layout.width * 4);
-
-            for (int y = 0; y < layout.height; ++y)
-            {
-                for (int x = 0; x < layout.width; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        row[(size_t) x * 4 + c] = pixel (x, y, c);
-
-                TIFFWriteScanline (tiff, row.data(), (uint32_t) y, 0);
-            }
-        }
-
-        TIFFClose (tiff);
+        ASSERT_TRUE (writeTiffWith (file, layout.width, layout.height, 4, COMPRESSION_ADOBE_DEFLATE, layout.rowsPerStrip,
+                                    layout.tile, layout.orientation, [] (int x, int y, int c)
+                                    {
+                                        return (uint8_t) (c == 3 ? 128 + (x * 3 + y) % 128 : (x * 7 + y * 13 + c * 50) % 256);
+                                    }));
     }
 
     /** The pixels as libtiff's whole-image reader gives them, top row first. */

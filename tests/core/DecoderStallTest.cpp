@@ -60,51 +60,11 @@ namespace
     /** An uncompressed 8-bit RGBA TIFF of a gradient, in strips or in tiles. */
     void writeUncompressedTiff (const juce::File& file, int width, int height, int tile)
     {
-        TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
-        ASSERT_NE (tiff, nullptr);
-        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
-        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
-        TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-
-        auto pixel = [] (int x, int y, uint8_t* p) { p[0] = (uint8_t) (x * 5); p[1] = (uint8_t) (y * 7); p[2] = 90; p[3] = 255; };
-
-        if (tile > 0)
-        {
-            TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tile);
-            TIFFSetField (tiff, TIFFTAG_TILELENGTH, tile);
-            std::vector<uint8_t> data ((size_t) tile * (size_t) tile * 4);
-
-            for (int ty = 0; ty < height; ty += tile)
-                for (int tx = 0; tx < width; tx += tile)
-                {
-                    for (int y = 0; y < tile; ++y)
-                        for (int x = 0; x < tile; ++x)
-                            pixel (tx + x, ty + y, &data[((size_t) y * (size_t) tile + (size_t) x) * 4]);
-
-                    TIFFWriteTile (tiff, data.data(), (uint32_t) tx, (uint32_t) ty, 0, 0);
-                }
-        }
-        else
-        {
-            TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, 3);
-            std::vector<uint8_t> row ((size_t) width * 4);
-
-            for (int y = 0; y < height; ++y)
-            {
-                for (int x = 0; x < width; ++x)
-                    pixel (x, y, &row[(size_t) x * 4]);
-
-                TIFFWriteScanline (tiff, row.data(), (uint32_t) y, 0);
-            }
-        }
-
-        TIFFClose (tiff);
+        const uint8_t fourth[] = { 90, 255 };
+        ASSERT_TRUE (writeTiffWith (file, width, height, 4, COMPRESSION_NONE, 3, tile, ORIENTATION_TOPLEFT, [&] (int x, int y, int c)
+                                    {
+                                        return c == 0 ? (uint8_t) (x * 5) : c == 1 ? (uint8_t) (y * 7) : fourth[c - 2];
+                                    }));
     }
 }
 
@@ -262,7 +222,7 @@ TEST (DecoderStall, JpegWhoseScanCannotHoldItsFirstRowIsRefusedBeforeAllocating)
     EXPECT_TRUE (jpegOpens (withScan (64, 48, first (40, {}))));
 }
 
-TEST (DecoderStall, JpegWithStrayBytesBetweenSegmentsOpensWhenCut)
+TEST (DecoderStall, JpegWithStrayBytesBetweenSegmentsOpensWhenCutAfterItsDataCanHoldThePicture)
 {
     const auto real = encodeJpeg (detailedImage (320, 240));
     const auto whole = decodeJpeg (real);
@@ -286,12 +246,21 @@ TEST (DecoderStall, JpegWithStrayBytesBetweenSegmentsOpensWhenCut)
             const auto withStray = withInserted (real, boundary, stray);
             const auto scanSize = withStray.size() - 2 - (scanStart + stray.size());
 
-            // Whole, cut in the middle, cut early, and cut in the first row of blocks.
+            // Whole, cut in the middle and cut early open; cut in the first row of
+            // blocks, the data cannot code the blocks the picture declares (two bits
+            // each at the least) and the file is refused.
             for (auto kept : { scanSize + 2, scanSize / 2, scanSize / 10, (size_t) 60 })
             {
                 SCOPED_TRACE ("stray at " + std::to_string (boundary) + ", " + std::to_string (kept) + " scan bytes");
                 const Bytes cut (withStray.begin(), withStray.begin() + (std::ptrdiff_t) (scanStart + stray.size() + kept));
                 const auto image = decodeJpeg (cut);
+
+                if (kept == 60)
+                {
+                    EXPECT_FALSE (image.isValid());
+                    continue;
+                }
+
                 ASSERT_TRUE (image.isValid());
                 EXPECT_EQ (image.getWidth(), 320);
 

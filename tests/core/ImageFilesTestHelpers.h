@@ -5,6 +5,11 @@
 #include "core/images/formats/SxImageFormats.h"
 
 #include <cstdint>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <tiffio.h>
 #include <sys/resource.h>
 #include <string>
 #include <vector>
@@ -345,6 +350,126 @@ namespace imagefiles_test
     inline Bytes jpegWithExif (const ExifBuilder& exif, int width = 32, int height = 16)
     {
         return insertSegments (encodeJpeg (quadrantImage (width, height)), { { 0xE1, exif.buildPayload() } });
+    }
+
+    /** A JPEG coded by libjpeg itself (arithmetic coding and progressive mode are not
+        reachable through the application's encoder): a colour pattern with three
+        components, a grey gradient with one. */
+    inline Bytes encodeWithLibjpeg (int width, int height, int components, bool progressive, bool arithmetic = false)
+    {
+        jpeg_compress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error (&errors);
+        jpeg_create_compress (&info);
+
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest (&info, &out, &size);
+        info.image_width = (JDIMENSION) width;
+        info.image_height = (JDIMENSION) height;
+        info.input_components = components == 1 ? 1 : 3;
+        info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_set_defaults (&info);
+        info.arith_code = arithmetic ? TRUE : FALSE;
+
+        if (progressive)
+            jpeg_simple_progression (&info);
+
+        jpeg_start_compress (&info, TRUE);
+        std::vector<uint8_t> row ((size_t) width * (size_t) info.input_components);
+
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                if (components == 1)
+                {
+                    row[(size_t) x] = (uint8_t) ((x * 7 + y * 3) & 0xff);
+                    continue;
+                }
+
+                row[(size_t) x * 3] = (uint8_t) (x * 8);
+                row[(size_t) x * 3 + 1] = (uint8_t) (y * 8);
+                row[(size_t) x * 3 + 2] = (uint8_t) ((x ^ y) * 16);
+            }
+
+            JSAMPROW rows[] = { row.data() };
+            jpeg_write_scanlines (&info, rows, 1);
+        }
+
+        jpeg_finish_compress (&info);
+        jpeg_destroy_compress (&info);
+        Bytes bytes (out, out + size);
+        free (out);
+        return bytes;
+    }
+
+    /** A TIFF written by libtiff: 3 samples (RGB) or 4 (RGB and unassociated alpha) of
+        8 bits, in strips of rowsPerStrip rows or in square tiles (tile > 0), each
+        sample given by pixel (x, y, sample). False when libtiff refused a step. */
+    inline bool writeTiffWith (const juce::File& file, int width, int height, int samples, uint16_t compression,
+                               uint32_t rowsPerStrip, int tile, int orientation,
+                               const std::function<uint8_t (int, int, int)>& pixel)
+    {
+        TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "w");
+
+        if (tiff == nullptr)
+            return false;
+
+        TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField (tiff, TIFFTAG_ORIENTATION, orientation);
+        TIFFSetField (tiff, TIFFTAG_COMPRESSION, compression);
+
+        if (samples == 4)
+        {
+            const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+            TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+
+        bool ok = true;
+        const auto fill = [&] (uint8_t* out, int x, int y)
+        {
+            for (int c = 0; c < samples; ++c)
+                out[c] = pixel (x, y, c);
+        };
+
+        if (tile > 0)
+        {
+            TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tile);
+            TIFFSetField (tiff, TIFFTAG_TILELENGTH, tile);
+            std::vector<uint8_t> data ((size_t) tile * (size_t) tile * (size_t) samples);
+
+            for (int ty = 0; ty < height; ty += tile)
+                for (int tx = 0; tx < width; tx += tile)
+                {
+                    for (int y = 0; y < tile; ++y)
+                        for (int x = 0; x < tile; ++x)
+                            fill (&data[((size_t) y * (size_t) tile + (size_t) x) * (size_t) samples], tx + x, ty + y);
+
+                    ok = ok && TIFFWriteTile (tiff, data.data(), (uint32_t) tx, (uint32_t) ty, 0, 0) >= 0;
+                }
+        }
+        else
+        {
+            TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+            std::vector<uint8_t> row ((size_t) width * (size_t) samples);
+
+            for (int y = 0; y < height; ++y)
+            {
+                for (int x = 0; x < width; ++x)
+                    fill (&row[(size_t) x * (size_t) samples], x, y);
+
+                ok = ok && TIFFWriteScanline (tiff, row.data(), (uint32_t) y, 0) >= 0;
+            }
+        }
+
+        TIFFClose (tiff);
+        return ok;
     }
 
     //==============================================================================

@@ -793,3 +793,116 @@ TEST (JpegFileNames, PathsAreMadeAndJoinedWithinBounds)
     EXPECT_EQ (joinPath (buffer, "123456789"), 0);
     EXPECT_EQ (std::string (buffer), base) << "a refused join leaves the path as it was";
 }
+
+//==============================================================================
+namespace
+{
+    bool fileDecodes (const juce::File& f)
+    {
+        juce::FileInputStream in (f);
+        return in.openedOk() && SxJpegImageFormat::decodesWhole (in);
+    }
+}
+
+TEST (JpegSections, RemovingEachSectionTypeKeepsAFileThatDecodes)
+{
+    TempFolder temp;
+
+    // A camera file with extra sections, a restart interval, and an arithmetic-coded
+    // file (whose conditioning section is a table the decoder needs).
+    CameraFile camera;
+    camera.extra = { { 0xE2, textBytes ("ICC_PROFILE stand-in") }, { 0xED, textBytes ("Photoshop 3.0 stand-in") },
+                     { 0xFE, textBytes ("a comment") }, { 0xDD, { 0x00, 0x00 } } };
+    const auto cameraFile = temp.write ("camera.jpg", camera.build());
+    const auto arithmeticFile = temp.write ("arithmetic.jpg", encodeWithLibjpeg (40, 24, 1, false, true));
+    ASSERT_TRUE (fileDecodes (cameraFile));
+    ASSERT_TRUE (fileDecodes (arithmeticFile));
+
+    const struct { int type; bool needed; const juce::File* file; } cases[] = {
+        { 0xC0, true,  &cameraFile },       // frame header
+        { 0xC4, true,  &cameraFile },       // Huffman tables
+        { 0xDB, true,  &cameraFile },       // quantisation tables
+        { 0xDA, true,  &cameraFile },       // start of scan
+        { 0xDD, true,  &cameraFile },       // restart interval
+        { 0xC9, true,  &arithmeticFile },   // arithmetic frame header
+        { 0xCC, true,  &arithmeticFile },   // arithmetic conditioning
+        { 0xE0, false, &arithmeticFile },   // JFIF header
+        { 0xE1, false, &cameraFile },       // Exif
+        { 0xE2, false, &cameraFile },
+        { 0xED, false, &cameraFile },
+        { 0xFE, false, &cameraFile },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.type).toStdString());
+        const JpegExifReadLock lock;
+        CapturingSink sink;
+        const auto before = readBytes (*c.file);
+        const auto out = temp.file ("out.jpg");
+        out.deleteFile();
+
+        ASSERT_EQ (readForEdit (*c.file), 1);
+        ASSERT_NE (findSection (c.type), nullptr);
+
+        if (c.needed)
+        {
+            // Refused, the list unchanged: the file written is the same picture.
+            EXPECT_EQ (removeSectionType (c.type), -1);
+            EXPECT_NE (findSection (c.type), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (removeSectionType (c.type), 1);
+        }
+
+        ASSERT_EQ (writeJpegFile (out.getFullPathName().toRawUTF8()), 1);
+        EXPECT_TRUE (fileDecodes (out));
+        EXPECT_EQ (readBytes (*c.file), before);
+
+        // "strip" never takes a needed section either.
+        ASSERT_EQ (readForEdit (*c.file), 1);
+        removeUnlistedSections();
+
+        if (c.needed)
+        {
+            EXPECT_NE (findSection (c.type), nullptr);
+        }
+
+        ASSERT_EQ (writeJpegFile (out.getFullPathName().toRawUTF8()), 1);
+        EXPECT_TRUE (fileDecodes (out));
+    }
+}
+
+TEST (JpegSections, InconsistentSectionsAreNeverWrittenAndNeverReplaceAFile)
+{
+    TempFolder temp;
+    const auto original = insertSegments (encodeJpeg (quadrantImage (48, 32)), { { 0xE1, { 0x45 } } });
+    const auto in = temp.write ("short-app1.jpg", original);
+    const auto target = temp.write ("target.jpg", original);
+    const JpegExifReadLock lock;
+    CapturingSink sink;
+
+    // An Exif section whose length field is 3 (one byte of payload), then a comment:
+    // whatever is written must decode.
+    if (readForEdit (in) == 1)
+    {
+        ASSERT_NE (createSection (0xFE, heapCopy (comment ("hello")), 7), nullptr);
+
+        if (writeJpegFile (target.getFullPathName().toRawUTF8()) == 1)
+            EXPECT_TRUE (fileDecodes (target));
+        else
+            EXPECT_EQ (readBytes (target), original);
+    }
+
+    // A section whose length bytes disagree with its size is refused, and so is a
+    // list whose scan comes without a frame header.
+    ASSERT_EQ (readForEdit (temp.write ("plain.jpg", encodeJpeg (quadrantImage (48, 32)))), 1);
+    auto* quantisation = findSection (0xDB);
+    ASSERT_NE (quantisation, nullptr);
+    quantisation->data[1] = (uint8_t) (quantisation->data[1] + 1);
+    EXPECT_EQ (writeJpegFile (target.getFullPathName().toRawUTF8()), 0);
+    EXPECT_NE (std::string (getLastExifFatalError()).find ("length"), std::string::npos);
+    EXPECT_EQ (readBytes (target), original);
+    EXPECT_EQ (folderEntries (target.getParentDirectory()), juce::StringArray ({ "plain.jpg", "short-app1.jpg", "target.jpg" }));
+}

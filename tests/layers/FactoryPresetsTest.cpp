@@ -416,15 +416,27 @@ TEST (FactoryPresets, StartUpRuleInstallsAndReinstalls)
     EXPECT_EQ (66, folder.getNumberOfChildFiles (juce::File::findFiles));
     EXPECT_EQ (tableText (AntiquePresetResources::getTable(), 1), folder.getChildFile ("Antique 01.pre").loadFileAsString());
 
-    // A run after a run of this version writes nothing; one of an older version
-    // rewrites the factory files and leaves the user's own.
+    // A run after a run of this version writes nothing; one of an older version (or
+    // one whose settings were lost, reading the last run as 0) writes the factory
+    // files that are missing and never replaces a user's file, not even one saved
+    // under a factory name.
     folder.getChildFile ("Mine.pre").replaceWithText ("mine");
     folder.getChildFile ("Antique 02.pre").replaceWithText ("saved over a factory name");
+    ASSERT_TRUE (folder.getChildFile ("Antique 05.pre").deleteFile());
     EXPECT_EQ (0, installFactoryPresetsAtStartUp (*antique, runningApplicationVersion).filesWritten);
     EXPECT_EQ (0, installFactoryPresetsAtStartUp (*antique, factoryPresetsVersion).filesWritten);
-    EXPECT_EQ (66, installFactoryPresetsAtStartUp (*antique, 0x024E00).filesWritten);
+
+    for (const int lastRun : { 0x024E00, 0 })
+    {
+        result = installFactoryPresetsAtStartUp (*antique, lastRun);
+        EXPECT_FALSE (result.failed);
+        EXPECT_EQ (lastRun == 0 ? 0 : 1, result.filesWritten);
+        EXPECT_EQ (1, result.userFilesKept);
+    }
+
     EXPECT_EQ (juce::String ("mine"), folder.getChildFile ("Mine.pre").loadFileAsString());
-    EXPECT_EQ (tableText (AntiquePresetResources::getTable(), 3), folder.getChildFile ("Antique 02.pre").loadFileAsString());
+    EXPECT_EQ (juce::String ("saved over a factory name"), folder.getChildFile ("Antique 02.pre").loadFileAsString());
+    EXPECT_EQ (tableText (AntiquePresetResources::getTable(), 9), folder.getChildFile ("Antique 05.pre").loadFileAsString());
     EXPECT_EQ (67, folder.getNumberOfChildFiles (juce::File::findFiles));
 
     // A folder left with one file counts as empty whatever the versions.

@@ -331,3 +331,33 @@ TEST (PresetFile, FilesAboveTheCapAreRefusedUnread)
     EXPECT_FALSE (PresetFile::isTooLarge (missing));
     EXPECT_EQ (PresetFile::readFile (missing).form, Form::unreadable);
 }
+
+TEST (PresetFile, PreviewsAreDecodedWithinAPreviewsBounds)
+{
+    const auto set = sampleSet();
+    juce::TemporaryFile temp (".pre");
+    const auto& file = temp.getFile();
+
+    // Up to 4096 pixels a side a preview opens; one pixel more and it is refused
+    // before its pixels are allocated.
+    for (const int width : { 4096, 4097 })
+    {
+        SCOPED_TRACE (width);
+        const auto jpeg = jpegBytes (width, 8);
+        const auto bytes = makeVer3 (set, jpeg);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        EXPECT_EQ (PresetFile::loadEmbeddedPreview (file).isValid(), width == 4096);
+
+        juce::MemoryInputStream in (jpeg, false);
+        EXPECT_EQ (PresetFile::decodePreview (in).isValid(), width == 4096);
+    }
+
+    // The reproducer: a preset whose preview declares 16384 x 16384 pixels in 2 KB.
+    const auto* data = std::getenv ("OSTRELLE_TEST_DATA");
+    ASSERT_NE (data, nullptr);
+    const auto reproducer = juce::File (data).getChildFile ("corpus/preset-preview/ver3-preview-16384.pre");
+    ASSERT_TRUE (reproducer.existsAsFile());
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (PresetFile::loadEmbeddedPreview (reproducer).isValid());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+}

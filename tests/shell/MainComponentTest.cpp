@@ -8,6 +8,10 @@
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxCallOutBox.h"
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
     /** A style that counts its factory-preset installations. */
@@ -248,6 +252,105 @@ TEST (SettingsStore, UnreadableFileIsKeptAndAKeyReachesTheDiskAfterTheDelay)
     c.getUserSettings()->setValue ("probeKey", "written");
     EXPECT_FALSE (home.settingsFile().loadFileAsString().contains ("probeKey"));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return home.settingsFile().loadFileAsString().contains ("probeKey"); }, 8000));
+}
+
+TEST (SettingsStore, DamagedFilesAreKeptUnderNewNamesAndNeverReplaced)
+{
+    TemporaryHome home;
+    ASSERT_TRUE (home.appFolder().createDirectory());
+    const auto file = home.settingsFile();
+
+    // Two damaged files in a row: two kept copies, each as it was.
+    const char* damaged[] = { "<PROPERTIES><?p?>b</PROPERTIES>", "<PROPERTIES><VALUE name=\"a\">" };
+
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_TRUE (file.replaceWithText (damaged[run]));
+        SxSettingsStore store (file);
+        EXPECT_TRUE (store.wasReset());
+        EXPECT_TRUE (store.getUnreadableReason().isNotEmpty());
+        EXPECT_EQ (store.getKeptAsideFile().getFileName(), run == 0 ? "Ostrelle.plist.bad" : "Ostrelle.plist.bad.1");
+        store.getUserSettings().setValue ("run", run);
+        EXPECT_TRUE (store.save());
+    }
+
+    EXPECT_EQ (home.appFolder().getChildFile ("Ostrelle.plist.bad").loadFileAsString(), damaged[0]);
+    EXPECT_EQ (home.appFolder().getChildFile ("Ostrelle.plist.bad.1").loadFileAsString(), damaged[1]);
+
+    // A FIFO in the file's place: no wait, kept aside, then saved as a file.
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        SxSettingsStore store (file);
+        EXPECT_TRUE (store.wasReset());
+        EXPECT_EQ (store.getKeptAsideFile().getFileName(), "Ostrelle.plist.bad.2");
+        store.getUserSettings().setValue ("k", "v");
+    }
+    EXPECT_TRUE (file.existsAsFile());
+
+    // What the store writes, it reads back byte for byte, and saving never grows it.
+    const juce::String awkward = juce::String::fromUTF8 ("<a>&amp;\x01\ttab\nline \xe6\x97\xa5");
+    {
+        SxSettingsStore store (file);
+        EXPECT_FALSE (store.wasReset());
+        store.getUserSettings().setValue ("awkward", awkward);
+        EXPECT_TRUE (store.save());
+    }
+    const auto size = file.getSize();
+
+    for (int run = 0; run < 3; ++run)
+    {
+        SxSettingsStore store (file);
+        EXPECT_EQ (std::string (store.getUserSettings().getValue ("awkward").toRawUTF8()), std::string (awkward.toRawUTF8()));
+        store.getUserSettings().setValue ("awkward", store.getUserSettings().getValue ("awkward"));
+        EXPECT_TRUE (store.save());
+        EXPECT_EQ (file.getSize(), size);
+    }
+
+    // A file this user cannot read (root reads anything, so only checked for others)
+    // is kept aside, never replaced by the defaults.
+    if (::geteuid() != 0)
+    {
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+        SxSettingsStore store (file);
+        EXPECT_TRUE (store.wasReset());
+        EXPECT_TRUE (store.save());
+        EXPECT_EQ (store.getKeptAsideFile().getFileName(), "Ostrelle.plist.bad.3");
+    }
+}
+
+TEST (SettingsStore, TheWindowSaysOnceThatTheSettingsWereReset)
+{
+    TemporaryHome home;
+    ASSERT_TRUE (home.appFolder().createDirectory());
+    ASSERT_TRUE (home.settingsFile().replaceWithText ("<PROPERTIES><VALUE name="));
+
+    DesktopWindow window { 1024, 700 };
+    TestComponent component;
+    component.initialise();
+    component.buildUI();
+    window.addAndMakeVisible (component);
+    component.setBounds (window.getLocalBounds());
+
+    const auto alerts = [&]
+    {
+        int n = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            n += c.getName() == "settingsResetAlert" ? 1 : 0;
+
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (window);
+        return n;
+    };
+
+    component.initialiseComplete();
+    EXPECT_EQ (alerts(), 1);
+    component.tellSettingsReset();
+    EXPECT_EQ (alerts(), 1);
+    window.removeChildComponent (&component);
 }
 
 TEST (SettingsStore, UnusableWindowStatesAreIgnored)

@@ -5,6 +5,9 @@
 #include "toolkit/controls/ColorHistory.h"
 #include "toolkit/controls/SxSegmentText.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
     uint32_t packed (int r, int g, int b, int a)
@@ -136,6 +139,63 @@ TEST_F (ColorHistoryTest, DamagedFilesReadAsLowBytesOrZero)
     // A save over an unreadable file replaces it with the properties form.
     history.addColor (packed (1, 2, 3, 4));
     EXPECT_EQ (readBack()->getIntValue ("alpha0"), 4);
+}
+
+TEST_F (ColorHistoryTest, UnreadableFilesAreKeptAsideAndFailedSavesReported)
+{
+    const auto file = ColorHistoryAddon::getSettingsFile();
+    const auto folder = file.getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+
+    // A damaged file is moved aside before the next change writes a new one.
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"red0\" val=\"1\"/>"));
+    history.loadFromSettingsFile();
+    EXPECT_EQ (history.getKeptAsideFile(), folder.getChildFile ("Color History.plist.bad"));
+    history.addColor (packed (1, 2, 3, 4));
+    EXPECT_TRUE (history.getLastSaveError().isEmpty());
+    EXPECT_EQ (folder.getChildFile ("Color History.plist.bad").loadFileAsString(), "<PROPERTIES><VALUE name=\"red0\" val=\"1\"/>");
+    EXPECT_EQ (readBack()->getIntValue ("alpha0"), 4);
+
+    // A FIFO, a link to /dev/zero and a folder in its place: no wait, each kept aside.
+    int kept = 1;
+
+    for (const auto make : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (make);
+        ASSERT_TRUE (file.deleteFile());
+
+        if (make == 0)       ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+        else if (make == 1)  ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0);
+        else                 ASSERT_TRUE (file.getChildFile ("inside").create());
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        history.loadFromSettingsFile();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+        EXPECT_EQ (history.getKeptAsideFile().getFileName(), "Color History.plist.bad." + juce::String (kept++));
+        EXPECT_EQ (history.getColors(), std::vector<uint32_t> (27, 0));
+        history.addColor (packed (9, 9, 9, 9));
+        EXPECT_TRUE (file.existsAsFile());
+    }
+
+    // 100,000 values: read in linear time, the cells the grids show taken.
+    juce::MemoryOutputStream big;
+    big << "<PROPERTIES>";
+
+    for (int i = 0; i < 25000; ++i)
+        for (auto* channel : { "red", "green", "blue", "alpha" })
+            big << "<VALUE name=\"" << channel << i << "\" val=\"" << (i % 256) << "\"/>";
+
+    big << "</PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithData (big.getData(), big.getDataSize()));
+    history.loadFromSettingsFile();
+    EXPECT_EQ (history.getColors()[26], packed (26, 26, 26, 26));
+
+    // Nowhere to write (the application's folder is a file): the failure is told.
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    history.addColor (packed (7, 7, 7, 7));
+    EXPECT_TRUE (history.getLastSaveError().isNotEmpty());
+    EXPECT_FALSE (history.saveToSettingsFile());
 }
 
 TEST_F (ColorHistoryTest, ProjectKeysRoundTripAndTheCountIsBoundedByTheEntries)

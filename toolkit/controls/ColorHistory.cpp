@@ -1,11 +1,12 @@
 #include "ColorHistory.h"
 
 #include "core/storage/SxPropertySet.h"
-#include "core/storage/SxXmlText.h"
+#include "core/storage/SxSettingsFile.h"
 #include "core/util/SxAppHost.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 void ColorHistoryChangedCallback::colorHistoryChanged (std::vector<uint32_t>, bool) {}
 
@@ -19,63 +20,33 @@ namespace
 
     int byteOf (uint32_t color, int shift) noexcept     { return (int) ((color >> shift) & 0xff); }
 
-    /** The framework's per-user XML properties form ("PROPERTIES" holding one "VALUE"
-        element with "name" and "val" per key), read with the parser made for untrusted
-        text: the file is the user's, but anything may have been put there. A missing,
-        oversized or unreadable file reads as empty. */
-    juce::StringPairArray readSettingsFile (const juce::File& file)
+    /** The file's values, read by the settings-file reader (linear in the number of
+        values, regular files only, sizes checked before reading). A file that is there
+        but cannot be read is moved aside first, so no later save replaces it: kept
+        tells where it went (or stays null), and false means it could be neither read
+        nor moved, so it must not be written over. */
+    bool readSettingsFile (const juce::File& file, std::map<juce::String, juce::String>& values, juce::File& kept)
     {
-        juce::StringPairArray values (false);
-        constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
-        juce::MemoryBlock data;
+        juce::StringPairArray read (false);
+        const auto status = SxSettingsFile::read (file, read);
 
-        if (! file.existsAsFile() || file.getSize() > maxFileBytes || ! file.loadFileAsData (data))
-            return values;
-
-        SxXmlText::Limits limits;
-        limits.maxNestingDepth = 64;
-        const auto xml = SxXmlText::parse (static_cast<const char*> (data.getData()), data.getSize(), limits);
-
-        if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
-            return values;
-
-        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+        if (status == SxSettingsFile::Status::unreadable)
         {
-            const auto name = e->getStringAttribute ("name");
-
-            if (name.isEmpty())
-                continue;
-
-            // A value stored as XML sits in a child element; it is kept as text.
-            if (auto* child = e->getFirstChildElement())
-                values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
-            else
-                values.set (name, e->getStringAttribute ("val"));
+            kept = SxSettingsFile::keepAside (file);
+            return kept != juce::File();
         }
 
-        return values;
+        for (int i = 0; i < read.size(); ++i)
+            values[read.getAllKeys()[i]] = read.getAllValues()[i];
+
+        return true;
     }
 
-    /** Writes the values in the same form, through a temporary file beside the target
-        renamed over it, so a failed write leaves the old file as it was. */
-    bool writeSettingsFile (const juce::File& file, const juce::StringPairArray& values)
+    /** The low byte of a stored number (0 when it is no number or not there). */
+    int storedByte (const std::map<juce::String, juce::String>& values, const juce::String& key)
     {
-        juce::XmlElement doc ("PROPERTIES");
-
-        for (int i = 0; i < values.size(); ++i)
-        {
-            auto* e = doc.createNewChildElement ("VALUE");
-            e->setAttribute ("name", values.getAllKeys()[i]);
-            e->setAttribute ("val", values.getAllValues()[i]);
-        }
-
-        return file.getParentDirectory().createDirectory().wasOk() && doc.writeTo (file, {});
-    }
-
-    /** The low byte of a stored number (0 when it is no number). */
-    int storedByte (const juce::StringPairArray& values, const juce::String& key)
-    {
-        return (int) (values[key].getLargeIntValue() & 0xff);
+        const auto found = values.find (key);
+        return found != values.end() ? (int) (found->second.getLargeIntValue() & 0xff) : 0;
     }
 
     const char* const projectKeys[] = { "ColorRed", "ColorGreen", "ColorBlue", "ColorAlpha" };
@@ -181,8 +152,14 @@ void ColorHistoryAddon::loadFromSettingsFile()
     std::vector<uint32_t> loaded;
     loaded.reserve ((size_t) capacity);
 
-    const auto values = readSettingsFile (getSettingsFile());
+    std::map<juce::String, juce::String> values;
+    juce::File kept;
+    readSettingsFile (getSettingsFile(), values, kept);
 
+    if (kept != juce::File())
+        keptAside = kept;
+
+    // Only the cells the grids show are read, whatever else the file holds.
     for (int i = 0; i < capacity; ++i)
     {
         const juce::String index (i);
@@ -193,19 +170,31 @@ void ColorHistoryAddon::loadFromSettingsFile()
     colors.swap (loaded);
 }
 
-void ColorHistoryAddon::saveToSettingsFile() const
+bool ColorHistoryAddon::saveToSettingsFile() const
 {
     const auto file = getSettingsFile();
-    auto values = readSettingsFile (file);
+    std::map<juce::String, juce::String> values;
+    juce::File kept;
+
+    if (! readSettingsFile (file, values, kept))
+    {
+        lastSaveError = file.getFullPathName() + " could not be read or moved aside, so it is not replaced";
+        return false;
+    }
+
+    if (kept != juce::File())
+        keptAside = kept;
+
     bool changed = false;
 
     const auto store = [&] (const juce::String& key, int value)
     {
         const juce::String text (value);
+        const auto found = values.find (key);
 
-        if (! values.containsKey (key) || values[key] != text)
+        if (found == values.end() || found->second != text)
         {
-            values.set (key, text);
+            values[key] = text;
             changed = true;
         }
     };
@@ -220,8 +209,20 @@ void ColorHistoryAddon::saveToSettingsFile() const
     }
 
     // An unchanged history leaves the file untouched, byte for byte.
-    if (changed)
-        writeSettingsFile (file, values);
+    if (! changed)
+    {
+        lastSaveError.clear();
+        return true;
+    }
+
+    juce::StringPairArray all (false);
+    all.addMap (values);
+
+    if (! SxSettingsFile::write (file, all, &lastSaveError))
+        return false;
+
+    lastSaveError.clear();
+    return true;
 }
 
 //==============================================================================

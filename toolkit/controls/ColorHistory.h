@@ -60,13 +60,23 @@ public:
     /** 27 entries of transparent black; tells the listener, then saves. */
     void reset();
 
-    /** Reads the file (a missing or unreadable one reads as empty): always exactly 27
-        entries, missing keys giving 0. Tells nobody and saves nothing. */
+    /** Reads the file (a missing or unreadable one reads as empty, an unreadable one
+        is moved aside): always exactly 27 entries, missing keys giving 0. Tells nobody
+        and saves nothing. */
     void loadFromSettingsFile();
 
     /** Writes every entry into the file, leaving keys of higher indices as they
-        were; the file is replaced through a temporary file. */
-    void saveToSettingsFile() const;
+        were; the file is replaced through a temporary file. A file that cannot be read
+        is kept aside first (see getKeptAsideFile). False when the file could not be
+        written: getLastSaveError says why. */
+    bool saveToSettingsFile() const;
+
+    /** Why the last save failed; empty after a good one. */
+    const juce::String& getLastSaveError() const noexcept     { return lastSaveError; }
+
+    /** Where an unreadable history file was moved ("Color History.plist.bad" and so
+        on); a null file when none was. */
+    const juce::File& getKeptAsideFile() const noexcept        { return keptAside; }
 
     /** Writes "totalColors" and each entry's four keys into a project's set. */
     void saveToPropertySet (SxPropertySet& set) const;
@@ -89,6 +99,8 @@ private:
 
     ColorHistoryChangedCallback* listener = nullptr;
     std::vector<uint32_t> colors;
+    mutable juce::String lastSaveError;
+    mutable juce::File keptAside;
 
     JUCE_DECLARE_NON_COPYABLE (ColorHistoryAddon)
 };

@@ -331,8 +331,14 @@ namespace sxtool
             }
         }
 
+        if (history.getLastSaveError().isNotEmpty())
+            return fail ("the colour history was not saved: " + history.getLastSaveError());
+
         const auto colors = history.getColors();
         print ("file", ColorHistoryAddon::getSettingsFile().getFullPathName());
+
+        if (history.getKeptAsideFile() != juce::File())
+            print ("kept-aside", history.getKeptAsideFile().getFullPathName());
         print ("count", juce::String ((int) colors.size()));
 
         for (size_t i = 0; i < colors.size(); ++i)

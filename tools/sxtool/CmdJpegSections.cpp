@@ -137,7 +137,8 @@ namespace sxtool
                     if (hex.isEmpty() || hex.length() > 2 || ! hex.containsOnly ("0123456789abcdefABCDEF"))
                         return fail ("bad section type '" + hex + "'");
 
-                    removeSectionType (hex.getHexValue32());
+                    if (removeSectionType (hex.getHexValue32()) < 0)
+                        return fail ("section type " + hex.toUpperCase() + " is needed to decode the picture and cannot be removed");
                 }
                 else if (op == "comment" && hasArg)
                 {

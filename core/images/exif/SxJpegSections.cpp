@@ -1,6 +1,7 @@
 #include "SxJpegSections.h"
 #include "core/storage/SxSafeFile.h"
 #include "SxExifReport.h"
+#include "core/images/formats/SxImageFormats.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -84,8 +85,8 @@ namespace
 
     bool sectionIsListed (int type) noexcept
     {
-        return (type >= 0xC0 && type <= 0xC7) || (type >= 0xC9 && type <= 0xCB) || (type >= 0xCD && type <= 0xCF)
-            || (type >= 0xD8 && type <= 0xDB) || type == 0xDD || type == typeJfif || type == typeExif
+        return isRequiredJpegSection (type)
+            || (type >= 0xD8 && type <= 0xDB) || type == typeJfif || type == typeExif
             || type == typeIptc || type == typeComment || type == jpegSectionXmp;
     }
 
@@ -253,10 +254,19 @@ int removeUnlistedSections()
     return 1;
 }
 
+bool isRequiredJpegSection (int type) noexcept
+{
+    const bool frameHeader = type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
+    return frameHeader || type == 0xC4 || type == 0xCC || type == 0xDB || type == 0xDA || type == 0xDD || type == 0xDC;
+}
+
 int removeSectionType (int type)
 {
     const JpegExifReadLock lock;
     const int count = getJpegSectionCount();
+
+    if (isRequiredJpegSection (type))
+        return -1;
 
     for (int i = 0; i < count - 1; ++i)
     {
@@ -363,6 +373,27 @@ int writeJpegFile (const char* path)
             markers.push_back ((uint8_t) s[i].type);
         }
 
+        // The sections must agree with what they say of themselves before anything is
+        // written: each one's two length bytes give its size, and the picture needs
+        // its frame header ahead of its scan.
+        bool frameSeen = false, scanSeen = false;
+
+        for (int i = 0; i < count - 1; ++i)
+        {
+            const bool lengthAgrees = s[i].data != nullptr && s[i].size >= 2 && s[i].size <= 0xFFFF
+                                       && (uint32_t) ((s[i].data[0] << 8) | s[i].data[1]) == s[i].size;
+
+            if (! lengthAgrees)
+                exifFatalError ("Can't write back - a section's length does not match its contents");
+
+            frameSeen = frameSeen || (isRequiredJpegSection (s[i].type) && s[i].type >= 0xC0 && s[i].type <= 0xCF
+                                       && s[i].type != 0xC4 && s[i].type != 0xCC);
+            scanSeen = scanSeen || (s[i].type == 0xDA && frameSeen);
+        }
+
+        if (! scanSeen)
+            exifFatalError ("Can't write back - the frame header or the start of scan is missing");
+
         std::vector<Chunk> chunks;
         chunks.push_back ({ markers.data(), markerAt[0].second });
 
@@ -373,6 +404,17 @@ int writeJpegFile (const char* path)
         }
 
         chunks.push_back ({ s[count - 1].data, s[count - 1].size });
+
+        // The result must decode, every row of it, before it may replace anything.
+        juce::MemoryOutputStream whole;
+
+        for (auto& c : chunks)
+            whole.write (c.data, c.size);
+
+        juce::MemoryInputStream check (whole.getData(), whole.getDataSize(), false);
+
+        if (! SxJpegImageFormat::decodesWhole (check))
+            exifFatalError ("Can't write back - the result would not decode");
 
         if (! writeFileAtomically (path, chunks))
             exifFatalError ("Could not open file for write");

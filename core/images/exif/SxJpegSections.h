@@ -35,7 +35,13 @@ void discardAllButExif();
     reader decodes. Returns 1 when one was removed. */
 int removeUnlistedSections();
 
-/** Releases the first entry of that type before the last; 1 when there was one. */
+/** Whether a decoder needs sections of this type: frame headers, Huffman, arithmetic
+    conditioning and quantisation tables, restart interval, number of lines, start of
+    scan. */
+bool isRequiredJpegSection (int type) noexcept;
+
+/** Releases the first entry of that type before the last; 1 when there was one, 0 when
+    there was none, -1 (nothing released) for a type the decoder needs. */
 int removeSectionType (int type);
 
 /** The first entry of that type, or null. The pointer is valid until the next edit. */
@@ -48,8 +54,10 @@ JpegSection* findSection (int type);
 JpegSection* createSection (int type, uint8_t* data, int size);
 
 /** Writes the list as a JPEG file, adding a JFIF header when the list begins with
-    neither APP0 nor APP1. Refused unless the list ends with the image data. 1 on
-    success; on failure the target is unchanged and no temporary file is left. */
+    neither APP0 nor APP1. Refused unless the list ends with the image data, every
+    section's length bytes match its size, a frame header comes before the start of
+    scan, and the whole result decodes to its last row. 1 on success; on failure the
+    target is unchanged and no temporary file is left. */
 int writeJpegFile (const char* path);
 
 /** Replaces the Exif thumbnail by the file's bytes, or removes it (null path). 1 on

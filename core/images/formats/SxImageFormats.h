@@ -41,6 +41,15 @@ class SxJpegImageFormat : public juce::ImageFileFormat
 public:
     SxJpegImageFormat() = default;
 
+    /** Decoding reads the stream a piece at a time. A stream longer than this is
+        refused before a byte of it is read. */
+    static constexpr juce::int64 maxFileBytes = (juce::int64) 1 << 30;
+
+    /** Pictures wider or taller than this are refused by decodeImage before their
+        pixels are allocated (0, the default: only the image cap applies). Previews use
+        a small bound. */
+    void setMaximumSide (int side) noexcept                     { maxSide = side; }
+
     /** Quality 0..1; below 0 means the default 0.85, which is then kept. */
     void setQuality (float newQuality)                          { quality = newQuality; }
     float getQuality() const noexcept                           { return quality; }
@@ -72,9 +81,15 @@ public:
         image (resolution and markers) added to properties when that is not null. */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, int orientation, juce::NamedValueSet* properties);
 
+    /** Whether the stream decodes as a JPEG to its last row with every row coming from
+        its data (none made up past an early end). Nothing of the picture's size is
+        kept: the rows are decoded into one row and dropped. */
+    static bool decodesWhole (juce::InputStream&);
+
 private:
     float quality = -1.0f;
     Encoding encoding = Encoding::floatOptimised;
+    int maxSide = 0;
 };
 
 //==============================================================================

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <vector>
 
 namespace
 {
@@ -19,6 +21,10 @@ namespace
 
     // Working memory beyond the image itself (progressive coefficient buffers).
     constexpr long maxDecoderMemory = 1L << 30;
+
+    // The most bytes read before the first scan: sixteen megabytes of application
+    // sections is already far beyond any camera's.
+    constexpr juce::int64 maxHeaderBytes = 64 << 20;
 
     struct ErrorManager
     {
@@ -42,111 +48,212 @@ namespace
             reinterpret_cast<ErrorManager*> (info->err)->truncated = true;
     }
 
-    /** The entropy-coded bytes of the first scan: those after its header up to the end
-        of the data or the first marker that is not a restart marker. Stray bytes
-        between the segments before it are skipped up to the next marker, as the
-        library itself does, so they cannot hide a missing scan. */
-    size_t firstScanDataBytes (const uint8_t* data, size_t size)
+
+    //==============================================================================
+    /** Feeds the library from the stream a piece at a time (a file is never read whole
+        into memory), and lets the check below look ahead into the first scan without
+        consuming anything. */
+    struct StreamSource
     {
-        size_t pos = 2;
+        jpeg_source_mgr pub;
+        juce::InputStream* input = nullptr;
+        std::vector<uint8_t> buffer;        // bytes read; the library's unread ones lie at its end
+        juce::int64 delivered = 0;          // bytes handed to the library or held for it
+        juce::int64 headerLimit = 0;        // the most bytes the headers may take
+        bool headerDone = false;
+        bool sawData = false;
+        bool ranOut = false;                // the data ended before the picture did
 
-        while (pos + 1 < size)
+        static constexpr size_t piece = 65536;
+
+        size_t unreadOffset() const noexcept    { return (size_t) (pub.next_input_byte - buffer.data()); }
+
+        /** Appends up to wanted more bytes from the stream after the unread ones,
+            dropping those already consumed. False when the stream has no more. */
+        bool readMore (size_t wanted)
         {
-            if (data[pos] != 0xFF || data[pos + 1] == 0xFF)
-            {
-                ++pos;      // stray data or fill bytes before a marker
-                continue;
-            }
+            // After the end the library reads a made-up end marker that is not ours.
+            const bool ours = pub.next_input_byte == nullptr
+                               || (pub.next_input_byte >= buffer.data() && pub.next_input_byte <= buffer.data() + buffer.size());
 
-            const uint8_t marker = data[pos + 1];
+            if (! ours)
+                return false;
 
-            if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            {
-                pos += 2;
-                continue;
-            }
+            const size_t keep = pub.bytes_in_buffer;
+            const size_t from = pub.next_input_byte != nullptr ? unreadOffset() : 0;
 
-            if (marker == 0xD9 || pos + 4 > size)
-                return 0;
+            if (keep > 0 && from > 0)
+                std::memmove (buffer.data(), buffer.data() + from, keep);
 
-            const size_t length = ((size_t) data[pos + 2] << 8) | data[pos + 3];
+            buffer.resize (keep + wanted);
+            const int got = input->read (buffer.data() + keep, (int) wanted);
+            buffer.resize (keep + (size_t) juce::jmax (0, got));
+            pub.next_input_byte = buffer.data();
+            pub.bytes_in_buffer = buffer.size();
 
-            if (marker != 0xDA)
-            {
-                pos += 2 + length;
-                continue;
-            }
+            if (got <= 0)
+                return false;
 
-            size_t count = 0;
-
-            for (size_t i = pos + 2 + length; i < size; ++i)
-            {
-                if (data[i] == 0xFF)
-                {
-                    // Fill bytes may come before the byte that says what the 0xFF is.
-                    while (i + 1 < size && data[i + 1] == 0xFF)
-                        ++i;
-
-                    if (i + 1 < size)
-                    {
-                        const uint8_t next = data[++i];
-
-                        if (next >= 0xD0 && next <= 0xD7)
-                            continue;       // a restart marker holds no data
-                        if (next != 0x00)
-                            break;          // the marker that ends the scan
-                    }
-                }
-
-                ++count;
-            }
-
-            return count;
+            delivered += got;
+            sawData = true;
+            return true;
         }
 
-        return 0;
+        /** The byte ahead of the library's position, reading more as needed; -1 at
+            the end of the stream. */
+        int peek (size_t ahead)
+        {
+            while (ahead >= pub.bytes_in_buffer)
+                if (! readMore (juce::jmax (piece, ahead + 1 - pub.bytes_in_buffer)))
+                    return -1;
+
+            return pub.next_input_byte[ahead];
+        }
+
+        static StreamSource& of (j_decompress_ptr info)    { return *reinterpret_cast<StreamSource*> (info->src); }
+
+        static void init (j_decompress_ptr) {}
+        static void term (j_decompress_ptr) {}
+
+        static boolean fill (j_decompress_ptr info)
+        {
+            auto& s = of (info);
+
+            // Nothing but garbage between markers could make headers this long.
+            if (! s.headerDone && s.delivered > s.headerLimit)
+                errorExit (reinterpret_cast<j_common_ptr> (info));
+
+            if (! s.readMore (piece))
+            {
+                if (! s.sawData)
+                    errorExit (reinterpret_cast<j_common_ptr> (info));
+
+                // Like the library's own sources: the picture ends here, the rows not
+                // reached stay grey, and the library says so in a warning.
+                static const JOCTET endOfImage[] = { 0xFF, JPEG_EOI };
+                s.ranOut = true;
+                WARNMS (info, JWRN_JPEG_EOF);
+                s.pub.next_input_byte = endOfImage;
+                s.pub.bytes_in_buffer = 2;
+            }
+
+            return TRUE;
+        }
+
+        static void skip (j_decompress_ptr info, long count)
+        {
+            auto& s = of (info);
+
+            while (count > (long) s.pub.bytes_in_buffer)
+            {
+                count -= (long) s.pub.bytes_in_buffer;
+                s.pub.bytes_in_buffer = 0;
+                fill (info);
+            }
+
+            s.pub.next_input_byte += count;
+            s.pub.bytes_in_buffer -= (size_t) count;
+        }
+
+        void attach (j_decompress_ptr info, juce::InputStream& in, juce::int64 maxHeaderBytes)
+        {
+            input = &in;
+            headerLimit = maxHeaderBytes;
+            pub.init_source = init;
+            pub.fill_input_buffer = fill;
+            pub.skip_input_data = skip;
+            pub.resync_to_restart = jpeg_resync_to_restart;
+            pub.term_source = term;
+            pub.next_input_byte = nullptr;
+            pub.bytes_in_buffer = 0;
+            info->src = &pub;
+        }
+    };
+
+    /** Counts the entropy-coded bytes of the scan whose header the library has just
+        read (up to the first marker that is not a restart marker, or the end of the
+        stream), reading ahead no further than needed: the count stops at enough. */
+    uint64_t scanDataBytes (StreamSource& source, uint64_t enough)
+    {
+        uint64_t count = 0;
+        size_t i = 0;
+
+        for (int byte = source.peek (i); byte >= 0 && count < enough; byte = source.peek (++i))
+        {
+            if (byte == 0xFF)
+            {
+                // Fill bytes may come before the byte that says what the 0xFF is.
+                int next = source.peek (i + 1);
+
+                while (next == 0xFF)
+                    next = source.peek (++i + 1);
+
+                if (next < 0)
+                    break;
+
+                ++i;
+
+                if (next >= 0xD0 && next <= 0xD7)
+                    continue;       // a restart marker holds no data
+                if (next != 0x00)
+                    break;          // the marker that ends the scan
+            }
+
+            ++count;
+        }
+
+        return count;
     }
 
-    /** False when the first scan holds too few bytes for what must come from it before
-        any scan line can: the file is headers only (or nearly), and the library would
-        make up a grey picture of the declared size instead, for seconds at a large
-        one. Checked after the headers are read and before anything of the declared
-        size is allocated.
+    /** False when the first scan holds fewer bytes than the least that can code every
+        block it covers, so the library would make up most of the declared picture
+        from nothing (a grey picture of 16384 x 16384 from a few hundred bytes, for
+        seconds and gigabytes). Checked after the headers and before anything of the
+        declared size is allocated. A photograph cut short still opens: its remaining
+        bytes far exceed this least, which no real encoder comes near.
 
-        A sequential file shows its rows as they are decoded, so its first scan must
-        at least code the first row of blocks; a file cut later keeps opening with its
-        missing part grey, so a damaged photograph can still be rescued. A progressive
-        file is read whole into the decoder's coefficient buffers before any line
-        comes out, so its first scan (the DC values that give the whole picture at
-        low detail) must be able to code every block of the image.
-
-        Each Huffman-coded block takes at least one bit for its DC difference and, in
-        a sequential scan, one more for the end of its AC coefficients; a progressive
-        scan that starts with AC coefficients can skip many blocks in a few bits, and
-        arithmetic coding can take less than a bit a block, so those need only some
-        data at all. The library's warnings cannot tell these cases apart: past the
-        end of a scan it pads with zero bits and warns only when a code runs short,
-        which a padded stream hardly ever does. */
-    bool firstScanCanStartThePicture (const jpeg_decompress_struct& info, const uint8_t* data, size_t size)
+        The least, per block of the scan's components over the whole picture:
+        - Huffman coding, sequential: two bits (the DC difference and the end of the
+          AC coefficients, each at least a one-bit code);
+        - Huffman, progressive: one bit for a first DC scan; an AC scan can end a run
+          of up to 32767 blocks with one code, so one bit per 32767 blocks;
+        - arithmetic coding: one binary decision for each of those codes, and a
+          decision costs at least 1/32768 of a bit (the interval shrinks by at least
+          the smallest probability estimate, 1 in 0x8000, before a bit goes out);
+        - refinement scans (successive approximation) code nothing per block for sure,
+          so they need only some data. */
+    bool firstScanCanHoldThePicture (const jpeg_decompress_struct& info, StreamSource& source)
     {
-        const size_t bytes = firstScanDataBytes (data, size);
-
-        if (bytes == 0)
-            return false;
-
-        int bitsPerBlock = 0;
-
-        if (! info.arith_code)
-            bitsPerBlock = ! info.progressive_mode ? 2 : (info.Ss == 0 ? 1 : 0);
-
         uint64_t blocks = 0;
 
         for (int i = 0; i < info.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
             if (const auto* component = info.cur_comp_info[i])
-                blocks += (uint64_t) component->width_in_blocks
-                            * (info.progressive_mode ? (uint64_t) component->height_in_blocks : 1);
+                blocks += (uint64_t) component->width_in_blocks * (uint64_t) component->height_in_blocks;
 
-        return (uint64_t) bytes * 8 >= blocks * (uint64_t) bitsPerBlock;
+        // Bits per block as a fraction: numerator / denominator.
+        uint64_t numerator = 0, denominator = 1;
+        const bool refinement = info.progressive_mode && info.Ah != 0;
+
+        if (! refinement)
+        {
+            const uint64_t perBlock = ! info.progressive_mode ? 2 : 1;
+            const bool runsOfBlocks = info.progressive_mode && info.Ss != 0;
+
+            if (info.arith_code)
+            {
+                numerator = perBlock;
+                denominator = 32768;
+            }
+            else
+            {
+                numerator = 1 * (runsOfBlocks ? 1 : perBlock);
+                denominator = runsOfBlocks ? 32767 : 1;
+            }
+        }
+
+        const uint64_t neededBits = (blocks * numerator + denominator - 1) / denominator;
+        const uint64_t neededBytes = juce::jmax ((uint64_t) 1, (neededBits + 7) / 8);
+        return scanDataBytes (source, neededBytes) >= neededBytes;
     }
 
     void limitScans (j_common_ptr info)
@@ -253,15 +360,22 @@ namespace
         juce::HeapBlock<uint8_t> cmykRow;
     };
 
-    /** Decodes a whole JPEG held in memory into the target; false on any failure. */
-    bool decodeJpeg (const juce::MemoryBlock& input, RowTarget& target)
+    /** Decodes a JPEG from the stream into the target; false on any failure. Pictures
+        wider or taller than maxSide (when above 0) are refused before anything of
+        their size is allocated. */
+    bool decodeJpeg (juce::InputStream& input, RowTarget& target, int maxSide = 0, bool* complete = nullptr)
     {
-        if (input.getSize() < 4)
+        // The length is checked before a byte is read (a sparse file of a gigabyte
+        // was once read whole before it was refused).
+        const auto total = input.getTotalLength();
+
+        if (total >= 0 && total - input.getPosition() > SxJpegImageFormat::maxFileBytes)
             return false;
 
         jpeg_decompress_struct info {};
         ErrorManager errors;
         jpeg_progress_mgr progress {};
+        StreamSource source;
         auto& cmykRow = target.cmykRow;
         setUpErrors (errors);
         info.err = &errors.pub;
@@ -277,17 +391,19 @@ namespace
         info.progress = &progress;
         info.mem->max_memory_to_use = maxDecoderMemory;
 
-        jpeg_mem_src (&info, static_cast<const unsigned char*> (input.getData()), (unsigned long) input.getSize());
+        source.attach (&info, input, maxHeaderBytes);
         jpeg_save_markers (&info, JPEG_COM, 0xFFFF);
 
         for (int i = 0; i < 16; ++i)
             jpeg_save_markers (&info, JPEG_APP0 + i, 0xFFFF);
 
         jpeg_read_header (&info, TRUE);
+        source.headerDone = true;
 
         // Checked before anything of that size is allocated.
         if (! sxIsValidImageSize (info.image_width, info.image_height)
-             || ! firstScanCanStartThePicture (info, static_cast<const uint8_t*> (input.getData()), input.getSize()))
+             || (maxSide > 0 && (info.image_width > (JDIMENSION) maxSide || info.image_height > (JDIMENSION) maxSide))
+             || ! firstScanCanHoldThePicture (info, source))
             errorExit (reinterpret_cast<j_common_ptr> (&info));
 
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -338,6 +454,15 @@ namespace
         }
 
         target.setMarkers (info);
+
+        // Only a check reads on to the end marker: a photograph with odd bytes after
+        // its last row still opens.
+        if (complete != nullptr)
+        {
+            jpeg_finish_decompress (&info);
+            *complete = ! source.ranOut;
+        }
+
         jpeg_destroy_decompress (&info);
         return true;
     }
@@ -494,11 +619,9 @@ namespace
 
 juce::Image SxJpegImageFormat::decodeImage (juce::InputStream& input)
 {
-    juce::MemoryBlock data;
-    input.readIntoMemoryBlock (data);
     FrameworkTarget target;
 
-    if (! decodeJpeg (data, target))
+    if (! decodeJpeg (input, target, maxSide))
         return {};
 
     return target.image;
@@ -512,14 +635,29 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input
 SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input, int orientation,
                                                         juce::NamedValueSet* properties)
 {
-    juce::MemoryBlock data;
-    input.readIntoMemoryBlock (data);
     OwnImageTarget target (orientation, properties);
 
-    if (! decodeJpeg (data, target))
+    if (! decodeJpeg (input, target))
         return nullptr;
 
     return target.image.release();
+}
+
+bool SxJpegImageFormat::decodesWhole (juce::InputStream& input)
+{
+    // Every row goes through one buffer: only whether it decodes matters.
+    struct Discard : RowTarget
+    {
+        juce::HeapBlock<uint8_t> row;
+        bool create (int width, int) override          { row.malloc ((size_t) width * 3); return true; }
+        uint8_t* line (int) override                   { return row; }
+        J_COLOR_SPACE colourSpace() const override     { return JCS_RGB; }
+        int pixelBytes() const override                { return 3; }
+    };
+
+    Discard target;
+    bool complete = false;
+    return decodeJpeg (input, target, 0, &complete) && complete;
 }
 
 bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
