@@ -44,7 +44,10 @@ void GenericAppComponent::createEffectTabController()
     auto* controller = new SxMainTabController();
     effectPanel->addAndMakeVisible (controller);
     effectPanel->setComponentID ("effectControlComponent");
-    controller->setBounds (juce::String ("0, 30, left + parent.width, top + parent.height"));
+    // Below the panel's 30-pixel title, down to the panel's own bottom: a host as tall
+    // as the panel would reach 30 pixels past it, the page's scroller would believe its
+    // last rows visible and neither show its bar nor take the wheel for them.
+    controller->setBounds (juce::String ("0, 30, left + parent.width, parent.height"));
     controller->strip = effectTabStrip;
 
     if (effectTabStrip != nullptr)

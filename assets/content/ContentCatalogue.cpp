@@ -21,39 +21,56 @@ namespace content
         struct NamedOverlay { const char* name; int width, height; OverlayRecipe recipe; };
 
         // paper, age, ageAmount, ageVariation, mottle, formation, fibres, stains, tideRings,
-        // foxClusters, foxing, scratches, creases, crinkles, grunge, hairs
+        // foxClusters, foxing, scratches, creases, crinkles, grunge, hairs, edgeAge, clean, handling.
+        // Square sheets: the pipelines stretch an overlay to the photograph's shape, and a
+        // square is stretched least over the shapes photographs come in. The wear sits at
+        // the margins and corners; the middles stay clean enough for a face.
         const NamedOverlay overlays[] =
         {
-            { "creased-01",   2000, 1500, { { 0.91f, 0.87f, 0.78f }, { 0.80f, 0.66f, 0.45f }, 0.30f, 0.35f, 0.030f, 0.020f, 0.040f, 0.25f, 1, 4, 0.6f, 14, 3, 6, 0.25f, 6 } },
-            { "crumpled-01",  2000, 1500, { { 0.90f, 0.86f, 0.77f }, { 0.78f, 0.63f, 0.43f }, 0.35f, 0.40f, 0.030f, 0.022f, 0.040f, 0.30f, 0, 3, 0.5f, 10, 2, 60, 0.35f, 5 } },
-            { "faded-01",     2000, 1500, { { 0.93f, 0.91f, 0.86f }, { 0.84f, 0.76f, 0.62f }, 0.20f, 0.25f, 0.020f, 0.015f, 0.030f, 0.12f, 1, 3, 0.35f, 8, 0, 2, 0.10f, 3 } },
-            { "foxed-01",     2000, 1500, { { 0.93f, 0.89f, 0.79f }, { 0.80f, 0.66f, 0.44f }, 0.30f, 0.35f, 0.025f, 0.018f, 0.035f, 0.15f, 0, 22, 1.0f, 6, 0, 0, 0.15f, 3 } },
-            { "foxed-02",     2000, 2000, { { 0.90f, 0.89f, 0.85f }, { 0.78f, 0.68f, 0.52f }, 0.25f, 0.30f, 0.025f, 0.020f, 0.035f, 0.20f, 1, 12, 0.75f, 16, 1, 2, 0.20f, 5 } },
-            { "grunge-01",    2000, 1500, { { 0.88f, 0.82f, 0.70f }, { 0.72f, 0.56f, 0.36f }, 0.40f, 0.45f, 0.040f, 0.025f, 0.045f, 0.70f, 2, 6, 0.6f, 30, 1, 8, 0.70f, 8 } },
-            { "grunge-02",    2000, 1500, { { 0.90f, 0.85f, 0.74f }, { 0.74f, 0.58f, 0.37f }, 0.38f, 0.45f, 0.035f, 0.025f, 0.045f, 0.80f, 3, 10, 0.7f, 40, 2, 12, 0.80f, 12 } },
-            { "grunge-03",    2000, 1500, { { 0.82f, 0.74f, 0.60f }, { 0.66f, 0.50f, 0.31f }, 0.45f, 0.50f, 0.045f, 0.030f, 0.050f, 0.75f, 2, 8, 0.6f, 50, 1, 20, 0.90f, 16 } },
-            { "parchment-01", 2000, 1500, { { 0.92f, 0.84f, 0.66f }, { 0.76f, 0.58f, 0.33f }, 0.35f, 0.70f, 0.055f, 0.035f, 0.030f, 0.35f, 0, 4, 0.4f, 8, 0, 4, 0.25f, 2 } },
-            { "scratched-01", 2000, 1500, { { 0.89f, 0.86f, 0.79f }, { 0.76f, 0.64f, 0.47f }, 0.30f, 0.30f, 0.030f, 0.020f, 0.040f, 0.30f, 1, 4, 0.5f, 140, 1, 4, 0.35f, 24 } },
-            { "stained-01",   2000, 2000, { { 0.91f, 0.88f, 0.80f }, { 0.78f, 0.64f, 0.44f }, 0.28f, 0.35f, 0.030f, 0.020f, 0.040f, 0.95f, 4, 3, 0.5f, 12, 0, 2, 0.30f, 4 } },
-            { "stained-02",   2000, 1500, { { 0.92f, 0.87f, 0.77f }, { 0.76f, 0.60f, 0.40f }, 0.30f, 0.40f, 0.030f, 0.020f, 0.040f, 0.45f, 7, 5, 0.5f, 18, 1, 4, 0.30f, 6 } },
+            { "album-01",     1800, 1800, { { 0.93f, 0.90f, 0.82f }, { 0.80f, 0.64f, 0.40f }, 0.18f, 0.30f, 0.012f, 0.016f, 0.030f, 0.20f, 0, 5, 0.6f, 6, 0, 0, 0.15f, 2, 0.55f, 0.90f, 3 } },
+            { "creased-01",   1800, 1800, { { 0.91f, 0.87f, 0.78f }, { 0.80f, 0.66f, 0.45f }, 0.25f, 0.30f, 0.015f, 0.020f, 0.040f, 0.20f, 1, 4, 0.6f, 14, 3, 6, 0.25f, 6, 0.30f, 0.70f, 2 } },
+            { "crumpled-01",  1800, 1800, { { 0.90f, 0.86f, 0.77f }, { 0.78f, 0.63f, 0.43f }, 0.30f, 0.40f, 0.015f, 0.022f, 0.040f, 0.25f, 0, 3, 0.5f, 10, 1, 70, 0.35f, 5, 0.25f, 0.50f, 0 } },
+            { "faded-01",     1800, 1800, { { 0.95f, 0.93f, 0.89f }, { 0.86f, 0.78f, 0.64f }, 0.12f, 0.25f, 0.010f, 0.012f, 0.025f, 0.10f, 0, 2, 0.35f, 8, 0, 2, 0.10f, 3, 0.35f, 0.90f, 1 } },
+            { "foxed-01",     1800, 1800, { { 0.93f, 0.89f, 0.79f }, { 0.80f, 0.66f, 0.44f }, 0.22f, 0.35f, 0.012f, 0.018f, 0.035f, 0.10f, 0, 26, 1.0f, 6, 0, 0, 0.15f, 3, 0.25f, 0.75f, 0 } },
+            { "foxed-02",     1800, 1800, { { 0.90f, 0.89f, 0.86f }, { 0.78f, 0.68f, 0.52f }, 0.18f, 0.30f, 0.012f, 0.020f, 0.035f, 0.15f, 1, 14, 0.8f, 16, 1, 2, 0.20f, 5, 0.20f, 0.60f, 2 } },
+            { "grunge-01",    1800, 1800, { { 0.88f, 0.82f, 0.70f }, { 0.72f, 0.56f, 0.36f }, 0.35f, 0.45f, 0.025f, 0.025f, 0.045f, 0.70f, 2, 6, 0.6f, 30, 1, 8, 0.70f, 8, 0.30f, 0.60f, 2 } },
+            { "grunge-02",    1800, 1800, { { 0.90f, 0.85f, 0.74f }, { 0.74f, 0.58f, 0.37f }, 0.32f, 0.45f, 0.022f, 0.025f, 0.045f, 0.80f, 3, 10, 0.7f, 40, 2, 12, 0.80f, 12, 0.35f, 0.55f, 3 } },
+            { "grunge-03",    1800, 1800, { { 0.82f, 0.74f, 0.60f }, { 0.66f, 0.50f, 0.31f }, 0.40f, 0.50f, 0.030f, 0.030f, 0.050f, 0.75f, 2, 8, 0.6f, 50, 1, 20, 0.90f, 16, 0.30f, 0.45f, 2 } },
+            { "handled-01",   1800, 1800, { { 0.92f, 0.89f, 0.81f }, { 0.78f, 0.63f, 0.42f }, 0.20f, 0.30f, 0.012f, 0.018f, 0.035f, 0.30f, 0, 3, 0.4f, 24, 1, 4, 0.45f, 6, 0.45f, 0.85f, 9 } },
+            { "margins-01",   1800, 1800, { { 0.94f, 0.91f, 0.83f }, { 0.74f, 0.55f, 0.30f }, 0.10f, 0.30f, 0.010f, 0.015f, 0.030f, 0.15f, 0, 4, 0.5f, 4, 0, 0, 0.20f, 2, 1.00f, 0.95f, 2 } },
+            { "parchment-01", 1800, 1800, { { 0.92f, 0.84f, 0.66f }, { 0.76f, 0.58f, 0.33f }, 0.30f, 0.70f, 0.030f, 0.035f, 0.030f, 0.30f, 0, 4, 0.4f, 8, 0, 4, 0.25f, 2, 0.40f, 0.40f, 0 } },
+            { "scratched-01", 1800, 1800, { { 0.89f, 0.86f, 0.79f }, { 0.76f, 0.64f, 0.47f }, 0.25f, 0.30f, 0.015f, 0.020f, 0.040f, 0.20f, 0, 4, 0.5f, 160, 1, 4, 0.35f, 24, 0.25f, 0.60f, 0 } },
+            { "stained-01",   1800, 1800, { { 0.91f, 0.88f, 0.80f }, { 0.78f, 0.64f, 0.44f }, 0.24f, 0.35f, 0.015f, 0.020f, 0.040f, 0.70f, 5, 3, 0.5f, 12, 0, 2, 0.30f, 4, 0.35f, 0.70f, 1 } },
+            { "stained-02",   1800, 1800, { { 0.92f, 0.87f, 0.77f }, { 0.76f, 0.60f, 0.40f }, 0.26f, 0.40f, 0.015f, 0.020f, 0.040f, 0.40f, 9, 5, 0.5f, 18, 1, 4, 0.30f, 6, 0.30f, 0.75f, 2 } },
+            { "sunned-01",    1800, 1800, { { 0.93f, 0.88f, 0.76f }, { 0.82f, 0.62f, 0.32f }, 0.35f, 1.10f, 0.020f, 0.015f, 0.030f, 0.10f, 0, 2, 0.4f, 6, 0, 0, 0.15f, 2, 0.50f, 0.60f, 0 } },
+            { "tissue-01",    1800, 1800, { { 0.95f, 0.95f, 0.93f }, { 0.84f, 0.80f, 0.70f }, 0.10f, 0.20f, 0.008f, 0.045f, 0.090f, 0.05f, 0, 0, 0.2f, 4, 0, 30, 0.05f, 10, 0.20f, 0.80f, 0 } },
+            { "waterworn-01", 1800, 1800, { { 0.89f, 0.86f, 0.78f }, { 0.72f, 0.58f, 0.40f }, 0.25f, 0.40f, 0.018f, 0.020f, 0.040f, 0.90f, 3, 6, 0.6f, 10, 0, 0, 0.40f, 3, 0.60f, 0.80f, 1 } },
         };
 
         //==============================================================================
         struct NamedBorder { const char* name; BorderRecipe recipe; };
 
-        // style, margin, tone, warmth, edgeWear, roughness, tornCorner, dogEar, printFrame
+        // style, margin, tone, warmth, edgeWear, roughness, tornCorner, dogEar, printFrame,
+        // frame, frameWidth, frameColour, emulsionChips. Narrow margins, fine wear and
+        // small corners, so each still reads as itself stretched from 1:2 to 2:1.
         const NamedBorder borders[] =
         {
-            { "chipped-01",  { EdgeStyle::chipped, 0.025f, 0.62f, 0.6f, 0.45f, 1.0f, false, true,  0.0f } },
-            { "deckle-01",   { EdgeStyle::deckle,  0.028f, 0.70f, 0.5f, 0.35f, 1.0f, false, false, 0.0f } },
-            { "deckle-02",   { EdgeStyle::deckle,  0.035f, 0.64f, 0.8f, 0.55f, 1.5f, false, true,  0.0f } },
-            { "deckle-03",   { EdgeStyle::deckle,  0.030f, 0.74f, 0.3f, 0.30f, 0.8f, true,  false, 0.35f } },
-            { "frayed-01",   { EdgeStyle::frayed,  0.024f, 0.60f, 0.7f, 0.60f, 1.0f, false, false, 0.0f } },
-            { "rounded-01",  { EdgeStyle::rounded, 0.026f, 0.68f, 0.5f, 0.40f, 1.0f, false, false, 0.30f } },
-            { "scallop-01",  { EdgeStyle::scallop, 0.030f, 0.72f, 0.4f, 0.35f, 1.0f, false, false, 0.45f } },
-            { "scallop-02",  { EdgeStyle::scallop, 0.026f, 0.66f, 0.7f, 0.50f, 0.6f, false, true,  0.0f } },
-            { "torn-01",     { EdgeStyle::torn,    0.040f, 0.63f, 0.6f, 0.50f, 1.0f, false, false, 0.0f } },
-            { "torn-02",     { EdgeStyle::torn,    0.045f, 0.67f, 0.8f, 0.55f, 1.4f, true,  false, 0.0f } },
+            { "chipped-01",    { EdgeStyle::chipped, 0.020f, 0.74f, 0.2f, 0.45f, 1.0f, false, true,  0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 160 } },
+            { "deckle-01",      { EdgeStyle::deckle,  0.022f, 0.78f, 0.4f, 0.30f, 1.0f, false, false, 0.0f,  FrameKind::whiteMargin, 0.035f, { 0.93f, 0.92f, 0.88f }, 0 } },
+            { "deckle-02",     { EdgeStyle::deckle,  0.028f, 0.58f, 1.0f, 0.70f, 1.5f, false, true,  0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "deckle-03",     { EdgeStyle::deckle,  0.026f, 0.72f, 0.3f, 0.30f, 0.8f, true,  false, 1.2f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 10 } },
+            { "frayed-01",     { EdgeStyle::frayed,  0.020f, 0.55f, 0.9f, 0.90f, 1.0f, false, false, 0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "mounted-01",     { EdgeStyle::trimmed, 0.012f, 0.72f, 0.5f, 0.35f, 1.0f, false, false, 0.0f,  FrameKind::mount, 0.075f, { 0.84f, 0.80f, 0.70f }, 0 } },
+            { "mounted-02",     { EdgeStyle::trimmed, 0.012f, 0.70f, 0.6f, 0.25f, 1.0f, false, false, 0.0f,  FrameKind::mount, 0.060f, { 0.20f, 0.17f, 0.15f }, 0 } },
+            { "rounded-01",     { EdgeStyle::rounded, 0.022f, 0.80f, 0.3f, 0.25f, 1.0f, false, false, 0.0f,  FrameKind::whiteMargin, 0.030f, { 0.95f, 0.95f, 0.93f }, 0 } },
+            { "rounded-02",    { EdgeStyle::rounded, 0.018f, 0.70f, 0.6f, 0.45f, 1.0f, false, false, -0.8f, FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 20 } },
+            { "scallop-01",     { EdgeStyle::scallop, 0.026f, 0.82f, 0.35f, 0.30f, 1.0f, false, false, 0.45f, FrameKind::whiteMargin, 0.040f, { 0.94f, 0.93f, 0.89f }, 0 } },
+            { "scallop-02",    { EdgeStyle::scallop, 0.024f, 0.66f, 0.7f, 0.50f, 0.6f, false, true,  -1.2f, FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "scanbed-01",     { EdgeStyle::trimmed, 0.045f, 0.74f, 0.5f, 0.30f, 1.0f, false, false, 0.0f,  FrameKind::scanBed, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "scanbed-02",     { EdgeStyle::torn,    0.050f, 0.66f, 0.7f, 0.50f, 1.0f, true,  false, 0.0f,  FrameKind::scanBed, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "torn-01",       { EdgeStyle::torn,    0.030f, 0.76f, 0.1f, 0.80f, 1.0f, false, false, 0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "torn-02",       { EdgeStyle::torn,    0.035f, 0.80f, 0.7f, 0.55f, 1.4f, true,  false, 0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "whitemargin-01", { EdgeStyle::trimmed, 0.014f, 0.84f, 0.25f, 0.20f, 1.0f, false, false, 0.0f, FrameKind::whiteMargin, 0.050f, { 0.96f, 0.95f, 0.93f }, 0 } },
         };
 
         constexpr int borderSize = 1800;

@@ -29,12 +29,24 @@ namespace content
         int crinkles;               // short creases of crumpled paper
         float grunge;               // dirt specks and smudges
         int hairs;                  // dark stray fibres and dust hairs
+        float edgeAge = 0;          // extra yellowing of the margins, strongest in the corners
+        float clean = 0;            // how much the middle is spared the wear (1: only the margins age)
+        int handling = 0;           // smudges of handling near the edges and corners
     };
 
     SxImageRgbaBytes makeOverlay (const OverlayRecipe& recipe, int width, int height, uint64_t seed);
 
     //==============================================================================
-    enum class EdgeStyle { deckle, torn, scallop, chipped, rounded, frayed };
+    enum class EdgeStyle { deckle, torn, scallop, chipped, rounded, frayed, trimmed };
+
+    /** What lies around or along the print's own edge. */
+    enum class FrameKind
+    {
+        none,
+        whiteMargin,        // an unexposed white margin inside the edge
+        mount,              // a card mount with a bevelled window around the print
+        scanBed             // the dark lid of a scanner around the whole sheet
+    };
 
     /** How one old border looks. */
     struct BorderRecipe
@@ -48,6 +60,10 @@ namespace content
         bool tornCorner;            // one corner torn away
         bool dogEar;                // a folded corner crease
         float printFrame;           // a lighter printed margin inside the edge (0 none)
+        FrameKind frame = FrameKind::none;
+        float frameWidth = 0;       // width of the margin or mount, fraction of the side
+        float frameColour[3] = { 0.95f, 0.94f, 0.91f };
+        int emulsionChips = 0;      // flakes of lost emulsion near the edges, showing the base
     };
 
     SxImageRgbaBytes makeBorder (const BorderRecipe& recipe, int width, int height, uint64_t seed);

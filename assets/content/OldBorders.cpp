@@ -70,8 +70,10 @@ namespace content
                     break;
 
                 case EdgeStyle::torn:
-                    addNoise (16.0f * k, 220.0f * k, 2);
-                    addNoise (6.0f * k, 35.0f * k, 2);
+                    // Narrow and fine: a broad wander would read as a bulge once the
+                    // border is stretched to a long photograph.
+                    addNoise (6.0f * k, 160.0f * k, 2);
+                    addNoise (5.0f * k, 30.0f * k, 2);
                     addNoise (2.5f * scale, 6.0f * scale, 2);
                     addNoise (1.0f * scale, 1.8f * scale, 1);
 
@@ -126,6 +128,15 @@ namespace content
                         v += 1.5f * scale;
                     break;
 
+                case EdgeStyle::trimmed:
+                    // A guillotine cut: straight, with the slightest waver and nicks.
+                    addNoise (0.5f * scale, 120.0f * scale, 2);
+                    addNoise (0.35f * scale, 4.0f * scale, 1);
+
+                    for (auto& v : off)
+                        v += 1.0f * scale;
+                    break;
+
                 case EdgeStyle::frayed:
                     addNoise (3.5f * k, 90.0f * k, 2);
                     addNoise (2.0f * k, 10.0f * k, 2);
@@ -157,8 +168,11 @@ namespace content
                 case EdgeStyle::torn:    return { 1.6f, 0.30f, 5.0f, 0.35f, 0.30f, 0.002f };
                 case EdgeStyle::scallop: return { 0.5f, 0.10f, 2.5f, 0.02f, 0.05f, 0.006f };
                 case EdgeStyle::chipped: return { 0.6f, 0.10f, 2.5f, 0.04f, 0.12f, 0.004f };
-                case EdgeStyle::rounded: return { 0.5f, 0.10f, 2.5f, 0.03f, 0.05f, 0.045f };
-                case EdgeStyle::frayed:  return { 2.2f, 0.40f, 6.0f, 0.45f, 0.12f, 0.008f };
+                // Corners small against the side: stretched 2:1 they must still read as
+                // corners, not as the ends of an ellipse.
+                case EdgeStyle::rounded: return { 0.5f, 0.10f, 2.5f, 0.03f, 0.05f, 0.016f };
+                case EdgeStyle::frayed:  return { 2.2f, 0.40f, 6.0f, 0.45f, 0.12f, 0.004f };
+                case EdgeStyle::trimmed: return { 0.4f, 0.05f, 1.5f, 0.0f, 0.02f, 0.002f };
             }
 
             return {};
@@ -178,12 +192,12 @@ namespace content
 
         // A torn-away corner: a torn line across it.
         const int tornCorner = r.tornCorner ? rng.below (4) : -1;
-        const float cutA = rng.range (130.0f, 320.0f) * scale + 2.0f * margin, cutB = rng.range (130.0f, 320.0f) * scale + 2.0f * margin;
+        const float cutA = rng.range (50.0f, 120.0f) * scale + margin, cutB = rng.range (50.0f, 120.0f) * scale + margin;
         const auto cutNoise = noiseAlong (rng, 1024, 70.0f, 4, 0.5f);
 
         // A folded corner: a crease across another corner.
         const int foldCorner = r.dogEar ? (tornCorner + 1 + rng.below (3)) % 4 : -1;
-        const float foldA = rng.range (150.0f, 300.0f) * scale + 2.0f * margin, foldB = rng.range (150.0f, 300.0f) * scale + 2.0f * margin;
+        const float foldA = rng.range (60.0f, 120.0f) * scale + margin, foldB = rng.range (60.0f, 120.0f) * scale + margin;
 
         Plane fuzz = whiteNoise (w, h, rng.next());
         blur (fuzz, 1.0f * scale, 2);
@@ -223,7 +237,7 @@ namespace content
                     const float along = (cx * cutA - cy * cutB) / len;   // position along the cut
                     const int i = std::min (1023, std::max (0, (int) (along / len * 400.0f + 512.0f)));
                     const float cut = (cx * cutB + cy * cutA - cutA * cutB) / len
-                                      - (14.0f * cutNoise[(size_t) i] + 3.0f) * scale;
+                                      - (6.0f * cutNoise[(size_t) i] + 2.0f) * scale;
                     v = std::min (v, cut);
                 }
 
@@ -256,7 +270,7 @@ namespace content
                     if (distance.at (std::min (w - 1, std::max (0, (int) x)), std::min (h - 1, std::max (0, (int) y))) < 0.0f)
                         continue;   // inside a torn corner
 
-                    stroke (strays, rng, x, y, angle + rng.range (-0.8f, 0.8f), rng.range (3.0f, 14.0f) * scale,
+                    stroke (strays, rng, x, y, angle + rng.range (-0.8f, 0.8f), rng.range (2.0f, 6.0f) * scale,
                             rng.range (0.3f, 0.5f), rng.range (0.5f, 1.0f), 1.2f);
                 }
             }
@@ -282,12 +296,39 @@ namespace content
                         (rng.uniform() < 0.6f ? 1.0f : -1.0f) * rng.range (0.4f, 1.0f), 0.6f);
 
             for (size_t i = 0; i < light.v.size(); ++i)
-                light.v[i] = 0.025f * mottle.v[i] + 0.015f * formation.v[i] + 0.035f * fibres.v[i];
+                light.v[i] = 0.012f * mottle.v[i] + 0.015f * formation.v[i] + 0.035f * fibres.v[i];
         }
 
         Plane alpha (w, h);
         const float wearTone[3] = { 0.78f, 0.64f, 0.46f };
-        const float wearWidth = 45.0f * scale;
+        const float wearWidth = 22.0f * scale;
+        const float frameWidth = r.frameWidth * (float) std::max (w, h);
+        const float bevel = 5.0f * scale;
+        const float bedRim = 3.0f * scale;
+
+        // Flakes of lost emulsion: small ragged patches, most of them near the edges.
+        Plane chips (w, h);
+
+        for (int i = 0; i < r.emulsionChips; ++i)
+        {
+            const int side = rng.below (4);
+            const float along = rng.uniform(), inward = margin + frameWidth + std::abs (rng.gauss()) * 40.0f * scale;
+            const float x = side == 0 ? inward : side == 1 ? (float) (w - 1) - inward : along * (float) w;
+            const float y = side == 2 ? inward : side == 3 ? (float) (h - 1) - inward : along * (float) h;
+            const int bits = 2 + rng.below (6);
+
+            for (int j = 0; j < bits; ++j)
+                splat (chips, x + rng.gauss() * 5.0f * scale, y + rng.gauss() * 5.0f * scale,
+                       rng.range (1.5f, 5.0f) * scale, rng.range (0.6f, 1.0f));
+        }
+
+        Plane bedTexture;
+
+        if (r.frame == FrameKind::scanBed)
+        {
+            bedTexture = fractalNoise (w, h, 60.0f * scale, 4, 0.6f, rng.next(), false, 2);
+            normalise (bedTexture);
+        }
 
         for (int y = 0; y < h; ++y)
         {
@@ -302,6 +343,18 @@ namespace content
             {
                 const float e = d[x] + look.fuzz * f[x];
                 float value = smoothStep (-0.9f, 0.9f, e);
+
+                if (r.frame == FrameKind::scanBed && e < 0.0f)
+                {
+                    // Outside the sheet: the scanner's dark lid, the print's soft shadow
+                    // on it, and only a thin clear rim where the scan was cropped.
+                    const float rim = std::min (std::min ((float) x, (float) (w - 1 - x)), std::min ((float) y, (float) (h - 1 - y)));
+                    const float shadow = std::exp (e / (6.0f * scale));
+                    const float bed = 0.075f + 0.012f * bedTexture.row (y)[x] - 0.04f * shadow;
+                    c.mix (x, y, bed, bed, bed * 1.02f, 1.0f - value);
+                    a[x] = std::max (value, smoothStep (0.0f, bedRim, rim));
+                    continue;
+                }
                 // The very edge is thinner paper: partly see-through, unevenly.
                 const float thin = 1.0f - smoothStep (0.0f, look.band * scale, e);
                 value *= 1.0f - look.translucency * thin * (0.7f + 0.3f * f[x]);
@@ -324,8 +377,38 @@ namespace content
                 if (s[x] > 0.0f && e < 0.0f)
                     c.mix (x, y, 0.90f, 0.88f, 0.83f, std::min (1.0f, s[x]) * 0.5f);
 
+                if (r.frame == FrameKind::whiteMargin && e > 0.0f)
+                {
+                    // The unexposed margin: a clean white band, the picture's edge a
+                    // crisp line inside it.
+                    const float band = 1.0f - smoothStep (frameWidth - 1.2f * scale, frameWidth + 1.2f * scale, e);
+                    c.mix (x, y, r.frameColour[0], r.frameColour[1], r.frameColour[2], band * 0.85f);
+                    l[x] -= 0.05f * std::exp (-std::pow ((e - frameWidth) / (1.5f * scale), 2.0f));
+                }
+                else if (r.frame == FrameKind::mount && e > 0.0f)
+                {
+                    // The card: its own colour out to the bevelled window, the bevel a
+                    // light cut strip, the print a little shaded just inside it.
+                    const float card = 1.0f - smoothStep (frameWidth - 0.8f * scale, frameWidth + 0.8f * scale, e);
+                    const float cut = smoothStep (frameWidth - bevel, frameWidth - bevel + 1.0f * scale, e) * card;
+                    c.mix (x, y, r.frameColour[0], r.frameColour[1], r.frameColour[2], card * (1.0f - cut));
+                    c.mix (x, y, 0.93f, 0.91f, 0.86f, cut);
+                    const float inside = e - frameWidth;
+
+                    if (inside > 0.0f)
+                        l[x] -= 0.10f * std::exp (-inside / (4.0f * scale));
+                }
+
+                if (r.emulsionChips > 0 && chips.row (y)[x] > 0.3f && e > 1.0f)
+                {
+                    // Where the emulsion flaked off, the bare paper base shows, lighter.
+                    const float flake = smoothStep (0.3f, 0.55f, chips.row (y)[x]);
+                    c.mix (x, y, 0.95f, 0.94f, 0.90f, flake);
+                    l[x] += 0.02f * flake;
+                }
+
                 // A lighter printed margin inside the edge, as old prints have.
-                if (r.printFrame > 0.0f)
+                if (r.printFrame != 0.0f)
                 {
                     const float inset = margin + 0.055f * (float) std::max (w, h);
                     const float fx = std::min ((float) x - inset, (float) (w - 1) - inset - (float) x);

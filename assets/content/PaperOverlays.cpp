@@ -138,6 +138,24 @@ namespace content
 
             return k;
         }
+
+        /** How near the sheet's edge a point lies: 0 in the middle, 1 at an edge, more
+            in a corner (where handling and damp reach from two sides). */
+        float edgeness (int x, int y, int w, int h) noexcept
+        {
+            const float ex = (float) std::min (x, w - 1 - x) / (float) w, ey = (float) std::min (y, h - 1 - y) / (float) h;
+            const float a = 1.0f - smoothStep (0.0f, 0.17f, ex), b = 1.0f - smoothStep (0.0f, 0.17f, ey);
+            return std::max (a, b) + 0.6f * a * b;
+        }
+
+        /** A point in the band along the sheet's edges (within a sixth of the side). */
+        void pointNearEdge (Rng& rng, int w, int h, float& x, float& y)
+        {
+            const int side = rng.below (4);
+            const float along = rng.uniform(), inward = std::abs (rng.gauss()) * 0.07f;
+            x = (side == 0 ? inward : side == 1 ? 1.0f - inward : along) * (float) w;
+            y = (side == 2 ? inward : side == 3 ? 1.0f - inward : along) * (float) h;
+        }
     }
 
     SxImageRgbaBytes makeOverlay (const OverlayRecipe& r, int w, int h, uint64_t seed)
@@ -146,6 +164,23 @@ namespace content
         const float scale = (float) std::max (w, h) / 2000.0f;
         ColourPlanes c (w, h);
         c.fill (r.paper[0], r.paper[1], r.paper[2]);
+
+        // Wear gathers at the margins and corners; the middle, where the photograph's
+        // subject sits, is spared by the recipe's clean amount.
+        Plane wearWeight (w, h);
+        Plane edge (w, h);
+        {
+            Plane wander = fractalNoise (w, h, 160.0f * scale, 3, 0.5f, rng.next(), false, 8);
+            normalise (wander);
+
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const float e = std::max (0.0f, edgeness (x, y, w, h) * (1.0f + 0.35f * wander.at (x, y)));
+                    edge.at (x, y) = e;
+                    wearWeight.at (x, y) = 1.0f - r.clean * (1.0f - std::min (1.0f, e));
+                }
+        }
 
         // Light: a multiplier 1 + light collected from every structure of the sheet.
         Plane light (w, h);
@@ -169,9 +204,11 @@ namespace content
 
                 for (int x = 0; x < w; ++x)
                 {
-                    const float amount = std::min (1.0f, std::max (0.0f, r.ageAmount + r.ageVariation * a[x] * 0.5f));
+                    const float margin = r.edgeAge * std::min (1.3f, edge.at (x, y)) * (0.75f + 0.25f * a[x]);
+                    const float uneven = r.ageVariation * a[x] * 0.5f * (0.35f + 0.65f * wearWeight.at (x, y));
+                    const float amount = std::min (1.0f, std::max (0.0f, r.ageAmount + uneven + margin));
                     c.mix (x, y, r.age[0], r.age[1], r.age[2], amount);
-                    l[x] += r.mottle * m[x] + 0.6f * r.formation * f[x];
+                    l[x] += r.mottle * m[x] * wearWeight.at (x, y) + 0.6f * r.formation * f[x];
                 }
             }
         }
@@ -221,7 +258,7 @@ namespace content
                     // The rim is sharp on the dry side and fades into the stain.
                     const float rim1 = v < t1 + 0.015f ? std::exp (-d1 * d1 * 4.0f) : std::exp (-d1 * d1 * 0.35f);
                     const float rim2 = v < t2 + 0.015f ? std::exp (-d2 * d2 * 4.0f) : std::exp (-d2 * d2 * 0.35f);
-                    const float amount = r.stains * (inside * 0.5f + rim1 * 0.38f + rim2 * 0.22f);
+                    const float amount = r.stains * wearWeight.at (x, y) * (inside * 0.5f + rim1 * 0.38f + rim2 * 0.22f);
                     c.tint (x, y, tone[0], tone[1], tone[2], std::min (1.0f, amount));
                 }
             }
@@ -230,8 +267,11 @@ namespace content
         // Rings left by cups and drops: a thin darker tide line, a faint fill inside.
         for (int i = 0; i < r.tideRings; ++i)
         {
-            const float radius = rng.range (50.0f, 330.0f) * scale;
-            const float cx = rng.range (-0.05f, 1.05f) * (float) w, cy = rng.range (-0.05f, 1.05f) * (float) h;
+            // Small, and by the margins: a large ring turns into an oval when the overlay is
+            // stretched to the photograph, and over the middle it would sit on the subject.
+            const float radius = rng.range (14.0f, 55.0f) * scale;
+            float cx, cy;
+            pointNearEdge (rng, w, h, cx, cy);
             const RingWobble shape (rng, rng.range (0.03f, 0.1f));
             const RingWobble presence (rng, 1.6f);
             const float rimWidth = rng.range (1.5f, 4.5f) * scale;
@@ -267,8 +307,12 @@ namespace content
 
             for (int k = 0; k < r.foxClusters; ++k)
             {
-                const float cx = rng.range (0.0f, (float) w), cy = rng.range (0.0f, (float) h);
-                const float spread = rng.range (30.0f, 260.0f) * scale;
+                float cx = rng.range (0.0f, (float) w), cy = rng.range (0.0f, (float) h);
+
+                if (rng.uniform() < r.clean)
+                    pointNearEdge (rng, w, h, cx, cy);
+
+                const float spread = rng.range (20.0f, 120.0f) * scale;
                 const int spots = 3 + rng.below (45);
 
                 for (int i = 0; i < spots; ++i)
@@ -300,7 +344,7 @@ namespace content
 
                 for (int x = 0; x < w; ++x)
                     if (f[x] > 0.0f)
-                        c.tint (x, y, tone[0], tone[1], tone[2], std::min (0.85f, f[x] * r.foxing));
+                        c.tint (x, y, tone[0], tone[1], tone[2], std::min (0.85f, f[x] * r.foxing * (0.35f + 0.65f * wearWeight.at (x, y))));
             }
         }
 
@@ -362,12 +406,41 @@ namespace content
                 {
                     const float patch = smoothStep (0.6f, 2.4f, p[x]);
                     const float specks = smoothStep (1.9f, 3.2f, g[x] + patch * 1.4f);
-                    const float amount = r.grunge * (patch * 0.16f + specks * 0.45f);
+                    const float amount = r.grunge * wearWeight.at (x, y) * (patch * 0.16f + specks * 0.45f);
 
                     if (amount > 0.001f)
                         c.tint (x, y, tone[0], tone[1], tone[2], std::min (1.0f, amount));
                 }
             }
+        }
+
+        //------------------------------------------------------------------------------
+        // Handling: greasy thumb marks by the edges, a faint whorl of ridges in each.
+        for (int i = 0; i < r.handling; ++i)
+        {
+            float cx, cy;
+            pointNearEdge (rng, w, h, cx, cy);
+            const float rx = rng.range (20.0f, 34.0f) * scale, ry = rx * rng.range (1.2f, 1.5f);
+            const float turn = rng.range (0.0f, twoPi), ct = std::cos (turn), st = std::sin (turn);
+            const float ridge = rng.range (2.2f, 3.0f) * scale;
+            const float strength = rng.range (0.10f, 0.22f);
+            const float tone[3] = { 0.82f, 0.76f, 0.66f };
+            const int reach = (int) (ry * 1.3f);
+
+            for (int y = std::max (0, (int) cy - reach); y <= std::min (h - 1, (int) cy + reach); ++y)
+                for (int x = std::max (0, (int) cx - reach); x <= std::min (w - 1, (int) cx + reach); ++x)
+                {
+                    const float dx = (float) x - cx, dy = (float) y - cy;
+                    const float u = (dx * ct + dy * st) / rx, v = (-dx * st + dy * ct) / ry;
+                    const float d = std::sqrt (u * u + v * v);
+
+                    if (d > 1.2f)
+                        continue;
+
+                    const float body = 1.0f - smoothStep (0.6f, 1.15f, d);
+                    const float lines = 0.55f + 0.45f * std::sin (d * rx / ridge * twoPi * 0.5f + 1.7f * u);
+                    c.tint (x, y, tone[0], tone[1], tone[2], strength * body * lines);
+                }
         }
 
         //------------------------------------------------------------------------------

@@ -8,16 +8,24 @@
 #include "layers/FactoryPresets.h"
 #include "layers/RenderParams.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <iostream>
+#include <map>
+#include <thread>
 
 /*
     gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png]
+                        [--scenes FOLDER]
 
     Writes, for every preset the three table manifests in DIR list, its text
     ("NAME.pre") and its preview ("NAME.jpg": the scene aged by the text's settings,
     400 x 400, JPEG quality 85) into OUTDIR. Everything is seeded, so every build
     writes the same bytes. For inspection, --scene writes the unaged scene and --sheet
-    a contact sheet of every preview with its name, both as PNG.
+    a contact sheet of every preview with its name, both as PNG; --scenes writes every
+    generated photograph (1500 x 1000, upright ones 1000 x 1500) as JPEG, as inputs for
+    `sxtool print-check`.
 */
 namespace
 {
@@ -59,10 +67,9 @@ namespace
         }
     }
 
-    /** The preview: the text read into a fresh style with contrast 0, rendered at the
-        preview's scale with the generator seeded. */
-    bool renderPreview (const presets::PresetEntry& entry, const juce::String& text,
-                        SxImageRgbaBytes& scene, juce::MemoryBlock& jpeg)
+    /** The text read into a fresh style with contrast 0, rendered over the scene at the
+        scene's scale with the generator seeded, flattened over white; null on failure. */
+    SxRetained<SxImageRgbaBytes> renderLook (const presets::PresetEntry& entry, const juce::String& text, SxImageRgbaBytes& scene)
     {
         std::unique_ptr<EffectStyle> style (createEffectStyle (classNameOf (entry.kind)));
         style->contrast = 0.0f;
@@ -72,7 +79,7 @@ namespace
         style->borderImage = cachedContent (EffectStyle::borderGroup, style->borderFileName);
 
         RenderParams params;
-        params.scale = (float) previewSize / 1024.0f;
+        params.scale = (float) scene.width / 1024.0f;
         params.inputImage = &scene;
         params.baseImage = &scene;
         params.fullSize = true;
@@ -80,16 +87,58 @@ namespace
         seedRandomFloat (renderSeed);
         auto* rendered = style->getRenderedImage (params);
 
-        if (rendered == nullptr || rendered->width != previewSize || rendered->height != previewSize)
-            return false;
+        if (rendered == nullptr || rendered->width != scene.width || rendered->height != scene.height)
+            return {};
 
         SxRetained<SxImageRgbaBytes> result = SxRetained<SxImageRgbaBytes>::adopt (rendered->createCopy());
         flattenOverWhite (*result);
+        return result;
+    }
+
+    /** The preview: the look over the preview scene as a JPEG. */
+    bool renderPreview (const presets::PresetEntry& entry, const juce::String& text,
+                        SxImageRgbaBytes& scene, juce::MemoryBlock& jpeg)
+    {
+        auto result = renderLook (entry, text, scene);
+
+        if (result == nullptr)
+            return false;
 
         juce::MemoryOutputStream out (jpeg, false);
         SxJpegImageFormat format;
         format.setQuality (previewQuality);
         return format.writeImageToStream (result->toJuceImage(), out);
+    }
+
+    /** Lightness (CIE L*) below which the darkest 1 % of the pixels lie. */
+    double blackPoint (const SxImageRgbaBytes& image)
+    {
+        std::vector<double> lightness;
+        const auto* p = image.getLinePointer (0);
+
+        for (size_t i = 0, n = (size_t) image.width * (size_t) image.height; i < n; ++i)
+        {
+            auto linear = [] (int v) { const double c = v / 255.0; return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4); };
+            const double y = 0.2126 * linear (p[i].r) + 0.7152 * linear (p[i].g) + 0.0722 * linear (p[i].b);
+            lightness.push_back (y > 0.008856 ? 116.0 * std::cbrt (y) - 16.0 : 903.3 * y);
+        }
+
+        const auto k = lightness.size() / 100;
+        std::nth_element (lightness.begin(), lightness.begin() + (long) k, lightness.end());
+        return lightness[k];
+    }
+
+    double meanDifference (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+    {
+        int64_t sum = 0;
+        const auto* p = a.getLinePointer (0);
+        const auto* q = b.getLinePointer (0);
+        const size_t n = (size_t) a.width * (size_t) a.height;
+
+        for (size_t i = 0; i < n; ++i)
+            sum += std::abs (p[i].r - q[i].r) + std::abs (p[i].g - q[i].g) + std::abs (p[i].b - q[i].b);
+
+        return (double) sum / (3.0 * (double) n);
     }
 
     bool writePng (const juce::Image& image, const juce::File& file)
@@ -142,8 +191,8 @@ int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;   // the codecs use the framework's image types
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    juce::String out, archive, manifests, scenePath, sheetPath;
-    const juce::String usage ("usage: gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png]");
+    juce::String out, archive, manifests, scenePath, sheetPath, scenesPath;
+    const juce::String usage ("usage: gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png] [--scenes FOLDER]");
 
     for (int i = 1; i < argc; ++i)
     {
@@ -153,6 +202,7 @@ int main (int argc, char* argv[])
         else if (arg == "--manifests" && i + 1 < argc)  manifests = argv[++i];
         else if (arg == "--scene" && i + 1 < argc)      scenePath = argv[++i];
         else if (arg == "--sheet" && i + 1 < argc)      sheetPath = argv[++i];
+        else if (arg == "--scenes" && i + 1 < argc)     scenesPath = argv[++i];
         else if (out.isEmpty() && ! arg.startsWith ("--")) out = arg;
         else return failWith (usage);
     }
@@ -193,11 +243,95 @@ int main (int argc, char* argv[])
     if (scenePath.isNotEmpty() && ! writePng (sceneImage, cwd.getChildFile (scenePath)))
         return failWith ("cannot write " + scenePath);
 
+    if (scenesPath.isNotEmpty())
+    {
+        const auto folder = cwd.getChildFile (scenesPath);
+
+        if (! folder.createDirectory())
+            return failWith ("cannot create " + folder.getFullPathName());
+
+        for (auto kind : presets::allSceneKinds)
+        {
+            const bool upright = kind == presets::SceneKind::portrait;
+            const auto picture = presets::drawScene (kind, upright ? 1000 : 1500, upright ? 1500 : 1000);
+            const auto file = folder.getChildFile (juce::String (presets::sceneName (kind)) + ".jpg");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            SxJpegImageFormat jpeg;
+            jpeg.setQuality (0.92f);
+
+            if (! stream.openedOk() || ! jpeg.writeImageToStream (picture, stream))
+                return failWith ("cannot write " + file.getFullPathName());
+        }
+    }
+
     std::vector<std::pair<juce::String, juce::MemoryBlock>> previews;
+
+    // Decode every overlay and border once, on all cores, into the shared cache the
+    // renders below read from (the renders themselves share the seeded generator, so
+    // they run one at a time).
+    {
+        std::vector<std::pair<const char*, juce::String>> names;
+
+        for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
+            for (const auto& name : getContentImageNames (group, false))
+                names.emplace_back (group, name);
+
+        std::atomic<size_t> next { 0 };
+        auto work = [&] { for (size_t i = next++; i < names.size(); i = next++) cachedContent (names[i].first, names[i].second); };
+        std::vector<std::thread> pool;
+
+        for (unsigned t = 1; t < std::max (1u, std::thread::hardware_concurrency()); ++t)
+            pool.emplace_back (work);
+
+        work();
+
+        for (auto& t : pool)
+            t.join();
+    }
+
+    // Each preset takes, of a few variants of its planned look, the one that keeps its
+    // shadows dark (where the look wants them) and lies farthest from every preset
+    // chosen before it, judged on small renders over the same scene.
+    constexpr int variants = 8, judgeSize = 96;
+    SxImageRgbaBytes judgeScene (presets::drawPresetScene (judgeSize));
+    std::vector<SxRetained<SxImageRgbaBytes>> chosen;
+    std::map<EffectStyleKind, int> positions;
+    int withBorder = 0;
 
     for (const auto& entry : entries)
     {
-        const auto text = presets::makePresetText (entry);
+        const int position = positions[entry.kind]++;
+        juce::String text;
+        SxRetained<SxImageRgbaBytes> chosenLook;
+        double bestScore = -1.0e9;
+
+        for (int v = 0; v < (presets::isFixedText (entry) ? 1 : variants); ++v)
+        {
+            const auto candidate = presets::makePresetText (entry, position, withBorder, v);
+            auto look = renderLook (entry, candidate, judgeScene);
+
+            if (look == nullptr)
+                return failWith ("cannot render the preview of " + entry.name);
+
+            double nearest = 100.0;
+
+            for (const auto& other : chosen)
+                nearest = std::min (nearest, meanDifference (*look, *other));
+
+            const double black = blackPoint (*look);
+            const double score = nearest - (presets::wantsDeepShadows (entry, position) ? 3.0 * std::max (0.0, black - 32.0) : 0.0);
+
+            if (score > bestScore)
+            {
+                bestScore = score;
+                text = candidate;
+                chosenLook = look;
+            }
+        }
+
+        chosen.push_back (chosenLook);
+        withBorder += presets::hasBorder (entry, position) ? 1 : 0;
         juce::MemoryBlock jpeg;
 
         if (! renderPreview (entry, text, scene, jpeg))

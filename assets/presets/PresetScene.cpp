@@ -1,425 +1,613 @@
 #include "PresetScene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace presets
 {
     namespace
     {
-        /** A small seedable generator (SplitMix64), so the detail is the same on every run. */
-        struct Rng
+        //==============================================================================
+        // Colours are floats in display space 0..1.
+        struct C
         {
-            explicit Rng (uint64_t seed) noexcept : state (seed) {}
+            float r = 0, g = 0, b = 0;
 
-            uint64_t next() noexcept
-            {
-                uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-                z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-                return z ^ (z >> 31);
-            }
-
-            float uniform() noexcept                   { return (float) (next() >> 40) * (1.0f / 16777216.0f); }
-            float range (float lo, float hi) noexcept  { return lo + (hi - lo) * uniform(); }
-
-            uint64_t state;
+            C operator+ (C o) const      { return { r + o.r, g + o.g, b + o.b }; }
+            C operator* (float k) const  { return { r * k, g * k, b * k }; }
+            C operator* (C o) const      { return { r * o.r, g * o.g, b * o.b }; }
         };
 
-        using juce::Colour;
+        C rgb (int r, int g, int b)      { return { (float) r / 255.0f, (float) g / 255.0f, (float) b / 255.0f }; }
+        C mix (C a, C b, float t)         { t = std::clamp (t, 0.0f, 1.0f); return a * (1.0f - t) + b * t; }
 
-        /** A gently rolling ridge line: a sum of a few fixed waves. */
-        float ridge (float x, float base, float amplitude, float phase)
+        float clamp01 (float v)           { return std::clamp (v, 0.0f, 1.0f); }
+
+        float smooth (float e0, float e1, float x)
         {
-            return base + amplitude * (0.55f * std::sin (x * 5.1f + phase)
-                                       + 0.30f * std::sin (x * 11.3f + phase * 1.7f)
-                                       + 0.15f * std::sin (x * 23.7f + phase * 2.3f));
+            const float t = clamp01 ((x - e0) / (e1 - e0));
+            return t * t * (3.0f - 2.0f * t);
         }
 
-        juce::Path ridgePath (float size, float base, float amplitude, float phase)
+        //==============================================================================
+        // Lattice value noise from an integer hash: the same numbers on every machine.
+        float hash (int x, int y, uint32_t seed)
         {
-            juce::Path p;
-            p.startNewSubPath (0.0f, size);
+            uint32_t h = (uint32_t) x * 0x8DA6B343u ^ (uint32_t) y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+            h ^= h >> 15;
+            h *= 0x2C1B3C6Du;
+            h ^= h >> 12;
+            h *= 0x297A2D39u;
+            h ^= h >> 15;
+            return (float) (h & 0xffffff) / 16777216.0f;
+        }
 
-            for (int i = 0; i <= 80; ++i)
+        float noise (float x, float y, uint32_t seed)
+        {
+            const float fx = std::floor (x), fy = std::floor (y);
+            const int ix = (int) fx, iy = (int) fy;
+            float tx = x - fx, ty = y - fy;
+            tx = tx * tx * (3.0f - 2.0f * tx);
+            ty = ty * ty * (3.0f - 2.0f * ty);
+            const float a = hash (ix, iy, seed), b = hash (ix + 1, iy, seed);
+            const float c = hash (ix, iy + 1, seed), d = hash (ix + 1, iy + 1, seed);
+            return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+        }
+
+        /** Octaves of noise, about 0..1 around 0.5. */
+        float fbm (float x, float y, int octaves, uint32_t seed, float gain = 0.5f)
+        {
+            float sum = 0, amp = 0.5f, norm = 0;
+
+            for (int o = 0; o < octaves; ++o)
             {
-                const float x = (float) i / 80.0f;
-                p.lineTo (x * size, ridge (x, base, amplitude, phase) * size);
+                sum += amp * noise (x, y, seed + (uint32_t) o * 101u);
+                norm += amp;
+                // Turn each octave a little so the lattice never lines up.
+                const float nx = x * 1.6f - y * 1.2f, ny = x * 1.2f + y * 1.6f;
+                x = nx + 17.3f;
+                y = ny - 9.1f;
+                amp *= gain;
             }
 
-            p.lineTo (size, size);
-            p.closeSubPath();
-            return p;
+            return sum / norm;
         }
 
-        /** A soft blob: a radial gradient from the colour to nothing. */
-        void softBlob (juce::Graphics& g, float cx, float cy, float rx, float ry, Colour colour)
+        /** Soft coverage of a signed distance (negative inside) at a pixel size. */
+        float cover (float distance, float pixel)   { return 1.0f - smooth (-pixel, pixel, distance); }
+
+        float ellipseDistance (float x, float y, float cx, float cy, float rx, float ry)
         {
-            juce::ColourGradient grad (colour, cx, cy, colour.withAlpha (0.0f), cx + rx, cy, true);
-            g.setGradientFill (grad);
-            g.fillEllipse (cx - rx, cy - ry, 2.0f * rx, 2.0f * ry);
+            const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+            return (std::sqrt (dx * dx + dy * dy) - 1.0f) * std::min (rx, ry);
         }
 
-        void drawSky (juce::Graphics& g, float s)
+        float capsuleDistance (float x, float y, float ax, float ay, float bx, float by, float r)
         {
-            juce::ColourGradient sky (Colour (96, 142, 196), 0.0f, 0.0f, Colour (226, 229, 222), 0.0f, 0.60f * s, false);
-            sky.addColour (0.55, Colour (165, 194, 222));
-            g.setGradientFill (sky);
-            g.fillRect (0.0f, 0.0f, s, s);
+            const float px = x - ax, py = y - ay, vx = bx - ax, vy = by - ay;
+            const float t = clamp01 ((px * vx + py * vy) / (vx * vx + vy * vy));
+            const float dx = px - vx * t, dy = py - vy * t;
+            return std::sqrt (dx * dx + dy * dy) - r;
+        }
 
-            // Late afternoon light from the upper right.
-            softBlob (g, 0.80f * s, 0.16f * s, 0.45f * s, 0.45f * s, Colour (255, 244, 214).withAlpha (0.55f));
+        float boxDistance (float x, float y, float x0, float y0, float x1, float y1)
+        {
+            const float dx = std::max (x0 - x, x - x1), dy = std::max (y0 - y, y - y1);
+            return std::max (dx, dy);
+        }
 
-            Rng rng (7);
-            const float clouds[][4] = { { 0.22f, 0.14f, 0.20f, 0.05f }, { 0.62f, 0.09f, 0.16f, 0.035f },
-                                        { 0.47f, 0.27f, 0.24f, 0.045f }, { 0.90f, 0.32f, 0.14f, 0.03f } };
+        /** One pixel of a scene: x runs 0..aspect, y 0..1 (top to bottom). */
+        struct Frame
+        {
+            float aspect, pixel;
+        };
 
-            for (const auto& c : clouds)
+        //==============================================================================
+        C sky (float x, float y, float horizon, C top, C low, float sunX, float sunY, C sunColour, float clouds, uint32_t seed)
+        {
+            const float t = std::pow (clamp01 (y / horizon), 0.8f);
+            C c = mix (top, low, t);
+            const float dx = x - sunX, dy = (y - sunY) * 1.3f;
+            const float d2 = dx * dx + dy * dy;
+            c = c + sunColour * (0.35f * std::exp (-d2 / 0.05f) + 0.25f * std::exp (-d2 / 0.005f));
+
+            if (clouds > 0.0f)
             {
-                for (int i = 0; i < 16; ++i)
-                {
-                    const float dx = rng.range (-1.0f, 1.0f) * c[2];
-                    const float dy = rng.range (-0.6f, 0.4f) * c[3];
-                    const float r = rng.range (0.35f, 0.7f) * c[3] * 2.2f;
-                    softBlob (g, (c[0] + dx) * s, (c[1] + dy) * s, r * 1.8f * s, r * s,
-                              Colour (255, 255, 252).withAlpha (0.55f));
-                }
-
-                // A greyer belly under each cloud.
-                softBlob (g, c[0] * s, (c[1] + c[3] * 0.6f) * s, c[2] * 0.9f * s, c[3] * 0.6f * s,
-                          Colour (170, 178, 192).withAlpha (0.25f));
+                // Flattened clouds, thinner toward the horizon, lit from the sun's side.
+                const float n = fbm (x * 2.6f, y * 7.0f, 6, seed);
+                const float k = smooth (0.50f - 0.10f * clouds, 0.78f, n) * clouds * (0.4f + 0.6f * (1.0f - t));
+                const float shade = fbm (x * 2.6f + 0.05f, y * 7.0f - 0.12f, 4, seed);
+                const C lit = mix (rgb (250, 248, 240), rgb (168, 172, 182), smooth (0.45f, 0.8f, shade));
+                c = mix (c, lit, k);
             }
 
-            // A few birds far away.
-            g.setColour (Colour (60, 62, 70).withAlpha (0.8f));
-            const float birds[][3] = { { 0.30f, 0.21f, 0.012f }, { 0.34f, 0.19f, 0.009f }, { 0.37f, 0.225f, 0.007f } };
-
-            for (const auto& b : birds)
-            {
-                juce::Path p;
-                p.startNewSubPath ((b[0] - b[2]) * s, (b[1] - b[2] * 0.5f) * s);
-                p.quadraticTo (b[0] * s - b[2] * 0.4f * s, (b[1] - b[2] * 0.6f) * s, b[0] * s, b[1] * s);
-                p.quadraticTo (b[0] * s + b[2] * 0.4f * s, (b[1] - b[2] * 0.6f) * s, (b[0] + b[2]) * s, (b[1] - b[2] * 0.5f) * s);
-                g.strokePath (p, juce::PathStrokeType (0.0035f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-            }
+            return c;
         }
 
-        void drawHills (juce::Graphics& g, float s)
+        float ridge (float x, float base, float amplitude, float frequency, uint32_t seed)
         {
-            // Far hills fade into the haze, near ones are darker and greener.
-            g.setGradientFill (juce::ColourGradient (Colour (132, 150, 168), 0.0f, 0.47f * s, Colour (168, 180, 180), 0.0f, 0.62f * s, false));
-            g.fillPath (ridgePath (s, 0.52f, 0.035f, 0.4f));
+            return base + amplitude * (fbm (x * frequency, 0.37f, 5, seed) - 0.5f) * 2.0f;
+        }
 
-            g.setGradientFill (juce::ColourGradient (Colour (104, 128, 110), 0.0f, 0.55f * s, Colour (128, 148, 110), 0.0f, 0.66f * s, false));
-            g.fillPath (ridgePath (s, 0.585f, 0.025f, 2.1f));
+        /** A person seen whole: head, hair, coat, legs; shaded by light from the right. */
+        void figure (C& c, float x, float y, float fx, float footY, float height, C coat, float pixel, uint32_t seed)
+        {
+            const float h = height;
+            const float headR = 0.065f * h, headY = footY - h + headR;
+            const float light = 0.75f + 0.35f * (x - fx) / (0.2f * h);
 
-            // A line of distant poplars along the middle ridge.
-            Rng rng (11);
+            // Legs.
+            const float legs = std::min (capsuleDistance (x, y, fx - 0.045f * h, footY - 0.46f * h, fx - 0.05f * h, footY - 0.02f * h, 0.035f * h),
+                                         capsuleDistance (x, y, fx + 0.045f * h, footY - 0.46f * h, fx + 0.06f * h, footY - 0.03f * h, 0.035f * h));
+            c = mix (c, rgb (46, 44, 50) * clamp01 (light), cover (legs, pixel));
+
+            // Coat: a tapered body with arms.
+            const float body = std::min ({ capsuleDistance (x, y, fx, headY + 1.6f * headR, fx, footY - 0.42f * h, 0.11f * h),
+                                           capsuleDistance (x, y, fx - 0.12f * h, headY + 2.0f * headR, fx - 0.15f * h, footY - 0.48f * h, 0.04f * h),
+                                           capsuleDistance (x, y, fx + 0.12f * h, headY + 2.0f * headR, fx + 0.16f * h, footY - 0.50f * h, 0.04f * h) });
+            const float folds = 0.85f + 0.3f * fbm (x * 900.0f / h, y * 300.0f / h, 3, seed);
+            c = mix (c, coat * (clamp01 (light) * folds), cover (body, pixel));
+
+            // Head: skin, shaded as a sphere, hair over the top and back.
+            const float head = ellipseDistance (x, y, fx, headY, headR * 0.85f, headR);
+            const float nx = (x - fx) / (headR * 0.85f), ny = (y - headY) / headR;
+            const float lambert = clamp01 (0.45f + 0.55f * (0.6f * nx - 0.5f * ny + 0.6f * std::sqrt (std::max (0.0f, 1.0f - nx * nx - ny * ny))));
+            const C skin = mix (rgb (120, 70, 52), rgb (232, 186, 156), lambert);
+            c = mix (c, skin, cover (head, pixel));
+            const float hair = std::max (head, (y - headY) + 0.25f * headR + 0.5f * (x - fx));
+            c = mix (c, rgb (58, 40, 30), cover (hair, pixel));
+        }
+
+        //==============================================================================
+        C meadow (float x, float y, const Frame& f)
+        {
+            const float a = f.aspect;
+            const float horizon = 0.50f;
+            C c = sky (x, y, horizon + 0.05f, rgb (64, 112, 178), rgb (206, 214, 218), 0.82f * a, 0.12f, rgb (255, 236, 200), 1.0f, 11);
+
+            // Far mountains in blue haze, then nearer wooded hills, then the field.
+            const float far = ridge (x, 0.44f, 0.06f, 2.2f, 21);
+            const float mid = ridge (x, 0.52f, 0.035f, 4.0f, 22);
+            const float trees = mid - 0.012f - 0.018f * fbm (x * 60.0f, 0.5f, 3, 23);
+            const float field = ridge (x, 0.585f, 0.01f, 3.0f, 24);
+
+            if (y > far)
+            {
+                const float tex = fbm (x * 30.0f, y * 30.0f, 4, 25);
+                c = mix (rgb (150, 164, 180), rgb (120, 136, 156), tex * 0.8f + (y - far) * 3.0f);
+            }
+
+            if (y > trees)
+            {
+                const float tex = fbm (x * 90.0f, y * 90.0f, 5, 26);
+                const float depth = clamp01 ((y - trees) / 0.08f);
+                C wood = mix (rgb (58, 82, 52), rgb (108, 128, 78), smooth (0.35f, 0.75f, tex));
+                wood = mix (wood, rgb (150, 160, 165), 0.35f - 0.25f * depth);   // haze
+                c = mix (c, wood, cover (trees - y, f.pixel));
+            }
+
+            if (y > field)
+            {
+                const float near = clamp01 ((y - field) / (1.0f - field));
+                // Grass: streaks that get coarser toward the viewer, sunlit patches.
+                const float scale = 40.0f + 500.0f * (1.0f - near);
+                const float blades = fbm (x * scale * 3.0f, y * scale * 0.6f, 4, 27);
+                const float patches = fbm (x * 4.0f, y * 9.0f, 4, 28);
+                C grass = mix (rgb (170, 166, 92), rgb (92, 112, 48), near * 0.8f + 0.3f * (patches - 0.5f));
+                grass = grass * (0.72f + 0.45f * blades);
+                grass = mix (grass, rgb (160, 168, 160), 0.25f * (1.0f - near));   // haze
+                // Nearer ground lies in the shade of the clouds and the tree line.
+                c = grass * (1.0f - 0.22f * near * near);
+
+                // A path of worn earth from the lower edge to the hills.
+                const float centre = 0.42f * a + 0.25f * a * (1.0f - near) * (1.0f - near) + 0.03f * std::sin (y * 18.0f);
+                const float halfWidth = 0.006f + 0.11f * near * near;
+                const float pathD = std::abs (x - centre) - halfWidth * (0.9f + 0.2f * fbm (y * 40.0f, x * 3.0f, 3, 29));
+                const float stones = fbm (x * (80.0f + 300.0f * (1.0f - near)), y * 200.0f, 4, 30);
+                const C earth = mix (rgb (122, 100, 78), rgb (196, 178, 148), stones) * (0.9f + 0.1f * patches);
+                c = mix (c, earth, cover (pathD, f.pixel * 2.0f));
+            }
+
+            // A tree near the left edge: trunk and a lumpy, sunlit canopy.
+            {
+                const float tx = 0.14f * a, ground = 0.80f;
+                const float trunk = boxDistance (x, y, tx - 0.012f, 0.40f, tx + 0.012f, ground) - 0.002f * fbm (y * 80.0f, 0.0f, 2, 31);
+                c = mix (c, rgb (52, 40, 32) * (0.7f + 0.5f * smooth (tx - 0.012f, tx + 0.012f, x)), cover (trunk, f.pixel));
+                const float lump = fbm (x * 9.0f, y * 9.0f, 5, 32);
+                const float lobes[][4] = { { 0.0f, 0.38f, 0.12f, 0.12f }, { -0.09f, 0.30f, 0.09f, 0.10f }, { 0.09f, 0.28f, 0.10f, 0.10f },
+                                           { 0.0f, 0.18f, 0.10f, 0.09f }, { -0.12f, 0.42f, 0.07f, 0.07f }, { 0.13f, 0.40f, 0.07f, 0.08f } };
+                float canopy = 1.0f;
+
+                for (const auto& l : lobes)
+                    canopy = std::min (canopy, ellipseDistance (x, y, tx + l[0], l[1], l[2], l[3]));
+
+                canopy += 0.07f * (lump - 0.5f) + 0.015f * (fbm (x * 60.0f, y * 60.0f, 3, 35) - 0.5f);
+                const float leaves = fbm (x * 120.0f, y * 120.0f, 4, 33);
+                const float sunlit = clamp01 (0.5f + 3.0f * (x - tx) - 2.0f * (y - 0.36f));
+                const C foliage = mix (rgb (26, 44, 24), rgb (112, 140, 60), clamp01 (0.6f * sunlit + 0.6f * (leaves - 0.35f)));
+                c = mix (c, foliage, cover (canopy, f.pixel * 2.0f));
+                // Its shadow on the grass.
+                const float shadow = ellipseDistance (x, y, tx - 0.08f, ground + 0.01f, 0.16f, 0.025f);
+                c = c * (1.0f - 0.45f * cover (shadow, 0.02f));
+            }
+
+            // A figure on the path with a shadow to the left.
+            {
+                const float fx = 0.57f * a, footY = 0.77f, h = 0.20f;
+                const float shadow = ellipseDistance (x, y, fx - 0.07f, footY, 0.08f, 0.010f);
+                c = c * (1.0f - 0.40f * cover (shadow, 0.01f));
+                figure (c, x, y, fx, footY, h, rgb (150, 58, 44), f.pixel, 34);
+            }
+
+            return c;
+        }
+
+        C beach (float x, float y, const Frame& f)
+        {
+            const float a = f.aspect;
+            const float horizon = 0.42f;
+            C c = sky (x, y, horizon, rgb (112, 160, 214), rgb (226, 234, 236), 0.25f * a, 0.05f, rgb (255, 250, 230), 0.6f, 41);
+
+            if (y > horizon)
+            {
+                const float t = clamp01 ((y - horizon) / 0.2f);
+                const float waves = fbm (x * (20.0f + 120.0f * (1.0f - t)), y * 400.0f, 4, 42);
+                c = mix (rgb (58, 98, 128), rgb (84, 140, 148), t) * (0.85f + 0.3f * waves);
+                // Glitter toward the sun.
+                c = c + rgb (255, 250, 230) * (0.25f * smooth (0.72f, 0.9f, waves) * std::exp (-std::pow ((x - 0.25f * a) / 0.15f, 2.0f)));
+            }
+
+            const float shore = 0.60f + 0.02f * std::sin (x * 9.0f) + 0.01f * (fbm (x * 20.0f, 0.1f, 3, 43) - 0.5f);
+
+            if (y > shore - 0.012f)
+            {
+                const float foam = cover (std::abs (y - shore + 0.004f) - 0.006f * fbm (x * 60.0f, 0.2f, 3, 44), f.pixel * 2.0f);
+                c = mix (c, rgb (238, 240, 236), foam * 0.9f);
+            }
+
+            if (y > shore)
+            {
+                const float near = clamp01 ((y - shore) / (1.0f - shore));
+                const float ripple = 0.5f + 0.5f * std::sin ((y * 160.0f + 6.0f * fbm (x * 6.0f, y * 6.0f, 3, 45)) * (1.0f + near));
+                const float grit = fbm (x * 600.0f, y * 600.0f, 2, 46);
+                C sand = mix (rgb (176, 150, 112), rgb (226, 206, 168), 0.35f + 0.4f * near);
+                const float wet = smooth (0.06f, 0.0f, y - shore);
+                sand = mix (sand, rgb (128, 108, 84), 0.6f * wet);
+                c = sand * (0.9f + 0.08f * ripple + 0.08f * grit);
+            }
+
+            for (int i = 0; i < 2; ++i)
+            {
+                const float fx = (0.62f + 0.11f * (float) i) * a, footY = 0.70f + 0.05f * (float) i, h = 0.17f + 0.03f * (float) i;
+                const float shadow = ellipseDistance (x, y, fx + 0.06f, footY, 0.07f, 0.008f);
+                c = c * (1.0f - 0.35f * cover (shadow, 0.01f));
+                figure (c, x, y, fx, footY, h, i == 0 ? rgb (230, 224, 210) : rgb (176, 60, 70), f.pixel, 47 + (uint32_t) i);
+            }
+
+            return c;
+        }
+
+        C dusk (float x, float y, const Frame& f)
+        {
+            const float a = f.aspect;
+            const float horizon = 0.58f;
+            const float sunX = 0.62f * a, sunY = 0.50f;
+            C c = sky (x, y, horizon, rgb (38, 50, 92), rgb (246, 150, 82), sunX, sunY, rgb (255, 200, 140), 0.55f, 51);
+            c = mix (c, rgb (206, 110, 100), 0.25f * smooth (0.15f, 0.45f, y) * (1.0f - smooth (0.45f, 0.58f, y)));
+            const float sun = ellipseDistance (x, y, sunX, sunY, 0.028f, 0.028f);
+            c = mix (c, rgb (255, 236, 196), cover (sun, f.pixel * 1.5f));
+
+            // Headlands in silhouette with a little detail, nearer is darker.
+            const float far = ridge (x, horizon - 0.05f, 0.05f, 2.5f, 52) + 0.3f * smooth (0.2f * a, 0.0f, x) * 0.2f;
+            if (y > far && x < 0.45f * a)
+                c = mix (c, rgb (70, 50, 70), cover (far - y, f.pixel));
+
+            if (y > horizon)
+            {
+                // Water mirrors the sky, broken into ripples, darker toward the viewer.
+                const float depth = clamp01 ((y - horizon) / (1.0f - horizon));
+                const float ripple = fbm (x * 12.0f, y * 260.0f, 4, 53);
+                const float my = horizon - (y - horizon) * (0.6f + 0.8f * (ripple - 0.5f));
+                C mirrored = sky (x, std::max (0.0f, my), horizon, rgb (38, 50, 92), rgb (246, 150, 82), sunX, sunY, rgb (255, 200, 140), 0.0f, 51);
+                const float path = std::exp (-std::pow ((x - sunX) / (0.03f + 0.12f * depth), 2.0f)) * smooth (0.4f, 0.75f, ripple);
+                mirrored = mirrored + rgb (255, 220, 170) * (0.6f * path);
+                c = mirrored * (0.75f - 0.55f * depth);
+            }
+
+            // A jetty and a figure in silhouette, and a tree on the left.
+            const float jetty = boxDistance (x, y, 0.50f * a, horizon + 0.07f, 1.1f * a, horizon + 0.09f);
+            c = mix (c, rgb (20, 14, 18), cover (jetty, f.pixel));
+
+            for (int i = 0; i < 6; ++i)
+            {
+                const float px = (0.56f + 0.09f * (float) i) * a;
+                c = mix (c, rgb (20, 14, 18), cover (boxDistance (x, y, px - 0.004f, horizon + 0.07f, px + 0.004f, horizon + 0.16f + 0.02f * (float) i), f.pixel));
+            }
+
+            C figureColour = c;
+            figure (figureColour, x, y, 0.78f * a, horizon + 0.075f, 0.17f, rgb (24, 18, 22), f.pixel, 54);
+            const float silhouette = (figureColour.r + figureColour.g + figureColour.b) < (c.r + c.g + c.b) - 0.01f ? 1.0f : 0.0f;
+            c = mix (c, rgb (22, 16, 20), silhouette);
+
+            const float trunk = std::min ({ capsuleDistance (x, y, 0.10f * a, 1.05f, 0.13f * a, 0.55f, 0.010f),
+                                            capsuleDistance (x, y, 0.13f * a, 0.55f, 0.18f * a, 0.28f, 0.007f),
+                                            capsuleDistance (x, y, 0.13f * a, 0.55f, 0.07f * a, 0.33f, 0.005f) });
+            float crown = 1.0f;
+            const float tufts[][4] = { { 0.18f, 0.24f, 0.12f, 0.06f }, { 0.07f, 0.30f, 0.08f, 0.045f }, { 0.25f, 0.30f, 0.07f, 0.04f }, { 0.13f, 0.19f, 0.07f, 0.04f } };
+
+            for (const auto& t : tufts)
+                crown = std::min (crown, ellipseDistance (x, y, t[0] * a, t[1], t[2], t[3]));
+
+            crown += 0.05f * (fbm (x * 14.0f, y * 14.0f, 5, 55) - 0.5f) + 0.012f * (fbm (x * 90.0f, y * 90.0f, 3, 56) - 0.5f);
+            c = mix (c, rgb (14, 10, 14), std::max (cover (trunk, f.pixel), cover (crown, f.pixel * 2.0f)));
+            return c;
+        }
+
+        C portrait (float x, float y, const Frame& f)
+        {
+            const float a = f.aspect;
+            const float cx = 0.5f * a;
+
+            // Foliage far out of focus: broad soft patches and bright discs.
+            const float leaves = fbm (x * 3.0f, y * 3.0f, 4, 61);
+            C c = mix (rgb (40, 62, 34), rgb (150, 170, 90), smooth (0.3f, 0.7f, leaves));
+            c = mix (c, rgb (210, 190, 140), 0.35f * smooth (0.55f, 0.8f, fbm (x * 1.5f + 4.0f, y * 1.5f, 3, 62)) * (1.0f - y));
 
             for (int i = 0; i < 14; ++i)
             {
-                const float x = 0.05f + (float) i * 0.032f + rng.range (-0.006f, 0.006f);
-                const float base = ridge (x, 0.585f, 0.025f, 2.1f) + 0.01f;
-                const float h = rng.range (0.05f, 0.08f);
-                const float w = h * 0.28f;
-                g.setColour (Colour (62, 86, 66).interpolatedWith (Colour (96, 116, 96), rng.uniform() * 0.5f));
-                g.fillEllipse ((x - w / 2) * s, (base - h) * s, w * s, h * s);
+                const float bx = hash (i, 1, 63) * a, by = hash (i, 2, 63) * 0.6f, br = 0.02f + 0.03f * hash (i, 3, 63);
+                c = c + rgb (255, 240, 200) * (0.18f * cover (ellipseDistance (x, y, bx, by, br, br), 0.006f));
             }
-        }
 
-        void drawMeadow (juce::Graphics& g, float s)
-        {
-            juce::ColourGradient field (Colour (134, 152, 86), 0.0f, 0.62f * s, Colour (66, 92, 46), 0.0f, s, false);
-            g.setGradientFill (field);
-            g.fillPath (ridgePath (s, 0.645f, 0.012f, 4.0f));
+            const float fy = 0.42f, rx = 0.165f, ry = 0.215f;
+            const C skinLight = rgb (236, 192, 162), skinDark = rgb (132, 78, 58);
 
-            // The path from the lower edge up to the house.
-            juce::Path track;
-            track.startNewSubPath (0.36f * s, s);
-            track.cubicTo (0.44f * s, 0.86f * s, 0.58f * s, 0.78f * s, 0.60f * s, 0.70f * s);
-            track.lineTo (0.625f * s, 0.70f * s);
-            track.cubicTo (0.63f * s, 0.79f * s, 0.60f * s, 0.88f * s, 0.62f * s, s);
-            track.closeSubPath();
-            g.setGradientFill (juce::ColourGradient (Colour (198, 184, 150), 0.0f, 0.70f * s, Colour (156, 136, 100), 0.0f, s, false));
-            g.fillPath (track);
-        }
+            // Hair behind the head, falling to the shoulders, strands catching the light.
+            const float strands = fbm ((x - cx) * 260.0f, y * 22.0f, 4, 66);
+            const float hairLight = clamp01 (0.75f - 2.2f * (x - cx + 0.08f) - 1.2f * (y - 0.3f));
+            const C hair = mix (rgb (26, 17, 12), rgb (120, 80, 48), clamp01 (strands * 0.9f * hairLight + 0.1f));
+            const float back = std::min (ellipseDistance (x, y, cx, fy - 0.04f, rx + 0.06f, ry + 0.07f),
+                                         boxDistance (x, y, cx - rx - 0.07f + 0.02f * (y - fy), fy - 0.05f, cx + rx + 0.07f - 0.02f * (y - fy), fy + 0.30f))
+                              + 0.012f * (fbm (x * 40.0f, y * 8.0f, 3, 67) - 0.5f);
+            c = mix (c, hair, cover (back, f.pixel * 1.5f));
 
-        void drawTree (juce::Graphics& g, float s, float cx, float baseY, float height, uint64_t seed)
-        {
-            Rng rng (seed);
-            const float trunkW = height * 0.07f;
+            // The neck, a shaded cylinder in the head's shadow.
+            const float neckD = boxDistance (x, y, cx - 0.068f, fy + 0.12f, cx + 0.068f, 0.80f);
+            const float neckShade = clamp01 (0.35f + 0.4f * std::cos ((x - cx + 0.03f) / 0.09f) + 1.5f * (y - fy - 0.24f));
+            c = mix (c, mix (skinDark, skinLight, neckShade * 0.8f), cover (neckD, f.pixel));
 
-            g.setColour (Colour (70, 52, 38));
-            juce::Path trunk;
-            trunk.startNewSubPath ((cx - trunkW) * s, baseY * s);
-            trunk.lineTo ((cx - trunkW * 0.45f) * s, (baseY - height * 0.55f) * s);
-            trunk.lineTo ((cx + trunkW * 0.45f) * s, (baseY - height * 0.55f) * s);
-            trunk.lineTo ((cx + trunkW) * s, baseY * s);
-            trunk.closeSubPath();
-            g.fillPath (trunk);
+            // Shoulders and a knitted sweater with a round neckline.
+            const float shoulders = std::max (ellipseDistance (x, y, cx, 1.06f, 0.44f * a + 0.08f, 0.33f),
+                                              -ellipseDistance (x, y, cx, 0.74f, 0.085f, 0.05f));
+            const float knit = 0.8f + 0.25f * std::abs (std::sin (x * 220.0f + 3.0f * std::sin (y * 180.0f))) * fbm (x * 80.0f, y * 80.0f, 2, 64);
+            const float sweaterLight = clamp01 (0.55f + 0.6f * (cx - x) / a + 0.3f * (y - 0.8f));
+            c = mix (c, rgb (120, 52, 44) * (knit * (0.5f + 0.6f * sweaterLight)), cover (shoulders, f.pixel));
 
-            // Branches reaching into the crown.
-            g.drawLine (cx * s, (baseY - height * 0.45f) * s, (cx - height * 0.18f) * s, (baseY - height * 0.7f) * s, trunkW * 0.5f * s);
-            g.drawLine (cx * s, (baseY - height * 0.5f) * s, (cx + height * 0.2f) * s, (baseY - height * 0.72f) * s, trunkW * 0.45f * s);
+            // The face: an ellipsoid lit from the upper left, warm in the shadow.
+            const float faceD = ellipseDistance (x, y, cx, fy, rx, ry) + 0.02f * smooth (fy + 0.05f, fy + 0.2f, y) * std::abs (x - cx) / rx;
+            const float nx = (x - cx) / rx, ny = (y - fy) / ry;
+            const float nz = std::sqrt (std::max (0.0f, 1.0f - nx * nx - ny * ny));
+            const float lambert = clamp01 (-0.55f * nx - 0.45f * ny + 0.70f * nz);
+            C skin = mix (skinDark, skinLight, 0.25f + 0.8f * lambert);
+            skin = skin * (0.96f + 0.06f * fbm (x * 400.0f, y * 400.0f, 2, 65));
+            skin = mix (skin, rgb (214, 130, 118), 0.25f * cover (std::min (ellipseDistance (x, y, cx - 0.085f, fy + 0.05f, 0.04f, 0.03f),
+                                                                               ellipseDistance (x, y, cx + 0.085f, fy + 0.05f, 0.04f, 0.03f)), 0.03f));
 
-            // The crown: dark clusters first, lit ones on the upper right last.
-            const float crownY = baseY - height * 0.72f, crownR = height * 0.36f;
-
-            for (int pass = 0; pass < 3; ++pass)
+            for (int side = -1; side <= 1; side += 2)
             {
-                const Colour shades[] = { Colour (38, 60, 34), Colour (64, 92, 48), Colour (112, 140, 70) };
-                const int count = pass == 2 ? 22 : 36;
+                const float ex = cx + 0.062f * (float) side, ey = fy - 0.02f;
+                const float socket = ellipseDistance (x, y, ex, ey, 0.045f, 0.028f);
+                skin = skin * (1.0f - 0.18f * cover (socket, 0.015f));
+                const float eye = ellipseDistance (x, y, ex, ey, 0.028f, 0.011f);
+                const float iris = ellipseDistance (x, y, ex + 0.003f, ey, 0.0105f, 0.0105f);
+                const float pupil = ellipseDistance (x, y, ex + 0.003f, ey, 0.0045f, 0.0045f);
+                const float glint = ellipseDistance (x, y, ex - 0.002f, ey - 0.004f, 0.0022f, 0.0022f);
+                C e = rgb (218, 212, 204);
+                e = mix (e, rgb (86, 60, 40), cover (iris, f.pixel));
+                e = mix (e, rgb (12, 10, 10), cover (pupil, f.pixel));
+                e = mix (e, rgb (250, 250, 250), cover (glint, f.pixel));
+                skin = mix (skin, e, cover (eye, f.pixel));
+                const float lid = capsuleDistance (x, y, ex - 0.028f, ey - 0.004f, ex + 0.028f, ey - 0.006f, 0.0022f);
+                skin = mix (skin, rgb (90, 56, 44), 0.7f * cover (lid, f.pixel));
+                const float brow = capsuleDistance (x, y, ex - 0.032f * (float) side, ey - 0.036f, ex + 0.030f * (float) side, ey - 0.044f, 0.005f);
+                skin = mix (skin, rgb (70, 48, 36), 0.8f * cover (brow, f.pixel * 1.5f));
+            }
 
-                for (int i = 0; i < count; ++i)
+            const float noseShadow = capsuleDistance (x, y, cx + 0.014f, fy - 0.01f, cx + 0.02f, fy + 0.07f, 0.011f);
+            skin = skin * (1.0f - 0.15f * cover (noseShadow, 0.014f));
+            const float nostrils = ellipseDistance (x, y, cx, fy + 0.082f, 0.026f, 0.009f);
+            skin = skin * (1.0f - 0.22f * cover (nostrils, 0.008f));
+            const float lips = ellipseDistance (x, y, cx, fy + 0.13f, 0.048f, 0.015f);
+            skin = mix (skin, rgb (176, 88, 86) * (0.8f + 0.3f * clamp01 (-ny)), cover (lips, f.pixel * 1.5f));
+            skin = skin * (1.0f - 0.45f * cover (capsuleDistance (x, y, cx - 0.045f, fy + 0.13f, cx + 0.045f, fy + 0.13f, 0.0016f), f.pixel));
+            c = mix (c, skin, cover (faceD, f.pixel));
+
+            // A soft fringe across the top of the forehead, swept to one side.
+            const float fringe = std::max (faceD - 0.005f, y - (fy - 0.13f + 0.05f * smooth (cx - rx, cx + rx, x) + 0.012f * std::sin (x * 60.0f)));
+            return mix (c, hair, cover (fringe, f.pixel * 1.5f));
+        }
+
+        C interior (float x, float y, const Frame& f)
+        {
+            const float a = f.aspect;
+            const float floorY = 0.70f;
+            const float wx0 = 0.10f * a, wx1 = 0.34f * a, wy0 = 0.14f, wy1 = 0.56f;
+
+            // Plaster wall, lit from the window on the left, falling off to a dark corner.
+            const float dx = x - 0.22f * a, dy = y - 0.40f;
+            float light = 0.22f + 0.95f * std::exp (-(dx * dx + dy * dy) / 0.18f);
+            light *= 1.0f - 0.55f * smooth (0.6f * a, 1.0f * a, x);
+            C c = rgb (214, 196, 168) * (light * (0.94f + 0.08f * fbm (x * 40.0f, y * 40.0f, 4, 71)));
+
+            // The window: bright sky and a hint of a garden, with glazing bars.
+            if (boxDistance (x, y, wx0, wy0, wx1, wy1) < 0.0f)
+            {
+                C view = mix (rgb (236, 242, 246), rgb (196, 214, 226), (y - wy0) / (wy1 - wy0));
+                view = mix (view, rgb (150, 176, 128), smooth (0.40f, 0.46f, y) * 0.7f * fbm (x * 20.0f, y * 20.0f, 3, 72) * 1.6f);
+                c = view;
+            }
+
+            const float bars = std::min ({ std::abs (x - (wx0 + wx1) * 0.5f) - 0.004f, std::abs (y - (wy0 + wy1) * 0.5f) - 0.004f,
+                                           std::max (-boxDistance (x, y, wx0, wy0, wx1, wy1), boxDistance (x, y, wx0 - 0.012f, wy0 - 0.012f, wx1 + 0.012f, wy1 + 0.012f)) });
+            c = mix (c, rgb (236, 230, 218) * 0.92f, cover (bars, f.pixel) * (boxDistance (x, y, wx0 - 0.012f, wy0 - 0.012f, wx1 + 0.012f, wy1 + 0.012f) < 0.0f ? 1.0f : 0.0f));
+
+            // Wooden floor in perspective: boards toward a vanishing point, grain along them.
+            if (y > floorY)
+            {
+                const float depth = (y - floorY) / (1.0f - floorY);
+                const float u = (x - 0.5f * a) / (0.15f + depth);
+                const float board = u * 7.0f;
+                const float seam = std::abs (board - std::round (board));
+                const float grain = fbm (board * 2.0f, depth * 30.0f / (0.2f + depth), 5, 73);
+                C wood = mix (rgb (96, 58, 34), rgb (160, 104, 62), grain) * (0.75f + 0.25f * hash ((int) std::floor (board), 7, 74));
+                wood = wood * (1.0f - 0.5f * smooth (0.03f, 0.0f, seam));
+                // The window's light lies on the floor as a bright patch.
+                const float patch = cover (boxDistance (x, y, 0.18f * a + depth * 0.1f, floorY + 0.1f, 0.50f * a + depth * 0.2f, 0.95f), 0.03f);
+                const float fall = 0.25f + 0.5f * (1.0f - smooth (0.4f * a, 1.0f * a, x)) + 0.8f * patch;
+                c = wood * fall;
+            }
+
+            // A table with a white cloth, a glass vase and red flowers.
+            const float top = boxDistance (x, y, 0.52f * a, 0.56f, 0.88f * a, 0.59f);
+            const float legL = boxDistance (x, y, 0.55f * a, 0.59f, 0.565f * a, 0.86f), legR = boxDistance (x, y, 0.85f * a, 0.59f, 0.865f * a, 0.80f);
+            c = mix (c, rgb (62, 40, 28), cover (std::min (legL, legR), f.pixel));
+            const float clothLight = 0.5f + 0.5f * (1.0f - smooth (0.5f * a, 0.9f * a, x));
+            c = mix (c, rgb (236, 232, 222) * clothLight, cover (top, f.pixel));
+            const float vase = ellipseDistance (x, y, 0.66f * a, 0.50f, 0.035f, 0.065f);
+            const float vaseShade = clamp01 (0.4f + 0.8f * (0.66f * a - x) / 0.035f);
+            c = mix (c, mix (rgb (40, 70, 80), rgb (170, 200, 200), vaseShade), cover (vase, f.pixel));
+
+            for (int i = 0; i < 7; ++i)
+            {
+                const float ang = -1.2f + 0.4f * (float) i;
+                const float bx = 0.66f * a + 0.09f * std::sin (ang), by = 0.40f - 0.07f * std::cos (ang) + 0.02f * hash (i, 9, 75);
+                const float stem = capsuleDistance (x, y, 0.66f * a, 0.45f, bx, by, 0.002f);
+                c = mix (c, rgb (60, 90, 40), cover (stem, f.pixel));
+                const float bloom = ellipseDistance (x, y, bx, by, 0.022f, 0.018f) + 0.006f * (fbm (x * 200.0f, y * 200.0f, 2, 76) - 0.5f);
+                const float petalLight = clamp01 (0.4f + 20.0f * (bx - x) + 10.0f * (by - y));
+                c = mix (c, mix (rgb (120, 20, 30), rgb (224, 70, 70), petalLight), cover (bloom, f.pixel));
+            }
+
+            // A chair in the shadowed right corner.
+            const float chair = std::min ({ boxDistance (x, y, 1.18f * a - 0.05f, 0.38f, 1.18f * a - 0.035f, 0.86f),
+                                            boxDistance (x, y, 0.98f * a, 0.62f, 1.18f * a - 0.035f, 0.645f),
+                                            boxDistance (x, y, 0.99f * a, 0.645f, 1.0f * a + 0.012f, 0.88f) });
+            c = mix (c, rgb (30, 22, 18), cover (chair, f.pixel));
+            return c;
+        }
+
+        C painting (float x, float y, const Frame& f)
+        {
+            const float a = f.aspect;
+            // A dark green wall, the frame, and inside it a still life laid on in strokes.
+            C c = rgb (48, 62, 54) * (0.8f + 0.2f * fbm (x * 30.0f, y * 30.0f, 3, 81));
+            const float x0 = 0.14f * a, x1 = 0.86f * a, y0 = 0.12f, y1 = 0.88f;
+            const float outer = boxDistance (x, y, x0 - 0.05f, y0 - 0.05f, x1 + 0.05f, y1 + 0.05f);
+            const float inner = boxDistance (x, y, x0, y0, x1, y1);
+            const float bevel = clamp01 (0.5f + 8.0f * ((x - 0.5f * a) * 0.2f - (y - 0.5f)));
+            const C gilt = mix (rgb (96, 70, 30), rgb (214, 176, 96), bevel * (0.6f + 0.4f * fbm (x * 200.0f, y * 30.0f, 3, 82)));
+            c = mix (c, gilt, cover (outer, f.pixel));
+
+            if (inner < 0.0f)
+            {
+                // Brush strokes: the colour field sampled through a direction that wanders.
+                const float angle = 6.0f * fbm (x * 3.0f, y * 3.0f, 3, 83);
+                const float u = x * std::cos (angle) + y * std::sin (angle), v = -x * std::sin (angle) + y * std::cos (angle);
+                const float stroke = fbm (u * 18.0f, v * 160.0f, 3, 84);
+                const float jx = x + 0.01f * (stroke - 0.5f), jy = y + 0.01f * (stroke - 0.5f);
+
+                C p = mix (rgb (50, 38, 34), rgb (120, 90, 60), clamp01 ((jy - y0) / (y1 - y0) * 1.4f));   // dark ground
+                const float table = smooth (0.64f, 0.66f, jy);
+                p = mix (p, rgb (140, 96, 60) * (0.8f + 0.3f * stroke), table);
+                const float bowl = ellipseDistance (jx, jy, 0.50f * a, 0.62f, 0.16f, 0.06f);
+                p = mix (p, rgb (200, 196, 182) * (0.6f + 0.5f * clamp01 ((0.5f * a - jx) * 4.0f + 0.5f)), cover (bowl, f.pixel * 3.0f));
+                const float fruits[][4] = { { 0.43f, 0.54f, 0.05f, 0 }, { 0.52f, 0.52f, 0.055f, 1 }, { 0.60f, 0.55f, 0.045f, 2 }, { 0.48f, 0.47f, 0.04f, 1 } };
+
+                for (const auto& fr : fruits)
                 {
-                    const float a = rng.range (0.0f, juce::MathConstants<float>::twoPi);
-                    const float d = std::sqrt (rng.uniform()) * crownR * (pass == 2 ? 0.75f : 1.0f);
-                    float x = cx + std::cos (a) * d * 1.1f;
-                    float y = crownY + std::sin (a) * d * 0.85f;
-
-                    if (pass == 2) { x += crownR * 0.2f; y -= crownR * 0.2f; }
-
-                    const float r = rng.range (0.18f, 0.32f) * crownR;
-                    g.setColour (shades[pass].interpolatedWith (Colour (90, 110, 60), rng.uniform() * 0.3f).withAlpha (0.9f));
-                    g.fillEllipse ((x - r) * s, (y - r * 0.85f) * s, 2 * r * s, 1.7f * r * s);
+                    const float d = ellipseDistance (jx, jy, fr[0] * a, fr[1], fr[2], fr[2]);
+                    const float shade = clamp01 (0.3f + 6.0f * ((fr[0] * a - jx) + (fr[1] - jy)) / fr[2] * 0.1f + 0.4f);
+                    const C base = fr[3] == 0 ? rgb (200, 60, 30) : fr[3] == 1 ? rgb (220, 170, 40) : rgb (110, 130, 40);
+                    p = mix (p, base * (0.35f + 0.8f * shade), cover (d, f.pixel * 3.0f));
                 }
+
+                const float canvas = 0.93f + 0.07f * std::abs (std::sin (x * 900.0f) * std::sin (y * 900.0f));
+                c = p * (canvas * (0.92f + 0.16f * stroke));
+                // The gallery light from above.
+                c = c * (1.05f - 0.35f * clamp01 ((y - y0) / (y1 - y0)));
             }
+
+            return c;
         }
 
-        void drawHouse (juce::Graphics& g, float s)
+        C shade (SceneKind kind, float x, float y, const Frame& f)
         {
-            const float left = 0.55f, right = 0.76f, side = 0.84f, eaves = 0.585f, ground = 0.695f;
-
-            // Side wall in shade, front gable in the light.
-            g.setColour (Colour (176, 168, 150));
-            g.fillRect (right * s, (eaves + 0.005f) * s, (side - right) * s, (ground - eaves - 0.005f) * s);
-            g.setColour (Colour (232, 226, 208));
-            g.fillRect (left * s, eaves * s, (right - left) * s, (ground - eaves) * s);
-
-            juce::Path gable;
-            gable.addTriangle (left * s, eaves * s, right * s, eaves * s, (left + right) / 2 * s, (eaves - 0.09f) * s);
-            g.setColour (Colour (224, 216, 196));
-            g.fillPath (gable);
-
-            // Roof over the side, slate dark, and the gable's edge.
-            juce::Path roof;
-            roof.startNewSubPath ((left + right) / 2 * s, (eaves - 0.095f) * s);
-            roof.lineTo ((side + 0.04f) * s, (eaves - 0.095f) * s);
-            roof.lineTo ((side + 0.01f) * s, (eaves + 0.008f) * s);
-            roof.lineTo ((right + 0.005f) * s, (eaves + 0.008f) * s);
-            roof.closeSubPath();
-            g.setGradientFill (juce::ColourGradient (Colour (92, 60, 52), 0.0f, (eaves - 0.095f) * s, Colour (58, 40, 36), 0.0f, eaves * s, false));
-            g.fillPath (roof);
-
-            g.setColour (Colour (60, 42, 38));
-            juce::Path edge;
-            edge.startNewSubPath ((left - 0.01f) * s, (eaves + 0.006f) * s);
-            edge.lineTo ((left + right) / 2 * s, (eaves - 0.097f) * s);
-            edge.lineTo ((right + 0.01f) * s, (eaves + 0.006f) * s);
-            g.strokePath (edge, juce::PathStrokeType (0.008f * s));
-
-            // Roof courses.
-            g.setColour (Colour (40, 28, 26).withAlpha (0.5f));
-
-            for (int i = 1; i < 5; ++i)
+            switch (kind)
             {
-                const float y = eaves - 0.095f + (float) i * 0.02f;
-                g.drawLine (((left + right) / 2 + (float) i * 0.02f * 0.55f) * s, y * s, (side + 0.04f - (float) i * 0.006f) * s, y * s, 0.0025f * s);
+                case SceneKind::meadow:   return meadow (x, y, f);
+                case SceneKind::beach:    return beach (x, y, f);
+                case SceneKind::dusk:     return dusk (x, y, f);
+                case SceneKind::portrait: return portrait (x, y, f);
+                case SceneKind::interior: return interior (x, y, f);
+                case SceneKind::painting: return painting (x, y, f);
             }
 
-            // Chimney with a thin curl of smoke.
-            g.setColour (Colour (120, 74, 60));
-            g.fillRect ((side - 0.035f) * s, (eaves - 0.125f) * s, 0.022f * s, 0.05f * s);
-            for (int i = 0; i < 6; ++i)
-                softBlob (g, (side - 0.024f + (float) i * 0.012f) * s, (eaves - 0.14f - (float) i * 0.022f) * s,
-                          (0.012f + (float) i * 0.004f) * s, (0.009f + (float) i * 0.003f) * s,
-                          Colour (236, 236, 236).withAlpha (0.35f - (float) i * 0.04f));
-
-            // Windows with frames and bars; a door.
-            auto window = [&g, s] (float x, float y, float w, float h)
-            {
-                g.setColour (Colour (250, 248, 240));
-                g.fillRect ((x - 0.004f) * s, (y - 0.004f) * s, (w + 0.008f) * s, (h + 0.008f) * s);
-                g.setColour (Colour (44, 52, 60));
-                g.fillRect (x * s, y * s, w * s, h * s);
-                g.setColour (Colour (150, 170, 186).withAlpha (0.5f));
-                g.fillRect (x * s, y * s, w * 0.45f * s, h * 0.4f * s);
-                g.setColour (Colour (250, 248, 240));
-                g.drawLine ((x + w / 2) * s, y * s, (x + w / 2) * s, (y + h) * s, 0.003f * s);
-                g.drawLine (x * s, (y + h / 2) * s, (x + w) * s, (y + h / 2) * s, 0.003f * s);
-            };
-
-            window (0.572f, 0.608f, 0.035f, 0.04f);
-            window (0.705f, 0.608f, 0.035f, 0.04f);
-            window (0.643f, 0.535f, 0.028f, 0.03f);
-            window (0.78f, 0.615f, 0.03f, 0.035f);
-
-            g.setColour (Colour (86, 58, 42));
-            g.fillRect (0.636f * s, 0.63f * s, 0.036f * s, (ground - 0.63f) * s);
-            g.setColour (Colour (200, 170, 90));
-            g.fillEllipse (0.665f * s, 0.665f * s, 0.004f * s, 0.004f * s);
-
-            // Shadow along the foot of the walls.
-            g.setColour (Colour (40, 50, 30).withAlpha (0.35f));
-            g.fillRect (left * s, (ground - 0.004f) * s, (side - left + 0.02f) * s, 0.008f * s);
+            return {};
         }
+    }
 
-        void drawFence (juce::Graphics& g, float s)
+    const char* sceneName (SceneKind kind)
+    {
+        switch (kind)
         {
-            Rng rng (23);
-            juce::Path rail;
-            bool first = true;
-
-            for (int i = 0; i < 9; ++i)
-            {
-                const float x = 0.70f + (float) i * 0.04f;
-                const float top = 0.74f + (float) i * 0.012f + rng.range (-0.004f, 0.004f);
-                const float h = 0.06f + (float) i * 0.004f;
-                g.setColour (Colour (92, 74, 56));
-                g.fillRect (x * s, top * s, 0.008f * s, h * s);
-
-                const juce::Point<float> p (x * s, (top + h * 0.3f) * s);
-
-                if (first)  rail.startNewSubPath (p);
-                else        rail.lineTo (p);
-
-                first = false;
-            }
-
-            g.setColour (Colour (80, 66, 52));
-            g.strokePath (rail, juce::PathStrokeType (0.004f * s));
-            g.strokePath (rail, juce::PathStrokeType (0.004f * s), juce::AffineTransform::translation (0.0f, 0.028f * s));
+            case SceneKind::meadow:   return "meadow";
+            case SceneKind::beach:    return "beach";
+            case SceneKind::dusk:     return "dusk";
+            case SceneKind::portrait: return "portrait";
+            case SceneKind::interior: return "interior";
+            case SceneKind::painting: return "painting";
         }
 
-        void drawFigure (juce::Graphics& g, float s)
+        return "scene";
+    }
+
+    juce::Image drawScene (SceneKind kind, int width, int height)
+    {
+        width = std::max (1, width);
+        height = std::max (1, height);
+        const Frame frame { (float) width / (float) height, 1.0f / (float) height };
+        juce::Image image (juce::Image::ARGB, width, height, false);
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+        for (int py = 0; py < height; ++py)
         {
-            // A woman in a long coat and hat, walking toward the house, turned a little.
-            const float x = 0.47f, foot = 0.90f, h = 0.20f;
+            auto* row = data.getLinePointer (py);
 
-            g.setColour (Colour (40, 44, 30).withAlpha (0.35f));
-            g.fillEllipse ((x - 0.01f) * s, (foot - 0.008f) * s, 0.08f * s, 0.016f * s);
-
-            // Legs and shoes.
-            g.setColour (Colour (40, 36, 34));
-            g.fillRect ((x - 0.016f) * s, (foot - h * 0.2f) * s, 0.011f * s, h * 0.2f * s);
-            g.fillRect ((x + 0.006f) * s, (foot - h * 0.22f) * s, 0.011f * s, h * 0.21f * s);
-            g.fillEllipse ((x - 0.02f) * s, (foot - 0.008f) * s, 0.02f * s, 0.009f * s);
-            g.fillEllipse ((x + 0.004f) * s, (foot - 0.012f) * s, 0.02f * s, 0.009f * s);
-
-            // Coat: a long, slightly flared shape.
-            juce::Path coat;
-            coat.startNewSubPath ((x - 0.022f) * s, (foot - h * 0.78f) * s);
-            coat.lineTo ((x + 0.022f) * s, (foot - h * 0.78f) * s);
-            coat.quadraticTo ((x + 0.03f) * s, (foot - h * 0.5f) * s, (x + 0.036f) * s, (foot - h * 0.19f) * s);
-            coat.lineTo ((x - 0.036f) * s, (foot - h * 0.19f) * s);
-            coat.quadraticTo ((x - 0.03f) * s, (foot - h * 0.5f) * s, (x - 0.022f) * s, (foot - h * 0.78f) * s);
-            coat.closeSubPath();
-            g.setGradientFill (juce::ColourGradient (Colour (110, 64, 52), (x + 0.03f) * s, 0.0f, Colour (62, 36, 32), (x - 0.03f) * s, 0.0f, false));
-            g.fillPath (coat);
-
-            // Belt and a row of buttons: small things the eye finds.
-            g.setColour (Colour (44, 28, 24));
-            g.fillRect ((x - 0.025f) * s, (foot - h * 0.55f) * s, 0.05f * s, 0.006f * s);
-            g.setColour (Colour (210, 190, 150));
-            for (int i = 0; i < 3; ++i)
-                g.fillEllipse ((x - 0.002f) * s, (foot - h * (0.72f - (float) i * 0.07f)) * s, 0.004f * s, 0.004f * s);
-
-            // Arms: one along the body, one holding a basket.
-            g.setColour (Colour (84, 48, 40));
-            g.drawLine ((x - 0.022f) * s, (foot - h * 0.76f) * s, (x - 0.032f) * s, (foot - h * 0.45f) * s, 0.011f * s);
-            g.drawLine ((x + 0.022f) * s, (foot - h * 0.76f) * s, (x + 0.04f) * s, (foot - h * 0.52f) * s, 0.011f * s);
-            g.setColour (Colour (170, 130, 80));
-            g.fillRoundedRectangle ((x + 0.03f) * s, (foot - h * 0.52f) * s, 0.035f * s, 0.022f * s, 0.004f * s);
-            g.setColour (Colour (120, 88, 50));
-            g.drawEllipse ((x + 0.034f) * s, (foot - h * 0.6f) * s, 0.027f * s, 0.03f * s, 0.003f * s);
-
-            // Head, hair and a brimmed hat.
-            g.setColour (Colour (224, 186, 156));
-            g.fillEllipse ((x - 0.013f) * s, (foot - h * 0.93f) * s, 0.026f * s, 0.03f * s);
-            g.setColour (Colour (70, 46, 30));
-            g.fillEllipse ((x - 0.015f) * s, (foot - h * 0.85f) * s, 0.03f * s, 0.012f * s);
-            g.setColour (Colour (52, 44, 40));
-            g.fillEllipse ((x - 0.03f) * s, (foot - h * 0.95f) * s, 0.06f * s, 0.012f * s);
-            g.fillRoundedRectangle ((x - 0.015f) * s, (foot - h * 1.02f) * s, 0.03f * s, 0.02f * s, 0.006f * s);
-            g.setColour (Colour (150, 60, 50));
-            g.fillRect ((x - 0.015f) * s, (foot - h * 0.965f) * s, 0.03f * s, 0.004f * s);
-        }
-
-        void drawGrassDetail (juce::Graphics& g, float s)
-        {
-            Rng rng (31);
-
-            // Blades: short, denser and longer toward the viewer.
-            for (int i = 0; i < 2600; ++i)
+            for (int px = 0; px < width; ++px)
             {
-                const float t = std::pow (rng.uniform(), 0.7f);
-                const float y = 0.66f + t * 0.34f;
-                const float x = rng.uniform();
-                const float len = (0.006f + t * 0.026f) * rng.range (0.6f, 1.2f);
-                const float lean = rng.range (-0.4f, 0.4f) * len;
-                const bool lit = rng.uniform() < 0.45f;
-                const auto colour = lit ? Colour (150, 170, 90) : Colour (48, 72, 36);
-                g.setColour (colour.withAlpha (rng.range (0.35f, 0.8f)));
-                g.drawLine (x * s, y * s, (x + lean) * s, (y - len) * s, (0.0015f + t * 0.002f) * s);
-            }
+                const float x = ((float) px + 0.5f) / (float) height, y = ((float) py + 0.5f) / (float) height;
+                C c = shade (kind, x, y, frame);
 
-            // Field flowers near the front.
-            const Colour petals[] = { Colour (240, 236, 220), Colour (236, 200, 80), Colour (200, 90, 80) };
+                // The lens: light falls off toward the corners.
+                const float rx = (x / frame.aspect - 0.5f) * 2.0f, ry = (y - 0.5f) * 2.0f;
+                const float r2 = 0.5f * (rx * rx + ry * ry);
+                c = c * (1.0f - 0.28f * r2 * r2 - 0.12f * r2);
 
-            for (int i = 0; i < 140; ++i)
-            {
-                const float t = rng.uniform();
-                const float x = rng.uniform(), y = 0.74f + t * 0.25f;
-                const float r = (0.002f + t * 0.004f) * s;
-                g.setColour (petals[i % 3].withAlpha (0.9f));
-                g.fillEllipse (x * s - r, y * s - r, 2 * r, 2 * r);
+                // Sensor noise, a little stronger in the shadows.
+                const float lum = (c.r + c.g + c.b) / 3.0f;
+                const float n = (hash (px, py, 991) - 0.5f) * (0.018f + 0.02f * (1.0f - clamp01 (lum)));
+                auto byte = [n] (float v) { return (uint8_t) std::lround (255.0f * clamp01 (v + n)); };
+                auto* p = reinterpret_cast<juce::PixelARGB*> (row + px * data.pixelStride);
+                p->setARGB (255, byte (c.r), byte (c.g), byte (c.b));
             }
         }
 
-        /** Fine grain and a mild lens fall-off, as a real print has. */
-        void addFilmTexture (juce::Image& image)
-        {
-            Rng rng (41);
-            const int w = image.getWidth(), h = image.getHeight();
-            juce::Image::BitmapData bits (image, juce::Image::BitmapData::readWrite);
-
-            for (int y = 0; y < h; ++y)
-            {
-                for (int x = 0; x < w; ++x)
-                {
-                    const float dx = ((float) x + 0.5f) / (float) w - 0.5f, dy = ((float) y + 0.5f) / (float) h - 0.5f;
-                    const float falloff = 1.0f - 0.22f * (dx * dx + dy * dy) * 2.0f;
-                    const float grain = (rng.uniform() + rng.uniform() - 1.0f) * 9.0f;
-                    const auto c = bits.getPixelColour (x, y);
-                    auto channel = [falloff, grain] (juce::uint8 v)
-                    {
-                        return (juce::uint8) juce::jlimit (0, 255, (int) std::lround ((float) v * falloff + grain));
-                    };
-                    bits.setPixelColour (x, y, Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue())));
-                }
-            }
-        }
+        return image;
     }
 
     juce::Image drawPresetScene (int size)
     {
-        juce::Image image (juce::Image::RGB, size, size, true, juce::SoftwareImageType());
-        const float s = (float) size;
-
-        {
-            juce::Graphics g (image);
-            drawSky (g, s);
-            drawHills (g, s);
-            drawMeadow (g, s);
-            drawTree (g, s, 0.88f, 0.66f, 0.22f, 3);      // behind the house
-            drawHouse (g, s);
-            drawTree (g, s, 0.44f, 0.68f, 0.16f, 5);
-            drawTree (g, s, 0.16f, 0.80f, 0.52f, 9);      // the big tree at the left
-            drawFence (g, s);
-            drawGrassDetail (g, s);
-            drawFigure (g, s);
-        }
-
-        addFilmTexture (image);
-        return image;
+        return drawScene (SceneKind::meadow, size, size);
     }
 }

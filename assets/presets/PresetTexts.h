@@ -2,6 +2,7 @@
 
 #include "layers/styles/EffectStyle.h"
 
+#include <memory>
 #include <vector>
 
 /**
@@ -16,6 +17,7 @@ namespace presets
         EffectStyleKind kind;
         juce::String name;          ///< without extension
         int64_t seed = 0;           ///< seeds randomFloat before the style is made
+        int position = 0;           ///< among all presets, in table order
     };
 
     /** The presets of one table manifest, in its order ("NAME.jpg" then "NAME.pre" per
@@ -28,9 +30,30 @@ namespace presets
         no preset a border. */
     int64_t presetSeed (int index) noexcept;
 
-    /** The text of a preset: the one fixed text for "Antique 01", else the values a
-        style made with the preset's seed draws, written in the legacy form. */
-    juce::String makePresetText (const PresetEntry& entry);
+    /** Whether the preset's design carries an old border (positionInStyle counts the
+        presets of its style from 0). */
+    bool hasBorder (const PresetEntry& entry, int positionInStyle);
+
+    /** False for the looks meant to stay light (their shadows may stay grey). */
+    bool wantsDeepShadows (const PresetEntry& entry, int positionInStyle);
+
+    /** True for the one preset whose text is given value by value ("Antique 01"). */
+    bool isFixedText (const PresetEntry& entry);
+
+    /** Sets a designed look of a preset on a style: tints, strengths, vignette, merge,
+        paper colours, its overlay and its border. Variant 0 is the planned look, the
+        others vary the tints, strengths and vignette (never the overlay or border).
+        withBorderSoFar counts the presets before it, in all tables, that carry a
+        border, so the borders are shared out evenly; the overlays are shared out by
+        position. Names come from the open content archive. */
+    void applyDesign (EffectStyle& style, const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
+
+    /** A fresh style of the preset's kind with that designed look. */
+    std::unique_ptr<EffectStyle> makeDesignedStyle (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
+
+    /** The text of a preset: the one fixed text for "Antique 01", else that designed
+        look written in the legacy form. */
+    juce::String makePresetText (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
 
     /** Writes a style's values in the legacy form: floats with at most 7 significant
         digits, names with ".png", the border line last (empty without a border, so

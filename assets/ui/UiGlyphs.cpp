@@ -284,8 +284,13 @@ namespace
                   d.line (9.5f, 19.5f, 14.5f, 19.5f); d.line (10.5f, 22, 13.5f, 22); } },
             { "lasso", [] (Pen& d) { d.stroke.addEllipse (d.p (3, 3).x, d.p (3, 3).y, d.u (18), d.u (11));
                                      d.stroke.startNewSubPath (d.p (8, 13.5f)); d.stroke.cubicTo (d.p (6, 17), d.p (10, 19), d.p (8, 22)); } },
-            { "dropper", [] (Pen& d) { d.poly ({ 14, 6, 18, 10 }); d.fillPoly ({ 15, 3.5f, 20.5f, 9, 18, 11.5f, 12.5f, 6 });
-                                       d.poly ({ 15, 9, 6, 18, 4, 20, 6, 18 }); d.poly ({ 15.5f, 8.5f, 6.5f, 17.5f, 5, 19 }); } },
+            // A pipette lying from upper right to lower left: rubber bulb, collar, glass
+            // tube half full, fine tip.
+            { "dropper", [] (Pen& d) { d.disc (18.2f, 5.8f, 3.6f);
+                                       d.fillPoly ({ 12.4f, 9.0f, 15.0f, 6.4f, 17.6f, 9.0f, 15.0f, 11.6f });
+                                       d.poly ({ 15.1f, 11.1f, 7.1f, 19.1f, 4.9f, 16.9f, 12.9f, 8.9f }, true);
+                                       d.fillPoly ({ 10.1f, 16.1f, 7.1f, 19.1f, 4.9f, 16.9f, 7.9f, 13.9f });
+                                       d.line (6.0f, 18.0f, 2.8f, 21.2f); } },
             { "text", [] (Pen& d) { d.line (5, 5, 19, 5); d.line (12, 5, 12, 20); d.line (9, 20, 15, 20); d.line (5, 5, 5, 7); d.line (19, 5, 19, 7); } },
             { "textadd", [] (Pen& d) { d.line (3, 4, 14, 4); d.line (8.5f, 4, 8.5f, 17); d.line (17.5f, 12, 17.5f, 21); d.line (13, 16.5f, 22, 16.5f); } },
             { "textdelete", [] (Pen& d) { d.line (3, 4, 14, 4); d.line (8.5f, 4, 8.5f, 17); d.line (13, 16.5f, 22, 16.5f); } },
@@ -411,7 +416,8 @@ namespace
             { "brushcolor", [] (Pen& d) { brushShape (d); d.fillRect (14, 17, 7, 4, 1); } },
             { "brushrestore", [] (Pen& d) { brushShape (d); d.arc (18, 17, 3, -200, 60); } },
             { "brushoff", [] (Pen& d) { brushShape (d); d.line (3, 3, 21, 21); } },
-            { "brushreset", [] (Pen& d) { brushShape (d); d.stroke.clear(); d.poly ({ 20.5f, 3.5f, 11.5f, 12.5f }); d.arc (18, 17.5f, 3.3f, -230, 60); } },
+            // The brush whole, and a turning arrow beside its tip: back to the start.
+            { "brushreset", [] (Pen& d) { brushShape (d); d.arc (18, 17.5f, 3.6f, -200, 70); d.head (21.4f, 16.3f, 160, 2.6f); } },
             { "objectadd", [] (Pen& d) { d.circle (8, 8, 5); d.rect (12, 12, 9, 9, 1); d.line (19, 2, 19, 8); d.line (16, 5, 22, 5); } },
             { "imagereset", [] (Pen& d) { photo (d, 2, 6, 15, 13); d.arc (19, 6, 3.3f, -230, 60); } },
             { "lightadd", [] (Pen& d) { sun (d, 8); d.stroke.clear(); d.circle (10, 12, 4); for (int i = 0; i < 6; ++i) { const float a = (float) i * pi / 3.0f; d.line (10 + 6 * std::sin (a), 12 - 6 * std::cos (a), 10 + 8 * std::sin (a), 12 - 8 * std::cos (a)); }

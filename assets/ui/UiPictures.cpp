@@ -499,7 +499,11 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
             g.fillRect (slice == Slice::left ? 12.0f : 0.0f, fh - 8.0f, fw - (slice == Slice::middle ? 1.0f : 12.0f), 4.0f);
         }
         else
-            drawStripPiece (g, w, h, slice, top, bottom, false, 10.0f, slice != Slice::right);
+        {
+            // The strip writes the other tabs' captions in dark grey (72, 72, 72): their
+            // tabs are light, so the captions keep a contrast above 4.5:1.
+            drawStripPiece (g, w, h, slice, Colour (222, 222, 222), Colour (196, 196, 196), false, 10.0f, slice != Slice::right);
+        }
         if (n.has ("multi") || n.has ("multiApps"))
         {
             g.setColour ((n.isActive() ? accent : dim).withAlpha (0.8f));
@@ -776,9 +780,14 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         if (f == "box_small" || f == "box_big")
             return im;
         const bool words = f.startsWith ("drag-image-here");
-        drawGlyph (g, "imageadd", Rectangle<float> (fw * 0.4f, fw * 0.4f).withCentre ({ fw * 0.5f, words ? fh * 0.42f : fh * 0.5f }), glyph);
+        drawGlyph (g, "imageadd", Rectangle<float> (fw * (words ? 0.3f : 0.4f), fw * (words ? 0.3f : 0.4f)).withCentre ({ fw * 0.5f, words ? fh * 0.3f : fh * 0.5f }), glyph);
         if (words)
-            drawLabel (g, "Drag an image here", { 0, fh * 0.66f, fw, unit * 2.0f }, unit * 1.5f, glyph);
+        {
+            // The face is shown far smaller than it is drawn: two short lines, as large
+            // as the face's width allows, stay readable there.
+            drawLabel (g, "Drag an image", { unit * 0.5f, fh * 0.52f, fw - unit, unit * 4.4f }, unit * 3.6f, glyph);
+            drawLabel (g, "here", { unit * 0.5f, fh * 0.52f + unit * 4.4f, fw - unit, unit * 4.4f }, unit * 3.6f, glyph);
+        }
         return im;
     }
 
@@ -923,7 +932,11 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
             body = f.contains ("-l") ? Rectangle<float> (2, 3, fw + radius * 2, fh + radius) : Rectangle<float> (-radius * 2, 3, fw + radius * 2 - 2, fh + radius);
         else
             body = body.reduced (2.0f, 0);
-        drawPlate (g, body, radius, n.isActive() ? ground4 : ground3, n.isActive() ? ground3 : ground1);
+        // The group strip captions its selected tab in dark grey: that tab is light.
+        if (appName && n.isActive())
+            drawPlate (g, body, radius, Colour (224, 224, 224), Colour (198, 198, 198));
+        else
+            drawPlate (g, body, radius, n.isActive() ? ground4 : ground3, n.isActive() ? ground3 : ground1);
         if (n.isActive())
         {
             g.setColour (accent);
@@ -1134,6 +1147,15 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         g.fillRect (0.0f, 0.0f, fw, 1.0f);
         g.setColour (juce::Colours::white.withAlpha (0.15f));
         g.fillRect (0.0f, 1.0f, fw, 1.0f);
+        return im;
+    }
+
+    if (f.startsWith ("buttonArrowR") || f.startsWith ("buttonArrowL"))
+    {
+        // A bare arrow head on its own, pointing the way the button moves.
+        const auto r = all.reduced (fw * 0.08f);
+        drawGlyph (g, f.startsWith ("buttonArrowR") ? "chevronright" : "chevronleft",
+                   centredSquare (r, juce::jmin (r.getWidth(), r.getHeight()) * 1.1f), glyphColour (n));
         return im;
     }
 

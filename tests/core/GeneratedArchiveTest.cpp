@@ -78,8 +78,8 @@ TEST (GeneratedArchive, HoldsEveryGroupAndNameThePartsRead)
     ASSERT_FALSE (isContentArchiveDamaged());
     EXPECT_EQ (getContentArchiveVersion(), 1);
 
-    EXPECT_GE (getContentImageCount ("Patinelle_Overlays"), 12);
-    EXPECT_GE (getContentImageCount ("Patinelle_OldBorders"), 8);
+    EXPECT_GE (getContentImageCount ("Patinelle_Overlays"), 16);
+    EXPECT_GE (getContentImageCount ("Patinelle_OldBorders"), 14);
 
     const std::pair<const char*, const char*> required[] =
     {

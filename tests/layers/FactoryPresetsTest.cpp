@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using styletest::TestArchive;
@@ -289,7 +290,7 @@ TEST (FactoryPresets, TablesPairPreviewsAndTexts)
     EXPECT_EQ (antique01, tableText (AntiquePresetResources::getTable(), 1));
 }
 
-TEST (FactoryPresets, TextsStayInsideWhatRandomizeDraws)
+TEST (FactoryPresets, TextsAreWarmAgedLooksSharingTheContentOut)
 {
     ShippedArchive archive;
     const auto overlays = getContentImageNames (EffectStyle::overlayGroup, false);
@@ -301,7 +302,16 @@ TEST (FactoryPresets, TextsStayInsideWhatRandomizeDraws)
         return std::find (names.begin(), names.end(), name) != names.end();
     };
 
+    // A tint no print takes on: more green than red, or more blue than green by a margin
+    // (green, teal, blue and purple casts).
+    auto isCold = [] (uint32_t colour)
+    {
+        const auto p = SxPixel::fromWord (colour);
+        return p.g > p.r + 4 || p.b > p.g + 8 || p.b > p.r + 4;
+    };
+
     int withBorder = 0, total = 0;
+    std::map<juce::String, int> overlayUse, borderUse;
 
     for (const auto& t : styleTables)
     {
@@ -325,6 +335,10 @@ TEST (FactoryPresets, TextsStayInsideWhatRandomizeDraws)
             EXPECT_TRUE (style->borderFileName.isEmpty() || contains (borders, style->borderFileName));
             withBorder += style->borderFileName.isNotEmpty() ? 1 : 0;
             ++total;
+            ++overlayUse[style->backGroundFileName];
+
+            if (style->borderFileName.isNotEmpty())
+                ++borderUse[style->borderFileName];
 
             for (const auto& line : lines)
                 if (line.containsOnly ("0123456789.-e") && line.containsChar ('.'))
@@ -338,41 +352,48 @@ TEST (FactoryPresets, TextsStayInsideWhatRandomizeDraws)
             if (name == "Antique 01.pre")
                 continue;
 
-            EXPECT_GE (style->strength, 0.45f);        EXPECT_LE (style->strength, 0.9f);
-            EXPECT_GE (style->imageFadeOut, 0.45f);    EXPECT_LE (style->imageFadeOut, 0.9f);
-            EXPECT_GE (style->imageFade, 0.4f);        EXPECT_LE (style->imageFade, 0.95f);
-            EXPECT_GE (style->textureStrength, 0.75f); EXPECT_LE (style->textureStrength, 1.0f);
+            for (float v : { style->strength, style->imageFadeOut, style->imageFade, style->textureStrength })
+            {
+                EXPECT_GE (v, 0.0f);
+                EXPECT_LE (v, 1.0f);
+            }
+
             EXPECT_TRUE (style->paperColor == opaqueBlack || style->paperColor == opaqueWhite);
             EXPECT_EQ (juce::StringArray ({ "170", "130", "0", "255" }), juce::StringArray (lines.begin() + 11, 4));
+            EXPECT_EQ (255, SxPixel::fromWord (style->ageColor).a);
+            EXPECT_FALSE (isCold (style->ageColor)) << juce::String::toHexString ((int) style->ageColor);
+            EXPECT_TRUE (style->mergeStyle == 0 || style->mergeStyle == 1);
 
-            if (style->getStyleKind() == EffectStyleKind::patinelle)
+            if (style->getStyleKind() != EffectStyleKind::patinelle)
             {
-                EXPECT_TRUE (inTable (&EffectStyle::paperTint, style->ageColor));
-                EXPECT_TRUE (style->mergeStyle == 0 || style->mergeStyle == 1);
-            }
-            else
-            {
-                EXPECT_TRUE (inTable (&EffectStyle::ageTint, style->ageColor));
-                EXPECT_TRUE (inTable (&EffectStyle::paperTint, style->paperAgeColor));
-                EXPECT_EQ (0.5f, style->paperAge);
-
-                if (style->getStyleKind() == EffectStyleKind::antique)
-                {
-                    EXPECT_TRUE (style->mergeStyle == 0 || style->mergeStyle == 1);
-                }
+                EXPECT_EQ (255, SxPixel::fromWord (style->paperAgeColor).a);
+                EXPECT_FALSE (isCold (style->paperAgeColor)) << juce::String::toHexString ((int) style->paperAgeColor);
+                EXPECT_GE (style->paperAge, 0.0f);
+                EXPECT_LE (style->paperAge, 1.0f);
             }
         }
     }
 
-    // The seeds are spread: some presets have a border, most do not.
+    // Some presets have a border, not all; no overlay or border is met on more than six
+    // presets, so one blemish does not sit on every photograph.
     EXPECT_EQ (78, total);
     EXPECT_GT (withBorder, 10);
-    EXPECT_LT (withBorder, 50);
+    EXPECT_LT (withBorder, 60);
+
+    for (const auto& [overlay, count] : overlayUse)
+        EXPECT_LE (count, 6) << overlay;
+
+    for (const auto& [border, count] : borderUse)
+        EXPECT_LE (count, 6) << border;
+
+    EXPECT_GE (borderUse.size(), 14u);
+    EXPECT_GE (overlayUse.size(), 16u);
 }
 
 TEST (FactoryPresets, PreviewsAreDistinctAgedPictures)
 {
     std::set<std::string> seen;
+    std::vector<std::pair<juce::String, std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)>>> previews;
 
     for (const auto& t : styleTables)
     {
@@ -397,10 +418,46 @@ TEST (FactoryPresets, PreviewsAreDistinctAgedPictures)
 
             EXPECT_GT (hi - lo, 60);
             seen.insert (std::string (t.table.data[i], (size_t) t.table.sizes[i]));
+            previews.emplace_back (t.table.names[i], std::move (image));
         }
     }
 
     EXPECT_EQ (78u, seen.size());
+
+    // Every preset can be told from its nearest neighbour: their previews differ by at
+    // least 12 in the mean absolute RGB difference (on 100-pixel copies, so the grain
+    // does not count).
+    for (auto& p : previews)
+        p.second->resize (100, 100, 3);
+
+    for (size_t a = 0; a < previews.size(); ++a)
+    {
+        double nearest = 1.0e9;
+        juce::String nearestName;
+
+        for (size_t b = 0; b < previews.size(); ++b)
+        {
+            if (a == b)
+                continue;
+
+            int64_t sum = 0;
+            const auto* p = previews[a].second->getLinePointer (0);
+            const auto* q = previews[b].second->getLinePointer (0);
+
+            for (int k = 0; k < 100 * 100; ++k)
+                sum += std::abs (p[k].r - q[k].r) + std::abs (p[k].g - q[k].g) + std::abs (p[k].b - q[k].b);
+
+            const double d = (double) sum / (3.0 * 100 * 100);
+
+            if (d < nearest)
+            {
+                nearest = d;
+                nearestName = previews[b].first;
+            }
+        }
+
+        EXPECT_GE (nearest, 12.0) << previews[a].first << " is near " << nearestName;
+    }
 }
 
 TEST (FactoryPresets, StartUpRuleInstallsAndReinstalls)

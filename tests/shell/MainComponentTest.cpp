@@ -497,3 +497,58 @@ TEST_F (BuiltComponentTest, QuitDeletesTheSwapFile)
     EXPECT_TRUE (component.isQuitPending());
     EXPECT_FALSE (swap.exists());
 }
+
+//==============================================================================
+TEST (MainComponent, EveryAdjustPageReachesItsLastRowInTheDefaultWindow)
+{
+    TemporaryHome home;
+    DesktopWindow window { 1024, 601 };
+    OstrelleAppComponent component;
+    component.initialise();
+    component.buildUI();
+    window.addAndMakeVisible (component);
+    component.setBounds (window.getLocalBounds());
+    MouseDriver mouse { window };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        component.selectEffect (i, false);
+        auto* layer = component.getCurrentEffectGroup()->effects[(size_t) i];
+        SCOPED_TRACE (layer->getEffectName());
+        ASSERT_FALSE (layer->getTabComponents().empty());
+        auto* page = layer->getTabComponents()[0];
+
+        juce::Viewport* scroller = nullptr;
+
+        for (auto* child : page->getChildren())
+            if (auto* v = dynamic_cast<juce::Viewport*> (child))
+                scroller = v;
+
+        ASSERT_NE (scroller, nullptr);
+        auto* layout = scroller->getViewedComponent()->getChildComponent (0);
+        ASSERT_NE (layout, nullptr);
+        juce::Component* lastRow = nullptr;
+
+        // The last row the page stacks: the lowest child of the layout.
+        for (auto* row : layout->getChildren())
+            if (row->isVisible() && (lastRow == nullptr || row->getBottom() >= lastRow->getBottom()))
+                lastRow = row;
+
+        ASSERT_NE (lastRow, nullptr);
+
+        const auto visible = window.getLocalArea (scroller, scroller->getLocalBounds());
+        EXPECT_LE (visible.getBottom(), window.getHeight()) << "the page reaches below the window";
+
+        // Wheel down over the page through the window, as a user would, until it stops.
+        const auto over = visible.getCentre().toFloat();
+        mouse.move (visible.getCentre(), 100);
+
+        for (int turn = 0; turn < 30; ++turn)
+            window.peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over,
+                                            MouseDriver::nextTime() += 20, { 0.0f, -0.5f, false, false, false });
+
+        const auto row = window.getLocalArea (lastRow, lastRow->getLocalBounds());
+        EXPECT_LE (row.getBottom(), visible.getBottom()) << lastRow->getName() << " stays cut off";
+        EXPECT_GE (row.getY(), visible.getY());
+    }
+}

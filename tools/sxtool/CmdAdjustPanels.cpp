@@ -76,10 +76,13 @@ namespace sxtool
             effect's name and the tab strip, and below it the tab host showing the page. */
         int snapshotAdjustPanel (const SnapshotOptions& o, const juce::String& out)
         {
-            int seed = 1;
+            int seed = 1, height = 700;
 
             if (o.get ("--seed").isNotEmpty() && ! parseInt (o.get ("--seed"), seed))
                 return fail ("--seed must be a whole number");
+
+            if (o.get ("--height").isNotEmpty() && (! parseInt (o.get ("--height"), height) || height < 60 || height > 4000))
+                return fail ("--height must be a whole number from 60 to 4000");
 
             SnapshotHost host;
             host.main.setSize (1024, 768);
@@ -94,7 +97,7 @@ namespace sxtool
             panel->setComponentID ("effectControlComponent");
             panel->setColor (sxPackColour (255, 52, 52, 52));
             host.main.addAndMakeVisible (*panel);
-            panel->setBounds (1024 - 256, 0, 256, 700);
+            panel->setBounds (1024 - 256, 0, 256, height);
 
             auto* titleStrip = new SxColorComponent();
             titleStrip->setColor (sxPackColour (255, 77, 77, 77));
@@ -124,6 +127,18 @@ namespace sxtool
             tabs->layoutTabStrip();
             tabs->selectTab (0, false);
 
+            // With --scroll-end the page shows its end, as after scrolling down.
+            for (auto* child : style->getTabComponents().front()->getChildren())
+                if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+                {
+                    if (o.has ("--scroll-end"))
+                        viewport->setViewPosition (0, viewport->getViewedComponent()->getHeight());
+
+                    print ("visible", juce::String (viewport->getViewHeight()));
+                    print ("content", juce::String (viewport->getViewedComponent()->getHeight()));
+                    print ("scrollBar", viewport->getVerticalScrollBar().isVisible() ? "1" : "0");
+                }
+
             const int rc = saveSnapshot (*panel, out);
 
             // The pages are the style's: out of the host before the style deletes them.
@@ -133,6 +148,6 @@ namespace sxtool
         }
 
         SxToolCommand panelRowsCmd ("panel-rows", rowsUsage, panelRowsCommand);
-        SxToolSnapshot adjustPanelSnapshot ("adjust-panel", { "--style", "--archive", "--seed" }, {}, snapshotAdjustPanel);
+        SxToolSnapshot adjustPanelSnapshot ("adjust-panel", { "--style", "--archive", "--seed", "--height" }, { "--scroll-end" }, snapshotAdjustPanel);
     }
 }
