@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "algorithms/tone/SxGlowToneColourise.h"
+#include "filters/SxToneCurves.h"
+
+namespace
+{
+    void fillPattern (SxImageRgbaBytes& image)
+    {
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                image.setPixel (sxPackColour ((uint8_t) (100 + y), (uint8_t) (x * 8), (uint8_t) (255 - x * 8), (uint8_t) (y * 8)), x, y);
+    }
+}
+
+TEST (ToneCurve, NeutralCopies)
+{
+    SxImageRgbaBytes source (32, 32), dest (32, 32);
+    fillPattern (source);
+    toneCurveTint (dest, source, 0.0f, 0.0f, sxPackColour (200, 255, 0, 0), 0.0f, 0.0f);
+    EXPECT_TRUE (dest.equals (source));
+}
+
+TEST (ToneCurve, HueShiftWraps)
+{
+    // A pixel whose hue byte is 250 (pink-red) moves to 4.
+    SxPixel p { 255, 0, 128, 200 };
+    p.r = 250; p.g = 128; p.b = 200;
+    pixelHslToRgb (p);
+    SxPixel check = p;
+    pixelRgbToHsl (check);
+    ASSERT_EQ (check.r, 250);
+
+    SxImageRgbaBytes source (1, 1), dest (1, 1);
+    source.setPixel (p.toWord(), 0, 0);
+    toneCurveTint (dest, source, 0.0f, 0.0f, 0u, 0.0f, 0.1f);
+
+    SxPixel out = dest.getPixel (0, 0);
+    pixelRgbToHsl (out);
+    EXPECT_NEAR (out.r, 4, 1);
+
+    SxPixel expected = check;
+    expected.r = 4;
+    pixelHslToRgb (expected);
+    EXPECT_EQ (dest.getPixel (0, 0).toWord(), expected.toWord());
+}
+
+TEST (ToneCurve, ContrastAndBrightness)
+{
+    SxImageRgbaBytes source (256, 1), steeper (256, 1), flatter (256, 1), clamped (256, 1), brighter (256, 1);
+
+    for (int i = 0; i < 256; ++i)
+        source.setPixel (sxPackColour (255, (uint8_t) i, (uint8_t) i, (uint8_t) i), i, 0);
+
+    toneCurveTint (steeper, source, 0.0f, 0.5f, 0u, 0.0f, 0.0f);
+    toneCurveTint (flatter, source, 0.0f, -0.5f, 0u, 0.0f, 0.0f);
+    EXPECT_LT (steeper.getPixel (60, 0).r, 60);
+    EXPECT_GT (steeper.getPixel (200, 0).r, 200);
+    EXPECT_GT (flatter.getPixel (60, 0).r, 60);
+    EXPECT_LT (flatter.getPixel (200, 0).r, 200);
+
+    // Contrast 1 behaves as 0.99.
+    SxImageRgbaBytes ninetyNine (256, 1);
+    toneCurveTint (clamped, source, 0.0f, 1.0f, 0u, 0.0f, 0.0f);
+    toneCurveTint (ninetyNine, source, 0.0f, 0.99f, 0u, 0.0f, 0.0f);
+    EXPECT_TRUE (clamped.equals (ninetyNine));
+
+    toneCurveTint (brighter, source, 0.5f, 0.0f, 0u, 0.0f, 0.0f);
+    EXPECT_EQ (brighter.getPixel (0, 0).r, 127);
+    EXPECT_EQ (brighter.getPixel (255, 0).r, 255);
+    toneCurveTint (brighter, source, -0.5f, 0.0f, 0u, 0.0f, 0.0f);
+    EXPECT_EQ (brighter.getPixel (200, 0).r, 100);
+}
+
+TEST (Colourise, MaskWeights)
+{
+    SxImageRgbaBytes image (3, 1);
+    image.fill (sxPackColour (255, 255, 255, 255));
+    SxImageAlphaByte mask (3, 1);
+    mask.getLinePointer (0)[1] = 255;
+    mask.getLinePointer (0)[2] = 128;
+
+    const uint32_t colour = sxPackColour (255, 200, 100, 0);
+    colouriseThroughMask (image, mask, colour);
+
+    EXPECT_EQ (image.getPixel (0, 0).toWord(), sxPackColour (255, 255, 255, 255));
+
+    // Weight 254 / 255 toward the multiply (200 x 255) >> 8 = 199.
+    const float w = 254.0f / 255.0f;
+    EXPECT_EQ (image.getPixel (1, 0).r, (int) (255.0f * (1.0f - w) + 199.0f * w));
+    EXPECT_EQ (image.getPixel (1, 0).b, (int) (255.0f * (1.0f - w)));
+    EXPECT_EQ (image.getPixel (1, 0).a, 255);
+    EXPECT_GT (image.getPixel (2, 0).r, image.getPixel (1, 0).r);
+
+    SxImageAlphaByte wrong (2, 1);
+    SxImageRgbaBytes kept (3, 1);
+    kept.fill (sxPackColour (255, 9, 9, 9));
+    colouriseThroughMask (kept, wrong, colour);
+    EXPECT_EQ (kept.getPixel (0, 0).r, 9);
+}
+
+TEST (SoftGlow, BrightensAndKeepsSize)
+{
+    SxImageRgbaBytes image (40, 30);
+    fillPattern (image);
+    SxImageRgbaBytes before (image, SxImageRgbaBytes::RawCopy {});
+
+    softGlow (image, sxPackColour (0, 0, 0, 0), 0.0f, 4.0f, 0.5f, 0.3f);
+    EXPECT_FALSE (image.equals (before));
+
+    long sumBefore = 0, sumAfter = 0;
+
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+        {
+            sumBefore += before.getPixel (x, y).g;
+            sumAfter += image.getPixel (x, y).g;
+            ASSERT_EQ (image.getPixel (x, y).a, before.getPixel (x, y).a);
+        }
+
+    EXPECT_GT (sumAfter, sumBefore);
+}
