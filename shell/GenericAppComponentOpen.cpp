@@ -1,7 +1,6 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
-#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -52,11 +51,8 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     // document, the settings, the title and the swap file as they were.
     SxDocumentFiles::Photograph photograph;
     juce::String reason;
-    bool read = false;
 
-    runFileActivity (*this, "Opening...", [&] { read = SxDocumentFiles::readPhotograph (file, photograph, reason); });
-
-    if (! read)
+    if (! SxDocumentFiles::readPhotograph (file, photograph, reason))
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;

@@ -1,6 +1,5 @@
 #include "GenericAppComponent.h"
 #include "SxDocumentFiles.h"
-#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -76,13 +75,8 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
-    juce::String error;
-
-    runFileActivity (*this, "Saving...", [&]
-    {
-        error = SxDocumentFiles::writeImage (std::move (image), file, documentResolutionX, documentResolutionY,
-                                             imageProperties);
-    });
+    const auto error = SxDocumentFiles::writeImage (std::move (image), file, documentResolutionX, documentResolutionY,
+                                                    imageProperties);
 
     if (error.isNotEmpty())
     {
