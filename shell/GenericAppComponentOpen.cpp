@@ -1,7 +1,6 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
-#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -53,7 +52,7 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     juce::String reason;
 
     // The crop is forgotten with the photograph it was made on (once the crop exists).
-    if (! session.open (file, reason, [this] (const std::function<void()>& work) { runFileActivity (*this, "Opening...", work); }))
+    if (! session.open (file, reason))
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;

@@ -1,7 +1,6 @@
 #include "GenericAppComponent.h"
 #include "BatchRender.h"
 #include "SxDocumentFiles.h"
-#include "SxFileActivity.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -75,10 +74,7 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
-    const auto error = session.save (result, file, [this] (const std::function<void()>& work)
-    {
-        runFileActivity (*this, "Saving...", work);
-    });
+    const auto error = session.save (result, file);
 
     if (error.isNotEmpty())
     {

@@ -318,22 +318,14 @@ bool readPhotograph (const juce::File& file, Photograph& out, juce::String& erro
     else
     {
         const auto unreadable = "it is not a JPEG, PNG, GIF or TIFF image this application can read, or it is damaged or too large";
-        const bool jpegName = isJpegFileName (file.getFileName());
-        JpegImageInfo info;
-
-        if (jpegName)
-            info = readJpegImageInfo (file.getFullPathName().toRawUTF8(), jpegReadMetadata | jpegReadAny);
-
         juce::FileInputStream fileStream (file);
         juce::BufferedInputStream stream (fileStream, 65536);
         auto* format = fileStream.openedOk() ? SxImageFormats::findFormatForStream (stream) : nullptr;
 
         if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
         {
-            // Straight into the system's image, turned upright as it is decoded (only a
-            // file named as a JPEG is turned).
-            result.image = SxRetained<SxImageRgbaBytes>::adopt (
-                SxJpegImageFormat::decodeToRgbaImage (stream, jpegName ? info.orientation : 1, &result.properties));
+            // Straight into the system's image: no framework image and no second copy.
+            result.image = SxRetained<SxImageRgbaBytes>::adopt (SxJpegImageFormat::decodeToRgbaImage (stream, &result.properties));
 
             if (result.image == nullptr)
             {
@@ -362,10 +354,6 @@ bool readPhotograph (const juce::File& file, Photograph& out, juce::String& erro
                 error = "the image is too large";
                 return false;
             }
-
-            if (jpegName)
-                if (auto* turned = createTurnedUpright (*result.image, info.orientation))
-                    result.image = SxRetained<SxImageRgbaBytes>::adopt (turned);
         }
 
         // A picture cut short opens with what could be read; the opener says so.
@@ -377,8 +365,15 @@ bool readPhotograph (const juce::File& file, Photograph& out, juce::String& erro
         result.resolutionX = isUsableResolution ((float) x) ? (float) x : 72.0f;
         result.resolutionY = isUsableResolution ((float) y) ? (float) y : 72.0f;
 
-        if (jpegName)
+        // The Exif block is read once the picture decoded, so a damaged file reports only
+        // its one error; a turn is one transpose into a new buffer.
+        if (isJpegFileName (file.getFileName()))
         {
+            const auto info = readJpegImageInfo (file.getFullPathName().toRawUTF8(), jpegReadMetadata | jpegReadAny);
+
+            if (auto* turned = createTurnedUpright (*result.image, info.orientation))
+                result.image = SxRetained<SxImageRgbaBytes>::adopt (turned);
+
             // The reader gives a missing one the other's value.
             const float toInches = info.resolutionUnit == 3 ? centimetresPerInch : 1.0f;
 

@@ -9,9 +9,8 @@
 
 namespace
 {
-    /** Decodes by content; JPEGs straight into the system's image type, turned by the
-        Exif orientation as they are decoded, other formats turned afterwards. */
-    SxImageRgbaBytes* decodeFile (const juce::File& file, int orientation)
+    /** Decodes by content; JPEGs straight into the system's image type. */
+    SxImageRgbaBytes* decodeFile (const juce::File& file)
     {
         juce::FileInputStream stream (file);
 
@@ -25,18 +24,9 @@ namespace
             return nullptr;
 
         if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
-            return SxJpegImageFormat::decodeToRgbaImage (buffered, orientation, nullptr);
+            return SxJpegImageFormat::decodeToRgbaImage (buffered);
 
-        auto* image = createImageFromJuceImage (format->decodeImage (buffered));
-
-        if (image == nullptr || ! (orientation == 3 || orientation == 6 || orientation == 8))
-            return image;
-
-        const auto stored = SxRetained<SxImageRgbaBytes>::adopt (image);
-
-        return orientation == 6 ? stored->createRotatedClockwise()
-             : orientation == 8 ? stored->createRotatedAntiClockwise()
-                                : stored->createRotated180();
+        return createImageFromJuceImage (format->decodeImage (buffered));
     }
 
     /** The Exif orientation of a JPEG file, or 0 when it has none or cannot be read. */
@@ -359,8 +349,23 @@ SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file)
     if (isTiffFileName (name))
         return loadTiffImage (file);
 
-    // Only names ending in JPG or JPEG are turned; the content still picks the decoder.
-    return decodeFile (file, isJpegFileName (name) ? readJpegOrientation (file) : 1);
+    auto* image = decodeFile (file);
+
+    if (image == nullptr || ! isJpegFileName (name))
+        return image;
+
+    const int orientation = readJpegOrientation (file);
+
+    if (orientation == 3 || orientation == 6 || orientation == 8)
+    {
+        const auto stored = SxRetained<SxImageRgbaBytes>::adopt (image);
+
+        return orientation == 6 ? stored->createRotatedClockwise()
+             : orientation == 8 ? stored->createRotatedAntiClockwise()
+                                : stored->createRotated180();
+    }
+
+    return image;
 }
 
 SxImageRgbaBytes* createRgbaImageFromData (const void* data, int size, juce::InputStream* stream)

@@ -463,10 +463,9 @@ TEST (ImageFiles, DamagedFilesGiveNoImage)
     EXPECT_EQ (loadImageFileWithOrientation (temp.file ("missing.tif")), nullptr);
 }
 
-TEST (ImageFiles, TurningWhileDecodingGivesTheTurnedPixelsAndTheProperties)
+TEST (ImageFiles, DecodingStraightIntoTheOwnImageKeepsTheFrameworkRoutesPixelsAndProperties)
 {
-    // Rows that are not a multiple of the decoder's bands, with detail in every pixel,
-    // an Exif block and a density, so every pixel's place and every property can differ.
+    // Detail in every pixel, an Exif block and a density, so any pixel or property can differ.
     juce::Image picture (juce::Image::RGB, 45, 37, false);
 
     for (int y = 0; y < picture.getHeight(); ++y)
@@ -479,40 +478,20 @@ TEST (ImageFiles, TurningWhileDecodingGivesTheTurnedPixelsAndTheProperties)
     exif.addShort (0, 274, { 6 });
     const auto bytes = insertSegments (encodeJpeg (picture), { { 0xE1, exif.buildPayload() } });
 
-    const auto decodeTurned = [&] (int orientation, juce::NamedValueSet* properties)
-    {
-        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
-        return ImagePtr (SxJpegImageFormat::decodeToRgbaImage (in, orientation, properties));
-    };
-
-    const auto plain = decodeTurned (1, nullptr);
-    ASSERT_NE (plain, nullptr);
-
     juce::MemoryInputStream frameworkIn (bytes.data(), bytes.size(), false);
     SxJpegImageFormat jpeg;
     const auto framework = jpeg.decodeImage (frameworkIn);
-    EXPECT_TRUE (plain->equals (SxImageRgbaBytes (framework)));
+    ASSERT_TRUE (framework.isValid());
 
-    struct Case { int orientation; SxImageRgbaBytes* (SxImageRgbaBytes::*turn)() const; };
-    const Case cases[] = {
-        { 1, nullptr },
-        { 2, nullptr },
-        { 3, &SxImageRgbaBytes::createRotated180 },
-        { 6, &SxImageRgbaBytes::createRotatedClockwise },
-        { 8, &SxImageRgbaBytes::createRotatedAntiClockwise },
-        { 9, nullptr },
-    };
+    juce::NamedValueSet properties;
+    juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+    const ImagePtr own (SxJpegImageFormat::decodeToRgbaImage (in, &properties));
+    ASSERT_NE (own, nullptr);
 
-    for (const auto& c : cases)
-    {
-        juce::NamedValueSet properties;
-        const auto turned = decodeTurned (c.orientation, &properties);
-        ASSERT_NE (turned, nullptr) << c.orientation;
-
-        const ImagePtr expected (c.turn != nullptr ? (plain.get()->*c.turn)() : new SxImageRgbaBytes (*plain));
-        EXPECT_TRUE (turned->equals (*expected)) << "orientation " << c.orientation;
-        EXPECT_TRUE (properties == *framework.getProperties()) << "orientation " << c.orientation;
-    }
+    EXPECT_TRUE (own->equals (SxImageRgbaBytes (framework)));
+    EXPECT_TRUE (properties == *framework.getProperties());
+    EXPECT_EQ ((int) properties["resX"], 300);
+    EXPECT_EQ ((int) properties["markerCount"], 2);   // the JFIF header and the Exif block
 }
 
 TEST (ImageFiles, LoaderDecodesJpegsAsTheFrameworkRouteDoes)

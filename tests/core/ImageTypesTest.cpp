@@ -270,8 +270,8 @@ TEST (ImageTypes, BigBuffersAreReusedOnlyWhileARenderKeepsThem)
         std::unique_ptr<SxImageRgbaBytes> second (SxImageRgbaBytes::create (w, h));
         ASSERT_NE (second, nullptr);
         EXPECT_EQ (second->pixels, block);
-        EXPECT_TRUE (second->equals (SxImageRgbaBytes (w, h)));
         EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
+        EXPECT_TRUE (second->equals (SxImageRgbaBytes (w, h)));   // its buffer is kept in turn
 
         // A copy copies every pixel; a mask of the same bytes takes the block, cleared.
         second->setPixel (0x11223344u, 5, 7);

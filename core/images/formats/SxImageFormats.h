@@ -75,11 +75,9 @@ public:
         its properties); null on failure. */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
 
-    /** As above, turned upright while it is decoded by an Exif orientation (3, 6 and 8
-        turn as createRotated180, createRotatedClockwise and createRotatedAntiClockwise
-        would; any other value leaves it), and with the properties decodeImage gives its
-        image (resolution and markers) added to properties when that is not null. */
-    static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, int orientation, juce::NamedValueSet* properties);
+    /** As above, with the properties decodeImage gives its image (resolution and
+        markers) added to properties when that is not null. */
+    static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, juce::NamedValueSet* properties);
 
     /** Whether the stream decodes as a JPEG to its last row with every row coming from
         its data (none made up past an early end). Nothing of the picture's size is

@@ -5,7 +5,6 @@
 #include "core/images/exif/SxExifReader.h"
 #include "core/storage/SxBase64.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <cstdio>
@@ -352,7 +351,6 @@ namespace
         virtual uint8_t* line (int y) = 0;
         virtual J_COLOR_SPACE colourSpace() const = 0;
         virtual int pixelBytes() const = 0;
-        virtual void rowDecoded (int /*y*/) {}
         virtual void setMarkers (jpeg_decompress_struct&) {}
 
         // Scratch row for CMYK conversion; held here, outside the decoder's frame, so a
@@ -429,8 +427,6 @@ namespace
             if (jpeg_read_scanlines (&info, &row, 1) != 1)
                 errorExit (reinterpret_cast<j_common_ptr> (&info));
 
-            const int decodedRow = (int) info.output_scanline - 1;
-
             if (cmyk)
             {
                 // Adobe writes CMYK inverted; other writers store it plainly.
@@ -449,8 +445,6 @@ namespace
                     else     { dst[0] = 255; dst[1] = r; dst[2] = g; dst[3] = b; }
                 }
             }
-
-            target.rowDecoded (decodedRow);
         }
 
         target.setMarkers (info);
@@ -526,78 +520,22 @@ namespace
         }
     };
 
-    /** The system's own image (alpha, red, green, blue), every pixel written by the
-        decoder, optionally turned by an Exif orientation while it is decoded: rows land
-        in a band of a few rows that is turned into place as soon as it is full, so no
-        second full-size image is needed. The turns put each pixel where
-        createRotatedClockwise, createRotatedAntiClockwise and createRotated180 would. */
+    /** The system's own image (alpha, red, green, blue); the decoder writes every pixel,
+        so the buffer is not cleared first. */
     struct OwnImageTarget : RowTarget
     {
-        explicit OwnImageTarget (int exifOrientation, juce::NamedValueSet* propertiesToFill)
-            : orientation (exifOrientation == 3 || exifOrientation == 6 || exifOrientation == 8 ? exifOrientation : 1),
-              properties (propertiesToFill)
-        {
-        }
+        explicit OwnImageTarget (juce::NamedValueSet* propertiesToFill) : properties (propertiesToFill) {}
 
         SxRetained<SxImageRgbaBytes> image;
+        juce::NamedValueSet* const properties;
 
         bool create (int width, int height) override
         {
-            sourceWidth = width;
-            sourceHeight = height;
-            const bool quarter = orientation == 6 || orientation == 8;
-
-            image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage (quarter ? height : width,
-                                                                                                  quarter ? width : height));
-            if (image == nullptr)
-                return false;
-
-            if (quarter)
-                band.malloc ((size_t) width * bandRows);
-
-            return true;
+            image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage (width, height));
+            return image != nullptr;
         }
 
-        uint8_t* line (int y) override
-        {
-            SxPixel* row = orientation == 1 ? image->getLinePointer (y)
-                         : orientation == 3 ? image->getLinePointer (sourceHeight - 1 - y)
-                                            : band.get() + (size_t) (y % bandRows) * (size_t) sourceWidth;
-            return reinterpret_cast<uint8_t*> (row);
-        }
-
-        void rowDecoded (int y) override
-        {
-            if (orientation == 3)
-            {
-                auto* row = image->getLinePointer (sourceHeight - 1 - y);
-                std::reverse (row, row + sourceWidth);
-                return;
-            }
-
-            if (orientation == 1 || ((y + 1) % bandRows != 0 && y != sourceHeight - 1))
-                return;
-
-            // The band's rows become columns: source (x, y) goes to (h - 1 - y, x) turning
-            // clockwise and to (y, w - 1 - x) turning anticlockwise.
-            const int first = y - y % bandRows;
-            const size_t h = (size_t) sourceHeight;
-            SxPixel* dest = image->pixels;
-
-            for (int x = 0; x < sourceWidth; ++x)
-            {
-                const SxPixel* column = band.get() + x;
-                SxPixel* out = orientation == 6 ? dest + (size_t) x * h + (h - 1 - (size_t) first)
-                                                : dest + (size_t) (sourceWidth - 1 - x) * h + (size_t) first;
-
-                for (int r = first; r <= y; ++r, column += sourceWidth)
-                {
-                    *out = *column;
-                    out += orientation == 6 ? -1 : 1;
-                }
-            }
-        }
-
+        uint8_t* line (int y) override                 { return reinterpret_cast<uint8_t*> (image->getLinePointer (y)); }
         J_COLOR_SPACE colourSpace() const override     { return JCS_EXT_ARGB; }   // the bytes of SxPixel, alpha 255
         int pixelBytes() const override                { return 4; }
 
@@ -606,14 +544,6 @@ namespace
             if (properties != nullptr)
                 storeJpegProperties (info, *properties);
         }
-
-    private:
-        static constexpr int bandRows = 16;
-
-        const int orientation;
-        juce::NamedValueSet* const properties;
-        int sourceWidth = 0, sourceHeight = 0;
-        juce::HeapBlock<SxPixel> band;
     };
 }
 
@@ -629,13 +559,12 @@ juce::Image SxJpegImageFormat::decodeImage (juce::InputStream& input)
 
 SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input)
 {
-    return decodeToRgbaImage (input, 1, nullptr);
+    return decodeToRgbaImage (input, nullptr);
 }
 
-SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input, int orientation,
-                                                        juce::NamedValueSet* properties)
+SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input, juce::NamedValueSet* properties)
 {
-    OwnImageTarget target (orientation, properties);
+    OwnImageTarget target (properties);
 
     if (! decodeJpeg (input, target))
         return nullptr;
