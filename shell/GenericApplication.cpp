@@ -273,16 +273,6 @@ int GenericApplication::run (int argc, char* argv[], juce::JUCEApplicationBase* 
 
     if (request.status == SxCommandLine::BatchRequest::Status::notBatch)
     {
-        // The framework cannot live without its display and would end in a crash:
-        // say so first, before anything is written.
-        const auto displayProblem = SxDisplayCheck::checkDisplay();
-
-        if (displayProblem.isNotEmpty())
-        {
-            std::cerr << "Ostrelle: " << displayProblem << std::endl;
-            return 1;
-        }
-
         // The name the rule is kept under is the product's, which the factory decides;
         // Ostrelle is the only product built here.
         auto instance = std::make_unique<SxSingleInstance> (SxSpecialFolders::runtimeFolder ("Ostrelle"));
@@ -302,13 +292,31 @@ int GenericApplication::run (int argc, char* argv[], juce::JUCEApplicationBase* 
 
             case SxSingleInstance::Role::primary:
                 singleInstance() = std::move (instance);
-
-                // Hand-overs are answered from now on; the message thread's queue
-                // exists before the framework starts so none is lost.
-                juce::MessageManager::getInstance();
-                singleInstance()->startReceiving (deliverHandOver);
                 break;
         }
+    }
+
+    // The window cannot live without its display (the framework would end in a crash):
+    // say so first, before anything is written. A second start only hands over and
+    // needs none.
+    if (request.status == SxCommandLine::BatchRequest::Status::notBatch)
+    {
+        const auto displayProblem = SxDisplayCheck::checkDisplay();
+
+        if (displayProblem.isNotEmpty())
+        {
+            std::cerr << "Ostrelle: " << displayProblem << std::endl;
+            singleInstance().reset();
+            return 1;
+        }
+    }
+
+    // Hand-overs are answered from now on, long before the window exists; the message
+    // thread's queue is made first so none is lost.
+    if (auto& instance = singleInstance())
+    {
+        juce::MessageManager::getInstance();
+        instance->startReceiving (deliverHandOver);
     }
 
     juce::JUCEApplicationBase::createInstance = factory;

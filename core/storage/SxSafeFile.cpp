@@ -80,7 +80,7 @@ namespace
 
         for (auto& line : lines)
             if (line.startsWith ("Umask:"))
-                return (mode_t) (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue32() & 0777);
+                return (mode_t) (std::strtol (line.fromFirstOccurrenceOf (":", false, false).trim().toRawUTF8(), nullptr, 8) & 0777);
 
         return 022;
     }
@@ -114,7 +114,7 @@ namespace
         syncPath (folder, O_RDONLY | O_DIRECTORY, ignored);
     }
 
-    /** The test hook that holds a write just before it is committed, so a test can act
+    /** The test hook that holds a claim just before it is made, so a test can act
         at exactly that point (stop the process, take the name): the file the variable
         names is made, holding the temporary's path, and the write waits until the
         file is removed again (at most a minute). */
@@ -241,7 +241,7 @@ void Writer::finish()
     note = juce::File();
 }
 
-bool Writer::prepareCommit()
+bool Writer::prepareCommit (bool replacing)
 {
     if (! isOpen())
     {
@@ -250,8 +250,6 @@ bool Writer::prepareCommit()
 
         return false;
     }
-
-    holdBeforeCommitIfAsked (temporary);
 
     const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
 
@@ -272,7 +270,7 @@ bool Writer::prepareCommit()
 
     struct stat existing {};
 
-    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
+    if (replacing && ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
     {
         ::fchmod (fd, existing.st_mode & 07777);
 
@@ -296,7 +294,7 @@ bool Writer::prepareCommit()
 
 bool Writer::replaceTarget()
 {
-    if (! prepareCommit())
+    if (! prepareCommit (true))
         return false;
 
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
@@ -315,8 +313,15 @@ bool Writer::claim (const juce::File& name)
     taken = false;
     target = name;
 
-    if (! prepareCommit())
-        return false;
+    if (! prepared)
+    {
+        holdBeforeCommitIfAsked (temporary);
+
+        if (! prepareCommit (false))
+            return false;
+
+        prepared = true;
+    }
 
     const auto from = temporary.getFullPathName(), to = name.getFullPathName();
 
@@ -398,14 +403,17 @@ juce::String checkWritable (const juce::File& target)
     if (problem.isNotEmpty())
         return problem;
 
-    struct stat info {};
+    struct stat status {};
 
-    if (::stat (target.getFullPathName().toRawUTF8(), &info) == 0)
+    if (::stat (target.getFullPathName().toRawUTF8(), &status) == 0)
     {
-        if (! S_ISREG (info.st_mode))
+        if (! S_ISREG (status.st_mode))
             return "something other than a file is in the way";
 
-        if (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0)
+        // The administrator may write anything; a file nobody may write is still
+        // read-only to the user, who made it so.
+        if (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0
+             || (::geteuid() == 0 && (status.st_mode & 0222) == 0))
             return "the file is read-only";
     }
 

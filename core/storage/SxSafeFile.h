@@ -47,20 +47,22 @@ namespace SxSafeFile
         bool replaceTarget();
 
         /** Moves the finished temporary to the name only when nothing is there yet.
-            False when the name is taken (wasTaken) or on failure (getError). */
+            False when the name is taken (wasTaken) or on failure (getError); another
+            name may then be tried. (A test may hold the first claim with the variable
+            OSTRELLE_HOLD_BEFORE_COMMIT naming a file: see the source.) */
         bool claim (const juce::File& name);
 
         bool wasTaken() const noexcept                  { return taken; }
         const juce::String& getError() const noexcept   { return error; }
 
     private:
-        bool prepareCommit();
+        bool prepareCommit (bool replacing);
         void finish();
 
         juce::File target, temporary, note;
         NewFileMode mode;
         juce::String error;
-        bool taken = false;
+        bool taken = false, prepared = false;
         int slot = -1;
 
         JUCE_DECLARE_NON_COPYABLE (Writer)

@@ -29,9 +29,15 @@ namespace
         return names;
     }
 
+    /** Writes into the temporary itself, as the savers do (the framework's
+        replaceWithText would put a new file in its place). */
     bool writeText (SxSafeFile::Writer& writer, const juce::String& text)
     {
-        return writer.isOpen() && writer.getFile().replaceWithText (text);
+        if (! writer.isOpen())
+            return false;
+
+        juce::FileOutputStream out (writer.getFile());
+        return out.openedOk() && out.writeText (text, false, false, nullptr) && (out.flush(), out.getStatus().wasOk());
     }
 
     /** A process id that is certainly not running: a child that has been reaped. */
@@ -122,9 +128,8 @@ TEST (SafeFile, WhatCannotBeWrittenIsSaidBeforehand)
     {
         SCOPED_TRACE (c.target.getFullPathName());
 
-        if (root && juce::String (c.says).isNotEmpty() && ! juce::String (c.says).contains ("folder")
-             && ! juce::String (c.says).contains ("exist"))
-            continue;   // permissions do not bind root
+        if (root && juce::String (c.says) == "cannot be written")
+            continue;   // folder permissions do not bind root
 
         const auto problem = SxSafeFile::checkWritable (c.target);
 

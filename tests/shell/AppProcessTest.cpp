@@ -508,6 +508,9 @@ TEST (AppProcess, WithoutADisplayTheWindowEndsWithOneLineAndStatusOne)
     UniqueTempFolder temp ("nodisplay");
     const auto home = temp.getFolder().getChildFile ("home");
     home.createDirectory();
+    const auto runtime = temp.getFolder().getChildFile ("run");
+    runtime.createDirectory();
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
     const auto err = temp.getFolder().getChildFile ("stderr");
 
     // No server listens on display 987 (the suite's own virtual displays count up from 99).
@@ -520,6 +523,7 @@ TEST (AppProcess, WithoutADisplayTheWindowEndsWithOneLineAndStatusOne)
     {
         SCOPED_TRACE (c.display);
         const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                       { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() },
                                                        { "DISPLAY", c.display }, { "WAYLAND_DISPLAY", "" } };
         const auto start = juce::Time::getMillisecondCounter();
         Child child (binary ("Ostrelle"), {}, env, temp.getFolder(), err);

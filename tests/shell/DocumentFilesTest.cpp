@@ -259,9 +259,6 @@ TEST (DocumentFiles, SavingOverAFileKeepsItsModeAndRefusesAReadOnlyOne)
     {
         SCOPED_TRACE (c.name);
 
-        if (::geteuid() == 0 && ! c.written)
-            continue;   // permissions do not bind root
-
         const auto target = f.getChildFile (c.name);
         ASSERT_TRUE (target.replaceWithText ("the user's old file"));
         ::chmod (target.getFullPathName().toRawUTF8(), (mode_t) c.mode);

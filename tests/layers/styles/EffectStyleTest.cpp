@@ -351,12 +351,13 @@ TEST (EffectStyle, RenderWithoutPixelsOrArchiveCompletes)
 
 TEST (EffectStyle, GoldenRendersOfTheTestArchive)
 {
-    // Reviewed once as pictures; any change to a pipeline step shows here.
+    // Reviewed once as pictures; any change to a pipeline step shows here. (Antique and
+    // Patinelle changed once when blend mixes stopped taking opaque alpha to 254.)
     TestArchive archive;
     auto photo = makePhoto (160, 120);
     struct Row { const char* cls; const char* hash; };
-    const Row rows[] = { { "Antique", "90bb502255e6008" }, { "Faded", "c060d79812414ad" },
-                         { "Patinelle", "b608274fb417aeae" } };
+    const Row rows[] = { { "Antique", "33181e170f1ca5b9" }, { "Faded", "c060d79812414ad" },
+                         { "Patinelle", "8550a37cbc67703f" } };
 
     for (const auto& row : rows)
     {
