@@ -42,12 +42,7 @@ endfunction()
 # must differ between the sources of one library, since batches shift as files are
 # added; a file that cannot take part sets SKIP_UNITY_BUILD_INCLUSION in its folder.
 # (sxtool's and the tests' sources repeat many small helper names, so they stay apart.)
-if(OSTRELLE_SANITIZE)
-    set(_unity_default ON)
-else()
-    set(_unity_default OFF)
-endif()
-option(OSTRELLE_UNITY_BUILD "Compile each project target in batches of sources (unity build)" ${_unity_default})
+option(OSTRELLE_UNITY_BUILD "Compile each project target in batches of sources (unity build)" ${OSTRELLE_SANITIZE})
 set(OSTRELLE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
 function(ostrelle_unity target)
