@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 . cmake/setup.sh
 ostrelle_install_packages
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRELLE_SANITIZE=ON -DOSTRELLE_BUILD_BENCH=ON >/dev/null
+ostrelle_configure_test_build >/dev/null
 cmake --build build-test --parallel "$(ostrelle_jobs)"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"

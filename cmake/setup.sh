@@ -34,3 +34,9 @@ ostrelle_jobs()
     if [ -n "${OSTRELLE_JOBS:-}" ]; then echo "$OSTRELLE_JOBS"; return; fi
     nproc 2>/dev/null || echo 2
 }
+
+ostrelle_configure_test_build()
+{
+    # The sanitizer test build that test.sh (and tools/ci-budget.sh) builds and runs.
+    cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRELLE_SANITIZE=ON -DOSTRELLE_BUILD_BENCH=OFF "$@"
+}
