@@ -3,6 +3,8 @@
 #include "algorithms/tone/SxGlowToneColourise.h"
 #include "filters/SxToneCurves.h"
 
+#include <cstdlib>
+
 namespace
 {
     void fillPattern (SxImageRgbaBytes& image)
@@ -126,4 +128,21 @@ TEST (SoftGlow, BrightensAndKeepsSize)
         }
 
     EXPECT_GT (sumAfter, sumBefore);
+}
+
+TEST (SoftGlow, NoGlowKeepsTheSharpPicture)
+{
+    // Glow 0 blends the combination all the way back to the sharp picture: a hard step stays
+    // hard (only the brightness and contrast lift remains).
+    SxImageRgbaBytes image (40, 20), lifted (40, 20);
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel (x < 20 ? sxPackColour (255, 40, 40, 40) : sxPackColour (255, 220, 220, 220), x, y);
+
+    brightnessContrast (lifted, image, 0.2f * 0.25f, 0.2f * 0.45f);
+    softGlow (image, 0u, 0.0f, 6.0f, 0.0f, 0.2f);
+
+    for (int x = 0; x < 40; ++x)
+        ASSERT_LE (std::abs ((int) image.getPixel (x, 10).r - (int) lifted.getPixel (x, 10).r), 1) << x;
 }
