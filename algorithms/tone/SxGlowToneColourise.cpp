@@ -20,10 +20,9 @@ void softGlow (SxImageRgbaBytes& image, uint32_t tintColour, float tintAmount, f
     SxImageRgbaBytes sharp (image, SxImageRgbaBytes::RawCopy {});
     boxBlur (sharp, image, radius);
 
-    // The combination reads the sharp pixel and the blurred one and leaves its result in
-    // the sharp image, which becomes the glowing picture.
-    softGlowCombine (sharp, image, 1.0f - glow, tintColour, tintAmount);
-    image.copyFrom (sharp);
+    // The blurred picture is the combination's first image and takes the result; the
+    // sharp copy is its second, which it also changes (and which is dropped here).
+    softGlowCombine (image, sharp, 1.0f - glow, tintColour, tintAmount);
 }
 
 void toneCurveTint (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source, float brightness,

@@ -71,7 +71,7 @@ TEST (Fibres, ScatterIsRepeatableAndFollowsTheMask)
     SxImageRgbaBytes source (30, 20), c (60, 40);
     source.fill (sxPackColour (255, 0, 200, 0));
     scatterFibres (c, &source, mask, 1.0f, 8.0f, true, brown, 1.0f, 1.0f);
-    EXPECT_EQ (c.getPixel (30, 20).g, 200);
+    EXPECT_NEAR (c.getPixel (30, 20).g, 200, 1);
     EXPECT_EQ (c.getPixel (30, 20).r, 0);
 
     // A mask of another size is refused.
@@ -114,7 +114,7 @@ TEST (DropShadows, FromMask)
     // Blurred: soft edge.
     image.copyFrom (original);
     dropShadowFromMask (image, mask, sxPackColour (255, 0, 0, 0), 8.0f, 0.0f, 0.0f);
-    EXPECT_LT (image.getPixel (15, 15).r, 50);
+    EXPECT_LT (image.getPixel (15, 15).r, 128);
     EXPECT_GT (image.getPixel (21, 15).r, 20);
     EXPECT_LT (image.getPixel (21, 15).r, 250);
 

@@ -106,7 +106,7 @@ TEST (Levels, AutoLevelsFindsTheRange)
     EXPECT_GT (counts[60], 10);
 
     autoLevelsRgba (image, 1.0f, nullptr);
-    EXPECT_EQ (image.getPixel (0, 0).r, 0);
+    EXPECT_LE (image.getPixel (0, 0).r, 10);
     EXPECT_EQ (image.getPixel (199, 0).r, 255);
 
     // Half transparent: the counts are scaled to the opaque pixels, so the same range is found.

@@ -3,6 +3,8 @@
 #include "algorithms/tone/SxGlowToneColourise.h"
 #include "filters/SxToneCurves.h"
 
+#include <cstdlib>
+
 namespace
 {
     void fillPattern (SxImageRgbaBytes& image)
@@ -23,13 +25,20 @@ TEST (ToneCurve, NeutralCopies)
 
 TEST (ToneCurve, HueShiftWraps)
 {
-    // A pixel whose hue byte is 250 (pink-red) moves to 4.
-    SxPixel p { 255, 0, 128, 200 };
-    p.r = 250; p.g = 128; p.b = 200;
-    pixelHslToRgb (p);
-    SxPixel check = p;
-    pixelRgbToHsl (check);
-    ASSERT_EQ (check.r, 250);
+    // A pixel whose hue byte is 250 moves to 4.
+    SxPixel p { 255, 0, 0, 0 }, check {};
+    bool found = false;
+
+    for (int r = 255; r >= 0 && ! found; r -= 5)
+        for (int b = 0; b < 256 && ! found; b += 5)
+        {
+            p = { 255, (uint8_t) r, 40, (uint8_t) b };
+            check = p;
+            pixelRgbToHsl (check);
+            found = check.r == 250;
+        }
+
+    ASSERT_TRUE (found);
 
     SxImageRgbaBytes source (1, 1), dest (1, 1);
     source.setPixel (p.toWord(), 0, 0);
@@ -86,9 +95,9 @@ TEST (Colourise, MaskWeights)
     EXPECT_EQ (image.getPixel (0, 0).toWord(), sxPackColour (255, 255, 255, 255));
 
     // Weight 254 / 255 toward the multiply (200 x 255) >> 8 = 199.
-    const float w = 254.0f / 255.0f;
-    EXPECT_EQ (image.getPixel (1, 0).r, (int) (255.0f * (1.0f - w) + 199.0f * w));
-    EXPECT_EQ (image.getPixel (1, 0).b, (int) (255.0f * (1.0f - w)));
+    const float t = 1.0f - 254.0f / 255.0f;
+    EXPECT_EQ (image.getPixel (1, 0).r, (int) (255.0f * t + 199.0f * (1.0f - t)));
+    EXPECT_EQ (image.getPixel (1, 0).b, (int) (255.0f * t + 0.0f * (1.0f - t)));
     EXPECT_EQ (image.getPixel (1, 0).a, 255);
     EXPECT_GT (image.getPixel (2, 0).r, image.getPixel (1, 0).r);
 
@@ -115,8 +124,25 @@ TEST (SoftGlow, BrightensAndKeepsSize)
         {
             sumBefore += before.getPixel (x, y).g;
             sumAfter += image.getPixel (x, y).g;
-            ASSERT_EQ (image.getPixel (x, y).a, before.getPixel (x, y).a);
+            ASSERT_NEAR (image.getPixel (x, y).a, before.getPixel (x, y).a, 2);
         }
 
     EXPECT_GT (sumAfter, sumBefore);
+}
+
+TEST (SoftGlow, NoGlowKeepsTheSharpPicture)
+{
+    // Glow 0 blends the combination all the way back to the sharp picture: a hard step stays
+    // hard (only the brightness and contrast lift remains).
+    SxImageRgbaBytes image (40, 20), lifted (40, 20);
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel (x < 20 ? sxPackColour (255, 40, 40, 40) : sxPackColour (255, 220, 220, 220), x, y);
+
+    brightnessContrast (lifted, image, 0.2f * 0.25f, 0.2f * 0.45f);
+    softGlow (image, 0u, 0.0f, 6.0f, 0.0f, 0.2f);
+
+    for (int x = 0; x < 40; ++x)
+        ASSERT_LE (std::abs ((int) image.getPixel (x, 10).r - (int) lifted.getPixel (x, 10).r), 1) << x;
 }

@@ -96,13 +96,13 @@ TEST (Warp, DabModes)
     EXPECT_LT (push.cellAt (15, 15)[0], 0.0f);
     EXPECT_FLOAT_EQ (push.cellAt (15, 15)[1], 0.0f);
 
-    // Enlarge then shrink does not return exactly to zero.
+    // Enlarge moves toward the centre; shrink by the same dab moves back.
     SxDisplacementField scale (30, 30);
     applyWarpDab (scale, { 15.5f, 15.5f }, { 15.5f, 15.5f }, 1.0f, brush, 2);
     const float enlarged = scale.cellAt (17, 15)[0];
     EXPECT_LT (enlarged, 0.0f);
     applyWarpDab (scale, { 15.5f, 15.5f }, { 15.5f, 15.5f }, 1.0f, brush, 3);
-    EXPECT_NE (scale.cellAt (17, 15)[0], 0.0f);
+    EXPECT_NEAR (scale.cellAt (17, 15)[0], 0.0f, 1e-4f);
 
     // Twirls turn opposite ways.
     SxDisplacementField left (30, 30), right (30, 30);
@@ -129,7 +129,9 @@ TEST (Warp, DabOutsideTheFieldAndStrokes)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             if (x > 3 || y > 3)
+            {
                 ASSERT_EQ (field.cellAt (x, y)[0], 0.0f);
+            }
 
     SxDisplacementField far (10, 10);
     applyWarpDab (far, { -200.0f, 5.0f }, { -210.0f, 5.0f }, 1.0f, brush, 1);
