@@ -304,7 +304,9 @@ namespace content
         const float wearWidth = 22.0f * scale;
         const float frameWidth = r.frameWidth * (float) std::max (w, h);
         const float bevel = 5.0f * scale;
-        const float bedRim = 3.0f * scale;
+        // The clear rim where the scan was cropped: wide enough that the thumbnail's
+        // corner pixel stays transparent, as on every other border.
+        const float bedRim = 18.0f * scale;
 
         // Flakes of lost emulsion: small ragged patches, most of them near the edges.
         Plane chips (w, h);
@@ -352,7 +354,7 @@ namespace content
                     const float shadow = std::exp (e / (6.0f * scale));
                     const float bed = 0.075f + 0.012f * bedTexture.row (y)[x] - 0.04f * shadow;
                     c.mix (x, y, bed, bed, bed * 1.02f, 1.0f - value);
-                    a[x] = std::max (value, smoothStep (0.0f, bedRim, rim));
+                    a[x] = std::max (value, smoothStep (bedRim, bedRim + 2.0f * scale, rim));
                     continue;
                 }
                 // The very edge is thinner paper: partly see-through, unevenly.

@@ -785,8 +785,8 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         {
             // The face is shown far smaller than it is drawn: two short lines, as large
             // as the face's width allows, stay readable there.
-            drawLabel (g, "Drag an image", { unit * 0.5f, fh * 0.52f, fw - unit, unit * 4.4f }, unit * 3.6f, glyph);
-            drawLabel (g, "here", { unit * 0.5f, fh * 0.52f + unit * 4.4f, fw - unit, unit * 4.4f }, unit * 3.6f, glyph);
+            drawLabel (g, "Drag an image", { unit * 0.5f, fh * 0.54f, fw - unit, unit * 3.6f }, unit * 2.8f, glyph);
+            drawLabel (g, "here", { unit * 0.5f, fh * 0.54f + unit * 3.6f, fw - unit, unit * 3.6f }, unit * 2.8f, glyph);
         }
         return im;
     }
