@@ -130,6 +130,7 @@ void GenericAppComponent::startRenderThread (const SxRect& area)
     thread->completionMessage = new RenderPreviewCompleteMessage (thread, thread->serial);
     currentRenderThread = thread;
 
+    // The worker renders from a copy of the settings taken here, on the message thread.
     if (layerManager != nullptr)
         layerManager->captureRenderSettings();
 
