@@ -73,7 +73,7 @@ namespace
         return p;
     }
 
-    constexpr uint32_t opaqueWhite = sxPackColour (255, 255, 255, 255);
+    constexpr uint32_t whitePaper = sxPackColour (255, 255, 255, 255);
     constexpr uint32_t clearWhite = sxPackColour (0, 255, 255, 255);
     constexpr uint32_t ageGrey = sxPackColour (255, 125, 125, 125);
     constexpr uint32_t paperAgeOrange = sxPackColour (255, 170, 130, 0);
@@ -125,7 +125,7 @@ namespace
             colour ("paperAgeColor", &S::paperAgeColor, paperAgeOrange, afterPaper (1), "paperAgeSlider"),
             unitFloat ("paperAge", &S::paperAge, 0.5f, afterPaper (5),
                        row (2, StyleRowKind::colourSlider, "paperAgeSlider", "Paper Age", ageTooltip, tintChipTooltip)),
-            colour ("paperColor", &S::paperColor, opaqueWhite, keptLine (15), "borderImageList"),
+            colour ("paperColor", &S::paperColor, whitePaper, keptLine (15), "borderImageList"),
             unitFloat ("paperStrength", &S::paperStrength, 1.0f, line (1)),
             unitFloat ("textureStrength", &S::textureStrength, 0.5f, line (2), rows.texture),
             unitFloat ("strength", &S::strength, 0.5f, line (0), rows.imageAge),
@@ -150,7 +150,7 @@ namespace
             unitFloat ("paperAge", &S::paperAge, 0.5f, afterPaper (4),
                        row (1, StyleRowKind::colourSlider, "paperAgeSlider", "Paper Age",
                             "Controls the strength and tint of the paper", tintChipTooltip)),
-            colour ("paperColor", &S::paperColor, opaqueWhite, keptLine (15), "borderImageList"),
+            colour ("paperColor", &S::paperColor, whitePaper, keptLine (15), "borderImageList"),
             unitFloat ("paperStrength", &S::paperStrength, 1.0f, line (1)),
             unitFloat ("textureStrength", &S::textureStrength, 0.5f, line (2), rows.texture),
             unitFloat ("strength", &S::strength, 0.5f, line (0), rows.imageAge),
