@@ -93,3 +93,22 @@ TEST (BrightnessContrast, PinnedCases)
         EXPECT_EQ (p.a, 33);
     }
 }
+
+TEST (BrightnessContrast, FullBrightnessIsWhiteForEveryValue)
+{
+    // The float sum falls a hair short of 255 for some inputs; full brightness is white.
+    SxImageRgbaBytes image (256, 1);
+
+    for (int v = 0; v < 256; ++v)
+        image.setPixel (argb (255, v, (v * 7) & 255, 255 - v), v, 0);
+
+    brightnessContrastDirect (image, 1.0f, 0.0f);
+
+    for (int v = 0; v < 256; ++v)
+    {
+        const auto p = image.getPixel (v, 0);
+        ASSERT_EQ (p.r, 255) << v;
+        ASSERT_EQ (p.g, 255) << v;
+        ASSERT_EQ (p.b, 255) << v;
+    }
+}

@@ -527,3 +527,20 @@ TEST (FactoryPresets, FailedFileIsReportedAndOthersStillArrive)
     faded->installFactoryPresets();
     EXPECT_EQ (30, folder.getNumberOfChildFiles (juce::File::findFiles));
 }
+
+TEST (LegacyPresetText, SignedAndOverlongWholeNumbers)
+{
+    TestArchive archive;
+
+    // A colour line of "+300" is 300 (low eight bits 44), as "300" is; twenty digits
+    // saturate instead of wrapping (low eight bits of 2147483647 are 255; of the
+    // negative limit, 0).
+    auto lines = commonLines();
+    lines.set (7, "+300");
+    lines.set (8, "99999999999999999999");
+    lines.set (9, "-99999999999999999999");
+
+    auto style = makeStyle ("Antique");
+    style->loadLegacySettings (lines);
+    EXPECT_EQ (sxPackColour (255, 44, 255, 0), style->ageColor);
+}

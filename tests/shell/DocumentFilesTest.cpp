@@ -372,11 +372,12 @@ TEST (DocumentFiles, ACutJpegOpensMarkedDamagedAndASavedJpegsThumbnailShowsTheRe
     EXPECT_LT (centre.getBlue(), 100);
 
     // Cut in half: it still opens, marked damaged; the whole file is not.
-    const auto whole = readAll (saved);
+    const auto whole = encodeJpeg (quadrantImage (240, 180));
+    const auto wholeFile = writeBytes (f, "whole.jpg", whole);
     const auto cut = writeBytes (f, "cut.jpg", Bytes (whole.begin(), whole.begin() + (long) whole.size() / 2));
     ASSERT_TRUE (SxDocumentFiles::readPhotograph (cut, photo, error)) << error;
     EXPECT_TRUE (photo.damaged);
     EXPECT_FALSE (photo.properties.contains ("truncated"));
-    ASSERT_TRUE (SxDocumentFiles::readPhotograph (saved, photo, error)) << error;
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (wholeFile, photo, error)) << error;
     EXPECT_FALSE (photo.damaged);
 }
