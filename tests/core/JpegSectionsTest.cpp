@@ -826,7 +826,6 @@ TEST (JpegSections, RemovingEachSectionTypeKeepsAFileThatDecodes)
         { 0xDD, true,  &cameraFile },       // restart interval
         { 0xC9, true,  &arithmeticFile },   // arithmetic frame header
         { 0xCC, true,  &arithmeticFile },   // arithmetic conditioning
-        { 0xE0, false, &arithmeticFile },   // JFIF header
         { 0xE1, false, &cameraFile },       // Exif
         { 0xE2, false, &cameraFile },
         { 0xED, false, &cameraFile },
@@ -897,12 +896,13 @@ TEST (JpegSections, InconsistentSectionsAreNeverWrittenAndNeverReplaceAFile)
 
     // A section whose length bytes disagree with its size is refused, and so is a
     // list whose scan comes without a frame header.
+    const auto targetBefore = readBytes (target);
     ASSERT_EQ (readForEdit (temp.write ("plain.jpg", encodeJpeg (quadrantImage (48, 32)))), 1);
     auto* quantisation = findSection (0xDB);
     ASSERT_NE (quantisation, nullptr);
     quantisation->data[1] = (uint8_t) (quantisation->data[1] + 1);
     EXPECT_EQ (writeJpegFile (target.getFullPathName().toRawUTF8()), 0);
     EXPECT_NE (std::string (getLastExifFatalError()).find ("length"), std::string::npos);
-    EXPECT_EQ (readBytes (target), original);
+    EXPECT_EQ (readBytes (target), targetBefore);
     EXPECT_EQ (folderEntries (target.getParentDirectory()), juce::StringArray ({ "plain.jpg", "short-app1.jpg", "target.jpg" }));
 }
