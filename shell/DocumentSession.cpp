@@ -51,6 +51,7 @@ bool DocumentSession::open (const juce::File& file, juce::String& reason, const 
     imageProperties = photograph.properties;
     resolutionX = photograph.resolutionX;
     resolutionY = photograph.resolutionY;
+    photographDamaged = photograph.damaged;
 
     listeners.call ([this] (Listener& l) { l.documentOpened (*this); });
     return true;

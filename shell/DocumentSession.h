@@ -126,6 +126,7 @@ public:
     juce::File currentFile;
     float resolutionX = 72.0f, resolutionY = 72.0f;
     juce::NamedValueSet imageProperties;
+    bool photographDamaged = false;                     ///< the open photograph was cut short
     std::unique_ptr<LayerManager> layerManager;
     SxUndo undoHistory;
 

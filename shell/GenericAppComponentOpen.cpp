@@ -83,7 +83,7 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     if (fitLater)
         startTimer (fitImageTimer, fitImageDelayMs);
 
-    if (photograph.damaged && ! batchMode)
+    if (session.photographDamaged && ! batchMode)
         reportDamagedPhotograph (file);
 
     return true;
