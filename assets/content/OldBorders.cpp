@@ -363,6 +363,14 @@ namespace content
                 value = std::max (value, std::min (1.0f, s[x]) * 0.85f);
                 a[x] = value;
 
+                // The scan was cropped with a thin clear rim, also where the sheet itself
+                // reaches the edge of the scan.
+                if (r.frame == FrameKind::scanBed)
+                {
+                    const float rim = std::min (std::min ((float) x, (float) (w - 1 - x)), std::min ((float) y, (float) (h - 1 - y)));
+                    a[x] = std::min (a[x], smoothStep (bedRim, bedRim + 2.0f * scale, rim));
+                }
+
                 // Wear: yellowing and dirt creeping in from the edge, uneven.
                 const float reach = wearWidth * (1.0f + 0.45f * wf[x]);
                 const float wear = r.edgeWear * (1.0f - smoothStep (0.0f, std::max (4.0f, reach), e));

@@ -579,3 +579,84 @@ TEST (ImageFiles, JpegMarkerPropertiesAreCheckedBeforeUse)
         EXPECT_TRUE (decode (bytes).isValid());
     }
 }
+
+TEST (ImageFiles, AJpegLargerThanOneReadPieceDecodesAsTheLibraryDecodesIt)
+{
+    // Noise codes to far more than the stream is read in at a time, so the entropy
+    // decoder asks for more data in the middle of the scan many times.
+    constexpr int side = 700;
+    Bytes bytes;
+    {
+        jpeg_compress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error (&errors);
+        jpeg_create_compress (&info);
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest (&info, &buffer, &size);
+        info.image_width = side;
+        info.image_height = side;
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults (&info);
+        jpeg_set_quality (&info, 95, TRUE);
+        jpeg_start_compress (&info, TRUE);
+
+        juce::Random random (7);
+        std::vector<uint8_t> row ((size_t) side * 3);
+
+        while (info.next_scanline < info.image_height)
+        {
+            for (auto& b : row)
+                b = (uint8_t) random.nextInt (256);
+
+            JSAMPROW rows[] = { row.data() };
+            jpeg_write_scanlines (&info, rows, 1);
+        }
+
+        jpeg_finish_compress (&info);
+        jpeg_destroy_compress (&info);
+        bytes.assign (buffer, buffer + size);
+        free (buffer);
+    }
+
+    ASSERT_GT (bytes.size(), (size_t) 4 * 65536);
+
+    std::vector<uint8_t> expected ((size_t) side * side * 3);
+    {
+        jpeg_decompress_struct info {};
+        jpeg_error_mgr errors {};
+        info.err = jpeg_std_error (&errors);
+        jpeg_create_decompress (&info);
+        jpeg_mem_src (&info, bytes.data(), (unsigned long) bytes.size());
+        jpeg_read_header (&info, TRUE);
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress (&info);
+
+        while (info.output_scanline < info.output_height)
+        {
+            JSAMPROW rows[] = { expected.data() + (size_t) info.output_scanline * side * 3 };
+            jpeg_read_scanlines (&info, rows, 1);
+        }
+
+        jpeg_finish_decompress (&info);
+        jpeg_destroy_decompress (&info);
+    }
+
+    juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+    const ImagePtr own (SxJpegImageFormat::decodeToRgbaImage (in));
+    ASSERT_NE (own, nullptr);
+    ASSERT_EQ (own->width, side);
+
+    int differing = 0;
+
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const auto p = own->getPixel (x, y);
+            const auto* e = expected.data() + ((size_t) y * side + (size_t) x) * 3;
+            differing += (p.r != e[0] || p.g != e[1] || p.b != e[2] || p.a != 255) ? 1 : 0;
+        }
+
+    EXPECT_EQ (differing, 0);
+}

@@ -193,7 +193,7 @@ TEST_F (ColorHistoryTest, UnreadableFilesAreKeptAsideAndFailedSavesReported)
     // Nowhere to write (the application's folder is a file): the failure is told.
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
-    history.addColor (packed (7, 7, 7, 7));
+    history.addColor (packed (200, 1, 2, 3));     // a colour the history does not hold yet
     EXPECT_TRUE (history.getLastSaveError().isNotEmpty());
     EXPECT_FALSE (history.saveToSettingsFile());
 }

@@ -118,6 +118,12 @@ namespace
         {
             auto& s = of (info);
 
+            // The library asks for more only once it has used every byte it was given; its
+            // entropy decoders keep their own read position and need not have written it
+            // back, so what the source still counts as unread is stale and must not be
+            // handed over again.
+            s.pub.bytes_in_buffer = 0;
+
             // Nothing but garbage between markers could make headers this long.
             if (! s.headerDone && s.delivered > s.headerLimit)
                 errorExit (reinterpret_cast<j_common_ptr> (info));
