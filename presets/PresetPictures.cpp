@@ -78,23 +78,27 @@ namespace PresetPictures
     {
         const auto key = juce::String (embedded ? "e:" : "p:") + file.getFullPathName();
         // Nanosecond modification times: a preview rewritten within the same second
-        // with the same size must still be decoded again.
-        juce::int64 size = -1, modified = 0;
+        // with the same size must still be decoded again. The file system's clock ticks
+        // in milliseconds, so two writes can still share a time: a file replaced by a
+        // rename (as every writer here does) is also told apart by its inode.
+        juce::int64 size = -1, modified = 0, inode = 0;
         struct stat info {};
 
         if (stat (file.getFullPathName().toRawUTF8(), &info) == 0)
         {
             size = (juce::int64) info.st_size;
             modified = (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec;
+            inode = (juce::int64) info.st_ino;
         }
 
         auto& entry = entries[key];
 
-        if (entry.size != size || entry.modified != modified)
+        if (entry.size != size || entry.modified != modified || entry.inode != inode)
         {
             entry.image = embedded ? readEmbeddedThumbnail (file) : readPreviewFile (file);
             entry.size = size;
             entry.modified = modified;
+            entry.inode = inode;
         }
 
         entry.used = true;

@@ -71,7 +71,7 @@ namespace PresetPictures
     private:
         struct Entry
         {
-            juce::int64 size = -2, modified = 0;
+            juce::int64 size = -2, modified = 0, inode = 0;
             juce::Image image;
             bool used = false;
         };
