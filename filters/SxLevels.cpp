@@ -1,5 +1,7 @@
 #include "SxLevels.h"
 
+#include "core/images/SxImageAreas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,26 +43,16 @@ void levelsAlpha (SxImageAlphaByte& image, int blackPoint, int whitePoint, float
     if (image.isNull())
         return;
 
-    int left = 0, top = 0, right = image.width - 1, bottom = image.height - 1;
-
     // The area is clipped: a caller's rectangle reaching past the image must not write there.
-    if (area != nullptr)
-    {
-        // Limited before truncating, so huge or NaN edges convert safely.
-        auto edge = [] (float v, int size) { return ! (v > -1.0f) ? -1 : (v >= (float) size ? size : (int) v); };
-        left = std::max (left, edge (area->left, image.width));
-        top = std::max (top, edge (area->top, image.height));
-        right = std::min (right, edge (area->right, image.width));
-        bottom = std::min (bottom, edge (area->bottom, image.height));
-    }
+    const auto covered = sximage::coveredPixels (area, image.width, image.height);
 
     const auto table = makeLevelsTable (blackPoint, whitePoint, gamma, amount);
 
-    for (int y = top; y <= bottom; ++y)
+    for (int y = covered.y0; y <= covered.y1; ++y)
     {
         auto* row = image.getLinePointer (y);
 
-        for (int x = left; x <= right; ++x)
+        for (int x = covered.x0; x <= covered.x1; ++x)
             if (row[x] != 0)
                 row[x] = table[row[x]];
     }

@@ -1,15 +1,8 @@
 #include "SxAutoLevels.h"
 
-#include <algorithm>
+#include "core/images/SxImageAreas.h"
 
-namespace
-{
-    /** Limited before truncating, so huge or NaN edges convert safely. */
-    int edge (float v, int size) noexcept
-    {
-        return ! (v > -1.0f) ? -1 : (v >= (float) size ? size : (int) v);
-    }
-}
+#include <algorithm>
 
 void levelsRgba (SxImageRgbaBytes& image, int blackPoint, int whitePoint, float gamma,
                  float amount, const SxRect* area)
@@ -17,24 +10,16 @@ void levelsRgba (SxImageRgbaBytes& image, int blackPoint, int whitePoint, float 
     if (image.isNull())
         return;
 
-    int left = 0, top = 0, right = image.width - 1, bottom = image.height - 1;
-
     // Positions outside the image read as transparent and are left alone: clip once.
-    if (area != nullptr)
-    {
-        left = std::max (left, edge (area->left, image.width));
-        top = std::max (top, edge (area->top, image.height));
-        right = std::min (right, edge (area->right, image.width));
-        bottom = std::min (bottom, edge (area->bottom, image.height));
-    }
+    const auto covered = sximage::coveredPixels (area, image.width, image.height);
 
     const auto table = makeLevelsTable (blackPoint, whitePoint, gamma, amount);
 
-    for (int y = top; y <= bottom; ++y)
+    for (int y = covered.y0; y <= covered.y1; ++y)
     {
         auto* row = image.getLinePointer (y);
 
-        for (int x = left; x <= right; ++x)
+        for (int x = covered.x0; x <= covered.x1; ++x)
         {
             auto& p = row[x];
 

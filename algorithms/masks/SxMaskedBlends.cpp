@@ -1,5 +1,6 @@
 #include "SxMaskedBlends.h"
 
+#include "core/images/SxImageAreas.h"
 #include "filters/SxBlendModes.h"
 #include "filters/SxToneCurves.h"
 
@@ -12,29 +13,6 @@ namespace
     {
         auto same = [&base] (const auto& image) { return ! image.isNull() && image.width == base.width && image.height == base.height; };
         return ! base.isNull() && same (destination) && same (layer) && same (mask);
-    }
-
-    struct Span { int x0, y0, x1, y1; };    // inclusive
-
-    /** Limited before truncating, so huge or NaN edges convert safely. */
-    int edge (float v, int size) noexcept
-    {
-        return ! (v > -1.0f) ? -1 : (v >= (float) size ? size : (int) v);
-    }
-
-    Span spanOf (const SxRect* area, int width, int height) noexcept
-    {
-        Span s { 0, 0, width - 1, height - 1 };
-
-        if (area != nullptr)
-        {
-            s.x0 = std::max (s.x0, edge (area->left, width));
-            s.y0 = std::max (s.y0, edge (area->top, height));
-            s.x1 = std::min (s.x1, edge (area->right, width));
-            s.y1 = std::min (s.y1, edge (area->bottom, height));
-        }
-
-        return s;
     }
 
     SxPixel greyOf (SxPixel p) noexcept
@@ -124,7 +102,7 @@ namespace
         if (! fits (destination, base, layer, mask))
             return;
 
-        const auto s = spanOf (area, base.width, base.height);
+        const auto s = sximage::coveredPixels (area, base.width, base.height);
 
         for (int y = s.y0; y <= s.y1; ++y)
         {
@@ -226,7 +204,7 @@ void overlayLuminanceThroughMask (SxImageRgbaBytes& destination, const SxImageRg
     if (! fits (destination, base, layer, mask))
         return;
 
-    const auto s = spanOf (area, base.width, base.height);
+    const auto s = sximage::coveredPixels (area, base.width, base.height);
 
     for (int y = s.y0; y <= s.y1; ++y)
     {

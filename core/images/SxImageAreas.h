@@ -64,6 +64,26 @@ namespace sximage
         bool isEmpty() const noexcept           { return x0 > x1 || y0 > y1; }
     };
 
+    /** The pixels of an image of the given size that an operation's area covers (every
+        pixel when there is no area; empty when it lies outside). Each edge is limited
+        before it is truncated, so huge or NaN edges convert safely: a NaN edge reads as
+        lying before the image. */
+    inline PixelArea coveredPixels (const SxRect* area, int width, int height) noexcept
+    {
+        PixelArea a { 0, 0, width - 1, height - 1 };
+
+        if (area != nullptr)
+        {
+            const auto edge = [] (float v, int size) { return ! (v > -1.0f) ? -1 : (v >= (float) size ? size : (int) v); };
+            a.x0 = std::max (a.x0, edge (area->left, width));
+            a.y0 = std::max (a.y0, edge (area->top, height));
+            a.x1 = std::min (a.x1, edge (area->right, width));
+            a.y1 = std::min (a.y1, edge (area->bottom, height));
+        }
+
+        return a;
+    }
+
     /** A block copy between two images, clipped to both. */
     struct CopyBlock
     {
