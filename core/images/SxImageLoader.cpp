@@ -130,6 +130,25 @@ namespace
         return stored >= (needed + expansion - 1) / expansion;
     }
 
+    /** Starts the RGBA reader for a file whose pieces this loader decodes itself and
+        converts with the reader's routine for the layout. Subsampled colour comes in
+        blocks of rows, and JPEG-coded data is converted by its codec as a whole:
+        those (and separate planes) are left to libtiff's own piece readers. */
+    bool beginOwnConversion (TIFF* tiff, TIFFRGBAImage& reader)
+    {
+        uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISBLACK;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+
+        if (planar != PLANARCONFIG_CONTIG || photometric == PHOTOMETRIC_YCBCR
+             || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+            return false;
+
+        char message[1024] = {};
+        return TIFFRGBAImageBegin (&reader, tiff, 1, message) != 0;
+    }
+
     /** Reads a strip-organised picture one row at a time: each row is decoded into a
         row buffer and converted by the RGBA reader's own routine for the file's
         layout. Memory is the image and one row (a single-strip file no longer needs a
@@ -139,21 +158,9 @@ namespace
     SxRetained<SxImageRgbaBytes> readTiffRows (TIFF* tiff, uint32_t width, uint32_t height, bool& taken)
     {
         taken = false;
-        uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_MINISBLACK;
-        TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-        TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
-        TIFFGetFieldDefaulted (tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-
-        // Subsampled colour comes in blocks of rows, and JPEG-coded data is converted
-        // by its codec as a whole: those go piece by piece.
-        if (planar != PLANARCONFIG_CONTIG || TIFFIsTiled (tiff) || photometric == PHOTOMETRIC_YCBCR
-             || compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
-            return {};
-
-        char message[1024] = {};
         TIFFRGBAImage reader {};
 
-        if (TIFFRGBAImageBegin (&reader, tiff, 1, message) == 0)
+        if (TIFFIsTiled (tiff) || ! beginOwnConversion (tiff, reader))
             return {};
 
         SxRetained<SxImageRgbaBytes> image;
@@ -182,6 +189,66 @@ namespace
                 reader.put.contig (&reader, pixels.data(), 0, y, width, 1, 0, 0, row.data());
                 copyRasterRows (pixels.data(), width, 1, width, *image, y, 0);
             }
+        }
+
+        TIFFRGBAImageEnd (&reader);
+        return image;
+    }
+
+    /** Reads a tiled picture one tile at a time: each tile is decoded into a tile
+        buffer and converted by the RGBA reader's own routine for the file's layout.
+        libtiff's RGBA tile reader refuses valid uncompressed files whose tiles are
+        smaller than its minimum read (16x16 RGB), so the tiles are read here. Null
+        image with taken false when the layout is not one this path takes; null with
+        taken true when a tile did not decode. */
+    SxRetained<SxImageRgbaBytes> readTiffTiles (TIFF* tiff, uint32_t width, uint32_t height,
+                                                uint32_t tileWidth, uint32_t tileHeight, bool& taken)
+    {
+        taken = false;
+        TIFFRGBAImage reader {};
+
+        if (! TIFFIsTiled (tiff) || ! beginOwnConversion (tiff, reader))
+            return {};
+
+        SxRetained<SxImageRgbaBytes> image;
+        const auto tileBytes = TIFFTileSize64 (tiff);
+
+        if (reader.isContig && reader.put.contig != nullptr && tileBytes > 0)
+        {
+            taken = true;
+            std::vector<uint8_t> tile ((size_t) tileBytes);
+            std::vector<uint32_t> pixels ((size_t) tileWidth * tileHeight);
+            bool ok = true;
+
+            for (uint32_t row = 0; ok && row < height; row += tileHeight)
+            {
+                for (uint32_t column = 0; ok && column < width; column += tileWidth)
+                {
+                    ok = TIFFReadTile (tiff, tile.data(), column, row, 0, 0) >= 0;
+
+                    // The image is made once a tile has decoded: a file none of whose
+                    // tiles can be read is refused without allocating it.
+                    if (ok && image == nullptr)
+                        ok = (image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::create ((int) width, (int) height))) != nullptr;
+
+                    if (! ok)
+                        break;
+
+                    // Edge tiles: only the part inside the picture is converted; the
+                    // skew steps over the rest of each stored row.
+                    const uint32_t rows = juce::jmin (tileHeight, height - row);
+                    const uint32_t columns = juce::jmin (tileWidth, width - column);
+
+                    reader.put.contig (&reader, pixels.data(), column, row, columns, rows,
+                                       (int32_t) (tileWidth - columns), 0, tile.data());
+
+                    for (uint32_t i = 0; i < rows; ++i)
+                        copyRasterRows (pixels.data() + (size_t) i * columns, columns, 1, columns, *image, row + i, column);
+                }
+            }
+
+            if (! ok)
+                image = nullptr;
         }
 
         TIFFRGBAImageEnd (&reader);
@@ -230,6 +297,17 @@ namespace
 
             if (taken)
                 return rows.release();
+        }
+
+        if (orientation == ORIENTATION_TOPLEFT && tiled && pieceWidth > 0 && pieceHeight > 0
+             && (uint64_t) pieceWidth * pieceHeight <= (uint64_t) width * height * 4 + 65536
+             && sxIsValidImageSize (pieceWidth, pieceHeight))
+        {
+            bool taken = false;
+            auto tiles = readTiffTiles (tiff, width, height, pieceWidth, pieceHeight, taken);
+
+            if (taken)
+                return tiles.release();
         }
 
         const bool whole = pieceWidth == width && pieceHeight == height;

@@ -67,11 +67,15 @@ namespace
     }
 
     //==============================================================================
-    struct TiffLayout { const char* name; int width, height; uint32_t rowsPerStrip; int tile; int orientation; };
-
-    void writeTiff (const juce::File& file, const TiffLayout& layout)
+    struct TiffLayout
     {
-        ASSERT_TRUE (writeTiffWith (file, layout.width, layout.height, 4, COMPRESSION_ADOBE_DEFLATE, layout.rowsPerStrip,
+        const char* name; int width, height; uint32_t rowsPerStrip; int tile; int orientation;
+        int samples = 4; uint16_t compression = COMPRESSION_ADOBE_DEFLATE;
+    };
+
+    void writeTiff (const juce::File& file, const TiffLayout& layout, uint16_t compression)
+    {
+        ASSERT_TRUE (writeTiffWith (file, layout.width, layout.height, layout.samples, compression, layout.rowsPerStrip,
                                     layout.tile, layout.orientation, [] (int x, int y, int c)
                                     {
                                         return (uint8_t) (c == 3 ? 128 + (x * 3 + y) % 128 : (x * 7 + y * 13 + c * 50) % 256);
@@ -209,6 +213,10 @@ TEST (DecoderBounds, TiffIsReadPieceByPieceAsTheWholeImageReaderReadsIt)
         { "tiles over the edges",  37, 21, 0,  16, ORIENTATION_TOPLEFT },
         { "one tile",              16, 16, 0,  16, ORIENTATION_TOPLEFT },
         { "bottom row first",      37, 21, 4,  0,  ORIENTATION_BOTLEFT },
+        // libtiff's own RGBA tile reader refuses these valid files.
+        { "small plain RGB tiles", 16, 16, 0,  16, ORIENTATION_TOPLEFT, 3, COMPRESSION_NONE },
+        { "plain tiles, edges",    37, 21, 0,  16, ORIENTATION_TOPLEFT, 3, COMPRESSION_NONE },
+        { "plain RGBA tiles",      37, 21, 0,  16, ORIENTATION_TOPLEFT, 4, COMPRESSION_NONE },
     };
 
     TempFolder temp;
@@ -216,11 +224,15 @@ TEST (DecoderBounds, TiffIsReadPieceByPieceAsTheWholeImageReaderReadsIt)
     for (auto& layout : layouts)
     {
         SCOPED_TRACE (layout.name);
-        const auto file = temp.file (juce::String (layout.name).replaceCharacter (' ', '-') + ".tif");
-        writeTiff (file, layout);
+        const auto file = temp.file (juce::String (layout.name).replaceCharacter (' ', '-').removeCharacters (",") + ".tif");
+        writeTiff (file, layout, layout.compression);
+
+        // The reference comes from the same pixels deflated, which libtiff reads whole.
+        const auto reference = temp.file ("reference.tif");
+        writeTiff (reference, layout, COMPRESSION_ADOBE_DEFLATE);
 
         int width = 0, height = 0;
-        const auto expected = wholeImageReference (file, width, height);
+        const auto expected = wholeImageReference (reference, width, height);
         ASSERT_EQ (width, layout.width);
 
         auto* image = loadTiffImage (file);
