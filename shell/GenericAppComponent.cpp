@@ -289,6 +289,8 @@ void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
 
     if (auto* view = getDocument())
         view->setDocumentImage (image);
+
+    viewCopyDuringRender.reset();
 }
 
 void GenericAppComponent::refreshUI()

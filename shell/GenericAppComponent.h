@@ -537,6 +537,7 @@ protected:
     juce::String lastDocumentError;
     SxUndo& undoHistory = session.undoHistory;
     juce::String savedDocumentState;                    ///< the settings when last opened or saved
+    SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
     juce::String lastDocumentNotice;
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 

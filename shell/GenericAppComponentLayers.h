@@ -15,9 +15,6 @@ public:
     void initialiseComplete() override;
     void timerCallback (int timerId) override;
 
-    /** Whether the document has changes that opening another would lose. */
-    virtual bool hasUnsavedChanges() const      { return false; }
-
 private:
     bool startUpFinished = false;
 

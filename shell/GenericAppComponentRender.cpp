@@ -258,15 +258,25 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
     finishRunningRender();
     renderBusy = true;
 
-    // The layers overwrite their outputs during the render: the view keeps a copy.
+    // The layers overwrite or replace their outputs during the render, and the view
+    // paints (the activity window runs the message loop) from the picture it was given
+    // last: it shows a copy held here until the next rendered picture replaces it.
     auto* view = batchMode ? nullptr : getDocument();
 
     if (view != nullptr)
     {
         view->setSuspendToolPaint (true);
 
-        if (previewResult != nullptr && view->getDocumentImage() == previewResult)
-            view->setImage (SxRetained<SxImageRgbaBytes>::adopt (previewResult->createCopy()).get());
+        if (auto* shown = view->getDocumentImage(); shown != nullptr && shown != viewCopyDuringRender.get())
+        {
+            auto copy = SxRetained<SxImageRgbaBytes>::adopt (shown->createCopy());
+
+            if (copy != nullptr)
+            {
+                view->setDocumentImage (copy.get());
+                viewCopyDuringRender = std::move (copy);
+            }
+        }
     }
 
     repaintDocument();
@@ -292,12 +302,7 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
         view->setSuspendToolPaint (false);
 
     if (rerender)
-    {
-        if (view != nullptr)
-            view->setImage (nullptr);
-
         showRenderedImage (previewResult);
-    }
 
     renderBusy = false;
     renderFinished();

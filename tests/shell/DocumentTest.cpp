@@ -439,8 +439,7 @@ namespace
     }
 }
 
-// Off until mended: on the merged document session the check sees no unsaved change after another style is chosen.
-TEST (Document, DISABLED_ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
+TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
 {
     TemporaryHome home;
     DesktopWindow window (900, 600);
