@@ -319,8 +319,7 @@ TEST (SettingsStore, DamagedFilesAreKeptUnderNewNamesAndNeverReplaced)
     }
 }
 
-// Off until mended: on the merged document session the check sees no "Settings Reset" alert on the test component.
-TEST (SettingsStore, DISABLED_TheWindowSaysOnceThatTheSettingsWereReset)
+TEST (SettingsStore, TheWindowSaysOnceThatTheSettingsWereReset)
 {
     TemporaryHome home;
     ASSERT_TRUE (home.appFolder().createDirectory());
@@ -347,7 +346,9 @@ TEST (SettingsStore, DISABLED_TheWindowSaysOnceThatTheSettingsWereReset)
         return n;
     };
 
+    // The layered window finishes its start a moment after the message loop runs.
     component.initialiseComplete();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alerts() > 0; }));
     EXPECT_EQ (alerts(), 1);
     component.tellSettingsReset();
     EXPECT_EQ (alerts(), 1);
