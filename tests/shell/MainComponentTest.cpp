@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "DocumentTestSupport.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -501,8 +502,7 @@ TEST_F (BuiltComponentTest, QuitDeletesTheSwapFile)
 }
 
 //==============================================================================
-// Off until mended: on the merged document session the check finds no Adjust page on a component that has not opened a photograph.
-TEST (MainComponent, DISABLED_EveryAdjustPageReachesItsLastRowInTheDefaultWindow)
+TEST (MainComponent, EveryAdjustPageReachesItsLastRowInTheDefaultWindow)
 {
     TemporaryHome home;
     DesktopWindow window { 1024, 601 };
@@ -513,9 +513,14 @@ TEST (MainComponent, DISABLED_EveryAdjustPageReachesItsLastRowInTheDefaultWindow
     component.setBounds (window.getLocalBounds());
     MouseDriver mouse { window };
 
+    // The style pages exist once a photograph is open.
+    ASSERT_TRUE (component.openImageFile (document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 64, 48), false));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! component.isRenderRunning(); }));
+
     for (int i = 0; i < 3; ++i)
     {
         component.selectEffect (i, false);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! component.isRenderRunning(); }));
         auto* layer = component.getCurrentEffectGroup()->effects[(size_t) i];
         SCOPED_TRACE (layer->getEffectName());
         ASSERT_FALSE (layer->getTabComponents().empty());
