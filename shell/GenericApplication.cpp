@@ -145,6 +145,16 @@ void GenericApplication::initialise (const juce::String& line)
         return;
     }
 
+    // Before the window and the first photographs: a stop request that comes while
+    // they open (a session ending, a kill from a script) quits cleanly instead of
+    // ending the process with the signal's default action.
+    SxQuitSignals::setEmergencyCleanup (SxDataHousekeeping::removeLiveTemporaries);
+    SxQuitSignals::install ([]
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
     // Text is measured in the one typeface the scripts install.
@@ -170,13 +180,6 @@ void GenericApplication::initialise (const juce::String& line)
         }
 
         SxDataHousekeeping::removeLiveTemporaries();
-    });
-
-    SxQuitSignals::setEmergencyCleanup (SxDataHousekeeping::removeLiveTemporaries);
-    SxQuitSignals::install ([]
-    {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
     });
 
     (new InitializeCompleteMessage())->post();

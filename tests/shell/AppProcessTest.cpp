@@ -659,8 +659,7 @@ TEST (AppProcess, TwelveBatchesTowardOneNameLeaveTwelveFiles)
     EXPECT_TRUE (temporariesIn (f).isEmpty());
 }
 
-// Off until mended: the first instance does not end within the test's wait.
-TEST (AppProcess, DISABLED_SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
+TEST (AppProcess, SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
 {
     UniqueTempFolder temp ("tenstarts");
     const auto home = temp.getFolder().getChildFile ("home");
