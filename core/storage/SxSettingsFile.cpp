@@ -1,4 +1,5 @@
 #include "SxSettingsFile.h"
+#include "SxSafeFile.h"
 #include "SxBase64.h"
 #include "SxXmlText.h"
 
@@ -300,62 +301,14 @@ bool SxSettingsFile::write (const juce::File& file, const juce::StringPairArray&
 
     const auto text = format (values);
 
-    // The temporary name starts with a dot and a fixed prefix so it is never taken for
-    // a settings file and clean-up can find it.
-    auto temp = (folder.getFullPathName() + "/.sxtemp-settings-XXXXXX").toStdString();
-    const int fd = ::mkstemp (temp.data());
+    // Through the one writer of application files: a private temporary under the
+    // application's temporary prefix (found and removed after a crash), synced, then
+    // renamed over the old file, the folder synced after.
+    const auto failure = SxSafeFile::writeBytes (file, text.getData(), text.getSize(), SxSafeFile::NewFileMode::privateFile);
 
-    if (fd < 0)
-        return failWith (error, "no temporary file in " + folder.getFullPathName() + " (" + errnoText (errno) + ")");
+    if (failure.isNotEmpty())
+        return failWith (error, file.getFullPathName() + " could not be written (" + failure + ")");
 
-    bool ok = ::fchmod (fd, 0600) == 0;
-    const char* p = static_cast<const char*> (text.getData());
-    size_t left = text.getSize();
-
-    while (ok && left > 0)
-    {
-        const auto put = ::write (fd, p, left);
-
-        if (put < 0 && errno == EINTR)
-            continue;
-
-        if (put <= 0)
-        {
-            ok = false;
-            break;
-        }
-
-        p += put;
-        left -= (size_t) put;
-    }
-
-    int failure = ok ? 0 : errno;
-
-    if (ok && ::fsync (fd) != 0)
-    {
-        ok = false;
-        failure = errno;
-    }
-
-    if (::close (fd) != 0 && ok)
-    {
-        ok = false;
-        failure = errno;
-    }
-
-    if (ok && ::rename (temp.c_str(), file.getFullPathName().toRawUTF8()) != 0)
-    {
-        ok = false;
-        failure = errno;
-    }
-
-    if (! ok)
-    {
-        ::unlink (temp.c_str());
-        return failWith (error, file.getFullPathName() + " could not be written (" + errnoText (failure) + ")");
-    }
-
-    fsyncFolder (folder);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/UniqueTempFolder.h"
 #include "core/storage/SxSettingsFile.h"
+#include "core/storage/SxSafeFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -36,7 +37,7 @@ namespace
         bool hasTemporaryFiles() const
         {
             for (auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
-                if (f.getFileName().startsWith (".sxtemp"))
+                if (f.getFileName().startsWith (SxSafeFile::temporaryPrefix))
                     return true;
 
             return false;
