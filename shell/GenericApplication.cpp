@@ -4,6 +4,7 @@
 #include "SxDataHousekeeping.h"
 #include "SxWindowSizeRule.h"
 
+#include "platform/SxCrashDump.h"
 #include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
 #include "platform/SxSingleInstance.h"
@@ -98,8 +99,10 @@ namespace
 //==============================================================================
 GenericApplication::GenericApplication()
 {
-    // The crash-dump handler writes here once it is part of the build.
+    // A dump of a crash is left here, to be offered at the next start.
     SxSpecialFolders::crashDumps().createDirectory();
+    SxCrashDump::install (SxSpecialFolders::crashDumps());
+    SxCrashDump::crashIfAsked();
     application = this;
 }
 
