@@ -5,6 +5,7 @@
 #include "SxWindowSizeRule.h"
 
 #include "platform/SxCrashDump.h"
+#include "services/SxCrashReports.h"
 #include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
 #include "platform/SxSingleInstance.h"
@@ -183,6 +184,13 @@ void GenericApplication::initialise (const juce::String& line)
     });
 
     (new InitializeCompleteMessage())->post();
+
+    // Dumps a crash left behind are offered once the window is up.
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* component = GenericAppComponent::getInstance(); component != nullptr && component->getSettingsStore() != nullptr)
+            SxCrashReports::checkAtStart (SxSpecialFolders::crashDumps(), component->getSettingsStore()->getUserSettings(), component->getApplicationName());
+    });
 }
 
 void GenericApplication::shutdown()

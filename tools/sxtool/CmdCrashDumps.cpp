@@ -117,3 +117,50 @@ namespace sxtool
         return 0;
     });
 }
+
+#include "services/SxCrashReports.h"
+
+namespace sxtool
+{
+    static SxToolCommand crashSysinfo ("crash-sysinfo", "crash-sysinfo", [] (const Args& a)
+    {
+        if (! a.empty())
+            return fail ("usage: crash-sysinfo");
+
+        const auto lines = juce::StringArray::fromTokens (SxCrashReports::systemDescription(), "\n", "");
+
+        for (int i = 0; i < lines.size(); ++i)
+            print ("line." + juce::String (i + 1), lines[i].trimCharactersAtEnd ("\r"));
+
+        print ("lines", juce::String (lines.size()));
+        return 0;
+    });
+
+    static SxToolCommand crashUpload ("crash-upload", "crash-upload FILE ADDRESS [APPNAME]", [] (const Args& a)
+    {
+        if (a.size() < 2 || a.size() > 3)
+            return fail ("usage: crash-upload FILE ADDRESS [APPNAME]");
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (a[0]);
+
+        if (! file.existsAsFile())
+            return fail ("no such file: " + file.getFullPathName());
+
+        if (! SxCrashReports::isSafeDumpName (file.getFileName()))
+            return fail ("the file name cannot be sent: " + file.getFileName());
+
+        if (! SxHttpRequest::isAllowedAddress (a[1]))
+            return fail ("refused address: only http and https");
+
+        SxEmailCrashesThread upload (file, a[1], a.size() == 3 ? a[2] : juce::String ("Ostrelle"));
+        upload.run();
+        const auto& response = upload.getResponse();
+
+        if (! response.completed)
+            return fail ("upload failed: " + response.error);
+
+        print ("status", juce::String (response.statusCode));
+        print ("replyBytes", juce::String (response.body.getNumBytesAsUTF8()));
+        return 0;
+    });
+}
