@@ -615,27 +615,34 @@ namespace
         // Integer division by zero does not trap on every machine.
         std::raise (SIGFPE);
     }
-
-    struct PureCallBase
-    {
-        PureCallBase()                  { callThroughVtable(); }
-        virtual ~PureCallBase() = default;
-        virtual void overridden() = 0;
-
-        __attribute__ ((noinline, no_sanitize ("address", "undefined"))) void callThroughVtable()
-        {
-            // During the base's constructor the object is a PureCallBase, whose slot
-            // is the runtime's pure-virtual-call handler.
-            PureCallBase* volatile self = this;
-            self->overridden();
-        }
-    };
-
-    struct PureCallDerived : PureCallBase
-    {
-        void overridden() override {}
-    };
 }
+
+// The classes of the pure-call test crash have external linkage on purpose: inside an
+// anonymous namespace the optimiser sees the whole class tree, concludes that a call
+// of the abstract base's function can only reach the one override, and the pure call
+// never happens.
+struct SxPureCallCrashBase
+{
+    SxPureCallCrashBase()                  { callThroughVtable(); }
+    virtual ~SxPureCallCrashBase() = default;
+    virtual void overridden() = 0;
+
+    __attribute__ ((noinline, no_sanitize ("address", "undefined"))) void callThroughVtable()
+    {
+        // During the base's constructor the object is the base, whose slot
+        // is the runtime's pure-virtual-call handler. The optimiser, knowing the
+        // type, would drop such a call as unreachable: the barrier hides both the
+        // pointer and the object's table from it.
+        SxPureCallCrashBase* self = this;
+        asm volatile ("" : "+r" (self) : : "memory");
+        self->overridden();
+    }
+};
+
+struct SxPureCallCrashDerived : SxPureCallCrashBase
+{
+    void overridden() override {}
+};
 
 //==============================================================================
 namespace SxCrashDump
@@ -727,7 +734,7 @@ namespace SxCrashDump
             case TestCrash::none:      return;
             case TestCrash::segv:      crashWithSegv(); break;
             case TestCrash::abort:     std::abort();
-            case TestCrash::purecall:  { PureCallDerived object; (void) object; break; }
+            case TestCrash::purecall:  { SxPureCallCrashDerived object; (void) object; break; }
             case TestCrash::fpe:       crashWithFpe(); break;
         }
 
