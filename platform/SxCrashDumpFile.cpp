@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -15,9 +17,24 @@ namespace
         return (std::uint64_t) readU32 (p) | ((std::uint64_t) readU32 (p + 4) << 32);
     }
 
+    /** The bytes as text; a damaged file's bytes that are not UTF-8 become '?', so no
+        malformed text reaches the string functions. */
     juce::String textOf (const std::uint8_t* p, std::uint64_t size)
     {
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (p), (int) size);
+        const auto* chars = reinterpret_cast<const char*> (p);
+
+        if (size <= (std::uint64_t) std::numeric_limits<int>::max()
+             && juce::CharPointer_UTF8::isValidString (chars, (int) size)
+             && std::memchr (chars, 0, (size_t) size) == nullptr)
+            return juce::String::fromUTF8 (chars, (int) size);
+
+        std::string ascii (chars, (size_t) size);
+
+        for (auto& c : ascii)
+            if ((unsigned char) c >= 0x80 || c == 0)
+                c = '?';
+
+        return juce::String (ascii.c_str());
     }
 
     /** The 8-byte word at the address, when the saved stack holds it. */

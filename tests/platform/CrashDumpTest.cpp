@@ -229,6 +229,29 @@ TEST (CrashDump, DamagedDumpsAreRefusedOrReadAsIncomplete)
         EXPECT_TRUE (error.startsWith (b.error)) << error;
     }
 
+    // Bytes changed anywhere: read or refused, never a crash (the sanitizers watch).
+    juce::Random random (48);
+
+    for (int round = 0; round < 500; ++round)
+    {
+        juce::MemoryBlock changed (whole);
+
+        // Half the changes among the headers and the crash record, half anywhere.
+        for (int i = 0; i < 8; ++i)
+        {
+            const int range = (i & 1) != 0 ? 256 : (int) changed.getSize();
+            changed[(size_t) random.nextInt (range)] = (char) random.nextInt (256);
+        }
+
+        SxCrashDumpFile::Dump dump;
+        juce::String error, method;
+
+        if (SxCrashDumpFile::read (changed, dump, error))
+        {
+            EXPECT_LE (SxCrashDumpFile::topFrames (dump, 16, method).size(), 16u);
+        }
+    }
+
     // A section claiming more bytes than there are ends the reading, without reading past the end.
     juce::MemoryBlock huge (whole);
     const size_t firstLength = SxCrashDumpFile::headerSize + 8;
