@@ -5,11 +5,11 @@
 #include "SxWindowSizeRule.h"
 
 #include "platform/SxCrashDump.h"
-#include "services/SxCrashReports.h"
 #include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
 #include "platform/SxSingleInstance.h"
 #include "platform/SxSpecialFolders.h"
+#include "services/SxCrashReports.h"
 #include "toolkit/base/SxDefaultTypeface.h"
 #include "toolkit/base/SxLookAndFeels.h"
 #include "toolkit/base/SxUiImages.h"
