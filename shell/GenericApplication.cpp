@@ -4,10 +4,12 @@
 #include "SxDataHousekeeping.h"
 #include "SxWindowSizeRule.h"
 
+#include "platform/SxCrashDump.h"
 #include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
 #include "platform/SxSingleInstance.h"
 #include "platform/SxSpecialFolders.h"
+#include "services/SxCrashReports.h"
 #include "toolkit/base/SxDefaultTypeface.h"
 #include "toolkit/base/SxLookAndFeels.h"
 #include "toolkit/base/SxUiImages.h"
@@ -98,8 +100,10 @@ namespace
 //==============================================================================
 GenericApplication::GenericApplication()
 {
-    // The crash-dump handler writes here once it is part of the build.
+    // A dump of a crash is left here, to be offered at the next start.
     SxSpecialFolders::crashDumps().createDirectory();
+    SxCrashDump::install (SxSpecialFolders::crashDumps());
+    SxCrashDump::crashIfAsked();
     application = this;
 }
 
@@ -183,6 +187,13 @@ void GenericApplication::initialise (const juce::String& line)
     });
 
     (new InitializeCompleteMessage())->post();
+
+    // Dumps a crash left behind are offered once the window is up.
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* component = GenericAppComponent::getInstance(); component != nullptr && component->getSettingsStore() != nullptr)
+            SxCrashReports::checkAtStart (SxSpecialFolders::crashDumps(), component->getSettingsStore()->getUserSettings(), component->getApplicationName());
+    });
 }
 
 void GenericApplication::shutdown()

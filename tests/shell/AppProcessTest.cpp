@@ -721,3 +721,63 @@ TEST (AppProcess, SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
     ASSERT_TRUE (primary->waitForExit (20000));
     EXPECT_EQ (primary->exitCode(), 0);
 }
+
+TEST (AppProcess, TestCrashesDieOfTheirSignalAndLeaveOneReadableDump)
+{
+    UniqueTempFolder temp ("crash");
+    const auto photo = temp.getFolder().getChildFile ("in.jpg");
+    document_test::writePhotograph (photo, 32, 24);
+
+    struct Case { const char* kind; int signal; };
+    const Case cases[] = { { "segv", SIGSEGV }, { "abort", SIGABRT }, { "purecall", SIGABRT }, { "fpe", SIGFPE } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        const auto home = temp.getFolder().getChildFile (juce::String ("home-") + c.kind);
+        ASSERT_TRUE (home.createDirectory());
+        const auto err = temp.getFolder().getChildFile (juce::String (c.kind) + ".err");
+        const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                       { "OSTRELLE_TEST_CRASH", c.kind } };
+
+        Child child (binary ("Ostrelle"), { "-r", "in.jpg,out.png" }, env, temp.getFolder(), err);
+        ASSERT_TRUE (child.waitForExit (60000));
+        ASSERT_TRUE (WIFSIGNALED (child.status)) << err.loadFileAsString();
+        EXPECT_EQ (WTERMSIG (child.status), c.signal);
+        EXPECT_TRUE (err.loadFileAsString().contains ("Exception: The Application has encountered an error and will now close."));
+        EXPECT_FALSE (temp.getFolder().getChildFile ("out.png").exists());
+
+        const auto dumps = home.getChildFile (".config/QuorvantCommon/CrashDumps").findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (dumps.size(), 1);
+        EXPECT_EQ (dumps[0].getFileName().length(), 40);
+        EXPECT_GT (dumps[0].getSize(), 0);
+
+        // The developer tool reads it.
+        Child reader (binary ("sxtool"), { "crash-dump", dumps[0].getFullPathName() }, {}, temp.getFolder(),
+                      temp.getFolder().getChildFile ("reader.err"));
+        ASSERT_TRUE (reader.waitForExit (20000));
+        EXPECT_EQ (reader.exitCode(), 0) << temp.getFolder().getChildFile ("reader.err").loadFileAsString();
+    }
+}
+
+TEST (AppProcess, ADumpLeftBehindIsOfferedOnceTheWindowIsUp)
+{
+    UniqueTempFolder temp ("crashoffer");
+    const auto home = temp.getFolder().getChildFile ("home");
+    const auto runtime = temp.getFolder().getChildFile ("run");
+    ASSERT_TRUE (home.getChildFile (".config/QuorvantCommon/CrashDumps").createDirectory());
+    ASSERT_TRUE (runtime.createDirectory());
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+    ASSERT_TRUE (home.getChildFile (".config/QuorvantCommon/CrashDumps/00000000-0000-4000-8000-000000000001.dmp").replaceWithText ("x"));
+
+    const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                   { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() } };
+    XDisplay x (currentDisplay());
+    ASSERT_NE (x.display, nullptr);
+
+    Child app (binary ("Ostrelle"), {}, env, temp.getFolder(), temp.getFolder().getChildFile ("app.err"));
+    EXPECT_FALSE (x.waitForWindow ("Send Crash Report?").isEmpty()) << temp.getFolder().getChildFile ("app.err").loadFileAsString();
+
+    // Nothing is recorded before the answer.
+    EXPECT_FALSE (home.getChildFile (".config/QuorvantCommon/Crashes.plist").exists());
+}
