@@ -717,8 +717,10 @@ TEST (AppProcess, SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
         return false;
     }, 30000));
 
+    // The quit itself is quick; a loaded machine running the sanitizer build (its leak
+    // check at exit included) can take many seconds to end the process.
     ::kill (primary->pid, SIGTERM);
-    ASSERT_TRUE (primary->waitForExit (20000));
+    ASSERT_TRUE (primary->waitForExit (120000));
     EXPECT_EQ (primary->exitCode(), 0);
 }
 

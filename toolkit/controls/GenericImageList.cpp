@@ -211,6 +211,12 @@ GenericImageList::~GenericImageList()
     // Nothing may reach the owner once the list is gone.
     cancelPendingUpdate();
 
+    // A focused item button told of its focus loss while the base class deletes the
+    // children would call back into this list after its own part is gone: the focus
+    // goes now, while the list is whole.
+    if (hasKeyboardFocus (true))
+        giveAwayKeyboardFocus();
+
     for (int id : { (int) openedTimerId, (int) closedTimerId, (int) reportTimerId, (int) exitOverlayTimerId })
         stopTimer (id);
 
