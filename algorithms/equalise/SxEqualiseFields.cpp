@@ -1,0 +1,339 @@
+#include "SxFourierEqualise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+/*  Local means of cos (omega (u - o)) and sin (omega (u - o)) over the neighbours'
+    luminances u, in fixed point: running-sum box windows, or an iterated, biased
+    five-point diffusion. */
+
+void fourierHeBuildFieldTable (const FourierHeSettings& s, FourierHeTerm& term, float amplitude)
+{
+    const double scale = (double) (float) (amplitude * term.fieldScale);
+
+    for (int i = 0; i < 256; ++i)
+    {
+        const double angle = term.omega * (double) ((float) i - s.inputOffset);
+        const double f = term.isCosine != 0 ? std::cos (angle) : std::sin (angle);
+        term.fieldTable[i] = (int32_t) (f * scale + 0.5);
+    }
+
+    if (s.twoByteInput)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            term.fineTables[0][i] = std::cos (term.omega * (double) i / 256.0);
+            term.fineTables[1][i] = std::sin (term.omega * (double) i / 256.0);
+            const double angle = term.omega * (double) ((float) i - s.inputOffset);
+            term.fineTables[2][i] = std::cos (angle);
+            term.fineTables[3][i] = std::sin (angle);
+        }
+    }
+}
+
+namespace
+{
+    /** The field value of a two-byte pixel h + l / 256 for the table's amplitude. */
+    int32_t fineFieldValue (const FourierHeTerm& term, double scale, int h, int l) noexcept
+    {
+        const double cosL = term.fineTables[0][l], sinL = term.fineTables[1][l];
+        const double cosH = term.fineTables[2][h], sinH = term.fineTables[3][h];
+        const double f = term.isCosine != 0 ? cosH * cosL - sinH * sinL : sinH * cosL + cosH * sinL;
+        return (int32_t) (f * scale + 0.5);
+    }
+
+    /** In place along one line of count values spaced by step: the sums of span consecutive
+        values are formed as running sums, then every position receives the sum whose window
+        centre is clamped into the line, shifted right by shift. Reads and writes stay inside
+        the line; span <= count. */
+    void boxLine (int32_t* values, int count, int step, int half, int shift) noexcept
+    {
+        const int span = 2 * half + 1;
+        const int sums = count - span + 1;
+
+        int64_t running = 0;
+
+        for (int i = 0; i < span; ++i)
+            running += values[(size_t) i * (size_t) step];
+
+        for (int j = 0; j < sums; ++j)
+        {
+            const int32_t leaving = values[(size_t) j * (size_t) step];
+            values[(size_t) j * (size_t) step] = (int32_t) running;
+
+            if (j + 1 < sums)
+                running += (int64_t) values[(size_t) (j + span) * (size_t) step] - leaving;
+        }
+
+        // Right to left, each position reads a sum at or left of itself that is not yet overwritten.
+        for (int c = count - 1; c >= 0; --c)
+        {
+            const int centre = std::clamp (c, half, count - 1 - half);
+            values[(size_t) c * (size_t) step] = values[(size_t) (centre - half) * (size_t) step] >> shift;
+        }
+    }
+}
+
+void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, const uint8_t* sourceLow,
+                            int32_t* buffer, int width, int height, FourierHeTerm& term,
+                            int halfWidth, int halfHeight)
+{
+    if (width <= 0 || height <= 0 || 2 * halfWidth + 1 > width || 2 * halfHeight + 1 > height
+         || halfWidth < 0 || halfHeight < 1)
+        return;
+
+    // Amplitude: a row sum of 2 hw + 1 table entries stays below 255 x 2^23.
+    int g = 0;
+    std::frexp ((double) (2 * halfWidth + 1) * (double) term.fieldScale / (255.0 * 8388608.0), &g);
+    const float amplitude = (float) std::ldexp (1.0, -g);
+    fourierHeBuildFieldTable (s, term, amplitude);
+
+    const size_t w = (size_t) width;
+    const double scale = (double) (float) (amplitude * term.fieldScale);
+
+    for (int y = 0; y < height; ++y)
+    {
+        int32_t* row = buffer + (size_t) (y + 1) * w;
+        const uint8_t* in = source + (size_t) y * w;
+
+        if (s.twoByteInput && sourceLow != nullptr)
+        {
+            const uint8_t* low = sourceLow + (size_t) y * w;
+
+            for (int x = 0; x < width; ++x)
+                row[x] = fineFieldValue (term, scale, in[x], low[x]);
+        }
+        else
+        {
+            for (int x = 0; x < width; ++x)
+                row[x] = term.fieldTable[in[x]];
+        }
+    }
+
+    const int shift = term.areaShift - g;
+
+    for (int y = 0; y < height; ++y)
+        boxLine (buffer + (size_t) (y + 1) * w, width, 1, halfWidth, std::max (0, shift));
+
+    // Vertical running sums of whole rows: the first in buffer row 0, each next one in
+    // the row below, replacing the image row that leaves the window.
+    const int span = 2 * halfHeight + 1;
+    const int sums = height - span + 1;
+    std::vector<int64_t> running (w, 0);
+
+    for (int r = 0; r < span; ++r)
+    {
+        const int32_t* row = buffer + (size_t) (r + 1) * w;
+
+        for (size_t x = 0; x < w; ++x)
+            running[x] += row[x];
+    }
+
+    for (int j = 0; j < sums; ++j)
+    {
+        int32_t* target = buffer + (size_t) j * w;             // holds image row j - 1 (leaving is row j)
+        const int32_t* leaving = buffer + (size_t) (j + 1) * w;
+        const int32_t* entering = j + 1 < sums ? buffer + (size_t) (j + span + 1) * w : nullptr;
+
+        for (size_t x = 0; x < w; ++x)
+        {
+            const int32_t out = leaving[x];
+            target[x] = (int32_t) running[x];
+
+            if (entering != nullptr)
+                running[x] += (int64_t) entering[x] - out;
+        }
+    }
+
+    // Bottom to top: row y takes the sum of its clamped centre, which lies at or above it.
+    for (int y = height - 1; y >= 0; --y)
+    {
+        const int from = std::clamp (y, halfHeight, height - 1 - halfHeight) - halfHeight;
+
+        if (from != y)
+            std::memcpy (buffer + (size_t) y * w, buffer + (size_t) from * w, w * sizeof (int32_t));
+    }
+}
+
+void fourierHeBiasedDiffusion (const FourierHeSettings& s, const uint8_t* source, int16_t* buffer,
+                               int width, int height, FourierHeTerm& term, const uint8_t* horizontalBias,
+                               const uint8_t* verticalBias, int iterations)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    fourierHeBuildFieldTable (s, term, 1.0f);
+
+    const size_t w = (size_t) width;
+
+    // The image starts in rows 1..height; each sweep writes one row off its input.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            buffer[(size_t) (y + 1) * w + (size_t) x] = (int16_t) term.fieldTable[source[(size_t) y * w + (size_t) x]];
+
+    int offset = 1;
+
+    auto newValue = [&] (const int16_t* up, const int16_t* mid, const int16_t* down, int x, int y) -> int16_t
+    {
+        const int bh = horizontalBias[(size_t) y * w + (size_t) (x - 1)];
+        const int bv = verticalBias[(size_t) y * w + (size_t) (x - 1)];
+        const int sum = 1024 * mid[x] + (511 - 2 * bh) * mid[x - 1] + (2 * bh + 1) * mid[x + 1]
+                      + (511 - 2 * bv) * up[x] + (2 * bv + 1) * down[x];
+        return (int16_t) (sum >> 11);
+    };
+
+    for (int it = 0; it < iterations; ++it)
+    {
+        if (offset == 1)
+        {
+            // Top to bottom, image row y moves from buffer row y + 1 to row y.
+            for (int y = 0; y < height; ++y)
+            {
+                int16_t* out = buffer + (size_t) y * w;
+                const int16_t* mid = buffer + (size_t) (y + 1) * w;
+
+                if (y == 0 || y == height - 1 || width < 3)
+                {
+                    std::memmove (out, mid, w * sizeof (int16_t));
+                    continue;
+                }
+
+                const int16_t* up = buffer + (size_t) y * w;    // image row y - 1, overwritten element by element
+                const int16_t* down = buffer + (size_t) (y + 2) * w;
+                out[0] = mid[0];
+
+                for (int x = 1; x < width - 1; ++x)
+                    out[x] = newValue (up, mid, down, x, y);
+
+                out[width - 1] = mid[width - 1];
+            }
+
+            offset = 0;
+        }
+        else
+        {
+            // Bottom to top, image row y moves from buffer row y to row y + 1.
+            for (int y = height - 1; y >= 0; --y)
+            {
+                int16_t* out = buffer + (size_t) (y + 1) * w;
+                const int16_t* mid = buffer + (size_t) y * w;
+
+                if (y == 0 || y == height - 1 || width < 3)
+                {
+                    std::memmove (out, mid, w * sizeof (int16_t));
+                    continue;
+                }
+
+                const int16_t* up = buffer + (size_t) (y - 1) * w;
+                const int16_t* down = buffer + (size_t) (y + 1) * w;   // image row y + 1, overwritten element by element
+                out[0] = mid[0];
+
+                for (int x = 1; x < width - 1; ++x)
+                    out[x] = newValue (up, mid, down, x, y);
+
+                out[width - 1] = mid[width - 1];
+            }
+
+            offset = 1;
+        }
+    }
+
+    if (offset == 1)
+        std::memmove (buffer, buffer + w, w * (size_t) height * sizeof (int16_t));
+}
+
+void fourierHeFilterField (FourierHeSettings& s, FourierHeTerm& term, FourierHeBuffers& b)
+{
+    if (s.biasedDiffusion != 0)
+    {
+        const uint8_t* horizontal = b.horizontalBias;
+        const uint8_t* vertical = b.verticalBias;
+        std::vector<uint8_t> even;
+
+        if (horizontal == nullptr || vertical == nullptr)
+        {
+            even.assign ((size_t) b.width * (size_t) b.height, 128);
+            horizontal = vertical = even.data();
+        }
+
+        const int iterations = term.isCosine != 0 ? s.cosWidth[term.index] : s.sinWidth[term.index];
+        fourierHeBiasedDiffusion (s, b.fieldSource, reinterpret_cast<int16_t*> (b.working.data.get()),
+                                  b.width, b.height, term, horizontal, vertical, iterations);
+        return;
+    }
+
+    const int k = (int) term.index;
+    const int hw = term.isCosine != 0 ? s.cosWidth[k] : s.sinWidth[k];
+    const int hh = term.isCosine != 0 ? s.cosHeight[k] : s.sinHeight[k];
+    fourierHeWindowFilter (s, b.fieldSource, b.fieldSourceLow, reinterpret_cast<int32_t*> (b.working.data.get()),
+                           b.width, b.height, term, hw, hh);
+}
+
+void fourierHeDiagnosticField (FourierHeContext& context)
+{
+    auto& s = context.settings;
+    auto& term = context.term;
+    auto& b = context.buffers;
+    const int n = s.termCount;
+    const bool cosine = s.diagnosticMode == 1 || s.diagnosticMode == 2;
+
+    fourierHeScaleTerm (s, term, n, cosine);
+
+    if (s.verbose)
+    {
+        char line[160];
+
+        if (s.biasedDiffusion != 0)
+            std::snprintf (line, sizeof (line), "%5u: %5d %5d  %12.6g %12.6g", (unsigned) n, s.cosWidth[n], s.sinWidth[n],
+                           s.series[n], s.addback[n]);
+        else
+            std::snprintf (line, sizeof (line), "%5u: %5d %5d %5d %5d  %12.6g %12.6g", (unsigned) n, s.cosWidth[n],
+                           s.cosHeight[n], s.sinWidth[n], s.sinHeight[n], s.series[n], s.addback[n]);
+
+        // The line is formed for the report but, as the summary says, not written out.
+        juce::ignoreUnused (line);
+    }
+
+    const size_t pixels = (size_t) b.width * (size_t) b.height;
+    auto* out = b.output;
+
+    if (s.diagnosticMode == 2 || s.diagnosticMode == 4)
+    {
+        fourierHeFilterField (s, term, b);
+
+        if (b.elementSize == 4)
+        {
+            const auto* field = reinterpret_cast<const int32_t*> (b.working.data.get());
+
+            for (size_t i = 0; i < pixels; ++i)
+                out[i] = (int16_t) (field[i] >> 17);
+        }
+        else
+        {
+            const auto* field = reinterpret_cast<const int16_t*> (b.working.data.get());
+
+            for (size_t i = 0; i < pixels; ++i)
+                out[i] = (int16_t) (field[i] >> 1);
+        }
+
+        return;
+    }
+
+    // Raw modes: the mapped table values themselves.
+    fourierHeBuildFieldTable (s, term, 1.0f);
+    const double scale = (double) term.fieldScale;
+
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        int32_t value;
+
+        if (s.twoByteInput)
+            value = fineFieldValue (term, scale, b.fieldSource[i], b.fieldSourceLow[i]);
+        else
+            value = term.fieldTable[b.fieldSource[i]];
+
+        out[i] = (int16_t) ((int16_t) value >> 1);
+    }
+}
