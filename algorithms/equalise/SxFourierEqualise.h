@@ -276,3 +276,45 @@ void fourierHeRestoreColour (int colourMode, int16_t acc, uint8_t& r, uint8_t& g
 /** Limits a target luminance for chromaticity (x, y) to what the RGB gamut can show;
     answers the excess of the target over the limit, or 0 (see the source for the modes). */
 int fourierHeLimitToGamut (float& x, float& y, int& luminance, bool adjust);
+
+//==============================================================================
+// Pieces of the module's command-line form. No run of the entry points uses them; they
+// serve a caller that drives a context by hand (a tool reading its own arguments).
+
+/** Every field zero except the io link; then verbose on, windowAddback on, n = 240,
+    inputOffset 127.5 and clearAccumulator on. The per-term arrays are released. */
+void fourierHeResetSettings (FourierHeSettings& settings);
+
+/** Releases the per-term arrays (their pointers become null, allocatedTerms 0). */
+void fourierHeReleaseTermArrays (FourierHeSettings& settings);
+
+/** The image geometry and luminance again (as the run's first steps do): element size,
+    then fourierHeLoadLuminance. */
+void fourierHeLoadGeometry (FourierHeContext& context);
+
+/** A reference-image buffer of width x height bytes (twice that with two-byte input),
+    which the input array then points to; and its release, which points the input back
+    at the luminance. */
+void fourierHeAllocateReference (FourierHeContext& context, FourierHeBlock& reference);
+void fourierHeReleaseReference (FourierHeContext& context, FourierHeBlock& reference);
+
+/** Row-wise output: the start points the row pointer at the destination's first row,
+    each advance moves it on by width x 4 bytes. False when there is no destination. */
+bool fourierHeOutputStart (FourierHeContext& context);
+void fourierHeOutputAdvance (FourierHeContext& context);
+
+/** The command-line form's answers to format queries: 2 channels per grey pixel pair,
+    99 for an unsupported request, 0 for none. */
+int fourierHeFormatChannels() noexcept;
+int fourierHeFormatUnsupported() noexcept;
+int fourierHeFormatNone() noexcept;
+
+/** Row r of the output block takes table[value] of input row r, for rows x width values. */
+void fourierHeRemapRows (const int32_t* table, const uint8_t* const* inputRows, int32_t* const* outputRows,
+                         int rows, int width);
+
+/** The message for a bad command-line argument: up to 100 characters of the prefix, then
+    "\nargument number: N\n\t" and the arguments from that number on between double
+    quotes, separated by blanks (at most 100 characters of them). Answers 99 in result. */
+juce::String fourierHeArgumentMessage (const juce::String& prefix, const juce::StringArray& arguments,
+                                       unsigned number, int& result);

@@ -248,3 +248,35 @@ TEST (EqualiseOutput, DiagnosticFieldsRenderAsGrey)
             }
     }
 }
+
+TEST (EqualiseCommandLine, ResetMessageAndRemap)
+{
+    FourierHeSettings s;
+    FourierHeIo io;
+    s.io = &io;
+    fourierHeSizeTermArrays (s, 12);
+    s.passThrough = 0.3f;
+    fourierHeResetSettings (s);
+
+    EXPECT_EQ (s.io, &io);
+    EXPECT_EQ (s.series, nullptr);
+    EXPECT_TRUE (s.verbose && s.windowAddback && s.clearAccumulator);
+    EXPECT_FALSE (s.hammingWindow);
+    EXPECT_EQ (s.termCount, 240);
+    EXPECT_EQ (s.inputOffset, 127.5f);
+    EXPECT_EQ (s.passThrough, 0.0f);
+
+    int result = 0;
+    const auto message = fourierHeArgumentMessage ("bad value", { "equalise", "-w", "abc", "in.pgm" }, 2, result);
+    EXPECT_EQ (result, 99);
+    EXPECT_EQ (message, "bad value\nargument number: 2\n\t\"abc in.pgm\"");
+
+    const int32_t table[256] = { 5, 6, 7 };
+    const uint8_t in0[3] = { 2, 1, 0 }, in1[3] = { 0, 0, 1 };
+    int32_t out0[3], out1[3];
+    const uint8_t* inputs[2] = { in0, in1 };
+    int32_t* outputs[2] = { out0, out1 };
+    fourierHeRemapRows (table, inputs, outputs, 2, 3);
+    EXPECT_EQ (out0[0], 7);
+    EXPECT_EQ (out1[2], 6);
+}
