@@ -93,6 +93,9 @@ void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, c
     const size_t w = (size_t) width;
     const double scale = (double) (float) (amplitude * term.fieldScale);
 
+    const int shift = std::max (0, term.areaShift - g);
+
+    // Each row is mapped and summed while it is in the cache.
     for (int y = 0; y < height; ++y)
     {
         int32_t* row = buffer + (size_t) (y + 1) * w;
@@ -110,12 +113,9 @@ void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, c
             for (int x = 0; x < width; ++x)
                 row[x] = term.fieldTable[in[x]];
         }
+
+        boxLine (row, width, 1, halfWidth, shift);
     }
-
-    const int shift = term.areaShift - g;
-
-    for (int y = 0; y < height; ++y)
-        boxLine (buffer + (size_t) (y + 1) * w, width, 1, halfWidth, std::max (0, shift));
 
     // Vertical running sums of whole rows: the first in buffer row 0, each next one in
     // the row below, replacing the image row that leaves the window.

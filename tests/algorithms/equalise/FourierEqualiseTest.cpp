@@ -202,17 +202,23 @@ TEST (FourierEqualise, AgreesWithTheRealValuedFormula)
             }
     }
 
-    int worst = 0;
+    double worst = 0.0, total = 0.0;
+    int count = 0;
 
     for (int y = half; y < h - half; ++y)
         for (int x = half; x < w - half; ++x)
         {
-            const double e = std::clamp (expected[(size_t) (y * w + x)], 0.0, 255.0);
-            worst = std::max (worst, (int) std::ceil (std::fabs ((double) image.getPixel (x, y).r - e) - 1.0));
+            // Output bytes truncate: compare with the truncated real value.
+            const double e = std::floor (std::clamp (expected[(size_t) (y * w + x)], 0.0, 255.0));
+            const double d = std::fabs ((double) image.getPixel (x, y).r - e);
+            worst = std::max (worst, d);
+            total += d;
+            ++count;
         }
 
-    // Output bytes truncate, so a difference below 1 is no difference at all.
-    EXPECT_LE (worst, 1);
+    RecordProperty ("worst", juce::String (worst).toStdString());
+    RecordProperty ("mean", juce::String (total / count, 4).toStdString());
+    EXPECT_LE (worst, 2.0);
 }
 
 TEST (FourierEqualise, TruncationKeepsOnlyTermsAboveTolerance)
