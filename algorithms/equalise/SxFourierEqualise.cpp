@@ -46,9 +46,10 @@ namespace
         double a = 1.0, gamma = 1.0, p = 2.0, q = 1.0, s = 2.0 / piAsFloat;
     };
 
+    // One per thread, so equalisations on different threads do not disturb each other.
     PowerSeriesState& powerState()
     {
-        static PowerSeriesState state;
+        thread_local PowerSeriesState state;
         return state;
     }
 }
@@ -658,7 +659,7 @@ bool fourierHeRun (FourierHeContext& context)
     fourierHeChooseElementSize (context);
     fourierHeLoadLuminance (context);
 
-    s.termCount = std::max (1, d.termCount);
+    s.termCount = std::max (0, d.termCount);
     s.windowWidth = s.windowHeight = d.windowSide;
     s.heFactor = d.heFactor;
     s.passThrough = d.passThrough;

@@ -222,8 +222,8 @@ void fourierHeBuildCombineTable (const FourierHeSettings& settings, const Fourie
 //==============================================================================
 // Power-law coefficients: the sine-series coefficients of sign(x) |2x|^alpha.
 
-/** Prepares powerSeriesCoefficient for the exponent alpha (not thread-safe: the prepared
-    values are process-wide, as the series' callers set up once and then ask per term). */
+/** Prepares powerSeriesCoefficient for the exponent alpha. The prepared values belong to
+    the calling thread: set up and ask on the same thread. */
 void powerSeriesSetup (float alpha);
 
 /** The k-th coefficient for the exponent of the last powerSeriesSetup; -1000000 for k < 0.

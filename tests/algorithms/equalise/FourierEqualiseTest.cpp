@@ -303,3 +303,18 @@ TEST (FourierEqualise, VerboseRunReportsTheSummary)
                                   "Coefficient tolerance 0.002500; active terms ")) << text;
     EXPECT_TRUE (text.endsWith ("Window filtering.\nTerm:  cos-w cos-h sin-w sin-h; series; addback.\n")) << text;
 }
+
+TEST (FourierEqualise, NoTermsLeavesThePassThroughShare)
+{
+    SxImageRgbaBytes image (90, 70);
+    fillSyntheticPhoto (image, true);
+    std::vector<uint8_t> lum ((size_t) (90 * 70));
+    uint8_t* lumData = lum.data();
+    computeLuminanceBytes (image, 90 * 70 * 4, lumData);
+
+    ASSERT_TRUE (equalizeHistogramFourier (image, image, 0.5f, 1.0f, 0.0f, 0.0f, 0.45f));
+
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            ASSERT_NEAR (image.getPixel (x, y).r, 127.5 + 0.55 * (lum[(size_t) (y * 90 + x)] - 127.5), 1.0);
+}
