@@ -76,46 +76,62 @@ namespace
     }
 }
 
+namespace
+{
+    bool windowFits (int width, int height, int halfWidth, int halfHeight) noexcept
+    {
+        return width > 0 && height > 0 && halfWidth >= 0 && halfHeight >= 1
+                && 2 * halfWidth + 1 <= width && 2 * halfHeight + 1 <= height;
+    }
+
+    /** Builds the pass's table for the window's amplitude, maps every source row into
+        buffer rows 1..height and replaces each by its shifted horizontal window sums. */
+    void mapAndSumRows (const FourierHeSettings& s, const uint8_t* source, const uint8_t* sourceLow,
+                        int32_t* buffer, int width, int height, FourierHeTerm& term, int halfWidth)
+    {
+        // Amplitude: a row sum of 2 hw + 1 table entries stays below 255 x 2^23.
+        int g = 0;
+        std::frexp ((double) (2 * halfWidth + 1) * (double) term.fieldScale / (255.0 * 8388608.0), &g);
+        const float amplitude = (float) std::ldexp (1.0, -g);
+        fourierHeBuildFieldTable (s, term, amplitude);
+
+        const size_t w = (size_t) width;
+        const double scale = (double) (float) (amplitude * term.fieldScale);
+        const int shift = std::max (0, term.areaShift - g);
+
+        // Each row is mapped and summed while it is in the cache.
+        for (int y = 0; y < height; ++y)
+        {
+            int32_t* row = buffer + (size_t) (y + 1) * w;
+            const uint8_t* in = source + (size_t) y * w;
+
+            if (s.twoByteInput && sourceLow != nullptr)
+            {
+                const uint8_t* low = sourceLow + (size_t) y * w;
+
+                for (int x = 0; x < width; ++x)
+                    row[x] = fineFieldValue (term, scale, in[x], low[x]);
+            }
+            else
+            {
+                for (int x = 0; x < width; ++x)
+                    row[x] = term.fieldTable[in[x]];
+            }
+
+            boxLine (row, width, 1, halfWidth, shift);
+        }
+    }
+}
+
 void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, const uint8_t* sourceLow,
                             int32_t* buffer, int width, int height, FourierHeTerm& term,
                             int halfWidth, int halfHeight)
 {
-    if (width <= 0 || height <= 0 || 2 * halfWidth + 1 > width || 2 * halfHeight + 1 > height
-         || halfWidth < 0 || halfHeight < 1)
+    if (! windowFits (width, height, halfWidth, halfHeight))
         return;
 
-    // Amplitude: a row sum of 2 hw + 1 table entries stays below 255 x 2^23.
-    int g = 0;
-    std::frexp ((double) (2 * halfWidth + 1) * (double) term.fieldScale / (255.0 * 8388608.0), &g);
-    const float amplitude = (float) std::ldexp (1.0, -g);
-    fourierHeBuildFieldTable (s, term, amplitude);
-
+    mapAndSumRows (s, source, sourceLow, buffer, width, height, term, halfWidth);
     const size_t w = (size_t) width;
-    const double scale = (double) (float) (amplitude * term.fieldScale);
-
-    const int shift = std::max (0, term.areaShift - g);
-
-    // Each row is mapped and summed while it is in the cache.
-    for (int y = 0; y < height; ++y)
-    {
-        int32_t* row = buffer + (size_t) (y + 1) * w;
-        const uint8_t* in = source + (size_t) y * w;
-
-        if (s.twoByteInput && sourceLow != nullptr)
-        {
-            const uint8_t* low = sourceLow + (size_t) y * w;
-
-            for (int x = 0; x < width; ++x)
-                row[x] = fineFieldValue (term, scale, in[x], low[x]);
-        }
-        else
-        {
-            for (int x = 0; x < width; ++x)
-                row[x] = term.fieldTable[in[x]];
-        }
-
-        boxLine (row, width, 1, halfWidth, shift);
-    }
 
     // Vertical running sums of whole rows: the first in buffer row 0, each next one in
     // the row below, replacing the image row that leaves the window.
@@ -154,6 +170,61 @@ void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, c
 
         if (from != y)
             std::memcpy (buffer + (size_t) y * w, buffer + (size_t) from * w, w * sizeof (int32_t));
+    }
+}
+
+void fourierHeWindowAccumulate (const FourierHeSettings& s, const uint8_t* source, const uint8_t* input, int32_t* buffer,
+                                int width, int height, FourierHeTerm& term, int halfWidth, int halfHeight,
+                                const int32_t combine[256], int16_t* accumulator)
+{
+    if (! windowFits (width, height, halfWidth, halfHeight) || term.shift >= 32)
+        return;
+
+    mapAndSumRows (s, source, nullptr, buffer, width, height, term, halfWidth);
+
+    const size_t w = (size_t) width;
+    const int span = 2 * halfHeight + 1;
+    const int sums = height - span + 1;
+    const int shift = term.shift;
+    const uint32_t rounding = shift > 0 ? (uint32_t) 1 << (shift - 1) : 0u;
+    std::vector<int64_t> running (w, 0);
+
+    for (int r = 0; r < span; ++r)
+    {
+        const int32_t* row = buffer + (size_t) (r + 1) * w;
+
+        for (size_t x = 0; x < w; ++x)
+            running[x] += row[x];
+    }
+
+    for (int j = 0; j < sums; ++j)
+    {
+        // The image rows whose clamped window centre is row j + hh take this sum.
+        const int first = j == 0 ? 0 : j + halfHeight;
+        const int last = j == sums - 1 ? height - 1 : j + halfHeight;
+
+        for (int y = first; y <= last; ++y)
+        {
+            const uint8_t* v = input + (size_t) y * w;
+            int16_t* acc = accumulator + (size_t) y * w;
+
+            for (size_t x = 0; x < w; ++x)
+            {
+                const int32_t field = (int32_t) running[x] >> 16;
+                const auto product = (uint32_t) ((int64_t) combine[v[x]] * (int64_t) field) + rounding;
+                const auto added = (int32_t) product;
+                acc[x] = (int16_t) (acc[x] + (int16_t) (shift > 0 ? added >> shift : added));
+            }
+        }
+
+        if (j + 1 < sums)
+        {
+            const int32_t* leaving = buffer + (size_t) (j + 1) * w;
+            const int32_t* entering = buffer + (size_t) (j + span + 1) * w;
+
+            for (size_t x = 0; x < w; ++x)
+                running[x] += (int64_t) entering[x] - leaving[x];
+        }
     }
 }
 

@@ -556,6 +556,19 @@ void fourierHeProcessTerm (FourierHeContext& context)
     if (term.shift >= 32 || (int) term.index > s.activeTerms)
         return;
 
+    if (s.biasedDiffusion == 0 && ! s.twoByteInput && b.elementSize == 4)
+    {
+        // The common case: the field is summed and accumulated row by row, never stored.
+        // The combine table needs the pass's scales only, so it can come first.
+        int32_t combine[256];
+        fourierHeBuildCombineTable (s, term, combine);
+        const int k = (int) term.index;
+        fourierHeWindowAccumulate (s, b.fieldSource, b.input, reinterpret_cast<int32_t*> (b.working.data.get()), b.width, b.height, term,
+                                   term.isCosine != 0 ? s.cosWidth[k] : s.sinWidth[k],
+                                   term.isCosine != 0 ? s.cosHeight[k] : s.sinHeight[k], combine, b.output);
+        return;
+    }
+
     fourierHeFilterField (s, term, b);
 
     const size_t pixels = (size_t) b.width * (size_t) b.height;

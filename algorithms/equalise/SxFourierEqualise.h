@@ -245,6 +245,14 @@ void fourierHeWindowFilter (const FourierHeSettings& settings, const uint8_t* so
                             int32_t* buffer, int width, int height, FourierHeTerm& term,
                             int halfWidth, int halfHeight);
 
+/** The window field of fourierHeWindowFilter over source accumulated straight into the
+    accumulator, acc += (combine[input value] x (F >> 16) + 2^(shift - 1)) >> shift per
+    pixel, without placing the field rows (the same numbers as filtering first and
+    accumulating after). */
+void fourierHeWindowAccumulate (const FourierHeSettings& settings, const uint8_t* source, const uint8_t* input, int32_t* buffer,
+                                int width, int height, FourierHeTerm& term, int halfWidth, int halfHeight,
+                                const int32_t combine[256], int16_t* accumulator);
+
 /** iterations Jacobi sweeps of the biased five-point diffusion over the interior pixels;
     buffer holds height + 1 rows of width int16; afterwards rows 0..height - 1 hold the field. */
 void fourierHeBiasedDiffusion (const FourierHeSettings& settings, const uint8_t* source, int16_t* buffer,

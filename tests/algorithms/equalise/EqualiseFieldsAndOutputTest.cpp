@@ -280,3 +280,38 @@ TEST (EqualiseCommandLine, ResetMessageAndRemap)
     EXPECT_EQ (out0[0], 7);
     EXPECT_EQ (out1[2], 6);
 }
+
+TEST (EqualiseFields, AccumulatingAsYouSumEqualsFilteringFirst)
+{
+    struct Case { int w, h, hw, hh; };
+    const Case cases[] = { { 53, 41, 5, 4 }, { 12, 9, 5, 4 } /* one vertical sum */, { 30, 20, 2, 2 } };
+
+    for (const auto& c : cases)
+        for (bool cosine : { true, false })
+        {
+            FourierHeSettings s;
+            oneTerm (s, c.hw, c.hh);
+            s.series[3] = 0.7;
+            s.addback[3] = 0.05;
+            FourierHeTerm term;
+            fourierHeScaleTerm (s, term, 3, cosine);
+
+            const auto source = noiseBytes (c.w, c.h, 5u + (uint32_t) c.w);
+            const auto input = noiseBytes (c.w, c.h, 77u);
+            int32_t combine[256];
+            fourierHeBuildCombineTable (s, term, combine);
+
+            std::vector<int32_t> buffer ((size_t) ((c.w + 1) * (c.h + 1)));
+            std::vector<int16_t> expected ((size_t) (c.w * c.h), 1234), fused (expected);
+            fourierHeWindowFilter (s, source.data(), nullptr, buffer.data(), c.w, c.h, term, c.hw, c.hh);
+
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                const auto product = (int32_t) (uint32_t) ((int64_t) combine[input[i]] * (int64_t) (buffer[i] >> 16));
+                expected[i] = (int16_t) (expected[i] + (int16_t) ((product + (1 << (term.shift - 1))) >> term.shift));
+            }
+
+            fourierHeWindowAccumulate (s, source.data(), input.data(), buffer.data(), c.w, c.h, term, c.hw, c.hh, combine, fused.data());
+            ASSERT_EQ (fused, expected) << c.w << "x" << c.h << (cosine ? " cos" : " sin");
+        }
+}
