@@ -123,6 +123,25 @@ namespace
     }
 }
 
+namespace
+{
+    /** Per column, the sum of the first span image rows (buffer rows 1..span). */
+    std::vector<int64_t> firstColumnSums (const int32_t* buffer, size_t width, int span)
+    {
+        std::vector<int64_t> running (width, 0);
+
+        for (int r = 0; r < span; ++r)
+        {
+            const int32_t* row = buffer + (size_t) (r + 1) * width;
+
+            for (size_t x = 0; x < width; ++x)
+                running[x] += row[x];
+        }
+
+        return running;
+    }
+}
+
 void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, const uint8_t* sourceLow,
                             int32_t* buffer, int width, int height, FourierHeTerm& term,
                             int halfWidth, int halfHeight)
@@ -137,15 +156,7 @@ void fourierHeWindowFilter (const FourierHeSettings& s, const uint8_t* source, c
     // the row below, replacing the image row that leaves the window.
     const int span = 2 * halfHeight + 1;
     const int sums = height - span + 1;
-    std::vector<int64_t> running (w, 0);
-
-    for (int r = 0; r < span; ++r)
-    {
-        const int32_t* row = buffer + (size_t) (r + 1) * w;
-
-        for (size_t x = 0; x < w; ++x)
-            running[x] += row[x];
-    }
+    auto running = firstColumnSums (buffer, w, span);
 
     for (int j = 0; j < sums; ++j)
     {
@@ -187,15 +198,7 @@ void fourierHeWindowAccumulate (const FourierHeSettings& s, const uint8_t* sourc
     const int sums = height - span + 1;
     const int shift = term.shift;
     const uint32_t rounding = shift > 0 ? (uint32_t) 1 << (shift - 1) : 0u;
-    std::vector<int64_t> running (w, 0);
-
-    for (int r = 0; r < span; ++r)
-    {
-        const int32_t* row = buffer + (size_t) (r + 1) * w;
-
-        for (size_t x = 0; x < w; ++x)
-            running[x] += row[x];
-    }
+    auto running = firstColumnSums (buffer, w, span);
 
     for (int j = 0; j < sums; ++j)
     {
