@@ -318,3 +318,74 @@ TEST (FourierEqualise, NoTermsLeavesThePassThroughShare)
         for (int x = 0; x < image.width; ++x)
             ASSERT_NEAR (image.getPixel (x, y).r, 127.5 + 0.55 * (lum[(size_t) (y * 90 + x)] - 127.5), 1.0);
 }
+
+TEST (FourierEqualise, TabulationComparesTheSeriesWithItsTarget)
+{
+    FourierHeSettings s;
+    s.termCount = 200;
+    s.passThrough = 0.0f;
+    s.hammingWindow = false;
+    fourierHeSizeTermArrays (s, 200);
+    fourierHeComputeCoefficients (s);
+    fourierHeComputeAddback (s);
+
+    s.tabulateFrom = -0.5f;
+    s.tabulateTo = 0.5f;
+    s.tabulatePoints = 5;
+    juce::StringArray lines;
+    ASSERT_EQ (fourierHeTabulate (s, lines), 0);
+    ASSERT_EQ (lines.size(), 5);
+    EXPECT_EQ (lines[2], "   0      0      0\n");
+
+    // The plain step: -1 left of zero, +1 right of it.
+    auto fields = [] (const juce::String& line)
+    {
+        auto t = juce::StringArray::fromTokens (line, " \n", "");
+        t.removeEmptyStrings();
+        return t;
+    };
+
+    const auto right = fields (lines[4]), left = fields (lines[0]);
+    ASSERT_EQ (right.size(), 3);
+    EXPECT_EQ (right[0], "0.5");
+    EXPECT_NEAR (right[1].getDoubleValue(), 1.0, 0.01);
+    EXPECT_EQ (right[2], "1");
+    EXPECT_NEAR (left[1].getDoubleValue(), -1.0, 0.01);
+    EXPECT_EQ (left[2], "-1");
+
+    s.allocatedTerms = 10;
+    lines.clear();
+    EXPECT_EQ (fourierHeTabulate (s, lines), 99);
+    EXPECT_TRUE (lines.isEmpty());
+}
+
+TEST (FourierEqualise, TwoByteInputFieldsMatchTheTables)
+{
+    FourierHeSettings s;
+    fourierHeSizeTermArrays (s, 2);
+    s.termCount = 2;
+    s.series[2] = 1.0;
+    s.twoByteInput = true;
+
+    const int w = 20, h = 15, hw = 3, hh = 2;
+    std::vector<uint8_t> high ((size_t) (w * h)), zero ((size_t) (w * h), 0);
+
+    for (size_t i = 0; i < high.size(); ++i)
+        high[i] = (uint8_t) ((i * 37) & 255);
+
+    for (bool cosine : { true, false })
+    {
+        FourierHeTerm term;
+        fourierHeScaleTerm (s, term, 2, cosine);
+        std::vector<int32_t> fine ((size_t) ((w + 1) * (h + 1))), standard (fine.size());
+        fourierHeWindowFilter (s, high.data(), zero.data(), fine.data(), w, h, term, hw, hh);
+
+        FourierHeSettings plain = {};
+        plain.inputOffset = s.inputOffset;
+        plain.twoByteInput = false;
+        fourierHeWindowFilter (plain, high.data(), nullptr, standard.data(), w, h, term, hw, hh);
+
+        for (int i = 0; i < w * h; ++i)
+            ASSERT_NEAR (fine[(size_t) i], standard[(size_t) i], 16) << i;
+    }
+}
