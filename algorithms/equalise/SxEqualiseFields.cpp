@@ -44,35 +44,34 @@ namespace
         return (int32_t) (f * scale + 0.5);
     }
 
-    /** In place along one line of count values spaced by step: the sums of span consecutive
-        values are formed as running sums, then every position receives the sum whose window
-        centre is clamped into the line, shifted right by shift. Reads and writes stay inside
-        the line; span <= count. */
-    void boxLine (int32_t* values, int count, int step, int half, int shift) noexcept
+    /** One row's horizontal window sums, shifted right by shift: the sums of span
+        consecutive values are formed as running sums, and every column receives the sum
+        whose window centre is clamped into the row, so the half + 1 border columns on each
+        side repeat the first and the last full window. value (i) gives the i-th mapped
+        value; the mapped row itself is never stored. Needs 2 half + 1 <= width. */
+    template <typename ValueAt>
+    void summedRow (int32_t* row, int width, int half, int shift, ValueAt&& value) noexcept
     {
         const int span = 2 * half + 1;
-        const int sums = count - span + 1;
-
+        const int sums = width - span + 1;
         int64_t running = 0;
 
         for (int i = 0; i < span; ++i)
-            running += values[(size_t) i * (size_t) step];
+            running += value (i);
 
         for (int j = 0; j < sums; ++j)
         {
-            const int32_t leaving = values[(size_t) j * (size_t) step];
-            values[(size_t) j * (size_t) step] = (int32_t) running;
+            row[j + half] = (int32_t) running >> shift;
 
             if (j + 1 < sums)
-                running += (int64_t) values[(size_t) (j + span) * (size_t) step] - leaving;
+                running += (int64_t) value (j + span) - value (j);
         }
 
-        // Right to left, each position reads a sum at or left of itself that is not yet overwritten.
-        for (int c = count - 1; c >= 0; --c)
-        {
-            const int centre = std::clamp (c, half, count - 1 - half);
-            values[(size_t) c * (size_t) step] = values[(size_t) (centre - half) * (size_t) step] >> shift;
-        }
+        for (int c = 0; c < half; ++c)
+            row[c] = row[half];
+
+        for (int c = width - half; c < width; ++c)
+            row[c] = row[width - 1 - half];
     }
 }
 
@@ -99,7 +98,7 @@ namespace
         const double scale = (double) (float) (amplitude * term.fieldScale);
         const int shift = std::max (0, term.areaShift - g);
 
-        // Each row is mapped and summed while it is in the cache.
+        // Each row is mapped on the fly while its sums run.
         for (int y = 0; y < height; ++y)
         {
             int32_t* row = buffer + (size_t) (y + 1) * w;
@@ -108,17 +107,13 @@ namespace
             if (s.twoByteInput && sourceLow != nullptr)
             {
                 const uint8_t* low = sourceLow + (size_t) y * w;
-
-                for (int x = 0; x < width; ++x)
-                    row[x] = fineFieldValue (term, scale, in[x], low[x]);
+                summedRow (row, width, halfWidth, shift, [&] (int x) { return fineFieldValue (term, scale, in[x], low[x]); });
             }
             else
             {
-                for (int x = 0; x < width; ++x)
-                    row[x] = term.fieldTable[in[x]];
+                const int32_t* table = term.fieldTable;
+                summedRow (row, width, halfWidth, shift, [in, table] (int x) { return table[in[x]]; });
             }
-
-            boxLine (row, width, 1, halfWidth, shift);
         }
     }
 }
