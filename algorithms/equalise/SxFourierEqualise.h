@@ -311,8 +311,7 @@ void fourierHeReleaseReference (FourierHeContext& context, FourierHeBlock& refer
 bool fourierHeOutputStart (FourierHeContext& context);
 void fourierHeOutputAdvance (FourierHeContext& context);
 
-/** The command-line form's answers to format queries: 2 channels per grey pixel pair,
-    99 for an unsupported request, 0 for none. */
+/** The command-line form's constant answers to its three format queries: 2, 99 and 0. */
 int fourierHeFormatChannels() noexcept;
 int fourierHeFormatUnsupported() noexcept;
 int fourierHeFormatNone() noexcept;
