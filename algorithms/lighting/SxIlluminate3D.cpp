@@ -1,5 +1,6 @@
 #include "SxIlluminate3D.h"
 #include "SxLightingBands.h"
+#include "SxPerspective.h"
 
 #include "filters/SxPixelBlends.h"
 
@@ -56,21 +57,7 @@ namespace
 //==============================================================================
 void warpThroughHeight (float& x, float& y, const SxHeightField& field, float factor) noexcept
 {
-    if (field.isNull())
-        return;
-
-    const float w = (float) field.width, h = (float) field.height;
-    const float g = field.getClamped ((int) x, (int) y) * 2.75f * factor;
-    float nx = x - (x - w / 2.0f) / (w / 2.0f) * g;
-    float ny = y - (y - h / 2.0f) / (h / 2.0f) * g;
-
-    if (nx < 0.0f) nx = 0.0f;
-    if (nx >= w)   nx = w - 1.0f;
-    if (ny < 0.0f) ny = 0.0f;
-    if (ny >= h)   ny = h - 1.0f;
-
-    x = nx;
-    y = ny;
+    warpAboutCentre (x, y, SxPoint ((float) field.width / 2.0f, (float) field.height / 2.0f), field, factor);
 }
 
 float SxMaterial::sampleTextureHeight (float x, float y, float w, float h) const noexcept
