@@ -354,3 +354,45 @@ TEST (Illuminate3D, SplitFormsAndGreyRelief)
     const float expected = up * 0.5f + 0.125f + std::pow (up, 6.25f) * 1.5f * 2.0f * 0.15f * 0.5f;
     EXPECT_EQ (grey.getValue (3, 3), (int) (expected * 255.0f));
 }
+
+TEST (Shading, LightsRoundTrip)
+{
+    SxLight light (200.0f, 30.0f, sxPackColour (90, 10, 20, 30));
+    light.lightType = 1;
+    light.lightStrength = 0.8f;
+    light.shadowColour = { 200, 40, 50, 60 };
+    light.shadowStrength = 0.3f;
+    light.shadowHeight = 4.0f;
+    light.shadowRadius = 2.5f;
+    light.featherDistance = 0.2f;
+    light.selected = true;
+    light.lowerElevationModifier = 0.1f;
+    light.upperElevationModifier = 0.9f;
+
+    SxPropertySet parent;
+    light.saveToPropertySet (parent, "l");
+    SxLight back;
+    back.restoreFromPropertySet (parent, "l");
+    EXPECT_EQ (back.lightType, 1);
+    EXPECT_FLOAT_EQ (back.azimuth, light.azimuth);
+    EXPECT_FLOAT_EQ (back.elevation, light.elevation);
+    EXPECT_EQ (back.lightColour.toWord(), light.lightColour.toWord());
+    EXPECT_EQ (back.shadowColour.toWord(), light.shadowColour.toWord());
+    EXPECT_FLOAT_EQ (back.shadowRadius, 2.5f);
+    EXPECT_TRUE (back.selected);
+    EXPECT_FLOAT_EQ (back.upperElevationModifier, 0.9f);
+
+    float expected[3];
+    light.getDirectionVector (expected);
+    EXPECT_FLOAT_EQ (back.directionVector[2], expected[2]);
+
+    // A stored light without its modifiers reads the upper one as 1.
+    SxPropertySet sparse, holder;
+    sparse.setIntValue ("lightType", 0);
+    sparse.saveAsXmlValue (holder, "l");
+    SxLight fromSparse;
+    fromSparse.restoreFromPropertySet (holder, "l");
+    EXPECT_EQ (fromSparse.upperElevationModifier, 1.0f);
+    EXPECT_EQ (fromSparse.lowerElevationModifier, 0.0f);
+    EXPECT_EQ (fromSparse.lightStrength, 0.0f);
+}
