@@ -396,3 +396,44 @@ TEST (Shading, LightsRoundTrip)
     EXPECT_EQ (fromSparse.lowerElevationModifier, 0.0f);
     EXPECT_EQ (fromSparse.lightStrength, 0.0f);
 }
+
+TEST (Illuminate3D, RefractionReadsTheTargetAsItWas)
+{
+    SxImageRgbaBytes source (64, 61);
+    fillRandom (source, 21);
+    SxHeightField field (64, 61);
+    fillRandom (field, 22, 8.0f);
+    SxShading shading;
+    shading.prepare (source, true);
+    SxMaterial material;
+    material.refraction = 3.0f;
+    material.reflection = 0.0f;
+    material.prepare (&field, false);
+
+    const SxImageRgbaBytes separate (source);
+    SxImageRgbaBytes expected (source);
+    shading.illuminate3D (&separate, &expected, nullptr, &field, &material, 1.0f);
+
+    for (int threads : { 1, 3 })
+    {
+        ThreadCount count (threads);
+        SxImageRgbaBytes self (source);
+        shading.illuminate3D (&self, &self, nullptr, &field, &material, 1.0f);
+        EXPECT_TRUE (sameBytes (self, expected)) << threads;
+    }
+
+    // Reflection has no place without a background: the step is skipped.
+    SxImageRgbaBytes environment (16, 16);
+    fillRandom (environment, 23);
+    SxMaterial reflective;
+    reflective.reflection = 0.5f;
+    reflective.reflectionImage = &environment;
+    reflective.prepare (&field, false);
+    SxMaterial plain;
+    plain.reflection = 0.0f;
+    plain.prepare (&field, false);
+    SxImageRgbaBytes withEnvironment (source), without (source);
+    shading.illuminate3D (nullptr, &withEnvironment, nullptr, &field, &reflective, 1.0f);
+    shading.illuminate3D (nullptr, &without, nullptr, &field, &plain, 1.0f);
+    EXPECT_TRUE (sameBytes (withEnvironment, without));
+}
