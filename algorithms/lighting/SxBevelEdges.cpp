@@ -55,6 +55,12 @@ namespace
         return scaled / 20.0f * 25.0f;
     }
 
+    /** A grow radius: truncated, and kept far inside int for absurd scales. */
+    int radiusOf (float v) noexcept
+    {
+        return (int) std::clamp (v, 0.0f, (float) (1 << 24));
+    }
+
     void blurInPlace (SxImageAlphaByte& mask, float radius)
     {
         fastBlurAlpha (mask, mask, radius);
@@ -97,13 +103,13 @@ void renderBevelEdges (SxImageRgbaBytes& target, const SxImageRgbaBytes& content
             e = (edgeWidth * 0.9f + 0.1f) * 30.0f;
             SxImageAlphaByte grown (w, h);
             SxBevelStraight straight;
-            featherGrowMask (mask, grown, (int) (s * e * 0.5f), true, &straight);
+            featherGrowMask (mask, grown, radiusOf (s * e * 0.5f), true, &straight);
             const float n = ripNoiseScale (g * 3.0f + 1.5f, s, e);
             SxBevelRipOutside outer (n, seed + 2);
-            featherGrowMask (grown, a, (int) (s * e), false, &outer);
+            featherGrowMask (grown, a, radiusOf (s * e), false, &outer);
             blurInPlace (a, s * 1.25f);
             SxBevelRipInside inner (n, seed);
-            featherGrowMask (grown, b, (int) (e * 1.5f * s), false, &inner);
+            featherGrowMask (grown, b, radiusOf (e * 1.5f * s), false, &inner);
             blurInPlace (b, s);
             break;
         }
@@ -113,14 +119,14 @@ void renderBevelEdges (SxImageRgbaBytes& target, const SxImageRgbaBytes& content
             e = (edgeWidth * 0.8f + 0.2f) * 10.0f + 4.0f;
             a.copyFrom (mask);
             SxBevelStraight straight;
-            featherGrowMask (mask, b, (int) (s * e), false, &straight);
+            featherGrowMask (mask, b, radiusOf (s * e), false, &straight);
             break;
         }
 
         case sxBevelRipped:
         {
             e = (edgeWidth * 0.8f + 0.2f) * 6.0f + 2.0f;
-            const int radius = (int) (s * e);
+            const int radius = radiusOf (s * e);
             SxBevelRipOutside outer (ripNoiseScale (g * 4.0f + 4.0f, s, e), seed + 2);
             featherGrowMask (mask, a, radius, false, &outer);
             blurInPlace (a, s * 0.75f);
@@ -194,7 +200,7 @@ void renderBevelEdges (SxImageRgbaBytes& target, const SxImageRgbaBytes& content
         {
             field->clear();
             SxImageAlphaByte relief (w, h);
-            featherGrowMask (a, relief, (int) e, false, nullptr);
+            featherGrowMask (a, relief, radiusOf (e), false, nullptr);
             boxBlurAlpha (relief, relief, s * 3.0f);
             alphaToHeightField (*field, relief);
 

@@ -78,7 +78,7 @@ namespace
         enough that the box's values are those of the whole mask. */
     SxImageAlphaByte blurInside (const SxImageAlphaByte& source, const IntBox& box, float radius, int& ox, int& oy)
     {
-        const int margin = 2 * ((int) radius + 2);
+        const int margin = 2 * (int) std::min (radius + 2.0f, (float) (source.width + source.height));
         const int l = std::max (0, box.left - margin), t = std::max (0, box.top - margin);
         const int r = std::min (source.width - 1, box.right + margin), b = std::min (source.height - 1, box.bottom + margin);
         SxImageAlphaByte part (r - l + 1, b - t + 1), blurred (r - l + 1, b - t + 1);
@@ -158,7 +158,7 @@ void castShadows (const SxShading& shading, SxImageRgbaBytes& image, const SxIma
         if (s.isNull())
             return;
 
-        const int reach = (int) ((g.blur + 20.0f) * 3.0f * (float) ss);
+        const int reach = (int) std::clamp ((g.blur + 20.0f) * 3.0f * (float) ss, 0.0f, (float) (sw + sh));
         const int x0 = std::max (0, l * ss - reach), x1 = std::min (sw - 1, r * ss + reach);
         const int y0 = std::max (0, t * ss - reach), y1 = std::min (sh - 1, b * ss + reach);
         IntBox box;
@@ -196,8 +196,8 @@ void castShadows (const SxShading& shading, SxImageRgbaBytes& image, const SxIma
                 if (! (std::isfinite (minX) && std::isfinite (maxX) && std::isfinite (minY) && std::isfinite (maxY)))
                     continue;
 
-                const int bl = (int) std::max (minX, -1.0f), br = (int) std::min (maxX, (float) sw) + 1;
-                const int bt = (int) std::max (minY, -1.0f), bb = (int) std::min (maxY, (float) sh) + 1;
+                const int bl = (int) std::clamp (minX, -1.0f, (float) sw), br = (int) std::clamp (maxX, -1.0f, (float) sw) + 1;
+                const int bt = (int) std::clamp (minY, -1.0f, (float) sh), bb = (int) std::clamp (maxY, -1.0f, (float) sh) + 1;
                 const int cl = std::max (bl, 0), cr = std::min (br, sw), ct = std::max (bt, 0), cb = std::min (bb, sh);
 
                 for (int yy = ct; yy < cb; ++yy)
@@ -221,7 +221,7 @@ void castShadows (const SxShading& shading, SxImageRgbaBytes& image, const SxIma
         if (ss != 1)
             s.resize (w, h, 3);
 
-        box.grow ((int) (g.blur * 1.125f + 4.0f));
+        box.grow ((int) std::clamp (g.blur * 1.125f + 4.0f, 0.0f, (float) (w + h)));
         box.clip (0, 0, w - 1, h - 1);
         box.clip (l, t, r, b);
 
@@ -350,7 +350,7 @@ SxRect& castShadowBounds (const SxShading& shading, SxRect& out, SxRect& in, con
             }
         }
 
-        growRect (bounds, (float) (int) (g.blur * 1.125f + 4.0f));
+        growRect (bounds, (float) truncated (g.blur * 1.125f + 4.0f));
         uniteRect (result, bounds);
     }
 

@@ -17,20 +17,23 @@ namespace
 
     bool inside (uint8_t v) noexcept   { return v >= 128; }
 
-    /** density[(j + r) x (2r + 1) + (i + r)] for row offset j and column offset i. */
-    std::vector<uint8_t> makeDensityTable (int r)
+    /** The cone 255 x (1 - distance / r) for row offsets -rows .. rows and column offsets
+        -columns .. columns: density[(j + rows) x (2 columns + 1) + (i + columns)]. Only the
+        offsets an image of its size can reach are tabled, so a huge radius costs no more
+        than the image. */
+    std::vector<uint8_t> makeDensityTable (int r, int rows, int columns)
     {
-        const int size = 2 * r + 1;
-        std::vector<uint8_t> table ((size_t) size * (size_t) size);
+        const size_t width = 2 * (size_t) columns + 1;
+        std::vector<uint8_t> table ((2 * (size_t) rows + 1) * width);
 
         auto t = [] (int i) { return i >= 1 ? (double) i - 0.5 : (i < 0 ? (double) i + 0.5 : 0.0); };
+        const double rr = (double) r * (double) r;
 
-        for (int j = -r; j <= r; ++j)
-            for (int i = -r; i <= r; ++i)
+        for (int j = -rows; j <= rows; ++j)
+            for (int i = -columns; i <= columns; ++i)
             {
-                const double rr = (double) r * (double) r;
                 const double dist = t (j) * t (j) / rr + t (i) * t (i) / rr;
-                table[(size_t) (j + r) * (size_t) size + (size_t) (i + r)]
+                table[(size_t) (j + rows) * width + (size_t) (i + columns)]
                     = dist < 1.0 ? (uint8_t) (255.0 * (1.0 - std::sqrt (dist))) : (uint8_t) 0;
             }
 
@@ -53,6 +56,9 @@ namespace
         band. */
     void growOutward (const SxImageAlphaByte& work, SxImageAlphaByte& destination, int r, SxBevelCallback* profile)
     {
+        // Far beyond any image side; keeps the row arithmetic below inside int.
+        r = std::min (r, 1 << 24);
+
         const int w = work.width, h = work.height;
 
         // Every row's edge pixels, once.
@@ -72,8 +78,11 @@ namespace
             return transitions[(size_t) std::min (row, h - 1) * (size_t) w + (size_t) column] != 0;
         };
 
-        const auto density = makeDensityTable (r);
-        const int size = 2 * r + 1;
+        // Nearest edges lie within the image's rows (or the repeats of its last row) and
+        // within its columns.
+        const int rowSpan = std::min (r, h), columnSpan = std::min (r, w - 1);
+        const auto density = makeDensityTable (r, rowSpan, columnSpan);
+        const size_t size = 2 * (size_t) columnSpan + 1;
         std::vector<int> lastAbove ((size_t) w, -2 * r - 2), nextBelow ((size_t) w, -1);
         std::vector<int> offsets ((size_t) w), edgeColumns;
         std::vector<uint8_t> out ((size_t) w);
@@ -100,7 +109,8 @@ namespace
                 {
                     below = noEdgeBelow;
 
-                    for (int k = y; k <= y + r; ++k)
+                    // Rows from the last one on all repeat it: no need to look further.
+                    for (int k = y, end = std::min (y + r, std::max (y, h - 1)); k <= end; ++k)
                         if (edgeAt (k, c))
                         {
                             below = k;
@@ -127,12 +137,12 @@ namespace
 
             for (int c : edgeColumns)
             {
-                const uint8_t* densityRow = density.data() + (size_t) (offsets[(size_t) c] + r) * (size_t) size;
-                const int x0 = std::max (0, c - r), x1 = std::min (w - 1, c + r);
+                const uint8_t* densityRow = density.data() + (size_t) (offsets[(size_t) c] + rowSpan) * size;
+                const int x0 = std::max (0, c - columnSpan), x1 = std::min (w - 1, c + columnSpan);
 
                 for (int x = x0; x <= x1; ++x)
                 {
-                    const uint8_t d = densityRow[c - x + r];
+                    const uint8_t d = densityRow[c - x + columnSpan];
 
                     if (d > out[(size_t) x])
                         out[(size_t) x] = d;

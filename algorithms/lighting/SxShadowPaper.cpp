@@ -54,9 +54,10 @@ namespace
         return f.getLinePointer ((int) y)[(int) x];
     }
 
+    /** trunc (v x 255), kept inside the int range for absurd heights. */
     int byteScale (float v) noexcept
     {
-        return (int) (v * 255.0f);
+        return (int) std::clamp (v * 255.0f, -2.0e9f, 2.0e9f);
     }
 
     /** Lays the shadow mask s (the size of the image rectangle) over that rectangle. */

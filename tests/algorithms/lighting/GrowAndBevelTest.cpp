@@ -61,6 +61,12 @@ TEST (MaskGrow, SinglePixelCone)
     featherGrowMask (inPlace, inPlace, 4, true, nullptr);
     EXPECT_EQ (std::memcmp (inPlace.data, grown.data, 21 * 21), 0);
 
+    // A radius far beyond the image costs no more than the image.
+    SxImageAlphaByte wide (21, 21);
+    featherGrowMask (dot, wide, 50000000, true, nullptr);
+    EXPECT_EQ (wide.getValue (10, 10), 255);
+    EXPECT_GE (wide.getValue (20, 20), 254);
+
     // The band keeps only the ring round the shape.
     SxImageAlphaByte band (21, 21);
     featherBorderBand (dot, band, 4, true, nullptr);
