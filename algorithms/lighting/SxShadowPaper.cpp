@@ -226,25 +226,27 @@ void contactShadows (const SxShading& shading, SxImageRgbaBytes& image, const Sx
             {
                 const float start = row[x];
                 const int startByte = byteScale (start);
-                float ray = start, terrain = noSample, px = (float) x, py = (float) y;
-                int l = 0, k = 0;
+                float ray = start, px = (float) x, py = (float) y;
+                int l = 0, k = 0, terrainByte = byteScale (noSample);
+                bool inside = true;
 
                 for (int n = 0; n < limit; ++n)
                 {
                     l = byteScale (ray);
-                    k = byteScale (terrain);
+                    k = terrainByte;
 
                     if (std::abs (l - k) <= tolerance && std::abs (l - startByte) > bandWidth)
                         break;
 
-                    if (ray >= hi || ! insideField (field, px, py))
+                    if (ray >= hi || ! inside)
                         break;
 
                     px += dx;
                     py += dy;
+                    inside = insideField (field, px, py);
 
-                    if (insideField (field, px, py))
-                        terrain = heightAt (field, px, py);
+                    if (inside)
+                        terrainByte = byteScale (heightAt (field, px, py));
 
                     ray += rise;
                 }
@@ -323,28 +325,32 @@ void shadowPaperBand (const SxShading& shading, SxImageRgbaBytes& image, const S
             for (int x = fl; x <= fr; ++x)
             {
                 const int startByte = byteScale (row[x]), paperByte = byteScale (paperRow[x]);
-                float ray = row[x], terrain = noSample, sheet = noSample, px = (float) x, py = (float) y;
+                float ray = row[x], px = (float) x, py = (float) y;
+                int terrainByte = byteScale (noSample), sheetByte = terrainByte;
                 int l = 0;
-                bool touching = false;
+                bool touching = false, inside = true;
 
                 for (int n = 0; n < limit; ++n)
                 {
                     l = byteScale (ray);
-                    touching = std::abs (l - byteScale (terrain)) <= tolerance || std::abs (l - byteScale (sheet)) <= tolerance;
+                    touching = std::abs (l - terrainByte) <= tolerance || std::abs (l - sheetByte) <= tolerance;
 
                     if (touching && std::abs (l - startByte) > apart && std::abs (l - paperByte) > apart)
                         break;
 
-                    if (ray >= hi || ! insideField (field, px, py))
+                    if (ray >= hi || ! inside)
                         break;
 
                     px += step[0];
                     py += step[1];
+                    inside = insideField (field, px, py);
 
-                    if (insideField (field, px, py))
+                    if (inside)
                     {
-                        terrain = heightAt (field, px, py);
-                        sheet = heightAt (paper, px, py);
+                        // The paper has the field's size: one index serves both.
+                        const size_t at = (size_t) (int) py * (size_t) field.width + (size_t) (int) px;
+                        terrainByte = byteScale (field.data[at]);
+                        sheetByte = byteScale (paper.data[at]);
                     }
 
                     ray += rise;
