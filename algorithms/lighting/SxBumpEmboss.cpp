@@ -1,4 +1,5 @@
 #include "SxBumpEmboss.h"
+#include "SxHeightFieldUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,9 @@ void embossWithTexture (SxImageRgbaBytes& image, const SxImageAlphaByte& texture
     if (image.isNull() || texture.isNull())
         return;
 
+    if (! std::isfinite (azimuth) || ! std::isfinite (elevation))
+        return;
+
     // At 0 degrees the flat brightness would be 0, and every channel divided by it.
     if (! (elevation >= 1.0f))
         elevation = 1.0f;
@@ -164,10 +168,10 @@ void embossWithTexture (SxImageRgbaBytes& image, const SxImageAlphaByte& texture
     const int64_t ly = (int64_t) (std::sin (az) * std::cos (el) * 255.9);
     const int64_t lz = (int64_t) (std::sin (el) * 255.9);
     const double imageScale = (double) std::max (w, h) / 1024.0;
-    const int64_t nz = (int64_t) (1785.0 / std::max (imageScale * (double) depth, 0.001));
+    const int64_t nz = (int64_t) (1785.0 / (imageScale * (double) depth > 0.001 ? imageScale * (double) depth : 0.001));
     const uint8_t background = (uint8_t) lz;
     const float sinEl = std::sin ((float) el);
-    const uint8_t shadowShade = (uint8_t) (int) (sinEl * shadowLevel);
+    const uint8_t shadowShade = lowByteOfTruncated (sinEl * shadowLevel);
     const float flat = sinEl * 255.0f;
 
     for (int y = 1; y <= h - 3; ++y)

@@ -232,7 +232,7 @@ void castShadows (const SxShading& shading, SxImageRgbaBytes& image, const SxIma
 
         int ox = 0, oy = 0;
         const SxImageAlphaByte blurred = blurInside (s, box, g.blur, ox, oy);
-        const SxPixel colour { (uint8_t) (int64_t) (light->shadowStrength * 255.0f), light->shadowColour.r,
+        const SxPixel colour { lowByteOfTruncated (light->shadowStrength * 255.0f), light->shadowColour.r,
                                light->shadowColour.g, light->shadowColour.b };
 
         for (int y = box.top; y <= box.bottom; ++y)

@@ -98,3 +98,11 @@ void uniteMasks (SxImageAlphaByte& a, const SxImageAlphaByte& b) noexcept
     for (size_t i = 0; i < n; ++i)
         a.data[i] = (uint8_t) (a.data[i] + (255 - a.data[i]) * b.data[i] / 255);
 }
+
+uint8_t lowByteOfTruncated (float v) noexcept
+{
+    if (! (v == v))
+        return 0;
+
+    return (uint8_t) (int64_t) std::clamp (v, -9.0e18f, 9.0e18f);
+}

@@ -25,3 +25,7 @@ void multiplyMaskByMask (SxImageAlphaByte& mask, const SxImageAlphaByte& other, 
 
 /** Coverage union: a + (255 - a) x b / 255 for every byte of a (same sizes). */
 void uniteMasks (SxImageAlphaByte& a, const SxImageAlphaByte& b) noexcept;
+
+/** The low byte of trunc (v) as a 64-bit integer (a strength x 255 made a shadow alpha);
+    NaN gives 0 and values beyond 64 bits are first limited to it. */
+uint8_t lowByteOfTruncated (float v) noexcept;

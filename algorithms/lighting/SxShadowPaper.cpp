@@ -25,7 +25,7 @@ namespace
     uint32_t shadowColourOf (const SxLight& light) noexcept
     {
         SxPixel c = light.shadowColour;
-        c.a = (uint8_t) (int64_t) (light.shadowStrength * 255.0f);
+        c.a = lowByteOfTruncated (light.shadowStrength * 255.0f);
         return c.toWord();
     }
 
