@@ -21,8 +21,11 @@ namespace
         const float lo = std::max (light.lowerElevationModifier, 0.35f);
         const float e = (light.upperElevationModifier - lo) * light.elevation + lo;
         const float theta = light.azimuth * 2.0f * pi;
+        const float blur = (light.shadowRadius * 0.85f + 3.0f) * a;
+
+        // A damaged stored radius must not reach the int conversions of the reach and box.
         return { std::min (std::tan ((1.0f - e) * pi / 2.0f), 10.0f), std::cos (theta), std::sin (theta),
-                 (light.shadowRadius * 0.85f + 3.0f) * a, a * light.shadowHeight };
+                 std::isfinite (blur) ? blur : 0.0f, a * light.shadowHeight };
     }
 
     struct IntBox
