@@ -1,11 +1,13 @@
 #include "SxToolCommon.h"
 
+#include "algorithms/segmentation/SxGraphSegmentation.h"
 #include "algorithms/segmentation/SxLabelMaps.h"
 #include "algorithms/segmentation/SxRegionMap.h"
 #include "algorithms/segmentation/SxSeeds.h"
 #include "algorithms/segmentation/SxSlic.h"
 #include "core/util/SxRandom.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -205,6 +207,80 @@ namespace sxtool
 
             print ("bytes", juce::String (total));
             print ("adler32", juce::String::toHexString ((juce::int64) adler).paddedLeft ('0', 8));
+            return 0;
+        });
+        //==============================================================================
+        const char* segmentGraphUsage = "segment-graph IN.png OUT.png SIGMA K MIN [--palette R,G,B ...] [--seed N]";
+
+        const SxToolCommand segmentGraph ("segment-graph", segmentGraphUsage, [] (const Args& a)
+        {
+            float sigma, k, minSize;
+            std::vector<SxPixel> palette;
+            int seed = 1;
+
+            if (a.size() < 5 || ! parseFloat (a[2], sigma) || ! parseFloat (a[3], k) || ! parseFloat (a[4], minSize))
+                return fail (juce::String ("usage: ") + segmentGraphUsage);
+
+            for (size_t i = 5; i < a.size(); ++i)
+            {
+                std::vector<int> c;
+
+                if (a[i] == "--seed" && i + 1 < a.size() && parseInt (a[i + 1], seed))
+                    ++i;
+                else if (a[i] == "--palette")
+                    continue;
+                else if (parseIntList (a[i], 3, c) && std::all_of (c.begin(), c.end(), [] (int v) { return v >= 0 && v <= 255; }))
+                    palette.push_back ({ 255, (uint8_t) c[0], (uint8_t) c[1], (uint8_t) c[2] });
+                else
+                    return fail (juce::String ("usage: ") + segmentGraphUsage);
+            }
+
+            auto image = loadImage (a[0]);
+
+            if (image == nullptr)
+                return fail ("cannot read image '" + a[0] + "'");
+
+            int components = 0;
+            setSharedRandomSeed (seed);
+
+            timed ([&]
+            {
+                if (palette.empty())
+                    segmentImageMeanColours (*image, sigma, k, minSize, &components);
+                else
+                    segmentImagePaletteColours (*image, sigma, k, minSize, palette, &components);
+            });
+
+            if (! saveImage (*image, a[1]))
+                return fail ("cannot write '" + a[1] + "'");
+
+            print ("components", juce::String (components));
+            return 0;
+        });
+
+        const SxToolCommand segmentWatershedCommand ("segment-watershed", "segment-watershed IN.png OUT.png BLUR", [] (const Args& a)
+        {
+            float blur;
+
+            if (a.size() != 3 || ! parseFloat (a[2], blur))
+                return fail ("usage: segment-watershed IN.png OUT.png BLUR");
+
+            auto image = loadImage (a[0]);
+
+            if (image == nullptr)
+                return fail ("cannot read image '" + a[0] + "'");
+
+            bool ok = false;
+            timed ([&] { ok = segmentWatershed (*image, blur); });
+
+            if (! ok)
+                return fail ("the watershed failed");
+
+            if (! saveImage (*image, a[1]))
+                return fail ("cannot write '" + a[1] + "'");
+
+            print ("width", juce::String (image->width));
+            print ("height", juce::String (image->height));
             return 0;
         });
     }
