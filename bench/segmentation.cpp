@@ -135,3 +135,5 @@ static void BM_Adler32 (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) data.size());
 }
 BENCHMARK (BM_Adler32)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
