@@ -5,6 +5,8 @@
 #include "algorithms/cimg/SxCImgEdges.h"
 #include "algorithms/cimg/SxTensorDiffusion.h"
 
+#include <algorithm>
+
 /*  Filters built on the template image library: blur, quantise, bilateral, Lanczos
     resize, anisotropic smoothing, tensor diffusion, streamlines, gradient edges and the
     watershed. Every one prints "ms" and the output size, or fails when the operation does. */
@@ -102,5 +104,53 @@ namespace sxtool
                                      [] (SxImageRgbaBytes& i, V v) { return watershedRgba (i, v[0], v[1], false); });
         const FloatFilter watershedMask ("watershed-alpha", "filter watershed-alpha IN OUT THRESHOLD(0..255) SIGMA", 2,
                                          [] (SxImageAlphaByte& i, V v) { return watershedAlpha (i, v[0], v[1]); });
+        //==============================================================================
+        const char* tensorUsage = "tensor-field IN.png SIGMA ALPHA [--mask] [--full-size] [--no-resize-back]";
+
+        /** The diffusion tensors of a picture: their size and the range of each channel. */
+        const SxToolCommand tensorField ("tensor-field", tensorUsage, [] (const Args& a)
+        {
+            float sigma, alpha;
+            bool asMask = false, fullSize = false, resizeBack = true;
+
+            if (a.size() < 3 || ! parseFloat (a[1], sigma) || ! parseFloat (a[2], alpha))
+                return fail (juce::String ("usage: ") + tensorUsage);
+
+            for (size_t i = 3; i < a.size(); ++i)
+            {
+                if (a[i] == "--mask")                asMask = true;
+                else if (a[i] == "--full-size")      fullSize = true;
+                else if (a[i] == "--no-resize-back") resizeBack = false;
+                else return fail (juce::String ("usage: ") + tensorUsage);
+            }
+
+            auto image = loadImage (a[0]);
+
+            if (image == nullptr)
+                return fail ("cannot read image '" + a[0] + "'");
+
+            SxTensorField field;
+            timed ([&]
+            {
+                field = asMask ? diffusionTensorsAlpha (SxImageAlphaByte (*image), sigma, alpha, resizeBack, fullSize)
+                               : diffusionTensorsRgba (*image, sigma, alpha, resizeBack, fullSize);
+            });
+
+            if (field.isEmpty())
+                return fail ("the tensors could not be computed");
+
+            print ("width", juce::String (field.width));
+            print ("height", juce::String (field.height));
+            const size_t plane = (size_t) field.width * (size_t) field.height;
+            const char* names[3] = { "a", "b", "c" };
+
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const auto range = std::minmax_element (field.values.begin() + (long) (c * plane), field.values.begin() + (long) ((c + 1) * plane));
+                print (names[c], juce::String (*range.first, 6) + ".." + juce::String (*range.second, 6));
+            }
+
+            return 0;
+        });
     }
 }
