@@ -6,9 +6,9 @@
 //==============================================================================
 bool cimgSizeIsUsable (int64_t width, int64_t height, int channels) noexcept
 {
-    // A planar float copy costs four times the bytes of the colour image of that size;
-    // the cap on pixels times channels keeps every copy within the image cap's budget.
-    return sxIsValidImageSize (width, height) && width * height * channels <= sxMaxImagePixels;
+    // The image cap bounds the pixels; the planar working copies of one operation may
+    // together hold four times as many values as the largest image (4 GiB of floats).
+    return sxIsValidImageSize (width, height) && width * height * std::max (1, channels) <= 4 * sxMaxImagePixels;
 }
 
 CImg<unsigned char> toCImgGray (const SxImageAlphaByte& image)

@@ -64,7 +64,8 @@ cimg_library::CImg<float> fromTensorField (const SxTensorField& field);
     first when sigma > 0, raised to exponent when it is not 1, normalised to 0..1 when asked. */
 void gradientMagnitude (cimg_library::CImg<float>& image, float sigma, float exponent, bool normalise);
 
-/** Whether a planar float copy of channels x width x height fits the image cap. */
+/** Whether working copies of channels x width x height values in all fit within four
+    times the image cap. */
 bool cimgSizeIsUsable (int64_t width, int64_t height, int channels) noexcept;
 
 //==============================================================================
