@@ -84,18 +84,31 @@ void SEEDSRevised::setUp (const SxImageRgbaBytes& source)
 SEEDSRevised::~SEEDSRevised() = default;
 
 //==============================================================================
-int SEEDSRevised::getBlockWidth (int level) const   { return level < 1 ? 0 : powerOfTwo (level - 1) * minimumBlockWidth; }
-int SEEDSRevised::getBlockHeight (int level) const  { return level < 1 ? 0 : powerOfTwo (level - 1) * minimumBlockHeight; }
+namespace
+{
+    /** 2^(level - 1) x size; 0 for a level below 1 or a block too large to hold in an int. */
+    int blockSizeAt (int level, int size)
+    {
+        if (level < 1 || level > 31)
+            return 0;
+
+        const int64_t b = ((int64_t) 1 << (level - 1)) * size;
+        return b > std::numeric_limits<int>::max() ? 0 : (int) b;
+    }
+}
+
+int SEEDSRevised::getBlockWidth (int level) const   { return blockSizeAt (level, minimumBlockWidth); }
+int SEEDSRevised::getBlockHeight (int level) const  { return blockSizeAt (level, minimumBlockHeight); }
 int SEEDSRevised::getBlocksX (int level) const      { const int b = getBlockWidth (level); return b <= 0 ? 0 : width / b; }
 int SEEDSRevised::getBlocksY (int level) const      { const int b = getBlockHeight (level); return b <= 0 ? 0 : height / b; }
 
 int SEEDSRevised::getNumberOfSuperpixels() const
 {
-    if (levels < 1 || levels > 30 || minimumBlockWidth < 1 || minimumBlockHeight < 1)
+    if (levels < 1 || minimumBlockWidth < 1 || minimumBlockHeight < 1
+        || getBlockWidth (levels) < 1 || getBlockHeight (levels) < 1)
         return 0;
 
-    const int64_t s = (int64_t) 1 << (levels - 1);
-    return (int) ((height / (minimumBlockHeight * s)) * (width / (minimumBlockWidth * s)));
+    return (int) ((int64_t) (height / getBlockHeight (levels)) * (width / getBlockWidth (levels)));
 }
 
 // The arrays are sized from the parameters when initialize runs; a change afterwards

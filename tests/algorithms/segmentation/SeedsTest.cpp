@@ -285,6 +285,14 @@ TEST (Seeds, RefusedCountsAndSizes)
     SxImageRgbaBytes tiny (3, 3);
     EXPECT_FALSE (seedsRandomColourImage (tiny, 4, 1, 5, 1, 0.1f, 0.25f));
 
+    // Levels or block sizes whose top blocks cannot be held give no superpixel.
+    SEEDSRevised deep (before, 40, 2, 2, 5, 1, 0.1f);
+    EXPECT_EQ (deep.getNumberOfSuperpixels(), 0);
+    EXPECT_EQ (deep.getBlockWidth (40), 0);
+    EXPECT_FALSE (deep.initialize());
+    SEEDSRevised wide (before, 30, 1 << 20, 2, 5, 1, 0.1f);
+    EXPECT_FALSE (wide.initialize());
+
     SEEDSRevised zeroBins (before, 2, 2, 2, 0, 1, 0.1f);
     EXPECT_FALSE (zeroBins.initialize());
     EXPECT_EQ (zeroBins.getLabels(), nullptr);
