@@ -166,11 +166,14 @@ namespace
     {
         double total = 0.0;
 
+        // The photograph is generated on first use: not part of the floor's time.
+        const auto file = photographFile();
+
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
             juce::MemoryBlock fileData;
-            photographFile().loadFileAsData (fileData);
+            file.loadFileAsData (fileData);
 
             jpeg_decompress_struct d {};
             jpeg_error_mgr derr {};
