@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <map>
 
 extern char** environ;
@@ -782,4 +783,52 @@ TEST (AppProcess, ADumpLeftBehindIsOfferedOnceTheWindowIsUp)
 
     // Nothing is recorded before the answer.
     EXPECT_FALSE (home.getChildFile (".config/QuorvantCommon/Crashes.plist").exists());
+}
+
+TEST (AppProcess, TheBatchStartsWithEachHostileSettingsFileAndKeepsItAside)
+{
+    // Settings files that once stopped every start: deep nesting (a stack overflow), a
+    // processing instruction (an endless loop), a value whose escapes overflowed the
+    // writer, a FIFO (a wait for ever) and a link to an endless device.
+    juce::String deep;
+
+    for (int i = 0; i < 30000; ++i)
+        deep << "<a>";
+
+    juce::String escapes = "<PROPERTIES><VALUE name=\"k\" val=\"";
+
+    for (int i = 0; i < 40000; ++i)
+        escapes << "&lt;a&gt;";
+
+    escapes << "\"/></PROPERTIES>";
+
+    const struct { const char* name; std::function<void (const juce::File&)> make; } cases[] = {
+        { "nesting 30,000 deep",    [&] (const juce::File& f) { f.replaceWithText ("<PROPERTIES>" + deep); } },
+        { "processing instruction", [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><?p?>b</PROPERTIES>"); } },
+        { "40,000 escapes",         [&] (const juce::File& f) { f.replaceWithText (escapes); } },
+        { "a FIFO",                 [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); } },
+        { "a link to /dev/zero",    [] (const juce::File& f) { ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UniqueTempFolder temp ("hostilesettings");
+        const auto& f = temp.getFolder();
+        const auto settings = f.getChildFile ("home/.config/Ostrelle/Ostrelle.plist");
+        ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+        c.make (settings);
+        document_test::writePhotograph (f.getChildFile ("in.jpg"), 48, 32);
+
+        juce::StringArray lines;
+        const auto started = juce::Time::getMillisecondCounter();
+        ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines, 120000), 0) << lines.joinIntoString ("\n");
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u);
+        EXPECT_TRUE (f.getChildFile ("out.jpg").existsAsFile());
+
+        // Said once on stderr, and the old file is kept aside under its own name.
+        EXPECT_TRUE (lines.joinIntoString ("\n").contains ("settings were reset")) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (settings.getSiblingFile ("Ostrelle.plist.bad").exists());
+        EXPECT_TRUE (temporariesIn (settings.getParentDirectory()).isEmpty());
+    }
 }
