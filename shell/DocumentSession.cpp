@@ -271,3 +271,38 @@ float DocumentSession::getRenderScale()
 
     return (float) juce::jmax (base->sourceImage->width, base->sourceImage->height) / 1024.0f;
 }
+
+//==============================================================================
+bool DocumentSession::shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
+                                                   int defaultPresetsVersion, int runningVersion)
+{
+    if (! hasUserPresets)
+        return true;
+
+    return defaultPresetsVersion != -1
+        && lastRunVersion < defaultPresetsVersion
+        && lastRunVersion < runningVersion;
+}
+
+juce::String DocumentSession::installFactoryPresets (const std::vector<Layer*>& styles, int lastRunVersion,
+                                                     int defaultPresetsVersion, int runningVersion)
+{
+    juce::StringArray failures;
+
+    for (auto* style : styles)
+        if (style != nullptr && shouldInstallFactoryPresets (style->hasUserPresets(), lastRunVersion,
+                                                             defaultPresetsVersion, runningVersion))
+        {
+            style->installFactoryPresets();
+
+            if (style->getFactoryPresetInstallError().isNotEmpty())
+                failures.add (style->getFactoryPresetInstallError());
+        }
+
+    if (failures.isEmpty())
+        return {};
+
+    return "The factory presets could not be installed: " + failures[0]
+         + (failures.size() > 1 ? " (and " + juce::String (failures.size() - 1) + " more styles)" : juce::String())
+         + ".";
+}

@@ -8,6 +8,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Layer;
 class LayerManager;
@@ -116,6 +117,18 @@ public:
         longer side / 1024, or the override when one is set (above 0). */
     float getRenderScale() override;
     void setRenderScaleOverride (float scale) noexcept     { scaleOverride = scale; }
+
+    //==============================================================================
+    /** The start-up rule for a style's factory presets: when it has no user presets,
+        and for every style when defaultPresetsVersion is not -1 and the last run is
+        older than both it and the running version. */
+    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
+                                             int defaultPresetsVersion, int runningVersion);
+
+    /** Installs the factory presets of every style the rule picks, in order. Empty when
+        all went in; otherwise one sentence for the user naming the first failure. */
+    static juce::String installFactoryPresets (const std::vector<Layer*>& styles, int lastRunVersion,
+                                               int defaultPresetsVersion, int runningVersion);
 
     //==============================================================================
     // The document's state. The main component's own members of these names refer

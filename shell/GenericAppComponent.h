@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentSession.h"
+#include "PreviewRenderer.h"
 #include "EffectTabLayer.h"
 #include "SxProductAnswers.h"
 #include "SxSettingsStore.h"
@@ -9,8 +10,9 @@
 #include "layers/LayerCallbacks.h"
 #include "layers/LayerHost.h"
 #include "presets/PresetBrowserHost.h"
+#include "presets/LayerPanelControls.h"
 #include "presets/PresetManagerCallback.h"
-#include "toolkit/base/SegmentControllerCallback.h"
+#include "core/util/SxControlCallbacks.h"
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/controls/ColorHistory.h"
@@ -365,7 +367,7 @@ public:
     static void setRenderDelayForTesting (int milliseconds) noexcept;
 
     /** How many preview renders have completed (for tests and tools). */
-    int getCompletedRenderCount() const noexcept            { return completedRenders; }
+    int getCompletedRenderCount() const noexcept            { return previewRenderer.getCompletedCount(); }
 
     //==============================================================================
     // Opening and new documents (GenericAppComponentOpen.cpp).
@@ -492,6 +494,10 @@ protected:
     bool settingsResetTold = false;
     juce::File batchInput, batchOutput;
 
+    // Makes the layers' pages and rows; declared before the session, so it outlives the
+    // layers that hold them.
+    LayerPanelControls layerPanelControls;
+
     // The document lives in the session; these names refer to its state.
     DocumentSession session;
     std::unique_ptr<SxImageRgbaBytes>& fullSizeImage = session.fullSizeImage;
@@ -530,10 +536,8 @@ protected:
     std::unique_ptr<LayerManager>& layerManager = session.layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
-    // Preview rendering: the request kept while a render runs.
-    bool renderPending = false, pendingShowOverlay = true;
-    SxRect pendingArea;
-    int completedRenders = 0;
+    // The preview render workers and the request kept while one runs.
+    PreviewRenderer previewRenderer { *this };
     juce::String lastDocumentError;
     SxUndo& undoHistory = session.undoHistory;
     juce::String savedDocumentState;                    ///< the settings when last opened or saved
@@ -595,9 +599,6 @@ private:
     friend class RenderHiResActivityThread;
 
     void installFactoryPresets();
-    void startRenderThread (const SxRect& area);
-    void abandonRunningRender();
-    void startPendingRender();
     void applyUndoSnapshot (SxPropertySet snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)

@@ -7,7 +7,6 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 
-#include <iostream>
 
 namespace
 {
@@ -69,21 +68,19 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
         window->setName (file.getFileName());
 
     // The swap file keeps the unedited photograph for the crop. Its header holds 16-bit
-    // sides: a larger photograph opens without one rather than keeping an old one. The
-    // batch mode writes none, as it would replace a running window's.
-    if (! batchMode)
-    {
-        SxImageRgbaBytes::deleteDataFile (swapFileName);
-        SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
-        fullSizeImage->saveToDataFile (swapFileName);
-    }
+    // sides: a larger photograph opens without one rather than keeping an old one. (The
+    // batch runs on a session of its own and writes none, as it would replace a
+    // running window's.)
+    SxImageRgbaBytes::deleteDataFile (swapFileName);
+    SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
+    fullSizeImage->saveToDataFile (swapFileName);
 
     newProject (false);
 
     if (fitLater)
         startTimer (fitImageTimer, fitImageDelayMs);
 
-    if (session.photographDamaged && ! batchMode)
+    if (session.photographDamaged)
         reportDamagedPhotograph (file);
 
     return true;
@@ -92,16 +89,6 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
 void GenericAppComponent::reportDocumentError (const juce::String& title, const juce::String& message)
 {
     lastDocumentError = message;
-
-    if (batchMode)
-    {
-        std::cerr << "Ostrelle: " << message << std::endl;
-
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->setApplicationReturnValue (1);
-
-        return;
-    }
 
     if (isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
