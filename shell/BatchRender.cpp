@@ -103,11 +103,7 @@ bool BatchRender::open (const juce::File& input, juce::String& error)
     }
 
     if (auto* user = getUserSettings())
-    {
-        user->setValue ("ImagePath", input.getFullPathName());
-        SxUndo::noteDocumentOpened (*user);
-        user->setValue ("NeedsToLoadImagePath", juce::String());
-    }
+        DocumentSession::noteOpened (*user, input);
 
     if (session.makeWorkingImage (product.previewBounds, product.usesBoxResample) == nullptr)
     {
@@ -115,20 +111,11 @@ bool BatchRender::open (const juce::File& input, juce::String& error)
         return false;
     }
 
-    session.attachBaseLayer();
-
-    for (auto* style : styles)
-        style->sourceImageChanged (session.workingImage.get(), false);
-
-    // A style of the caller's own is told of the new photograph too.
-    if (auto* current = session.layerManager->getEffectLayer())
-        if (std::find (styles.begin(), styles.end(), current) == styles.end())
-            current->sourceImageChanged (session.workingImage.get(), false);
+    session.startDocument (styles, nullptr, false);
 
     if (session.layerManager->getEffectLayer() == nullptr && ! styles.empty())
         useStyle (*styles.front());
 
-    session.undoHistory.reset();
     noteSnapshot();
     return true;
 }

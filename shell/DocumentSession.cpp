@@ -7,6 +7,7 @@
 #include "layers/PresetFile.h"
 #include "layers/StaticImageLayer.h"
 
+#include <algorithm>
 #include <utility>
 
 //==============================================================================
@@ -103,6 +104,34 @@ StaticImageLayer* DocumentSession::attachBaseLayer()
 
     base->sourceImage = workingImage.get();
     return base;
+}
+
+void DocumentSession::startDocument (const std::vector<Layer*>& styles, LayerCallback* host, bool fresh)
+{
+    if (attachBaseLayer() == nullptr)
+        return;
+
+    for (auto* style : styles)
+    {
+        if (host != nullptr)
+            style->layerCallback = host;
+
+        style->sourceImageChanged (workingImage.get(), fresh);
+    }
+
+    // A style of the caller's own is told of the new photograph too.
+    if (auto* current = layerManager->getEffectLayer())
+        if (std::find (styles.begin(), styles.end(), current) == styles.end())
+            current->sourceImageChanged (workingImage.get(), fresh);
+
+    undoHistory.reset();
+}
+
+void DocumentSession::noteOpened (juce::PropertiesFile& userSettings, const juce::File& file)
+{
+    userSettings.setValue ("ImagePath", file.getFullPathName());
+    SxUndo::noteDocumentOpened (userSettings);
+    userSettings.setValue ("NeedsToLoadImagePath", juce::String());
 }
 
 void DocumentSession::chooseStyle (Layer& style, LayerCallback* host, bool requestRender)

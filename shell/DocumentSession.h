@@ -74,6 +74,16 @@ public:
     /** The base layer with the working image, made on first use (null without a stack). */
     StaticImageLayer* attachBaseLayer();
 
+    /** A new document over the working image: the base layer is attached and every
+        style (and an effect layer of the stack's that is not among them) is told of the
+        new source; host, when given, becomes the styles' layer callback. The undo
+        history is emptied. */
+    void startDocument (const std::vector<Layer*>& styles, LayerCallback* host, bool fresh);
+
+    /** What an opened photograph leaves in the user's settings: its path, the notes of
+        a fresh document, and no photograph still waiting to be loaded. */
+    static void noteOpened (juce::PropertiesFile& userSettings, const juce::File& file);
+
     /** The stack's first layer when it is the photograph's base layer, else null. */
     StaticImageLayer* getBaseLayer() const;
 

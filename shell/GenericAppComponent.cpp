@@ -113,15 +113,20 @@ bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int 
     return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion);
 }
 
-void GenericAppComponent::installFactoryPresets()
+std::vector<Layer*> GenericAppComponent::getAllEffects() const
 {
     std::vector<Layer*> styles;
 
     for (auto& group : effectGroups)
         styles.insert (styles.end(), group.effects.begin(), group.effects.end());
 
+    return styles;
+}
+
+void GenericAppComponent::installFactoryPresets()
+{
     // One line for the whole install, and a notice once the window is up.
-    factoryPresetNotice = DocumentSession::installFactoryPresets (styles, lastRunVersion,
+    factoryPresetNotice = DocumentSession::installFactoryPresets (getAllEffects(), lastRunVersion,
                                                                   getDefaultPresetsVersion(), runningVersion);
 
     if (factoryPresetNotice.isNotEmpty())

@@ -2,7 +2,7 @@
 
 #include "DocumentSession.h"
 #include "PreviewRenderer.h"
-#include "EffectTabLayer.h"
+#include "EffectPanelRows.h"
 #include "SxProductAnswers.h"
 #include "SxSettingsStore.h"
 #include "SxUndo.h"
@@ -269,8 +269,8 @@ public:
 
     const juce::File& getChosenPresetFile() const noexcept  { return chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presetWaitingForRender; }
-    SxLabel* getEffectTitleLabel() const noexcept           { return effectTitleLabel; }
-    SxMainTabController* getEffectTabController() const noexcept { return effectTabController; }
+    SxLabel* getEffectTitleLabel() const noexcept           { return effectPanelRows.titleLabel; }
+    SxMainTabController* getEffectTabController() const noexcept { return effectPanelRows.tabController; }
 
     // PresetBrowserHost
     juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
@@ -547,11 +547,7 @@ protected:
     PresetManager* presetManager = nullptr;             ///< the style browser, a child
     juce::File chosenPresetFile;                        ///< the last preset chosen
     bool presetWaitingForRender = false;                ///< apply it when the render is shown
-    SxLabel* effectTitleLabel = nullptr;                ///< children of the effect panel
-    SxTabSegmentController* effectTabStrip = nullptr;
-    SxMainTabController* effectTabController = nullptr;
-
-    EffectTabLayer effectTabLayer;                      ///< the active layer as the tab host sees it
+    EffectPanelRows effectPanelRows;                    ///< the effect panel's rows and the layer on them
 
     /** Builds the style browser into the bottom slot. */
     void buildStyleBrowser();
@@ -564,8 +560,6 @@ protected:
 
     void reportPresetTooLarge (const juce::File& file);
 
-    void showLayerToolBar (Layer* layer);
-    void createEffectTabController();
 
     /** The browser's own enable operation (its tiles and buttons), or the framework's. */
     void enableStyleBrowser (bool on);
@@ -599,6 +593,9 @@ private:
     friend class RenderHiResActivityThread;
 
     void installFactoryPresets();
+
+    /** Every effect of every group, in order. */
+    std::vector<Layer*> getAllEffects() const;
     void applyUndoSnapshot (SxPropertySet snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)

@@ -58,11 +58,7 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     }
 
     if (auto* user = getUserSettings())
-    {
-        user->setValue ("ImagePath", file.getFullPathName());
-        SxUndo::noteDocumentOpened (*user);
-        user->setValue ("NeedsToLoadImagePath", juce::String());
-    }
+        DocumentSession::noteOpened (*user, file);
 
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->setName (file.getFileName());
@@ -124,16 +120,7 @@ void GenericAppComponent::newProject (bool fresh)
         return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    session.attachBaseLayer();
-
-    for (auto& group : effectGroups)
-    {
-        for (auto* effect : group.effects)
-        {
-            effect->layerCallback = this;
-            effect->sourceImageChanged (workingImage.get(), fresh);
-        }
-    }
+    session.startDocument (getAllEffects(), this, fresh);
 
     if (auto* effect = layerManager->getEffectLayer())
         effect->setNeedsRender (true);
@@ -145,7 +132,6 @@ void GenericAppComponent::newProject (bool fresh)
     if (auto* view = getDocument())
         view->zoomToFit (false);
 
-    undoHistory.reset();
     saveUndoState();
     markDocumentSaved();
 

@@ -75,15 +75,6 @@ namespace
         { "Antique", "Antique Photo", AntiquePresetResources::getTable(), 66, "Antique 01.jpg", "Retro Border 3.pre", 26 },
         { "Faded", "Faded Time", FadedPresetResources::getTable(), 30, "Faded Time 01.jpg", "Faded Time 15.pre", 25 },
     };
-
-    bool inTable (uint32_t (*table) (int) noexcept, uint32_t colour)
-    {
-        for (int i = 0; i <= 10; ++i)
-            if (table (i) == colour)
-                return true;
-
-        return false;
-    }
 }
 
 //==============================================================================
