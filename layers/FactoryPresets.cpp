@@ -1,7 +1,14 @@
 #include "FactoryPresets.h"
 
-#include "core/resources/SxResourceTables.h"
 #include "styles/EffectStyle.h"
+
+#include "resources/AntiquePresets.h"
+#include "resources/FadedPresets.h"
+#include "resources/PatinellePresets.h"
+
+SX_RESOURCE_TABLE_LOOKUPS (AntiquePresetResources, antiquePresetResourcesData)
+SX_RESOURCE_TABLE_LOOKUPS (FadedPresetResources, fadedPresetResourcesData)
+SX_RESOURCE_TABLE_LOOKUPS (PatinellePresetResources, patinellePresetResourcesData)
 
 const SxResourceTableData* getFactoryPresetTable (const Layer& style)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Layer.h"
-#include "core/resources/SxResourceData.h"
+#include "core/resources/SxResourceTables.h"
 
 //==============================================================================
 /**
@@ -18,6 +18,40 @@
 
     Version numbers hold major, minor and patch in three bytes and compare as integers.
 */
+
+/* The embedded tables. The preset tables library (assets/presets) holds their data and
+   reaches every executable that links the layers; the preset generator, which must run
+   before the tables exist, links an empty stand-in instead. */
+
+/** Factory presets of the Antique style: "NAME.jpg" (preview) then "NAME.pre" (text) per preset. */
+class AntiquePresetResources
+{
+public:
+    static void getResource (const juce::String& name, const char*& data, int& size);
+    static SxImageRgbaBytes* loadImage (const juce::String& name);
+    static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
+    static const SxResourceTableData& getTable() noexcept;
+};
+
+/** Factory presets of the Faded style, paired as in AntiquePresetResources. */
+class FadedPresetResources
+{
+public:
+    static void getResource (const juce::String& name, const char*& data, int& size);
+    static SxImageRgbaBytes* loadImage (const juce::String& name);
+    static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
+    static const SxResourceTableData& getTable() noexcept;
+};
+
+/** Factory presets of the Patinelle style, paired as in AntiquePresetResources. */
+class PatinellePresetResources
+{
+public:
+    static void getResource (const juce::String& name, const char*& data, int& size);
+    static SxImageRgbaBytes* loadImage (const juce::String& name);
+    static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
+    static const SxResourceTableData& getTable() noexcept;
+};
 
 /** The version of the factory presets: a last run below it installs them again. */
 constexpr int factoryPresetsVersion = 0x040B00;

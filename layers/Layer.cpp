@@ -1,6 +1,7 @@
 #include "Layer.h"
 #include "core/storage/SxSafeFile.h"
 
+#include "LayerControls.h"
 #include "LayerHost.h"
 #include "LayerManager.h"
 #include "LayerRegistry.h"
@@ -8,7 +9,6 @@
 
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
-#include "toolkit/base/SxTool.h"
 
 #include <algorithm>
 
@@ -29,14 +29,7 @@ Layer::Layer() = default;
 Layer::~Layer()
 {
     // Pages still shown when the layer goes are its own to delete.
-    for (auto* page : tabComponents)
-    {
-        page->deleteAllChildren();
-        delete page;
-    }
-
-    tabComponents.clear();
-    registeredControls.clear();
+    deletePages();
 
     outputImage.reset();
     secondaryImage.reset();
@@ -66,10 +59,19 @@ void Layer::deleteTools()
 {
     for (auto* tool : tools)
     {
-        if (tool != nullptr && LayerHost::currentTool() == tool)
+        if (tool == nullptr)
+            continue;
+
+        if (LayerHost::currentTool() == tool)
             LayerHost::forgetCurrentTool (tool);
 
-        delete tool;
+        // Only code that can make a tool can give the layer one, and that code
+        // registers the controls that delete it.
+        auto* controls = LayerControls::getInstance();
+        jassert (controls != nullptr);
+
+        if (controls != nullptr)
+            controls->deleteTool (tool);
     }
 
     tools.clear();
@@ -117,12 +119,16 @@ void Layer::deleteControls()
             if (tool != nullptr && LayerHost::currentTool() == tool)
                 layerCallback->toolSelected (nullptr);
 
-    for (auto* page : tabComponents)
-    {
-        page->deleteAllChildren();
-        delete page;
-    }
+    deletePages();
+}
 
+void Layer::deletePages()
+{
+    if (auto* controls = LayerControls::getInstance())
+        controls->deleteTabComponents (*this);
+
+    // Pages exist only where controls made them.
+    jassert (tabComponents.empty());
     tabComponents.clear();
     registeredControls.clear();
 }
@@ -157,7 +163,9 @@ juce::Component* Layer::createToolBar()
 
 void Layer::setCurrentTool (SxTool* tool)
 {
-    if (tool != nullptr && tool->isSelected())
+    auto* controls = LayerControls::getInstance();
+
+    if (tool != nullptr && controls != nullptr && controls->isToolSelected (*tool))
     {
         currentTool = tool;
         return;
@@ -191,25 +199,16 @@ void Layer::createControls()
 
 void Layer::createTabComponents()
 {
-    const int n = juce::jmax (1, getNumTabs());
-
-    for (int i = 0; i < n; ++i)
-    {
-        auto* page = new SxMainTabComponent (false, hasScrollableTabs());
-        page->setName (juce::String (i));
-        tabComponents.push_back (page);
-        page->setBounds (0, 0, 256, 1000);
-        page->setVisible (i == 0);
-    }
+    // Without registered controls nothing shows a panel: no pages.
+    if (auto* controls = LayerControls::getInstance())
+        controls->createTabComponents (*this);
 }
 
 void Layer::updateControls()
 {
-    for (auto* page : tabComponents)
-        page->update();
-
-    for (auto* control : registeredControls)
-        control->update();
+    if (! tabComponents.empty() || ! registeredControls.empty())
+        if (auto* controls = LayerControls::getInstance())
+            controls->updateControls (*this);
 
     for (auto* addon : std::vector<AddonCallback*> (addons))
         addon->updateControls();

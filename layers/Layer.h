@@ -5,19 +5,23 @@
 
 #include "core/images/SxImage.h"
 #include "core/images/SxRetained.h"
+#include "core/util/SxControlCallbacks.h"
 #include "core/util/SxUtilities.h"
-#include "toolkit/base/SegmentControllerCallback.h"
-#include "toolkit/base/SxComponent.h"
-#include "toolkit/base/SxMainTabComponent.h"
-#include "toolkit/controls/GenericImageListCallback.h"
-#include "toolkit/controls/SxComboBoxCallback.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
 class LayerManager;
 class LayerItem;
 class SxPropertySet;
+
+// The widgets a layer holds pointers to: its tools, its tab pages and the rows those
+// reload. The layer only keeps them; LayerControls (registered by the panel code above
+// the layers) makes, refreshes and deletes them.
 class SxTool;
+class SxMainTabComponent;
+class SxUpdateComponent;
 
 //==============================================================================
 /**
@@ -305,6 +309,9 @@ public:
     Layer* parentLayer = nullptr;                       ///< set on a sub-layer
 
 private:
+    /** Has the registered controls delete the tab pages and forgets the registered controls. */
+    void deletePages();
+
     /** The output-image rule: keeps an image of the input's size, else makes a cleared one. */
     static void prepareImageLike (SxRetained<SxImageRgbaBytes>& image, const RenderParams& params);
 

@@ -6,7 +6,6 @@
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxUtilities.h"
-#include "layers/FactoryPresets.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
@@ -83,13 +82,13 @@ void BatchRender::installFactoryPresetsWhereNeeded()
     const int lastRun = user->getIntValue ("lastVersionNumber", 0);
     user->setValue ("lastVersionNumber", product.runningVersion);
 
-    // A folder with the user's presets is left alone unless this version brings new
-    // factory presets; the check lists the folder and reads nothing else.
-    if (product.defaultPresetsVersion == -1)
-        return;
+    // The window's rule: a folder with the user's presets is left alone unless this
+    // version brings new factory presets; the check lists the folder and reads nothing else.
+    const auto notice = DocumentSession::installFactoryPresets (styles, lastRun, product.defaultPresetsVersion,
+                                                                product.runningVersion);
 
-    for (auto* style : styles)
-        installFactoryPresetsAtStartUp (*style, lastRun, product.runningVersion);
+    if (notice.isNotEmpty())
+        std::cerr << product.applicationName << ": " << notice << std::endl;
 }
 
 //==============================================================================
@@ -104,11 +103,7 @@ bool BatchRender::open (const juce::File& input, juce::String& error)
     }
 
     if (auto* user = getUserSettings())
-    {
-        user->setValue ("ImagePath", input.getFullPathName());
-        SxUndo::noteDocumentOpened (*user);
-        user->setValue ("NeedsToLoadImagePath", juce::String());
-    }
+        DocumentSession::noteOpened (*user, input);
 
     if (session.makeWorkingImage (product.previewBounds, product.usesBoxResample) == nullptr)
     {
@@ -116,20 +111,11 @@ bool BatchRender::open (const juce::File& input, juce::String& error)
         return false;
     }
 
-    session.attachBaseLayer();
-
-    for (auto* style : styles)
-        style->sourceImageChanged (session.workingImage.get(), false);
-
-    // A style of the caller's own is told of the new photograph too.
-    if (auto* current = session.layerManager->getEffectLayer())
-        if (std::find (styles.begin(), styles.end(), current) == styles.end())
-            current->sourceImageChanged (session.workingImage.get(), false);
+    session.startDocument (styles, nullptr, false);
 
     if (session.layerManager->getEffectLayer() == nullptr && ! styles.empty())
         useStyle (*styles.front());
 
-    session.undoHistory.reset();
     noteSnapshot();
     return true;
 }
@@ -182,10 +168,22 @@ juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file
     return session.save (result, file, nullptr, batch);
 }
 
+juce::String BatchRender::describeKeptAsideSettings (const SxSettingsStore& store)
+{
+    const auto kept = store.getKeptAsideFile();
+    return kept != juce::File() ? "The old file was kept as \"" + kept.getFullPathName() + "\"."
+                                : "The old file could not be moved and was left as it is; settings will not be saved over it.";
+}
+
 //==============================================================================
 int BatchRender::run (const juce::File& input, const juce::File& output)
 {
     const ProductHost host (product);
+
+    if (settings != nullptr && settings->wasReset())
+        std::cerr << "The settings file could not be read (" << settings->getUnreadableReason()
+                  << "); the settings were reset. " << describeKeptAsideSettings (*settings) << std::endl;
+
     installFactoryPresetsWhereNeeded();
 
     const auto fail = [this] (const juce::String& message)

@@ -56,6 +56,10 @@ public:
 
     DocumentSession& getSession() noexcept                 { return session; }
 
+    /** Where an unreadable settings file was put aside, as one sentence for the user
+        (the batch's line and the window's notice both end with it). */
+    static juce::String describeKeptAsideSettings (const SxSettingsStore& settings);
+
 private:
     const SxProductAnswers& product;
     std::vector<Layer*> styles;

@@ -7,6 +7,7 @@
 #include "layers/PresetFile.h"
 #include "layers/StaticImageLayer.h"
 
+#include <algorithm>
 #include <utility>
 
 //==============================================================================
@@ -103,6 +104,34 @@ StaticImageLayer* DocumentSession::attachBaseLayer()
 
     base->sourceImage = workingImage.get();
     return base;
+}
+
+void DocumentSession::startDocument (const std::vector<Layer*>& styles, LayerCallback* host, bool fresh)
+{
+    if (attachBaseLayer() == nullptr)
+        return;
+
+    for (auto* style : styles)
+    {
+        if (host != nullptr)
+            style->layerCallback = host;
+
+        style->sourceImageChanged (workingImage.get(), fresh);
+    }
+
+    // A style of the caller's own is told of the new photograph too.
+    if (auto* current = layerManager->getEffectLayer())
+        if (std::find (styles.begin(), styles.end(), current) == styles.end())
+            current->sourceImageChanged (workingImage.get(), fresh);
+
+    undoHistory.reset();
+}
+
+void DocumentSession::noteOpened (juce::PropertiesFile& userSettings, const juce::File& file)
+{
+    userSettings.setValue ("ImagePath", file.getFullPathName());
+    SxUndo::noteDocumentOpened (userSettings);
+    userSettings.setValue ("NeedsToLoadImagePath", juce::String());
 }
 
 void DocumentSession::chooseStyle (Layer& style, LayerCallback* host, bool requestRender)
@@ -270,4 +299,39 @@ float DocumentSession::getRenderScale()
         return 1.0f;
 
     return (float) juce::jmax (base->sourceImage->width, base->sourceImage->height) / 1024.0f;
+}
+
+//==============================================================================
+bool DocumentSession::shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
+                                                   int defaultPresetsVersion, int runningVersion)
+{
+    if (! hasUserPresets)
+        return true;
+
+    return defaultPresetsVersion != -1
+        && lastRunVersion < defaultPresetsVersion
+        && lastRunVersion < runningVersion;
+}
+
+juce::String DocumentSession::installFactoryPresets (const std::vector<Layer*>& styles, int lastRunVersion,
+                                                     int defaultPresetsVersion, int runningVersion)
+{
+    juce::StringArray failures;
+
+    for (auto* style : styles)
+        if (style != nullptr && shouldInstallFactoryPresets (style->hasUserPresets(), lastRunVersion,
+                                                             defaultPresetsVersion, runningVersion))
+        {
+            style->installFactoryPresets();
+
+            if (style->getFactoryPresetInstallError().isNotEmpty())
+                failures.add (style->getFactoryPresetInstallError());
+        }
+
+    if (failures.isEmpty())
+        return {};
+
+    return "The factory presets could not be installed: " + failures[0]
+         + (failures.size() > 1 ? " (and " + juce::String (failures.size() - 1) + " more styles)" : juce::String())
+         + ".";
 }

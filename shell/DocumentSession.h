@@ -8,6 +8,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Layer;
 class LayerManager;
@@ -73,6 +74,16 @@ public:
     /** The base layer with the working image, made on first use (null without a stack). */
     StaticImageLayer* attachBaseLayer();
 
+    /** A new document over the working image: the base layer is attached and every
+        style (and an effect layer of the stack's that is not among them) is told of the
+        new source; host, when given, becomes the styles' layer callback. The undo
+        history is emptied. */
+    void startDocument (const std::vector<Layer*>& styles, LayerCallback* host, bool fresh);
+
+    /** What an opened photograph leaves in the user's settings: its path, the notes of
+        a fresh document, and no photograph still waiting to be loaded. */
+    static void noteOpened (juce::PropertiesFile& userSettings, const juce::File& file);
+
     /** The stack's first layer when it is the photograph's base layer, else null. */
     StaticImageLayer* getBaseLayer() const;
 
@@ -116,6 +127,18 @@ public:
         longer side / 1024, or the override when one is set (above 0). */
     float getRenderScale() override;
     void setRenderScaleOverride (float scale) noexcept     { scaleOverride = scale; }
+
+    //==============================================================================
+    /** The start-up rule for a style's factory presets: when it has no user presets,
+        and for every style when defaultPresetsVersion is not -1 and the last run is
+        older than both it and the running version. */
+    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
+                                             int defaultPresetsVersion, int runningVersion);
+
+    /** Installs the factory presets of every style the rule picks, in order. Empty when
+        all went in; otherwise one sentence for the user naming the first failure. */
+    static juce::String installFactoryPresets (const std::vector<Layer*>& styles, int lastRunVersion,
+                                               int defaultPresetsVersion, int runningVersion);
 
     //==============================================================================
     // The document's state. The main component's own members of these names refer

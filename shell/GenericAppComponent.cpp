@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "BatchRender.h"
 #include "GenericApplication.h"
 #include "GenericAppDocument.h"
 
@@ -48,7 +49,10 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
-    abandonRunningRender();
+    // A worker of this component's still running is dropped; its completion message
+    // finds no current render and does nothing.
+    if (previewRenderer.abandon())
+        renderBusy = false;
 
     if (fullSizeResult != nullptr)
         std::exchange (fullSizeResult, nullptr)->release();
@@ -93,6 +97,7 @@ void GenericAppComponent::registerAsInstance()
     SxAppHost::setInstance (this);
     SxToolkitHost::setInstance (this);
     LayerHost::setInstance (this);
+    LayerControls::setInstance (&layerPanelControls);
     PresetBrowserHost::setInstance (this);
 }
 
@@ -105,37 +110,27 @@ void GenericAppComponent::shutdown()
 bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
                                                        int defaultPresetsVersion, int runningVersion)
 {
-    if (! hasUserPresets)
-        return true;
+    return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion);
+}
 
-    return defaultPresetsVersion != -1
-        && lastRunVersion < defaultPresetsVersion
-        && lastRunVersion < runningVersion;
+std::vector<Layer*> GenericAppComponent::getAllEffects() const
+{
+    std::vector<Layer*> styles;
+
+    for (auto& group : effectGroups)
+        styles.insert (styles.end(), group.effects.begin(), group.effects.end());
+
+    return styles;
 }
 
 void GenericAppComponent::installFactoryPresets()
 {
-    juce::StringArray failures;
-
-    for (auto& group : effectGroups)
-        for (auto* effect : group.effects)
-            if (shouldInstallFactoryPresets (effect->hasUserPresets(), lastRunVersion,
-                                             getDefaultPresetsVersion(), runningVersion))
-            {
-                effect->installFactoryPresets();
-
-                if (effect->getFactoryPresetInstallError().isNotEmpty())
-                    failures.add (effect->getFactoryPresetInstallError());
-            }
-
-    if (failures.isEmpty())
-        return;
-
     // One line for the whole install, and a notice once the window is up.
-    factoryPresetNotice = "The factory presets could not be installed: " + failures[0]
-                        + (failures.size() > 1 ? " (and " + juce::String (failures.size() - 1) + " more styles)" : juce::String())
-                        + ".";
-    std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
+    factoryPresetNotice = DocumentSession::installFactoryPresets (getAllEffects(), lastRunVersion,
+                                                                  getDefaultPresetsVersion(), runningVersion);
+
+    if (factoryPresetNotice.isNotEmpty())
+        std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
 }
 
 void GenericAppComponent::initialise()
@@ -194,14 +189,15 @@ void GenericAppComponent::initialiseComplete()
     if (effectPanel != nullptr && ! isEffectPanelOpen() && panelOpened)
         startTimer (showEffectPanelTimer, panelSlideDelayMs);
 
-    tellSettingsReset();
-
+    // The batch says itself that the settings were reset.
     if (batchMode)
     {
         runCommandLineRender();
         juce::JUCEApplicationBase::quit();
         return;
     }
+
+    tellSettingsReset();
 
     if (factoryPresetNotice.isNotEmpty() && isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
@@ -214,19 +210,9 @@ void GenericAppComponent::tellSettingsReset()
         return;
 
     settingsResetTold = true;
-    const auto kept = settings->getKeptAsideFile();
-    const auto where = kept != juce::File() ? "The old file was kept as \"" + kept.getFullPathName() + "\"."
-                                            : "The old file could not be moved and was left as it is; settings will not be saved over it.";
-
-    if (batchMode)
-    {
-        std::cerr << "The settings file could not be read (" << settings->getUnreadableReason() << "); the settings were reset. "
-                  << where << std::endl;
-        return;
-    }
-
     new SxAlertComponent ("settingsResetAlert", "Settings Reset",
-                          "Your settings file could not be read, so the settings were reset to their defaults. " + where,
+                          "Your settings file could not be read, so the settings were reset to their defaults. "
+                            + BatchRender::describeKeptAsideSettings (*settings),
                           nullptr);
 }
 
@@ -283,10 +269,6 @@ void GenericAppComponent::openImageWithChooser()
 
 void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
 {
-    // Nobody looks at the view in batch mode.
-    if (batchMode)
-        return;
-
     if (auto* view = getDocument())
         view->setDocumentImage (image);
 

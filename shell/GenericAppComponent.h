@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DocumentSession.h"
-#include "EffectTabLayer.h"
+#include "PreviewRenderer.h"
+#include "EffectPanelRows.h"
 #include "SxProductAnswers.h"
 #include "SxSettingsStore.h"
 #include "SxUndo.h"
@@ -9,8 +10,9 @@
 #include "layers/LayerCallbacks.h"
 #include "layers/LayerHost.h"
 #include "presets/PresetBrowserHost.h"
+#include "presets/LayerPanelControls.h"
 #include "presets/PresetManagerCallback.h"
-#include "toolkit/base/SegmentControllerCallback.h"
+#include "core/util/SxControlCallbacks.h"
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/controls/ColorHistory.h"
@@ -267,8 +269,8 @@ public:
 
     const juce::File& getChosenPresetFile() const noexcept  { return chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presetWaitingForRender; }
-    SxLabel* getEffectTitleLabel() const noexcept           { return effectTitleLabel; }
-    SxMainTabController* getEffectTabController() const noexcept { return effectTabController; }
+    SxLabel* getEffectTitleLabel() const noexcept           { return effectPanelRows.titleLabel; }
+    SxMainTabController* getEffectTabController() const noexcept { return effectPanelRows.tabController; }
 
     // PresetBrowserHost
     juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
@@ -365,7 +367,7 @@ public:
     static void setRenderDelayForTesting (int milliseconds) noexcept;
 
     /** How many preview renders have completed (for tests and tools). */
-    int getCompletedRenderCount() const noexcept            { return completedRenders; }
+    int getCompletedRenderCount() const noexcept            { return previewRenderer.getCompletedCount(); }
 
     //==============================================================================
     // Opening and new documents (GenericAppComponentOpen.cpp).
@@ -492,6 +494,10 @@ protected:
     bool settingsResetTold = false;
     juce::File batchInput, batchOutput;
 
+    // Makes the layers' pages and rows; declared before the session, so it outlives the
+    // layers that hold them.
+    LayerPanelControls layerPanelControls;
+
     // The document lives in the session; these names refer to its state.
     DocumentSession session;
     std::unique_ptr<SxImageRgbaBytes>& fullSizeImage = session.fullSizeImage;
@@ -530,10 +536,8 @@ protected:
     std::unique_ptr<LayerManager>& layerManager = session.layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
-    // Preview rendering: the request kept while a render runs.
-    bool renderPending = false, pendingShowOverlay = true;
-    SxRect pendingArea;
-    int completedRenders = 0;
+    // The preview render workers and the request kept while one runs.
+    PreviewRenderer previewRenderer { *this };
     juce::String lastDocumentError;
     SxUndo& undoHistory = session.undoHistory;
     juce::String savedDocumentState;                    ///< the settings when last opened or saved
@@ -544,11 +548,7 @@ protected:
     PresetManager* presetManager = nullptr;             ///< the style browser, a child
     juce::File chosenPresetFile;                        ///< the last preset chosen
     bool presetWaitingForRender = false;                ///< apply it when the render is shown
-    SxLabel* effectTitleLabel = nullptr;                ///< children of the effect panel
-    SxTabSegmentController* effectTabStrip = nullptr;
-    SxMainTabController* effectTabController = nullptr;
-
-    EffectTabLayer effectTabLayer;                      ///< the active layer as the tab host sees it
+    EffectPanelRows effectPanelRows;                    ///< the effect panel's rows and the layer on them
 
     /** Builds the style browser into the bottom slot. */
     void buildStyleBrowser();
@@ -561,8 +561,6 @@ protected:
 
     void reportPresetTooLarge (const juce::File& file);
 
-    void showLayerToolBar (Layer* layer);
-    void createEffectTabController();
 
     /** The browser's own enable operation (its tiles and buttons), or the framework's. */
     void enableStyleBrowser (bool on);
@@ -596,9 +594,9 @@ private:
     friend class RenderHiResActivityThread;
 
     void installFactoryPresets();
-    void startRenderThread (const SxRect& area);
-    void abandonRunningRender();
-    void startPendingRender();
+
+    /** Every effect of every group, in order. */
+    std::vector<Layer*> getAllEffects() const;
     void applyUndoSnapshot (SxPropertySet snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)

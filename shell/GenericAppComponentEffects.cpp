@@ -4,57 +4,13 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-#include "layers/LayerRegistry.h"
 #include "presets/PresetManager.h"
-#include "toolkit/base/SxMainTabComponent.h"
-#include "toolkit/base/SxSimpleComponents.h"
 
 //==============================================================================
 void GenericAppComponent::buildEffectPanelRows()
 {
-    if (effectPanel == nullptr || isLayerMode())
-        return;
-
-    auto* titleStrip = new SxColorComponent();
-    titleStrip->setColor (colourToPacked (juce::Colour (77, 77, 77)));
-    effectPanel->addAndMakeVisible (titleStrip);
-    titleStrip->setBounds (juce::String ("0,0,parent.width, 30"));
-
-    auto* title = new SxLabel ({}, {});
-    title->setFont (juce::Font (13.0f, juce::Font::plain));
-    title->setJustificationType (juce::Justification::centred);
-    title->setColour (juce::Label::textColourId, juce::Colours::white);
-    titleStrip->addAndMakeVisible (title);
-    title->setBounds (juce::String ("0,5, parent.width, top + 23"));
-    effectTitleLabel = title;
-
-    auto* strip = new SxTabSegmentController();
-    titleStrip->addAndMakeVisible (strip);
-    strip->setBounds (juce::String ("40, 0, parent.width, parent.height"));
-    effectTabStrip = strip;
-
-    createEffectTabController();
-}
-
-void GenericAppComponent::createEffectTabController()
-{
-    if (effectTabController != nullptr || effectPanel == nullptr)
-        return;
-
-    auto* controller = new SxMainTabController();
-    effectPanel->addAndMakeVisible (controller);
-    effectPanel->setComponentID ("effectControlComponent");
-    // Below the panel's 30-pixel title, down to the panel's own bottom: a host as tall
-    // as the panel would reach 30 pixels past it, the page's scroller would believe its
-    // last rows visible and neither show its bar nor take the wheel for them.
-    controller->setBounds (juce::String ("0, 30, left + parent.width, parent.height"));
-    controller->strip = effectTabStrip;
-
-    if (effectTabStrip != nullptr)
-        effectTabStrip->owner = controller;
-
-    controller->layer = &effectTabLayer;
-    effectTabController = controller;
+    if (effectPanel != nullptr && ! isLayerMode())
+        effectPanelRows.build (*effectPanel);
 }
 
 void GenericAppComponent::showEffectControls (Layer* layer)
@@ -63,72 +19,14 @@ void GenericAppComponent::showEffectControls (Layer* layer)
         return;
 
     layer->willShowControls();
-    createEffectTabController();
-
-    effectTabLayer.layer = layer;
-
-    if (effectTabController != nullptr)
-    {
-        effectTabController->layer = &effectTabLayer;
-        effectTabController->clearTabs();
-    }
-
-    if (effectTitleLabel != nullptr)
-        effectTitleLabel->setText (isLayerMode() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
-                                   juce::dontSendNotification);
-
-    layer->createControls();
-
-    if (effectTabController != nullptr)
-    {
-        for (auto* page : layer->getTabComponents())
-            effectTabController->addTab (page);
-
-        effectTabController->layoutTabStrip();
-        effectTabController->selectTab (layer->getSelectedTabIndex(), false);
-    }
+    effectPanelRows.show (*layer, isLayerMode() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
+                          effectPanel);
 
     if (presetManager != nullptr)
         presetManager->selectEffectByName (layer->getEffectName());
 
-    showLayerToolBar (layer);
+    EffectPanelRows::showToolBar (*this, *layer, topBar != nullptr ? topBar->getHeight() : 0);
     layer->didShowControls();
-}
-
-void GenericAppComponent::showLayerToolBar (Layer* layer)
-{
-    auto* bar = findChildWithID ("subToolBarComp");
-    auto* inside = findChildWithID ("subToolInsideControlComponent");
-
-    if (inside != nullptr)
-        inside->deleteAllChildren();
-
-    auto* toolBar = layer->createToolBar();
-
-    if (bar == nullptr || inside == nullptr)
-    {
-        delete toolBar;
-        return;
-    }
-
-    const auto topBarHeight = juce::String (topBar != nullptr ? topBar->getHeight() : 0);
-
-    if (toolBar != nullptr)
-    {
-        bar->setBounds (juce::String ("0, ") + topBarHeight + ", effectControlComponent.left, top+30");
-        inside->addAndMakeVisible (toolBar);
-        const int w = toolBar->getWidth();
-        toolBar->setBounds (juce::String ("((parent.width / 2) - ") + juce::String (w / 2) + "), 0, left + "
-                             + juce::String (w) + ", top+parent.height");
-        bar->setVisible (true);
-        inside->setVisible (true);
-    }
-    else
-    {
-        bar->setBounds (juce::String ("0, topBar.bottom - 30, effectControlComponent.left, top+30"));
-        bar->setVisible (false);
-        inside->setVisible (false);
-    }
 }
 
 //==============================================================================
@@ -304,14 +202,5 @@ void GenericAppComponent::releaseEffectControls()
     if (presetManager != nullptr)
         presetManager->removeComponentListener (this);
 
-    if (effectTabController != nullptr)
-        effectTabController->clearTabs();
-
-    // The pages belong to the style. The application's registered styles outlive
-    // every component, so their pages go with the panel; a style a product component
-    // owned itself may already be gone and is left alone.
-    if (auto* layer = effectTabLayer.layer; layer != nullptr && isRegisteredLayerPrototype (layer))
-        layer->deleteControls();
-
-    effectTabLayer.layer = nullptr;
+    effectPanelRows.release();
 }

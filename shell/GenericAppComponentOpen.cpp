@@ -7,7 +7,6 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 
-#include <iostream>
 
 namespace
 {
@@ -59,31 +58,25 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     }
 
     if (auto* user = getUserSettings())
-    {
-        user->setValue ("ImagePath", file.getFullPathName());
-        SxUndo::noteDocumentOpened (*user);
-        user->setValue ("NeedsToLoadImagePath", juce::String());
-    }
+        DocumentSession::noteOpened (*user, file);
 
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->setName (file.getFileName());
 
     // The swap file keeps the unedited photograph for the crop. Its header holds 16-bit
-    // sides: a larger photograph opens without one rather than keeping an old one. The
-    // batch mode writes none, as it would replace a running window's.
-    if (! batchMode)
-    {
-        SxImageRgbaBytes::deleteDataFile (swapFileName);
-        SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
-        fullSizeImage->saveToDataFile (swapFileName);
-    }
+    // sides: a larger photograph opens without one rather than keeping an old one. (The
+    // batch runs on a session of its own and writes none, as it would replace a
+    // running window's.)
+    SxImageRgbaBytes::deleteDataFile (swapFileName);
+    SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
+    fullSizeImage->saveToDataFile (swapFileName);
 
     newProject (false);
 
     if (fitLater)
         startTimer (fitImageTimer, fitImageDelayMs);
 
-    if (session.photographDamaged && ! batchMode)
+    if (session.photographDamaged)
         reportDamagedPhotograph (file);
 
     return true;
@@ -92,16 +85,6 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
 void GenericAppComponent::reportDocumentError (const juce::String& title, const juce::String& message)
 {
     lastDocumentError = message;
-
-    if (batchMode)
-    {
-        std::cerr << "Ostrelle: " << message << std::endl;
-
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->setApplicationReturnValue (1);
-
-        return;
-    }
 
     if (isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
@@ -137,16 +120,7 @@ void GenericAppComponent::newProject (bool fresh)
         return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    session.attachBaseLayer();
-
-    for (auto& group : effectGroups)
-    {
-        for (auto* effect : group.effects)
-        {
-            effect->layerCallback = this;
-            effect->sourceImageChanged (workingImage.get(), fresh);
-        }
-    }
+    session.startDocument (getAllEffects(), this, fresh);
 
     if (auto* effect = layerManager->getEffectLayer())
         effect->setNeedsRender (true);
@@ -158,7 +132,6 @@ void GenericAppComponent::newProject (bool fresh)
     if (auto* view = getDocument())
         view->zoomToFit (false);
 
-    undoHistory.reset();
     saveUndoState();
     markDocumentSaved();
 

@@ -1,5 +1,6 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
+#include "PreviewRenderer.h"
 #include "RenderThread.h"
 
 #include "core/images/SxImage.h"
@@ -7,51 +8,6 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "toolkit/base/SxActivityWindow.h"
-
-#include <utility>
-
-namespace
-{
-    /** The one preview render (null when none runs); written on the message thread only. */
-    RenderThread* currentRenderThread = nullptr;
-    int renderSerial = 0;
-
-    /** The smallest rectangle holding both (inclusive edges); an empty one gives the other. */
-    SxRect unionOf (const SxRect& a, const SxRect& b)
-    {
-        if (a.isEmpty()) return b;
-        if (b.isEmpty()) return a;
-
-        return { juce::jmin (a.left, b.left), juce::jmin (a.top, b.top),
-                 juce::jmax (a.right, b.right), juce::jmax (a.bottom, b.bottom) };
-    }
-}
-
-std::atomic<int> RenderThread::delayForTesting { 0 };
-
-//==============================================================================
-RenderThread::RenderThread (GenericAppComponent& o, const SxRect& a, int s)
-    : juce::Thread ("Rendering..."), owner (o), area (a), serial (s)
-{
-}
-
-void RenderThread::run()
-{
-    if (const int delay = delayForTesting.load(); delay > 0)
-        juce::Thread::sleep (delay);
-
-    if (auto* manager = owner.getLayerManager())
-        manager->render (&area, false, false);
-
-    if (completionMessage != nullptr)
-        completionMessage->post();
-}
-
-void RenderPreviewCompleteMessage::messageCallback()
-{
-    if (auto* component = GenericAppComponent::getInstance())
-        component->previewRenderCompleted (serial);
-}
 
 //==============================================================================
 RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& manager, GenericAppComponent& o,
@@ -73,12 +29,12 @@ void RenderHiResActivityThread::renderFullSize (LayerManager&, GenericAppCompone
 //==============================================================================
 void GenericAppComponent::setRenderDelayForTesting (int milliseconds) noexcept
 {
-    RenderThread::delayForTesting = milliseconds;
+    PreviewRenderer::setDelayForTesting (milliseconds);
 }
 
 bool GenericAppComponent::isRenderRunning() const noexcept
 {
-    return currentRenderThread != nullptr;
+    return PreviewRenderer::isRunning();
 }
 
 StaticImageLayer* GenericAppComponent::getBaseLayer() const
@@ -101,13 +57,11 @@ void GenericAppComponent::requestRender (bool showOverlay, const SxRect* area)
     if (suppressPreview)
         return;
 
-    if (currentRenderThread != nullptr)
+    if (PreviewRenderer::isRunning())
     {
-        // Dropping it would leave the view behind the controls: keep one request
-        // covering everything asked for meanwhile, started when this render is shown.
-        pendingArea = renderPending ? unionOf (pendingArea, renderArea) : renderArea;
-        pendingShowOverlay = renderPending ? (pendingShowOverlay || showOverlay) : showOverlay;
-        renderPending = true;
+        // Dropping it would leave the view behind the controls: it is started when
+        // this render has been shown.
+        previewRenderer.keep (renderArea, showOverlay);
         return;
     }
 
@@ -121,77 +75,32 @@ void GenericAppComponent::requestRender (bool showOverlay, const SxRect* area)
         enterModalOverlay (activityOverlay.get(), true);
 
     layerManager->fullSize = false;
-    startRenderThread (renderArea);
-}
-
-void GenericAppComponent::startRenderThread (const SxRect& area)
-{
-    auto* thread = new RenderThread (*this, area, ++renderSerial);
-    thread->completionMessage = new RenderPreviewCompleteMessage (thread, thread->serial);
-    currentRenderThread = thread;
-
-    // The worker renders from a copy of the settings taken here, on the message thread.
-    if (layerManager != nullptr)
-        layerManager->captureRenderSettings();
-
-    thread->startThread();
+    previewRenderer.start (renderArea, layerManager.get());
 }
 
 void GenericAppComponent::previewRenderCompleted (int serial)
 {
-    auto* thread = currentRenderThread;
-
-    if (thread == nullptr || thread->serial != serial)
+    if (! previewRenderer.isCurrent (serial))
         return;     // finished already by finishRunningRender
 
     applyRenderResult();
     exitModalOverlay (activityOverlay.get());
     hideActivityOverlay();
     renderBusy = false;
-
-    thread->stopThread (-1);
-    thread->completionMessage = nullptr;
-    delete thread;
-    currentRenderThread = nullptr;
-    ++completedRenders;
-
+    previewRenderer.release();
     renderFinished();
-    startPendingRender();
+
+    // The time of a kept request counts from now, as for any other.
+    SxRect area;
+    bool showOverlay = true;
+
+    if (previewRenderer.takeKept (area, showOverlay))
+        requestRender (showOverlay, &area);
 }
 
 void GenericAppComponent::finishRunningRender()
 {
-    if (currentRenderThread == nullptr)
-        return;
-
-    currentRenderThread->waitForThreadToExit (-1);
-    previewRenderCompleted (currentRenderThread->serial);
-}
-
-void GenericAppComponent::abandonRunningRender()
-{
-    renderPending = false;
-
-    if (currentRenderThread == nullptr || &currentRenderThread->owner != this)
-        return;
-
-    // Its completion message finds no current render and does nothing.
-    currentRenderThread->stopThread (-1);
-    delete std::exchange (currentRenderThread, nullptr);
-    renderBusy = false;
-}
-
-void GenericAppComponent::startPendingRender()
-{
-    if (! renderPending)
-        return;
-
-    renderPending = false;
-    const auto area = pendingArea;
-    pendingArea = {};
-
-    // The time counts from this request, as for any other.
-    requestRender (pendingShowOverlay, &area);
+    previewRenderer.finish();
 }
 
 void GenericAppComponent::parametersChanged (bool showOverlay, const SxRect* area)
@@ -219,7 +128,7 @@ void GenericAppComponent::applyRenderResult()
 
 void GenericAppComponent::renderRegion (const SxRect& area, bool flag)
 {
-    if (currentRenderThread != nullptr || layerManager == nullptr || workingImage == nullptr)
+    if (PreviewRenderer::isRunning() || layerManager == nullptr || workingImage == nullptr)
         return;
 
     layerManager->fullSize = false;
@@ -261,7 +170,7 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
     // The layers overwrite or replace their outputs during the render, and the view
     // paints (the activity window runs the message loop) from the picture it was given
     // last: it shows a copy held here until the next rendered picture replaces it.
-    auto* view = batchMode ? nullptr : getDocument();
+    auto* view = getDocument();
 
     if (view != nullptr)
     {
@@ -284,8 +193,8 @@ SxImageRgbaBytes* GenericAppComponent::renderFullResolution (bool flag)
     session.beginFullSizeRender();
     const bool rerender = rerendersPreviewAfterFullSizeRender() || isLayerMode();
 
-    // Batch mode has no window to hold the activity overlay: the render runs here.
-    if (batchMode || documentView == nullptr || ! documentView->isShowing())
+    // Without a window to hold the activity overlay the render runs here.
+    if (documentView == nullptr || ! documentView->isShowing())
     {
         RenderHiResActivityThread::renderFullSize (*layerManager, *this, rerender);
     }

@@ -7,7 +7,6 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 
-#include <iostream>
 
 //==============================================================================
 juce::File GenericAppComponent::chooseSaveFile (const juce::File& startFile)
@@ -25,19 +24,6 @@ void GenericAppComponent::saveImage()
     if (fullSizeImage == nullptr)
         return;
 
-    juce::File output;
-
-    if (batchMode)
-    {
-        juce::String error;
-
-        if (! SxDocumentFiles::freeBatchOutputFile (batchOutput, batchInput, output, error))
-        {
-            reportDocumentError ("Cannot Save Image", "Could not save: " + error + ".");
-            return;
-        }
-    }
-
     auto* result = renderFullResolution (false);
 
     if (result == nullptr)
@@ -46,11 +32,8 @@ void GenericAppComponent::saveImage()
         return;
     }
 
-    if (! batchMode)
-    {
-        const auto imagePath = getUserSettings() != nullptr ? getUserSettings()->getValue ("ImagePath", {}) : juce::String();
-        output = chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePath, currentFile));
-    }
+    const auto imagePath = getUserSettings() != nullptr ? getUserSettings()->getValue ("ImagePath", {}) : juce::String();
+    const auto output = chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePath, currentFile));
 
     if (output.getFullPathName().isEmpty())
     {

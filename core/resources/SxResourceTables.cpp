@@ -4,9 +4,6 @@
 
 #include "resources/UiImages.h"
 #include "resources/FunStuffImages.h"
-#include "resources/AntiquePresets.h"
-#include "resources/FadedPresets.h"
-#include "resources/PatinellePresets.h"
 
 namespace SxResourceTable
 {
@@ -48,28 +45,8 @@ namespace SxResourceTable
     }
 }
 
-#define SX_RESOURCE_TABLE_LOOKUPS(TableClass, tableData)                                                    \
-    const SxResourceTableData& TableClass::getTable() noexcept { return tableData; }                       \
-    void TableClass::getResource (const juce::String& name, const char*& data, int& size)                  \
-    {                                                                                                       \
-        SxResourceTable::getResource (tableData, name, data, size);                                         \
-    }                                                                                                       \
-    SxImageRgbaBytes* TableClass::loadImage (const juce::String& name)                                     \
-    {                                                                                                       \
-        return SxResourceTable::loadImage (tableData, name);                                                \
-    }                                                                                                       \
-    SxImageAlphaByte* TableClass::loadAlphaImage (const juce::String& name)                                \
-    {                                                                                                       \
-        return SxResourceTable::loadAlphaImage (tableData, name);                                           \
-    }
-
 SX_RESOURCE_TABLE_LOOKUPS (UiImageResources, uiImageResourcesData)
 SX_RESOURCE_TABLE_LOOKUPS (FunStuffImageResources, funStuffImageResourcesData)
-SX_RESOURCE_TABLE_LOOKUPS (AntiquePresetResources, antiquePresetResourcesData)
-SX_RESOURCE_TABLE_LOOKUPS (FadedPresetResources, fadedPresetResourcesData)
-SX_RESOURCE_TABLE_LOOKUPS (PatinellePresetResources, patinellePresetResourcesData)
-
-#undef SX_RESOURCE_TABLE_LOOKUPS
 
 // The store appends both image tables when it is created; asking for it is all that
 // registration needs, and a second call can never add an entry twice.

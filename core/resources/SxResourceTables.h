@@ -25,6 +25,23 @@ namespace SxResourceTable
     SxImageAlphaByte* loadAlphaImage (const SxResourceTableData& table, const juce::String& name);
 }
 
+/** Defines the lookups of a table class (getTable, getResource, loadImage,
+    loadAlphaImage) over the table's data. */
+#define SX_RESOURCE_TABLE_LOOKUPS(TableClass, tableData)                                                    \
+    const SxResourceTableData& TableClass::getTable() noexcept { return tableData; }                       \
+    void TableClass::getResource (const juce::String& name, const char*& data, int& size)                  \
+    {                                                                                                       \
+        SxResourceTable::getResource (tableData, name, data, size);                                         \
+    }                                                                                                       \
+    SxImageRgbaBytes* TableClass::loadImage (const juce::String& name)                                     \
+    {                                                                                                       \
+        return SxResourceTable::loadImage (tableData, name);                                                \
+    }                                                                                                       \
+    SxImageAlphaByte* TableClass::loadAlphaImage (const juce::String& name)                                \
+    {                                                                                                       \
+        return SxResourceTable::loadAlphaImage (tableData, name);                                           \
+    }
+
 //==============================================================================
 /** The 646 interface pictures (642 PNG, 4 JPEG), in their fixed order. */
 class UiImageResources
@@ -49,35 +66,5 @@ public:
     static SxImageRgbaBytes* loadImage (const juce::String& name);
     static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
     static void registerAll();
-    static const SxResourceTableData& getTable() noexcept;
-};
-
-/** Factory presets of the Antique style: "NAME.jpg" (preview) then "NAME.pre" (text) per preset. */
-class AntiquePresetResources
-{
-public:
-    static void getResource (const juce::String& name, const char*& data, int& size);
-    static SxImageRgbaBytes* loadImage (const juce::String& name);
-    static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
-    static const SxResourceTableData& getTable() noexcept;
-};
-
-/** Factory presets of the Faded style, paired as in AntiquePresetResources. */
-class FadedPresetResources
-{
-public:
-    static void getResource (const juce::String& name, const char*& data, int& size);
-    static SxImageRgbaBytes* loadImage (const juce::String& name);
-    static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
-    static const SxResourceTableData& getTable() noexcept;
-};
-
-/** Factory presets of the Patinelle style, paired as in AntiquePresetResources. */
-class PatinellePresetResources
-{
-public:
-    static void getResource (const juce::String& name, const char*& data, int& size);
-    static SxImageRgbaBytes* loadImage (const juce::String& name);
-    static SxImageAlphaByte* loadAlphaImage (const juce::String& name);
     static const SxResourceTableData& getTable() noexcept;
 };

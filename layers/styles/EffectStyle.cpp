@@ -5,7 +5,7 @@
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
 #include "EffectStyleParameters.h"
-#include "layers/panel/EffectStyleAdjustPage.h"
+#include "layers/LayerControls.h"
 
 #include <cmath>
 
@@ -184,7 +184,9 @@ void EffectStyle::createControls()
     if (tabComponents.empty())
         return;
 
-    EffectStyleAdjustPage::build (*this, *tabComponents.front());
+    if (auto* controls = LayerControls::getInstance())
+        controls->buildAdjustPage (*this);
+
     updateControls();
 }
 
@@ -195,7 +197,8 @@ void EffectStyle::updateControls()
     if (tabComponents.empty())
         return;
 
-    EffectStyleAdjustPage::selectContentNames (*this);
+    if (auto* controls = LayerControls::getInstance())
+        controls->selectContentNames (*this);
 }
 
 void EffectStyle::deleteControls()

@@ -73,7 +73,7 @@ public:
     /** A control changed: reload the controls, take an undo snapshot, render again. */
     void controlChanged (juce::Component* sender) override;
 
-    /** Builds the "Adjust" page (layers/panel/EffectStyleAdjustPage.h) and shows the settings on it. */
+    /** Has the registered LayerControls build the "Adjust" page and shows the settings on it. */
     void createControls() override;
 
     /** Reloads the page's rows, then has the two lists select the current overlay and

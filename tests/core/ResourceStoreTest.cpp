@@ -251,28 +251,10 @@ TEST (ResourceTables, LookupIsExactAndEmptyEntriesLoadNothing)
     }
 }
 
-TEST (ResourceTables, PresetTablesAreSeparateFromTheStore)
+TEST (ResourceTables, ImageTableLookupsAgreeWithTheStore)
 {
-    // The preset table holds the factory files; the store of interface images does not.
     const char* data = "x";
     int size = 5;
-    AntiquePresetResources::getResource ("Antique 01.pre", data, size);
-    EXPECT_GT (size, 0);
-    EXPECT_NE (RgbaPtr (AntiquePresetResources::loadImage ("Antique 01.jpg")), nullptr);
-    EXPECT_EQ (RgbaPtr (SxResourceStore::getInstance().loadImage ("Antique 01.jpg")), nullptr);
-    EXPECT_EQ (RgbaPtr (SxResourceStore::getInstance().loadImage ("Antique 01")), nullptr);
-
-    // Every table of a preset style pairs ".jpg" then ".pre".
-    for (const auto* t : { &AntiquePresetResources::getTable(), &FadedPresetResources::getTable(), &PatinellePresetResources::getTable() })
-    {
-        ASSERT_EQ (t->numEntries % 2, 0);
-        for (int i = 0; i < t->numEntries; i += 2)
-        {
-            const juce::String jpg (t->names[i]), pre (t->names[i + 1]);
-            EXPECT_TRUE (jpg.endsWith (".jpg"));
-            EXPECT_EQ (pre, jpg.dropLastCharacters (4) + ".pre");
-        }
-    }
 
     // The per-table lookups of the image tables agree with the store.
     UiImageResources::getResource ("tool_undo", data, size);

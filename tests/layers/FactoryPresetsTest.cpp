@@ -2,6 +2,7 @@
 #include "styles/StyleTestArchive.h"
 
 #include "core/images/SxImageLoader.h"
+#include "core/resources/SxResourceStore.h"
 #include "core/resources/SxResourceTables.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
@@ -75,14 +76,32 @@ namespace
         { "Antique", "Antique Photo", AntiquePresetResources::getTable(), 66, "Antique 01.jpg", "Retro Border 3.pre", 26 },
         { "Faded", "Faded Time", FadedPresetResources::getTable(), 30, "Faded Time 01.jpg", "Faded Time 15.pre", 25 },
     };
+}
 
-    bool inTable (uint32_t (*table) (int) noexcept, uint32_t colour)
+TEST (FactoryPresets, TablesAreSeparateFromTheInterfaceStore)
+{
+    struct Releaser { void operator() (SxSmartPtr* p) const { if (p != nullptr) p->release(); } };
+    using RgbaPtr = std::unique_ptr<SxImageRgbaBytes, Releaser>;
+
+    // The preset table holds the factory files; the store of interface images does not.
+    const char* data = "x";
+    int size = 5;
+    AntiquePresetResources::getResource ("Antique 01.pre", data, size);
+    EXPECT_GT (size, 0);
+    EXPECT_NE (RgbaPtr (AntiquePresetResources::loadImage ("Antique 01.jpg")), nullptr);
+    EXPECT_EQ (RgbaPtr (SxResourceStore::getInstance().loadImage ("Antique 01.jpg")), nullptr);
+    EXPECT_EQ (RgbaPtr (SxResourceStore::getInstance().loadImage ("Antique 01")), nullptr);
+
+    // Every table of a preset style pairs ".jpg" then ".pre".
+    for (const auto* t : { &AntiquePresetResources::getTable(), &FadedPresetResources::getTable(), &PatinellePresetResources::getTable() })
     {
-        for (int i = 0; i <= 10; ++i)
-            if (table (i) == colour)
-                return true;
-
-        return false;
+        ASSERT_EQ (t->numEntries % 2, 0);
+        for (int i = 0; i < t->numEntries; i += 2)
+        {
+            const juce::String jpg (t->names[i]), pre (t->names[i + 1]);
+            EXPECT_TRUE (jpg.endsWith (".jpg"));
+            EXPECT_EQ (pre, jpg.dropLastCharacters (4) + ".pre");
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LayerTestSupport.h"
-#include "toolkit/base/SxTool.h"
+#include "layers/LayerControls.h"
 
 TEST (Layer, CachedOutputFollowsTheInputSize)
 {
@@ -59,48 +59,16 @@ TEST (Layer, SettingsKeysAndDefaults)
     EXPECT_EQ (layer.getDisplayName(), "Named");
 }
 
-TEST (Layer, TabPagesAndTools)
+TEST (Layer, WithoutPanelControlsALayerMakesNoPages)
 {
-    FakeLayerHost host;
+    // The render paths (batch, tools, thumbnails) register no panel controls.
+    ASSERT_EQ (LayerControls::getInstance(), nullptr);
     FakeLayer layer;
     layer.createControls();
-    ASSERT_EQ (layer.tabComponents.size(), 1u);
-    EXPECT_EQ (layer.tabComponents[0]->getName(), "0");
-    EXPECT_TRUE (layer.tabComponents[0]->isVisible());
-    EXPECT_EQ (layer.tabComponents[0]->getBounds(), juce::Rectangle<int> (0, 0, 256, 1000));
-    EXPECT_EQ (layer.getSelectedTabIndex(), 0);
-
-    // update reaches the rows that show bound values.
-    struct Row : juce::Component, SxUpdateComponent { void update() override { ++updates; } int updates = 0; };
-    auto* row = new Row();
-    layer.tabComponents[0]->addItem (row);
-    layer.updateControls();
-    EXPECT_EQ (row->updates, 1);
-    layer.deleteControls();
     EXPECT_TRUE (layer.tabComponents.empty());
-
-    auto* a = new SxTool ("a");
-    auto* b = new SxTool ("b");
-    layer.addTool (a);
-    layer.addTool (b);
-    EXPECT_EQ (layer.getCurrentTool(), a);
-    layer.removeTool (a);
-    EXPECT_EQ (layer.getCurrentTool(), b);
-    layer.removeTool (b);
-    EXPECT_EQ (layer.getCurrentTool(), nullptr);
-    EXPECT_FALSE (layer.hasTools());
-
-    // Deleting a tool that is the main component's current one clears it there first.
-    layer.addTool (a);
-    layer.addTool (b);
-    host.current = b;
-    layer.deleteTools();
-    EXPECT_EQ (host.current, nullptr);
-    EXPECT_EQ (layer.getCurrentTool(), nullptr);
-
-    SxTool pan ("pan");
-    host.panTool = &pan;
-    EXPECT_EQ (layer.getDefaultTool(), &pan);
+    layer.updateControls();
+    layer.deleteControls();
+    EXPECT_EQ (layer.getSelectedTabIndex(), 0);
 }
 
 TEST (Layer, CopySettingsFromTakesSubLayersAndHost)

@@ -474,6 +474,31 @@ TEST (AppProcess, BatchRendersAPhotographWithoutADisplay)
     EXPECT_FALSE (f.getChildFile ("home/.config/Ostrelle/origBeforeEdit.tmp").exists());
 }
 
+TEST (AppProcess, ABatchOverUnreadableSettingsSaysSoOnceAndStillRenders)
+{
+    UniqueTempFolder temp ("batchreset");
+    const auto& f = temp.getFolder();
+    const auto settingsFile = f.getChildFile ("home/.config/Ostrelle/Ostrelle.plist");
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithText ("<PROPERTIES><VALUE name="));
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 48, 32);
+    juce::StringArray lines;
+
+    ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (f.getChildFile ("out.jpg").existsAsFile());
+
+    int resetLines = 0;
+
+    for (auto& line : lines)
+        if (line.contains ("settings file could not be read"))
+        {
+            ++resetLines;
+            EXPECT_TRUE (line.contains ("The old file was kept as")) << line;
+        }
+
+    EXPECT_EQ (resetLines, 1) << lines.joinIntoString ("\n");
+}
+
 TEST (AppProcess, BatchFailuresSayWhatAndWriteNothing)
 {
     UniqueTempFolder temp ("batchfail");

@@ -8,6 +8,7 @@
 #include "shell/OstrelleAppComponent.h"
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxCallOutBox.h"
+#include "toolkit/base/SxMainTabComponent.h"
 
 #include <functional>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
 
-#include "toolkit/controls/GenericImageListCallback.h"
+#include "core/util/SxControlCallbacks.h"
 
 #include <map>
 

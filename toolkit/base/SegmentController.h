@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SegmentControllerCallback.h"
+#include "core/util/SxControlCallbacks.h"
 #include "SxScroller.h"
 #include "toolkit/controls/SxImageButton.h"
 

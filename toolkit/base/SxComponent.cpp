@@ -2,8 +2,6 @@
 
 void SxModelInputCallback::modelInputClosed (SxComponent*) {}
 
-void SxControlChangedCallback::controlChanged (juce::Component*) {}
-
 //==============================================================================
 SxComponent::SxComponent (const juce::String& name)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/SxControlCallbacks.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class SxComponent;
@@ -32,23 +34,6 @@ public:
 
     /** The overlay that closed. Does nothing by default. */
     virtual void modelInputClosed (SxComponent* component);
-};
-
-//==============================================================================
-/**
-    Implemented by owners of controls: a control holds a non-owning pointer to its
-    owner's callback and reports itself as the sender whenever it changed.
-
-    Never deleted through this interface, hence the protected destructor.
-*/
-class SxControlChangedCallback
-{
-public:
-    /** Does nothing by default. */
-    virtual void controlChanged (juce::Component* sender);
-
-protected:
-    ~SxControlChangedCallback() = default;
 };
 
 //==============================================================================

@@ -9,19 +9,6 @@ class SxMainTabController;
 class SxTabLayer;
 class SxSlider;
 
-//==============================================================================
-/**
-    Owner interface of a tab page: told when the tab host makes the page the selected one.
-*/
-class SxMainTabComponentCallback
-{
-public:
-    virtual ~SxMainTabComponentCallback() = default;
-
-    /** The page became the selected one. Does nothing by default. */
-    virtual void tabSelected (SxMainTabComponent* page)   { juce::ignoreUnused (page); }
-};
-
 /** Owner interface of a tab host; nothing calls it. */
 class SxMainTabControllerCallback
 {

@@ -1,8 +1,9 @@
 #include "SxToolSnapshot.h"
 
 #include "core/util/SxRandom.h"
-#include "layers/panel/EffectStyleAdjustPage.h"
 #include "layers/styles/EffectStyle.h"
+#include "presets/EffectStyleAdjustPage.h"
+#include "presets/LayerPanelControls.h"
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
 
@@ -55,6 +56,7 @@ namespace sxtool
             if (className.isEmpty())
                 return fail (juce::String ("usage: ") + rowsUsage);
 
+            LayerPanelControls controls;
             SnapshotHost host;
             juce::String error;
             auto style = makeStyleWithPage (className, archive, 1, error);
@@ -84,6 +86,7 @@ namespace sxtool
             if (o.get ("--height").isNotEmpty() && (! parseInt (o.get ("--height"), height) || height < 60 || height > 4000))
                 return fail ("--height must be a whole number from 60 to 4000");
 
+            LayerPanelControls controls;
             SnapshotHost host;
             host.main.setSize (1024, 768);
 

@@ -2,6 +2,7 @@
 #include "core/images/formats/SxImageFormats.h"
 #include "core/resources/SxResourceStore.h"
 #include "core/resources/SxResourceTables.h"
+#include "layers/FactoryPresets.h"
 
 #include "resources/NamedResources.h"
 #include "resources/SpinnerImages.h"

@@ -1,6 +1,5 @@
-// Empty preset tables for the build tools that run before the real tables exist (the
-// preset generator itself among them): they link the libraries whose table lookups
-// name these objects, but never install a preset.
+// Empty preset tables for the preset generator, which links the layers (whose table
+// lookups name these objects) before the real tables exist; it never installs a preset.
 #include "resources/AntiquePresets.h"
 #include "resources/FadedPresets.h"
 #include "resources/PatinellePresets.h"

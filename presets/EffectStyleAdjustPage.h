@@ -14,9 +14,10 @@ class SxMainTabComponent;
     The "Adjust" page of the effect styles: the rows each style shows, bound to its
     settings, in the order the panel stacks them.
 
-    The page belongs to the style (its first tab page); the rows become the page's
-    children, and the style keeps non-owning pointers to the segment row and the two
-    image lists (see EffectStyle), which buildEffectStyleAdjustPage sets.
+    The page belongs to the style (its first tab page, made and built through
+    LayerPanelControls); the rows become the page's children, and the style keeps
+    non-owning pointers to the segment row and the two image lists (see EffectStyle),
+    which build sets.
 */
 namespace EffectStyleAdjustPage
 {

@@ -1,10 +1,12 @@
-#include "LayerTestSupport.h"
+#include "layers/LayerTestSupport.h"
 #include "layers/styles/StyleTestArchive.h"
 #include "toolkit/ToolkitTestSupport.h"
 
 #include "core/util/SxRandom.h"
-#include "layers/panel/EffectStyleAdjustPage.h"
+#include "presets/EffectStyleAdjustPage.h"
+#include "presets/LayerPanelControls.h"
 #include "layers/styles/EffectStyle.h"
+#include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/controls/SxLabelSegmentController.h"
 #include "toolkit/controls/SxLabelSlider.h"
 
@@ -95,6 +97,7 @@ namespace
             return window.getLocalPoint (&c, c.getLocalBounds().getCentre());
         }
 
+        LayerPanelControls controls;
         ThumbnailArchive archive;
         FakeToolkitHost toolkitHost;
         FakeLayerHost layerHost;
@@ -240,6 +243,7 @@ TEST (AdjustPanels, TheTextureStyleSegmentWritesMergeStyle)
 
 TEST (AdjustPanels, SwitchingStylesRebuildsAndForgetsThePages)
 {
+    LayerPanelControls controls;
     ThumbnailArchive archive;
     FakeToolkitHost toolkitHost;
     seedRandomFloat (3);

@@ -2,6 +2,7 @@
 
 #include "layers/styles/EffectStyle.h"
 #include "layers/styles/EffectStyleParameters.h"
+#include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxLabelSegmentController.h"

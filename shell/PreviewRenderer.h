@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/geometry/SxGeometry.h"
+
+#include <juce_core/juce_core.h>
+
+class GenericAppComponent;
+class LayerManager;
+
+//==============================================================================
+/**
+    The preview renders of one main component: one worker (RenderThread) at a time in
+    the whole process over the layer stack within an area of the working image, the
+    request that came while one ran (areas united) kept for when it has been shown,
+    and the hand-over of a finished worker on the message thread.
+
+    The component shows the overlay and the result; this holds only the workers and
+    the requests, so the rules of one-at-a-time and of kept requests live in one place.
+    Everything runs on the message thread except the worker's render.
+*/
+class PreviewRenderer
+{
+public:
+    explicit PreviewRenderer (GenericAppComponent& owner);
+
+    /** Abandons a render of this owner's that still runs. */
+    ~PreviewRenderer();
+
+    /** Whether a preview render of any owner runs now. */
+    static bool isRunning() noexcept;
+
+    /** Keeps a request made while a render runs: one request covering every area asked
+        for meanwhile, with the overlay when any of them asked for it. */
+    void keep (const SxRect& area, bool showOverlay);
+
+    /** Takes the kept request, if there is one. */
+    bool takeKept (SxRect& area, bool& showOverlay);
+
+    /** Starts a worker over the area: the stack's render settings are captured here,
+        on the message thread, and the worker renders from that copy. */
+    void start (const SxRect& area, LayerManager* manager);
+
+    /** Whether the running worker is the one with that serial (a stale completion
+        message names one that finish already handed over). */
+    bool isCurrent (int serial) const noexcept;
+
+    /** Stops (it has finished) and deletes the running worker; counts the render. */
+    void release();
+
+    /** Waits for the running worker and hands it over at once
+        (GenericAppComponent::previewRenderCompleted). */
+    void finish();
+
+    /** Forgets the kept request and drops this owner's running worker without handing
+        it over; its completion message then finds nothing to do. True when a worker
+        was dropped. */
+    bool abandon();
+
+    /** How many renders were handed over. */
+    int getCompletedCount() const noexcept                 { return completed; }
+
+    /** Test hook: every worker sleeps this long first (0: none). */
+    static void setDelayForTesting (int milliseconds) noexcept;
+
+private:
+    GenericAppComponent& owner;
+    bool pending = false, pendingShowOverlay = true;
+    SxRect pendingArea;
+    int completed = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewRenderer)
+};
