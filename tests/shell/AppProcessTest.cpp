@@ -827,12 +827,14 @@ TEST (AppProcess, TheBatchStartsWithEachHostileSettingsFileAndKeepsItAside)
 
     escapes << "\"/></PROPERTIES>";
 
-    const struct { const char* name; std::function<void (const juce::File&)> make; } cases[] = {
-        { "nesting 30,000 deep",    [&] (const juce::File& f) { f.replaceWithText ("<PROPERTIES>" + deep); } },
-        { "processing instruction", [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><?p?>b</PROPERTIES>"); } },
-        { "40,000 escapes",         [&] (const juce::File& f) { f.replaceWithText (escapes); } },
-        { "a FIFO",                 [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); } },
-        { "a link to /dev/zero",    [] (const juce::File& f) { ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()); } },
+    // The first two are well-formed and read (a file of no values, a value the writer
+    // must escape without recursing); the others are kept aside as damaged.
+    const struct { const char* name; bool damaged; std::function<void (const juce::File&)> make; } cases[] = {
+        { "processing instruction", false, [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><?p?>b</PROPERTIES>"); } },
+        { "40,000 escapes",         false, [&] (const juce::File& f) { f.replaceWithText (escapes); } },
+        { "nesting 30,000 deep",    true,  [&] (const juce::File& f) { f.replaceWithText ("<PROPERTIES>" + deep); } },
+        { "a FIFO",                 true,  [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); } },
+        { "a link to /dev/zero",    true,  [] (const juce::File& f) { ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()); } },
     };
 
     for (auto& c : cases)
@@ -843,6 +845,7 @@ TEST (AppProcess, TheBatchStartsWithEachHostileSettingsFileAndKeepsItAside)
         const auto settings = f.getChildFile ("home/.config/Ostrelle/Ostrelle.plist");
         ASSERT_TRUE (settings.getParentDirectory().createDirectory());
         c.make (settings);
+        const auto sizeBefore = settings.existsAsFile() ? settings.getSize() : 0;
         document_test::writePhotograph (f.getChildFile ("in.jpg"), 48, 32);
 
         juce::StringArray lines;
@@ -850,10 +853,23 @@ TEST (AppProcess, TheBatchStartsWithEachHostileSettingsFileAndKeepsItAside)
         ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines, 120000), 0) << lines.joinIntoString ("\n");
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u);
         EXPECT_TRUE (f.getChildFile ("out.jpg").existsAsFile());
-
-        // Said once on stderr, and the old file is kept aside under its own name.
-        EXPECT_TRUE (lines.joinIntoString ("\n").contains ("settings were reset")) << lines.joinIntoString ("\n");
-        EXPECT_TRUE (settings.getSiblingFile ("Ostrelle.plist.bad").exists());
         EXPECT_TRUE (temporariesIn (settings.getParentDirectory()).isEmpty());
+
+        const auto said = lines.joinIntoString ("\n").contains ("settings were reset");
+        const auto keptAside = settings.getSiblingFile ("Ostrelle.plist.bad").exists();
+
+        if (c.damaged)
+        {
+            // Said once on stderr, and the old file is kept aside under its own name.
+            EXPECT_TRUE (said) << lines.joinIntoString ("\n");
+            EXPECT_TRUE (keptAside);
+        }
+        else
+        {
+            // Read as it is: nothing reset, and saving it again does not make it grow.
+            EXPECT_FALSE (said) << lines.joinIntoString ("\n");
+            EXPECT_FALSE (keptAside);
+            EXPECT_LE (settings.getSize(), sizeBefore + 4096);
+        }
     }
 }
