@@ -434,8 +434,9 @@ namespace sxtool
             SnapshotHost host;
             ZoomedDocument document (zoom);
             host.main.setSize (460, 200);
-            RowHolder panel (256, 200);
+            RowHolder panel (256, 34);
             host.main.addAndMakeVisible (panel);
+            panel.setTopLeftPosition (0, 80);
             std::unique_ptr<SxSlider> slider;
 
             if (o.has ("--pro"))
@@ -443,7 +444,6 @@ namespace sxtool
                 auto* pro = new SxProBrushSizeSlider ("brushSize", nullptr, "Size");
                 slider.reset (pro);
                 panel.addAndMakeVisible (*slider);
-                slider->setBounds (0, 80, 256, 34);
                 pro->setRange (1.0, 200.0, 1.0);
                 pro->setValue (value, juce::sendNotificationSync);
             }
@@ -451,7 +451,7 @@ namespace sxtool
             {
                 slider = std::make_unique<SxBrushSizeSlider> ("brushSize");
                 panel.addAndMakeVisible (*slider);
-                slider->setBounds (0, 80, 256, 34);
+                slider->setBounds (0, 0, 256, 34);
                 slider->getSlider()->setRange (0.0, 200.0, 1.0);
                 slider->getSlider()->setValue (value, juce::sendNotificationSync);
             }
@@ -488,6 +488,7 @@ namespace sxtool
                 const int x = boxInShown.getX(), top = shown.getHeight() + 2, width = boxInShown.getWidth();
                 juce::Graphics::ScopedSaveState state (g);
                 g.setOrigin ({ x, top });
+                g.reduceClipRegion (0, 0, width, popupHeight);
                 look.drawPopupMenuBackground (g, width, popupHeight);
 
                 for (int i = 0; i < box.getNumItems(); ++i)
@@ -593,7 +594,7 @@ namespace sxtool
             SxTiledButtons row (o.has ("--centred"));
             panel.addAndMakeVisible (row);
             row.setBounds (0, 0, w, 24);
-            const char* captions[] = { "Antique Photo", "Faded Time", "Ostrelle", "Paper", "Borders", "Grain", "Tint", "Fade" };
+            const char* captions[] = { "Paper", "Grain", "Tint", "Fade", "Edge", "Glow", "Dust", "Age" };
             const auto normal = SxUiImages::get ("segment-button"), down = SxUiImages::get ("segment-button-pressed");
 
             for (int i = 0; i < count; ++i)
