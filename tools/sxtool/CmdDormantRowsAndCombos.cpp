@@ -2,6 +2,7 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "toolkit/base/SxCallOutBox.h"
+#include "toolkit/base/SxScroller.h"
 #include "toolkit/base/SxSimpleComponents.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/CategoryImageList.h"
@@ -9,6 +10,9 @@
 #include "toolkit/controls/SxBrushSizeSlider.h"
 #include "toolkit/controls/SxColorChipSliderRows.h"
 #include "toolkit/controls/SxComboBox.h"
+#include "toolkit/controls/SxCustomImageComponent.h"
+#include "toolkit/controls/SxImageButton.h"
+#include "toolkit/controls/SxPopoverComboBox.h"
 #include "toolkit/controls/SxColorPickerImageList.h"
 #include "toolkit/controls/SxLabelColorPicker.h"
 #include "toolkit/controls/SxImageListSliderRows.h"
@@ -665,6 +669,122 @@ namespace sxtool
                                                snapshotCategoryButton);
 
         //==============================================================================
+        /** A popover of the given rows shown from an anchor in the scene; texts after
+            "--disable" in the list are disabled (every row of that text). */
+        struct PopoverScene
+        {
+            PopoverScene (int itemHeight, int maxHeight, int width, const juce::StringArray& texts,
+                          const juce::StringArray& disabled)
+                : box ("popoverLayout", width, maxHeight, 1)
+            {
+                host.main.setSize (juce::jmax (400, width + 100), juce::jmax (400, maxHeight + 120));
+                host.main.addAndMakeVisible (anchor);
+                anchor.setBounds (host.main.getWidth() / 2 - 20, 10, 40, 24);
+                box.setItemHeight (itemHeight);
+
+                for (auto& t : texts)
+                    box.addItem (t);
+
+                for (auto& t : disabled)
+                    box.setItemEnabled (t, false);
+
+                box.showPopover (&anchor);
+            }
+
+            ~PopoverScene()
+            {
+                host.main.removeChildComponent (&anchor);
+            }
+
+            SnapshotHost host;
+            juce::Component anchor;
+            SxPopoverComboBox box;
+        };
+
+        /** Splits arguments into the row texts and the texts after each "--disable". */
+        void splitPopoverTexts (const Args& a, size_t from, juce::StringArray& texts, juce::StringArray& disabled)
+        {
+            for (size_t i = from; i < a.size(); ++i)
+            {
+                if (a[i] == "--disable" && i + 1 < a.size())
+                    disabled.add (a[++i]);
+                else
+                    texts.add (a[i]);
+            }
+        }
+
+        int snapshotPopover (const SnapshotOptions& o, const juce::String& out)
+        {
+            int itemHeight = 32, maxHeight = 150, width = 150;
+
+            if ((o.get ("--item-height").isNotEmpty() && ! parseSide (o.get ("--item-height"), itemHeight))
+                 || (o.get ("--max-height").isNotEmpty() && ! parseSide (o.get ("--max-height"), maxHeight))
+                 || ! parseSide (o.get ("--width", "150"), width))
+                return fail ("popover takes --items A,B,... --width W --max-height H --item-height H --disable TEXT");
+
+            const auto texts = juce::StringArray::fromTokens (o.get ("--items", "Duplicate,Merge Down,Delete"), ",", {});
+            juce::StringArray disabled;
+
+            if (const auto found = o.values.find ("--disable"); found != o.values.end())
+                disabled = found->second;
+
+            PopoverScene scene (itemHeight, maxHeight, width, texts, disabled);
+            auto* callOut = scene.box.getCallOut();
+            print ("list-height", juce::String (scene.box.getListComponent()->getHeight()));
+            print ("view-height", juce::String (scene.box.getScroller()->getHeight()));
+
+            juce::Image image (juce::Image::ARGB, callOut->getWidth(), callOut->getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (juce::Colour (48, 48, 48));
+                callOut->paintEntireComponent (g, true);
+            }
+
+            return saveSnapshotImage (image, out);
+        }
+
+        SxToolSnapshot popoverSnapshot ("popover", { "--items", "--width", "--max-height", "--item-height", "--disable" },
+                                        {}, snapshotPopover);
+
+        /** Keeps the first image it is given, as an owner of the custom image row. */
+        struct FirstImageOwner  : SxCustomImageComponentCallback
+        {
+            void imageSelected (SxImageRgbaBytes* image, juce::File) override
+            {
+                if (image != nullptr && width == 0)
+                {
+                    width = image->width;
+                    height = image->height;
+                }
+            }
+
+            int width = 0, height = 0;
+        };
+
+        int snapshotCustomImage (const SnapshotOptions& o, const juce::String& out)
+        {
+            int w = 0;
+
+            if (! rowWidth (o, w, "custom-image"))
+                return 1;
+
+            SnapshotHost host;
+            RowHolder panel (w, 60);
+            SxCustomImageComponent row ("customImageComponent", o.get ("--caption", "Your Image"));
+            panel.addAndMakeVisible (row);
+            FirstImageOwner owner;
+            row.callbacks.push_back (&owner);
+
+            if (o.get ("--file").isNotEmpty())
+                row.loadFile (juce::File::getCurrentWorkingDirectory().getChildFile (o.get ("--file")), true);
+
+            print ("image", row.getHasImage() ? "yes" : "no");
+            return saveRow (row, out);
+        }
+
+        SxToolSnapshot customImageSnapshot ("custom-image", { "--width", "--file", "--caption" }, {}, snapshotCustomImage);
+
+        //==============================================================================
         struct CommitRecorder  : EditableNumberCallback
         {
             void editableNumberReturnKeyPressed (juce::String, int v) override   { values.push_back (v); }
@@ -751,5 +871,62 @@ namespace sxtool
         print ("value", owner.values.empty() ? juce::String ("none") : juce::String (owner.values.back()));
         print ("reports", juce::String ((int) owner.values.size()));
         return 0;
+    });
+
+    static SxToolCommand popoverLayout ("popover-layout", "popover-layout ITEMHEIGHT MAXHEIGHT TEXT... [--disable TEXT]...",
+                                        [] (const Args& a)
+    {
+        int itemHeight = 0, maxHeight = 0;
+
+        if (a.size() < 2 || ! parseInt (a[0], itemHeight) || ! parseInt (a[1], maxHeight) || itemHeight < 0
+             || itemHeight > maxSnapshotSide || maxHeight < 0 || maxHeight > maxSnapshotSide)
+            return fail ("usage: popover-layout ITEMHEIGHT MAXHEIGHT TEXT... [--disable TEXT]... (heights 0..8192)");
+
+        juce::StringArray texts, disabled;
+        splitPopoverTexts (a, 2, texts, disabled);
+        PopoverScene scene (itemHeight, maxHeight, 150, texts, disabled);
+        auto& box = scene.box;
+        juce::StringArray off;
+
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (! box.getItemButton (i)->isEnabled())
+                off.add (juce::String (i));
+
+        print ("list-height", juce::String (box.getListComponent()->getHeight()));
+        print ("view-height", juce::String (box.getScroller()->getHeight()));
+        print ("scroll-bar", box.getScroller()->getVerticalScrollBar().isVisible() ? "yes" : "no");
+        print ("disabled", off.isEmpty() ? juce::String ("none") : off.joinIntoString (" "));
+        return 0;
+    });
+
+    static SxToolCommand customImage ("custom-image", "custom-image FILE [--out PNG]", [] (const Args& a)
+    {
+        if (a.empty() || (a.size() > 1 && (a.size() != 3 || a[1] != "--out")))
+            return fail ("usage: custom-image FILE [--out PNG]");
+
+        SxUiImages::useResourceStore();
+        SnapshotHost host;
+        SxCustomImageComponent row ("customImageComponent", {});
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (a[0]);
+
+        if (! row.isInterestedInFileDrag ({ file.getFullPathName() }))
+        {
+            print ("file", "refused");
+            return 0;
+        }
+
+        FirstImageOwner owner;
+        row.callbacks.push_back (&owner);
+        row.filesDropped ({ file.getFullPathName() }, 0, 0);
+        print ("file", "accepted");
+        print ("loaded", row.getHasImage() ? "yes" : "no");
+
+        if (! row.getHasImage())
+            return 0;
+
+        const auto thumbnail = row.getImageButton()->getNormalImage();
+        print ("image", juce::String (owner.width) + "x" + juce::String (owner.height));
+        print ("thumbnail", juce::String (thumbnail.getWidth()) + "x" + juce::String (thumbnail.getHeight()));
+        return a.size() == 3 ? saveSnapshotImage (thumbnail, a[2]) : 0;
     });
 }
