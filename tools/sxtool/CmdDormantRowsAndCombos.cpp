@@ -9,7 +9,9 @@
 #include "toolkit/controls/EditableNumber.h"
 #include "toolkit/controls/SxBrushSizeSlider.h"
 #include "toolkit/controls/SxColorChipSliderRows.h"
+#include "toolkit/controls/SxColourSelectorBase.h"
 #include "toolkit/controls/SxComboBox.h"
+#include "toolkit/controls/SxSliderLookAndFeel.h"
 #include "toolkit/controls/SxCustomImageComponent.h"
 #include "toolkit/controls/SxImageButton.h"
 #include "toolkit/controls/SxPopoverComboBox.h"
@@ -745,6 +747,32 @@ namespace sxtool
 
         SxToolSnapshot popoverSnapshot ("popover", { "--items", "--width", "--max-height", "--item-height", "--disable" },
                                         {}, snapshotPopover);
+
+        int snapshotColourSelectorBase (const SnapshotOptions& o, const juce::String& out)
+        {
+            int w = 240, h = 300;
+            uint32_t colour = packedFromColour (juce::Colour (200, 120, 60));
+
+            if ((o.get ("--size").isNotEmpty() && ! parseSize (o.get ("--size"), w, h)) || ! optionalColour (o, "--colour", colour))
+                return fail ("colour-selector takes --size WxH --colour R,G,B[,A] [--alpha]");
+
+            SnapshotHost host;
+            SxSliderLookAndFeel look;
+            SxColourSelectorBase selector ((o.has ("--alpha") ? 1 : 0) | 2 | 4 | 8, 4, 4);
+            selector.setLookAndFeel (&look);
+            selector.setColour (juce::ColourSelector::backgroundColourId, juce::Colour (48, 48, 48));
+            selector.setColour (juce::ColourSelector::labelTextColourId, juce::Colour (250, 250, 250));
+            selector.setSize (w, h);
+            selector.setCurrentColour (colourFromPacked (colour), false);
+            print ("colour-space", rectText (selector.getColourSpace()->getBounds()));
+            print ("hue", rectText (selector.getHueStrip()->getBounds()));
+            const int rc = saveSnapshot (selector, out);
+            selector.setLookAndFeel (nullptr);
+            return rc;
+        }
+
+        SxToolSnapshot colourSelectorSnapshot ("colour-selector", { "--size", "--colour" }, { "--alpha" },
+                                               snapshotColourSelectorBase);
 
         /** Keeps the first image it is given, as an owner of the custom image row. */
         struct FirstImageOwner  : SxCustomImageComponentCallback
