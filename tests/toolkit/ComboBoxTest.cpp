@@ -111,6 +111,14 @@ TEST (SxComboBox, PopupChoiceGoesThroughTheSameRule)
     BoxListener listener;
     box.addListener (&listener);
 
+    // The framework's popup needs a display around the box to place itself on.
+    if (juce::Desktop::getInstance().getDisplays().getDisplayForPoint (box.getScreenBounds().getCentre()) == nullptr)
+    {
+        box.removeListener (&listener);
+        window.removeChildComponent (&box);
+        GTEST_SKIP() << "no display around the combo box";
+    }
+
     auto chooseWithKeys = [&] (int downs)
     {
         mouse.click ({ 60, 20 });
