@@ -1,6 +1,7 @@
 #include "SxToolSnapshot.h"
 
 #include "core/resources/SxContentArchive.h"
+#include "core/util/SxAppHost.h"
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/base/SxScroller.h"
 #include "toolkit/base/SxSimpleComponents.h"
@@ -9,6 +10,9 @@
 #include "toolkit/controls/EditableNumber.h"
 #include "toolkit/controls/SxBrushSizeSlider.h"
 #include "toolkit/controls/SxColorChipSliderRows.h"
+#include "toolkit/controls/SxColorHistoryPickers.h"
+#include "toolkit/controls/SxColorPaletteList.h"
+#include "toolkit/controls/SxColorPalettes.h"
 #include "toolkit/controls/SxColourSelectorBase.h"
 #include "toolkit/controls/SxComboBox.h"
 #include "toolkit/controls/SxSliderLookAndFeel.h"
@@ -773,6 +777,114 @@ namespace sxtool
 
         SxToolSnapshot colourSelectorSnapshot ("colour-selector", { "--size", "--colour" }, { "--alpha" },
                                                snapshotColourSelectorBase);
+
+        /** A history of the given colours (or a warm ramp) that never touches the
+            user's own history file. */
+        std::vector<uint32_t> snapshotHistoryColours (const SnapshotOptions& o)
+        {
+            std::vector<uint32_t> colours;
+
+            for (auto& token : juce::StringArray::fromTokens (o.get ("--colours"), " ", {}))
+            {
+                uint32_t c = 0;
+
+                if (parseRowColour (token, c))
+                    colours.push_back (c);
+            }
+
+            if (colours.empty())
+                for (int i = 0; i < 12; ++i)
+                    colours.push_back (packedFromColour (juce::Colour::fromHSV ((float) i / 12.0f, 0.7f, 0.9f, 1.0f)));
+
+            colours.resize ((size_t) ColorHistoryAddon::capacity, 0);
+            return colours;
+        }
+
+        /** A colour history kept in memory for a snapshot. */
+        struct SnapshotHistory  : ColorHistoryAddon
+        {
+            explicit SnapshotHistory (const SnapshotOptions& o)
+            {
+                // setColors saves the history file: point the application folder elsewhere first.
+                SxAppHost::setInstance (&appHost);
+                setColors (snapshotHistoryColours (o));
+            }
+
+            ~SnapshotHistory()      { SxAppHost::setInstance (nullptr); folder.deleteRecursively(); }
+
+            struct TempAppHost  : SxAppHost
+            {
+                juce::String getApplicationName() const override     { return "Ostrelle"; }
+                juce::File getApplicationDataFolder() const override { return dir; }
+                juce::File dir;
+            };
+
+            juce::File folder { juce::File::createTempFile ("history") };
+            TempAppHost appHost { [this] { TempAppHost h; h.dir = folder; return h; }() };
+        };
+
+        int snapshotHistoryPicker (const SnapshotOptions& o, const juce::String& out)
+        {
+            int w = 0;
+
+            if (! rowWidth (o, w, "history-picker"))
+                return 1;
+
+            SnapshotHost host;
+            SnapshotHistory history (o);
+            uint32_t colour = packedFromColour (juce::Colour (200, 120, 60));
+            RowHolder panel (w, 200);
+            SxLabelColorPickerWithColorHistory row ("tint", o.get ("--caption", "Tint"), &history, &colour, false);
+            panel.addAndMakeVisible (row);
+            row.update();
+            return saveRow (row, out);
+        }
+
+        int snapshotColourSelectorPro (const SnapshotOptions& o, const juce::String& out)
+        {
+            int w = 0;
+
+            if (! rowWidth (o, w, "colour-selector-pro"))
+                return 1;
+
+            SnapshotHost host;
+            SnapshotHistory history (o);
+            uint32_t colour = packedFromColour (juce::Colour (200, 120, 60));
+            RowHolder panel (w, 298);
+            SxColorSelectorPro pro ("selectorPro", &history, nullptr, &colour, 2 | 8, 4, 4);
+            pro.getSelector()->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (48, 48, 48));
+            panel.addAndMakeVisible (pro);
+            return saveRow (pro, out);
+        }
+
+        int snapshotPaletteList (const SnapshotOptions& o, const juce::String& out)
+        {
+            if (o.get ("--dir").isEmpty())
+                return fail ("palette-list needs --dir DIR (a palette folder)");
+
+            SnapshotHost host;
+            host.main.setSize (600, 500);
+            juce::Component column;
+            column.setComponentID ("effectControlComponent");
+            host.main.addAndMakeVisible (column);
+            column.setBounds (344, 0, 256, 500);
+            juce::Component::SafePointer<SxColorPaletteList> list (new SxColorPaletteList());
+            list->paletteFolder = juce::File::getCurrentWorkingDirectory().getChildFile (o.get ("--dir"));
+            list->showPalettes (nullptr);
+            list->setTopLeftPosition (0, 0);
+            print ("palettes", juce::String ((int) list->getNames().size()));
+            print ("shown", juce::String ((int) list->getPreviewButtons().size()));
+            const int rc = saveRow (*list, out);
+            delete list.getComponent();
+            host.main.removeChildComponent (&column);
+            return rc;
+        }
+
+        SxToolSnapshot historyPickerSnapshot ("history-picker", { "--width", "--caption", "--colours" }, {},
+                                              snapshotHistoryPicker);
+        SxToolSnapshot colourSelectorProSnapshot ("colour-selector-pro", { "--width", "--colours" }, {},
+                                                  snapshotColourSelectorPro);
+        SxToolSnapshot paletteListSnapshot ("palette-list", { "--dir" }, {}, snapshotPaletteList);
 
         /** Keeps the first image it is given, as an owner of the custom image row. */
         struct FirstImageOwner  : SxCustomImageComponentCallback
