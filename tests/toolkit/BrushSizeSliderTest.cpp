@@ -15,7 +15,7 @@ namespace
     {
         BrushScene() : window (500, 300), host (&window), mouse (window)
         {
-            SxUiImages::registerImage (SxSliderLookAndFeel::thumbImageName, solidImage (38, 38, juce::Colours::white));
+            SxUiImages::registerImage (SxSliderLookAndFeel::thumbImageName, solidImage (38, 38, { 255, 0, 255 }));
             window.addAndMakeVisible (panel);
             panel.setBounds (0, 0, 256, 300);
             childrenBefore = window.getNumChildComponents();

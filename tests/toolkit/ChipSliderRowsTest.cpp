@@ -41,7 +41,7 @@ namespace
 
     struct ThumbPicture
     {
-        ThumbPicture()      { SxUiImages::registerImage ("ui_slider_thumb_phone", solidImage (38, 38, juce::Colours::white)); }
+        ThumbPicture()      { SxUiImages::registerImage ("ui_slider_thumb_phone", solidImage (38, 38, { 255, 0, 255 })); }
         ~ThumbPicture()     { SxUiImages::clearRegisteredImages(); }
     };
 }

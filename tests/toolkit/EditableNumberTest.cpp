@@ -139,7 +139,7 @@ namespace
     {
         ProScene() : window (256, 100), mouse (window)
         {
-            SxUiImages::registerImage (SxSliderLookAndFeel::thumbImageName, solidImage (38, 38, juce::Colours::white));
+            SxUiImages::registerImage (SxSliderLookAndFeel::thumbImageName, solidImage (38, 38, { 255, 0, 255 }));
             row = std::make_unique<SxLabelSliderPro> ("brushHardness", nullptr, "Hardness");
             window.addAndMakeVisible (*row);
             row->setValuePointer (&bound);

@@ -21,7 +21,7 @@ namespace
     {
         explicit OffsetScene (int side = 100) : window (300, 300), mouse (window)
         {
-            SxUiImages::registerImage ("ui_slider_thumb_phone", solidImage (38, 38, juce::Colours::white));
+            SxUiImages::registerImage ("ui_slider_thumb_phone", solidImage (38, 38, { 255, 0, 255 }));
             pad = std::make_unique<SxOffsetControl> ("shadowOffset");
             window.addAndMakeVisible (*pad);
             pad->setBounds (20, 20, side, side);

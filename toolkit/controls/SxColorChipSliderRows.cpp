@@ -13,6 +13,18 @@ SxColorPicker* addSliderRowColorChip (juce::Component& row, const juce::String& 
     return chip;
 }
 
+void applySliderRowChipChange (uint32_t* boundColour, uint32_t packedColor, SxControlChangedCallback* callback,
+                               juce::Component* sender, SxUpdateComponent& row)
+{
+    if (boundColour != nullptr)
+        *boundColour = packedColor;
+
+    if (callback != nullptr)
+        callback->controlChanged (sender);
+
+    row.update();
+}
+
 namespace
 {
     /** The pad of the rotary rows: named after the row, as large as the row to start
@@ -65,13 +77,7 @@ SxLabelSliderColorPickerRoundSlider::~SxLabelSliderColorPickerRoundSlider()
 
 void SxLabelSliderColorPickerRoundSlider::colorPickerChanged (juce::Component*, uint32_t packedColor)
 {
-    if (mColorValuePointer != nullptr)
-        *mColorValuePointer = packedColor;
-
-    if (mControlChangedCallback != nullptr)
-        mControlChangedCallback->controlChanged (this);
-
-    update();
+    applySliderRowChipChange (mColorValuePointer, packedColor, mControlChangedCallback, this, *this);
 }
 
 void SxLabelSliderColorPickerRoundSlider::update()
@@ -128,13 +134,7 @@ void SxLabelSliderDualColorPickerRoundSlider::colorPickerChanged (juce::Componen
     else if (sender != nullptr && sender->getName().containsIgnoreCase ("color"))
         target = mColorValuePointer;
 
-    if (target != nullptr)
-        *target = packedColor;
-
-    if (mControlChangedCallback != nullptr)
-        mControlChangedCallback->controlChanged (sender);
-
-    update();
+    applySliderRowChipChange (target, packedColor, mControlChangedCallback, sender, *this);
 }
 
 void SxLabelSliderDualColorPickerRoundSlider::update()
@@ -174,13 +174,7 @@ SxColorChipDualSelectionSlider::~SxColorChipDualSelectionSlider()
 
 void SxColorChipDualSelectionSlider::colorPickerChanged (juce::Component*, uint32_t packedColor)
 {
-    if (mColorValuePointer != nullptr)
-        *mColorValuePointer = packedColor;
-
-    if (mControlChangedCallback != nullptr)
-        mControlChangedCallback->controlChanged (this);
-
-    update();
+    applySliderRowChipChange (mColorValuePointer, packedColor, mControlChangedCallback, this, *this);
 }
 
 void SxColorChipDualSelectionSlider::update()
@@ -239,15 +233,9 @@ SxTwoColorChipSelectionSlider::~SxTwoColorChipSelectionSlider()
 
 void SxTwoColorChipSelectionSlider::colorPickerChanged (juce::Component* sender, uint32_t packedColor)
 {
-    if (sender == mColorPicker && mColorValuePointer != nullptr)
-        *mColorValuePointer = packedColor;
-    else if (sender == mSecondColorPicker && mSecondColorValuePointer != nullptr)
-        *mSecondColorValuePointer = packedColor;
-
-    if (mControlChangedCallback != nullptr)
-        mControlChangedCallback->controlChanged (this);
-
-    update();
+    uint32_t* target = sender == mColorPicker ? mColorValuePointer
+                     : sender == mSecondColorPicker ? mSecondColorValuePointer : nullptr;
+    applySliderRowChipChange (target, packedColor, mControlChangedCallback, this, *this);
 }
 
 void SxTwoColorChipSelectionSlider::update()

@@ -10,6 +10,11 @@ class SxOffsetControl;
 SxColorPicker* addSliderRowColorChip (juce::Component& row, const juce::String& chipName,
                                       SxColorPickerCallback* owner, bool dialogForm);
 
+/** The chip rule of the colour rows: the colour goes into the bound colour (when
+    there is one), the callback (when set) hears of the sender, then the row updates. */
+void applySliderRowChipChange (uint32_t* boundColour, uint32_t packedColor, SxControlChangedCallback* callback,
+                               juce::Component* sender, SxUpdateComponent& row);
+
 //==============================================================================
 /**
     A caption, a slider, a direction pad (an SxOffsetControl named after the row with

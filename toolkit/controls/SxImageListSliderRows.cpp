@@ -74,13 +74,7 @@ void SxColorChipImageListSlider::setSelectedItemName (juce::String name)
 
 void SxColorChipImageListSlider::colorPickerChanged (juce::Component* sender, uint32_t packedColor)
 {
-    if (mColorValuePointer != nullptr)
-        *mColorValuePointer = packedColor;
-
-    if (mControlChangedCallback != nullptr)
-        mControlChangedCallback->controlChanged (sender);
-
-    update();
+    applySliderRowChipChange (mColorValuePointer, packedColor, mControlChangedCallback, sender, *this);
 }
 
 void SxColorChipImageListSlider::update()
