@@ -17,9 +17,12 @@ namespace sxtool
         const auto files = SxColorPalettes::listPaletteFiles (folder);
         print ("palettes", juce::String (files.size()));
 
+        // One line per palette in list order: colour count, preview present, name
+        // (last, as it may hold blanks).
         for (auto& f : files)
-            std::cout << f.getFileNameWithoutExtension() << "\t" << SxColorPalettes::readPaletteFile (f).size() << "\t"
-                      << (SxColorPalettes::previewFileFor (f).existsAsFile() ? "preview" : "no-preview") << "\n";
+            print ("palette", juce::String ((int) SxColorPalettes::readPaletteFile (f).size()) + " "
+                                  + (SxColorPalettes::previewFileFor (f).existsAsFile() ? "preview" : "no-preview") + " "
+                                  + f.getFileNameWithoutExtension());
 
         return 0;
     });
