@@ -228,24 +228,33 @@ bool ColorHistoryAddon::saveToSettingsFile() const
 //==============================================================================
 void ColorHistoryAddon::saveToPropertySet (SxPropertySet& set) const
 {
-    set.setIntValue ("totalColors", (int) colors.size());
+    writeColorsToPropertySet (colors, set);
+}
 
-    for (size_t i = 0; i < colors.size(); ++i)
+void ColorHistoryAddon::writeColorsToPropertySet (const std::vector<uint32_t>& colorList, SxPropertySet& set)
+{
+    set.setIntValue ("totalColors", (int) colorList.size());
+
+    for (size_t i = 0; i < colorList.size(); ++i)
     {
         const juce::String index ((int) i);
-        set.setIntValue ("ColorRed" + index, byteOf (colors[i], 8));
-        set.setIntValue ("ColorGreen" + index, byteOf (colors[i], 16));
-        set.setIntValue ("ColorBlue" + index, byteOf (colors[i], 24));
-        set.setIntValue ("ColorAlpha" + index, byteOf (colors[i], 0));
+        set.setIntValue ("ColorRed" + index, byteOf (colorList[i], 8));
+        set.setIntValue ("ColorGreen" + index, byteOf (colorList[i], 16));
+        set.setIntValue ("ColorBlue" + index, byteOf (colorList[i], 24));
+        set.setIntValue ("ColorAlpha" + index, byteOf (colorList[i], 0));
     }
+}
+
+int ColorHistoryAddon::boundedEntryCount (const SxPropertySet& set, int fallback)
+{
+    return juce::jlimit (0, std::max (capacity, countIndexedEntries (set)), set.getIntValue ("totalColors", fallback));
 }
 
 void ColorHistoryAddon::loadFromPropertySet (const SxPropertySet& set)
 {
     // "totalColors" comes from an opened file: a huge value must not loop and allocate
     // without end, so entries beyond the keys the set holds are not invented.
-    const int requested = set.getIntValue ("totalColors", capacity);
-    const int count = juce::jlimit (0, std::max (capacity, countIndexedEntries (set)), requested);
+    const int count = boundedEntryCount (set, capacity);
 
     std::vector<uint32_t> loaded;
     loaded.reserve ((size_t) count);

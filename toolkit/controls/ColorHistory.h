@@ -81,6 +81,14 @@ public:
     /** Writes "totalColors" and each entry's four keys into a project's set. */
     void saveToPropertySet (SxPropertySet& set) const;
 
+    /** Writes "totalColors" and the four keys of each colour of a list into a set. */
+    static void writeColorsToPropertySet (const std::vector<uint32_t>& colorList, SxPropertySet& set);
+
+    /** How many entries a stored set names: its "totalColors" (fallback when missing),
+        held to 0 .. the larger of the capacity and the indexed keys the set holds, so
+        a huge count read from a file invents no entries. */
+    static int boundedEntryCount (const SxPropertySet& set, int fallback);
+
     /** Reads the list from a project's set, tells the listener and rewrites the file.
         The count is "totalColors" (27 when absent) but never more than the entries
         the set can hold: above 27 only up to the highest index that has a colour key,

@@ -24,6 +24,10 @@ public:
     void paintButton (juce::Graphics&, bool isMouseOverButton, bool isButtonDown) override;
 
     juce::Colour getColour() const noexcept             { return colour; }
+
+    /** Replace the cell's colour or border colour and repaint. */
+    void setCellColour (juce::Colour newColour)         { colour = newColour; repaint(); }
+    void setBorderColour (juce::Colour newColour)       { borderColour = newColour; repaint(); }
     juce::Colour getBorderColour() const noexcept       { return borderColour; }
     bool drawsBorder() const noexcept                   { return drawBorder; }
 

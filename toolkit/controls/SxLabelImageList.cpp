@@ -34,41 +34,28 @@ namespace
         return label;
     }
 
-    /** The settings every labelled row gives its list, then its face size, build and place. */
-    void setUpList (GenericImageList& list, const SxImageListSource& source, const juce::String& panelTitle,
-                    const juce::String& bounds)
-    {
-        source.applyTo (list);
-        list.columns = 3;
-        list.itemSize = 65;
-        list.hasFace = true;
-        list.title = panelTitle;
-        list.setSize (50, 50);
-        list.rebuild();
-        list.setBounds (bounds);
-    }
-
-    SxImageListSource groupSource (const juce::String& group)
-    {
-        SxImageListSource s;
-        s.contentGroup = group;
-        return s;
-    }
-
-    SxImageListSource tableSource (int count, const char* const* data, const char* const* names, const int* sizes)
-    {
-        SxImageListSource s;
-        s.count = count;
-        s.imageData = data;
-        s.imageNames = names;
-        s.imageSizes = sizes;
-        return s;
-    }
-
     const char* const singleListBounds = "parent.width - 50 - 5, 10, left + 50, top + 50";
 }
 
 //==============================================================================
+SxImageListSource SxImageListSource::fromGroup (const juce::String& group)
+{
+    SxImageListSource s;
+    s.contentGroup = group;
+    return s;
+}
+
+SxImageListSource SxImageListSource::fromTable (int count, const char* const* data, const char* const* names,
+                                                const int* sizes)
+{
+    SxImageListSource s;
+    s.count = count;
+    s.imageData = data;
+    s.imageNames = names;
+    s.imageSizes = sizes;
+    return s;
+}
+
 void SxImageListSource::applyTo (GenericImageList& list) const
 {
     if (imageData == nullptr)
@@ -85,6 +72,19 @@ void SxImageListSource::applyTo (GenericImageList& list) const
     list.setEmbeddedSource (imageData, imageSizes, count, names);
 }
 
+void setUpLabelledImageList (GenericImageList& list, const SxImageListSource& source, const juce::String& panelTitle,
+                             const juce::String& bounds)
+{
+    source.applyTo (list);
+    list.columns = 3;
+    list.itemSize = 65;
+    list.hasFace = true;
+    list.title = panelTitle;
+    list.setSize (50, 50);
+    list.rebuild();
+    list.setBounds (bounds);
+}
+
 //==============================================================================
 SxLabelImageList::SxLabelImageList (const juce::String& name, const juce::String& text, const SxImageListSource& source,
                                     const juce::String& panelTitle, bool fullWidth, bool callOutMode,
@@ -99,13 +99,13 @@ SxLabelImageList::SxLabelImageList (const juce::String& name, const juce::String
     addAndMakeVisible (imageList);
     imageList->showNumberBadges = numbered;
     imageList->showSelectionFrame = frame;
-    setUpList (*imageList, source, panelTitle, singleListBounds);
+    setUpLabelledImageList (*imageList, source, panelTitle, singleListBounds);
 }
 
 SxLabelImageList::SxLabelImageList (const juce::String& name, const juce::String& text, const juce::String& group,
                                     const juce::String& panelTitle, bool fullWidth, bool callOutMode,
                                     const juce::String& panelBounds, bool numbered, bool frame)
-    : SxLabelImageList (name, text, groupSource (group), panelTitle, fullWidth, callOutMode, panelBounds,
+    : SxLabelImageList (name, text, SxImageListSource::fromGroup (group), panelTitle, fullWidth, callOutMode, panelBounds,
                         numbered, frame, 0)
 {
 }
@@ -114,7 +114,7 @@ SxLabelImageList::SxLabelImageList (const juce::String& name, const juce::String
                                     const char* const* data, const char* const* names, const int* sizes,
                                     const juce::String& panelTitle, bool fullWidth, bool callOutMode,
                                     const juce::String& panelBounds, bool numbered, bool frame)
-    : SxLabelImageList (name, text, tableSource (count, data, names, sizes), panelTitle, fullWidth, callOutMode,
+    : SxLabelImageList (name, text, SxImageListSource::fromTable (count, data, names, sizes), panelTitle, fullWidth, callOutMode,
                         panelBounds, numbered, frame, 0)
 {
 }
@@ -136,14 +136,14 @@ SxLabelImageListWithColorPickerInImageList::SxLabelImageListWithColorPickerInIma
     imageList = new SxColorPickerImageList (panelTitle, pickerCaption, colour, fullWidth, callOutMode, panelBounds);
     addAndMakeVisible (imageList);
     imageList->setEmbeddedSource (nullptr, nullptr, 0, {});
-    setUpList (*imageList, source, panelTitle, singleListBounds);
+    setUpLabelledImageList (*imageList, source, panelTitle, singleListBounds);
 }
 
 SxLabelImageListWithColorPickerInImageList::SxLabelImageListWithColorPickerInImageList (
         const juce::String&, const juce::String& text, const juce::String& pickerCaption, uint32_t* colour,
         const juce::String& group, const juce::String& panelTitle, bool fullWidth, bool callOutMode,
         const juce::String& panelBounds)
-    : SxLabelImageListWithColorPickerInImageList (text, pickerCaption, colour, groupSource (group), panelTitle,
+    : SxLabelImageListWithColorPickerInImageList (text, pickerCaption, colour, SxImageListSource::fromGroup (group), panelTitle,
                                                   fullWidth, callOutMode, panelBounds)
 {
 }
@@ -153,7 +153,7 @@ SxLabelImageListWithColorPickerInImageList::SxLabelImageListWithColorPickerInIma
         int count, const char* const* data, const char* const* names, const int* sizes,
         const juce::String& panelTitle, bool fullWidth, bool callOutMode, const juce::String& panelBounds)
     : SxLabelImageListWithColorPickerInImageList (text, pickerCaption, colour,
-                                                  tableSource (count, data, names, sizes), panelTitle, fullWidth,
+                                                  SxImageListSource::fromTable (count, data, names, sizes), panelTitle, fullWidth,
                                                   callOutMode, panelBounds)
 {
 }
@@ -192,14 +192,14 @@ SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce
     list1 = new GenericImageList (fullWidth, callOutMode, panelBounds, false);
     list1->setName (name);
     addAndMakeVisible (list1);
-    setUpList (*list1, source1, title1, juce::String (textWidth) + " + 20, 10, left + 50, top + 50");
+    setUpLabelledImageList (*list1, source1, title1, juce::String (textWidth) + " + 20, 10, left + 50, top + 50");
 
     caption2 = addDualCaption (*this, text2, "parent.width - 50 - 80, (parent.height / 2) - 5, left + 68, top + 23",
                                juce::Justification::right);
 
     list2 = makeSecond();
     addAndMakeVisible (list2);
-    setUpList (*list2, source2, title2, secondBounds);
+    setUpLabelledImageList (*list2, source2, title2, secondBounds);
 }
 
 SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce::String& text1,
@@ -207,7 +207,7 @@ SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce
                                             const juce::String& text2, const juce::String& group2,
                                             const juce::String& title2, bool fullWidth, bool callOutMode,
                                             const juce::String& panelBounds)
-    : SxLabelDualImageList (name, text1, groupSource (group1), title1, text2, groupSource (group2), title2, fullWidth, callOutMode, panelBounds,
+    : SxLabelDualImageList (name, text1, SxImageListSource::fromGroup (group1), title1, text2, SxImageListSource::fromGroup (group2), title2, fullWidth, callOutMode, panelBounds,
                             [=] { return new GenericImageList (fullWidth, callOutMode, panelBounds, false); },
                             "parent.width - 50 - 1, 10, left + 50, top + 50")
 {
@@ -219,8 +219,8 @@ SxLabelDualImageList::SxLabelDualImageList (const juce::String& name, const juce
                                             const char* const* data2, const char* const* names2, const int* sizes2,
                                             const juce::String& title2, bool fullWidth, bool callOutMode,
                                             const juce::String& panelBounds)
-    : SxLabelDualImageList (name, text1, tableSource (count1, data1, names1, sizes1), title1, text2,
-                            tableSource (count2, data2, names2, sizes2), title2, fullWidth, callOutMode, panelBounds,
+    : SxLabelDualImageList (name, text1, SxImageListSource::fromTable (count1, data1, names1, sizes1), title1, text2,
+                            SxImageListSource::fromTable (count2, data2, names2, sizes2), title2, fullWidth, callOutMode, panelBounds,
                             [=] { return new GenericImageList (fullWidth, callOutMode, panelBounds, false); },
                             "parent.width - 50 - 1, 10, left + 50, top + 50")
 {
@@ -248,7 +248,7 @@ SxMobileLabelDualImageListColorPicker::SxMobileLabelDualImageListColorPicker (
         const juce::String& text2, const juce::String& group2, const juce::String& title2,
         const juce::String& pickerCaption, uint32_t* colour, bool fullWidth, bool callOutMode,
         const juce::String& panelBounds)
-    : SxLabelDualImageList (name, text1, groupSource (group1), title1, text2, groupSource (group2), title2, fullWidth, callOutMode, panelBounds,
+    : SxLabelDualImageList (name, text1, SxImageListSource::fromGroup (group1), title1, text2, SxImageListSource::fromGroup (group2), title2, fullWidth, callOutMode, panelBounds,
                             pickerListMaker (title2, pickerCaption, colour, fullWidth, callOutMode, panelBounds),
                             pickerListBounds)
 {
@@ -260,8 +260,8 @@ SxMobileLabelDualImageListColorPicker::SxMobileLabelDualImageListColorPicker (
         int count2, const char* const* data2, const char* const* names2, const int* sizes2,
         const juce::String& title2, const juce::String& pickerCaption, uint32_t* colour, bool fullWidth,
         bool callOutMode, const juce::String& panelBounds)
-    : SxLabelDualImageList (name, text1, tableSource (count1, data1, names1, sizes1), title1, text2,
-                            tableSource (count2, data2, names2, sizes2), title2, fullWidth, callOutMode, panelBounds,
+    : SxLabelDualImageList (name, text1, SxImageListSource::fromTable (count1, data1, names1, sizes1), title1, text2,
+                            SxImageListSource::fromTable (count2, data2, names2, sizes2), title2, fullWidth, callOutMode, panelBounds,
                             pickerListMaker (title2, pickerCaption, colour, fullWidth, callOutMode, panelBounds),
                             pickerListBounds)
 {

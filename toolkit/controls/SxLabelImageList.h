@@ -20,7 +20,15 @@ struct SxImageListSource
 
     /** Gives the list this source (setImageSource or setEmbeddedSource). */
     void applyTo (GenericImageList& list) const;
+
+    static SxImageListSource fromGroup (const juce::String& group);
+    static SxImageListSource fromTable (int count, const char* const* data, const char* const* names, const int* sizes);
 };
+
+/** The settings every labelled row gives its list: the source, three columns of 65,
+    a face, the panel title; then the 50 x 50 face is built and placed by bounds. */
+void setUpLabelledImageList (GenericImageList& list, const SxImageListSource& source, const juce::String& panelTitle,
+                             const juce::String& bounds);
 
 //==============================================================================
 /**

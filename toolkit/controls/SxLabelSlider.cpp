@@ -3,41 +3,15 @@
 #include "SxColorButton.h"
 #include "SxImageComponent.h"
 #include "SxRoundRectangleButton.h"
+#include "SxSliderRowParts.h"
 #include "toolkit/base/SxSimpleComponents.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/base/SxUiImages.h"
 
 namespace
 {
-    const juce::Colour captionColour (0xfffafafa);
-
-    /** A caption in the rows' style: 12 pt, near white, left-justified, 190 x 23 at the
-        origin unless told otherwise, letting clicks through to the row. */
-    template <typename LabelType>
-    LabelType* addCaption (juce::Component& row, const juce::String& name, const juce::String& text,
-                           int width = 190, juce::Justification justification = juce::Justification::left)
-    {
-        auto* label = new LabelType (name, text);
-        label->setFont (juce::Font (12.0f));
-        label->setColour (juce::Label::textColourId, captionColour);
-        row.addAndMakeVisible (label);
-        label->setSize (width, 23);
-        label->setTopLeftPosition (0, 0);
-        label->setJustificationType (justification);
-        label->setInterceptsMouseClicks (false, false);
-        return label;
-    }
-
-    /** A further slider beside a row's inner one. A null popup parent stays null:
-        the framework then shows that popup on the desktop. */
-    SxSliderBase* addExtraSlider (juce::Component& row, const juce::String& name, juce::Component* popupParent)
-    {
-        auto* slider = new SxSliderBase (name);
-        row.addAndMakeVisible (slider);
-        slider->setSize (row.getWidth(), row.getHeight());
-        setUpRowSlider (*slider, popupParent);
-        return slider;
-    }
+    using SxSliderRowParts::addCaption;
+    using SxSliderRowParts::addExtraSlider;
 
     juce::Component* mainComponent()
     {

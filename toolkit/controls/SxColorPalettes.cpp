@@ -1,0 +1,178 @@
+#include "SxColorPalettes.h"
+
+#include "core/storage/SxPropertySet.h"
+#include "core/storage/SxSafeFile.h"
+#include "core/util/SxAppHost.h"
+#include "filters/SxPalettes.h"
+
+namespace
+{
+    /** Writes the bytes into the (empty) temporary file. */
+    bool writePaletteBytes (const juce::File& file, const void* data, size_t size)
+    {
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk() || ! out.write (data, size))
+            return false;
+
+        out.flush();
+        return out.getStatus().wasOk();
+    }
+
+    uint32_t packedPaletteColour (int r, int g, int b, int a) noexcept
+    {
+        return (uint32_t) (juce::uint8) a | ((uint32_t) (juce::uint8) r << 8) | ((uint32_t) (juce::uint8) g << 16)
+             | ((uint32_t) (juce::uint8) b << 24);
+    }
+}
+
+juce::File SxColorPalettes::getPaletteFolder()
+{
+    return SxAppHost::applicationDataFolder().getChildFile ("ColorPalettes");
+}
+
+juce::File SxColorPalettes::paletteFileForName (const juce::File& folder, const juce::String& name,
+                                                juce::String& whyRefused)
+{
+    whyRefused.clear();
+    const auto trimmed = name.trim();
+
+    auto refuse = [&whyRefused] (const char* why) { whyRefused = why; return juce::File(); };
+
+    if (trimmed.isEmpty())
+        return refuse ("the name is empty");
+
+    if (trimmed.containsAnyOf ("/\\") || juce::File::isAbsolutePath (trimmed))
+        return refuse ("the name must not contain a path");
+
+    if (trimmed.contains (".."))
+        return refuse ("the name must not contain \"..\"");
+
+    if (trimmed.startsWithChar ('.'))
+        return refuse ("the name must not start with a dot");
+
+    for (auto c : trimmed)
+        if (c < 0x20 || c == 0x7f)
+            return refuse ("the name must not contain control characters");
+
+    auto base = trimmed;
+
+    if (base.containsChar ('.'))
+        base = base.upToLastOccurrenceOf (".", false, false);
+
+    const auto file = folder.getChildFile (base + ".zwl");
+
+    if (file.getParentDirectory() != folder || ! file.isAChildOf (folder))
+        return refuse ("the name does not stay in the palette folder");
+
+    return file;
+}
+
+juce::File SxColorPalettes::previewFileFor (const juce::File& paletteFile)
+{
+    return paletteFile.withFileExtension (".jpg");
+}
+
+juce::Array<juce::File> SxColorPalettes::listPaletteFiles (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return {};
+
+    return folder.findChildFiles (juce::File::findFiles, false, "*.zwl");
+}
+
+std::vector<uint32_t> SxColorPalettes::readPaletteFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxPaletteFileBytes)
+        return {};
+
+    const auto xml = SxPropertySet::parseStoredXml (file.loadFileAsString());
+
+    if (xml == nullptr)
+        return {};
+
+    SxPropertySet set;
+    set.restoreFromXml (*xml);
+    const int count = ColorHistoryAddon::boundedEntryCount (set, ColorHistoryAddon::capacity);
+    std::vector<uint32_t> colours;
+    colours.reserve ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::String index (i);
+        colours.push_back (packedPaletteColour (set.getIntValue ("ColorRed" + index, 255),
+                                                set.getIntValue ("ColorGreen" + index, 255),
+                                                set.getIntValue ("ColorBlue" + index, 255),
+                                                set.getIntValue ("ColorAlpha" + index, 255)));
+    }
+
+    return colours;
+}
+
+SxColorPalettes::SaveResult SxColorPalettes::savePalette (const juce::File& folder, const juce::String& name,
+                                                          const std::vector<uint32_t>& colours,
+                                                          const std::function<bool()>& confirmOverwrite,
+                                                          juce::File& paletteFile, juce::File& previewFile,
+                                                          juce::String& message)
+{
+    juce::String why;
+    paletteFile = paletteFileForName (folder, name, why);
+    previewFile = juce::File();
+
+    if (paletteFile == juce::File())
+    {
+        message = "refused: " + why;
+        return SaveResult::refused;
+    }
+
+    previewFile = previewFileFor (paletteFile);
+
+    if (paletteFile.exists() && ! (confirmOverwrite && confirmOverwrite()))
+    {
+        message = "not replaced: " + paletteFile.getFileName() + " exists";
+        return SaveResult::cancelled;
+    }
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+    {
+        message = "cannot create " + folder.getFullPathName();
+        return SaveResult::failed;
+    }
+
+    SxPropertySet set;
+    ColorHistoryAddon::writeColorsToPropertySet (colours, set);
+
+    SxImageRgbaBytes grid (previewSide, previewSide);
+    drawColourGrid (grid, colours);
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat format;
+    format.setQuality (previewQuality);
+
+    if (! format.writeImageToStream (grid.toJuceImage(), jpeg))
+    {
+        message = "cannot encode the preview";
+        return SaveResult::failed;
+    }
+
+    juce::XmlElement::TextFormat textFormat;
+    textFormat.lineWrapLength = 60;
+    const auto xmlText = set.createXml()->toString (textFormat);
+
+    // Both are written out in full before either replaces anything, so a failure
+    // leaves the old palette and its preview as they were.
+    SxSafeFile::Writer previewWriter (previewFile), paletteWriter (paletteFile);
+
+    const bool written = previewWriter.isOpen() && paletteWriter.isOpen()
+                          && writePaletteBytes (previewWriter.getFile(), jpeg.getData(), jpeg.getDataSize())
+                          && writePaletteBytes (paletteWriter.getFile(), xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+
+    if (! written || ! previewWriter.replaceTarget() || ! paletteWriter.replaceTarget())
+    {
+        message = "cannot write the palette: " + (previewWriter.getError().isNotEmpty() ? previewWriter.getError()
+                                                                                         : paletteWriter.getError());
+        return SaveResult::failed;
+    }
+
+    message.clear();
+    return SaveResult::saved;
+}
