@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SxComboBoxCallback.h"
+#include "core/util/SxControlCallbacks.h"
 #include "toolkit/base/SxComponent.h"
 
 class SxLabel;
