@@ -9,6 +9,7 @@
 #include "layers/styles/SxStylePipeline.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <iostream>
@@ -160,11 +161,41 @@ namespace
         return format.writeImageToStream (result->toJuceImage(), out);
     }
 
+    /** sRGB byte to linear light. */
+    double linearOf (int byte)
+    {
+        static const auto table = []
+        {
+            std::array<double, 256> t {};
+
+            for (int i = 0; i < 256; ++i)
+            {
+                const double c = i / 255.0;
+                t[(size_t) i] = c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+            }
+
+            return t;
+        }();
+
+        return table[(size_t) byte];
+    }
+
+    double luminanceOf (const SxPixel& p)
+    {
+        return 0.2126 * linearOf (p.r) + 0.7152 * linearOf (p.g) + 0.0722 * linearOf (p.b);
+    }
+
+    double lightnessOf (double luminance)
+    {
+        return luminance > 0.008856 ? 116.0 * std::cbrt (luminance) - 16.0 : 903.3 * luminance;
+    }
+
     /** Lightness (CIE L*) below which the darkest 1 % of the pixels inside the inner
-        70 % of the pictures lie: the photograph's shadows, not a border's. */
+        70 % of the pictures lie: the photograph's shadows, not a border's. (Lightness
+        rises with luminance, so the luminances are ranked.) */
     double blackPoint (const std::vector<const SxImageRgbaBytes*>& images)
     {
-        std::vector<double> lightness;
+        std::vector<double> luminance;
 
         for (const auto* image : images)
         {
@@ -176,40 +207,38 @@ namespace
                 const auto* p = image->getLinePointer (y);
 
                 for (int x = x0; x < x1; ++x)
-                {
-                    auto linear = [] (int v) { const double c = v / 255.0; return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4); };
-                    const double lum = 0.2126 * linear (p[x].r) + 0.7152 * linear (p[x].g) + 0.0722 * linear (p[x].b);
-                    lightness.push_back (lum > 0.008856 ? 116.0 * std::cbrt (lum) - 16.0 : 903.3 * lum);
-                }
+                    luminance.push_back (luminanceOf (p[x]));
             }
         }
 
-        const auto k = lightness.size() / 100;
-        std::nth_element (lightness.begin(), lightness.begin() + (long) k, lightness.end());
-        return lightness[k];
+        const auto k = luminance.size() / 100;
+        std::nth_element (luminance.begin(), luminance.begin() + (long) k, luminance.end());
+        return lightnessOf (luminance[k]);
     }
 
-    /** The mean a* and b* of the pixels with lightness 25..75. */
+    /** The mean a* and b* of the pixels with lightness 25..75 (every other pixel of
+        every other row is enough for a mean). */
     std::pair<double, double> midtoneCast (const SxImageRgbaBytes& image)
     {
         double sumA = 0, sumB = 0;
         int count = 0;
-        const auto* p = image.getLinePointer (0);
 
-        for (size_t i = 0, n = (size_t) image.width * (size_t) image.height; i < n; ++i)
+        for (int y = 0; y < image.height; y += 2)
         {
-            auto linear = [] (int v) { const double c = v / 255.0; return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4); };
-            const double r = linear (p[i].r), g = linear (p[i].g), b = linear (p[i].b);
-            auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
-            const double fx = f ((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
-            const double fy = f (0.2126 * r + 0.7152 * g + 0.0722 * b);
-            const double fz = f ((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
-            const double l = 116.0 * fy - 16.0;
+            const auto* p = image.getLinePointer (y);
 
-            if (l >= 25.0 && l <= 75.0)
+            for (int x = 0; x < image.width; x += 2)
             {
-                sumA += 500.0 * (fx - fy);
-                sumB += 200.0 * (fy - fz);
+                const double r = linearOf (p[x].r), g = linearOf (p[x].g), b = linearOf (p[x].b);
+                const double l = lightnessOf (0.2126 * r + 0.7152 * g + 0.0722 * b);
+
+                if (l < 25.0 || l > 75.0)
+                    continue;
+
+                auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
+                const double fy = (l + 16.0) / 116.0;
+                sumA += 500.0 * (f ((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047) - fy);
+                sumB += 200.0 * (fy - f ((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883));
                 ++count;
             }
         }
@@ -445,20 +474,29 @@ int main (int argc, char* argv[])
     // field allows, and its shadows dark where the look wants them. The small renders
     // use overlays and borders shrunk once to their size, and no grain: close enough
     // to judge a look by, far cheaper than the full pictures.
-    constexpr int variants = 64;
+    constexpr int variants = 64, extraStages = 1, extraVariants = 48;
     constexpr double enough = 16.0;     // a preset this far from every other need not move
     struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
     std::vector<JudgeScene> judgeScenes;
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (64)), {}, {} });
+    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (100)), {}, {} });
     judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::portrait, 40, 60)), {}, {} });
     judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::dusk, 60, 40)), {}, {} });
+
+    // Shrunk once to a small square, and from there to each judging size.
+    std::vector<SxRetained<SxImageRgbaBytes>> small (contentNames.size());
+
+    parallelFor (contentNames.size(), threads, [&] (size_t i)
+    {
+        small[i] = SxRetained<SxImageRgbaBytes>::adopt (decoded[i]->createCopy());
+        small[i]->resize (128, 128, 3);
+    });
 
     for (auto& j : judgeScenes)
     {
         j.shrunk.resize (contentNames.size());
         parallelFor (contentNames.size(), threads, [&] (size_t i)
         {
-            j.shrunk[i] = SxRetained<SxImageRgbaBytes>::adopt (decoded[i]->createCopy());
+            j.shrunk[i] = SxRetained<SxImageRgbaBytes>::adopt (small[i]->createCopy());
             j.shrunk[i]->resize (j.image.width, j.image.height, 3);
         });
 
@@ -477,6 +515,19 @@ int main (int argc, char* argv[])
     std::vector<std::vector<Look>> looks (entries.size());
     std::vector<int> positionOf (entries.size());
     std::vector<bool> deepShadows (entries.size());
+    std::vector<int> bordersBefore (entries.size());
+    std::vector<std::pair<size_t, size_t>> jobs;
+
+    // Adds the variants first..first+count-1 of preset i to its field, to be judged.
+    auto addVariants = [&] (size_t i, int first, int count)
+    {
+        for (auto& [text, settings] : presets::makeVariantTexts (entries[i], positionOf[i], bordersBefore[i], first, count))
+        {
+            settings.contrast = 0.0f;   // as a text read into a fresh style
+            jobs.emplace_back (i, looks[i].size());
+            looks[i].push_back ({ text, settings, {}, 0.0 });
+        }
+    };
 
     {
         std::map<EffectStyleKind, int> positions;
@@ -484,29 +535,21 @@ int main (int argc, char* argv[])
 
         for (size_t i = 0; i < entries.size(); ++i)
         {
-            const auto& entry = entries[i];
-            const int position = positionOf[i] = positions[entry.kind]++;
-            deepShadows[i] = presets::wantsDeepShadows (entry, position);
-
-            for (auto& [text, settings] : presets::makeVariantTexts (entry, position, withBorder, variants))
-            {
-                settings.contrast = 0.0f;   // as a text read into a fresh style
-                looks[i].push_back ({ text, settings, {}, 0.0 });
-            }
-
-            withBorder += presets::hasBorder (entry, position) ? 1 : 0;
+            const int position = positionOf[i] = positions[entries[i].kind]++;
+            deepShadows[i] = presets::wantsDeepShadows (entries[i], position);
+            bordersBefore[i] = withBorder;
+            addVariants (i, 0, variants);
+            withBorder += presets::hasBorder (entries[i], position) ? 1 : 0;
         }
     }
 
     const auto texts = juce::Time::getMillisecondCounterHiRes();
-    std::vector<std::pair<size_t, size_t>> jobs;
-
-    for (size_t i = 0; i < looks.size(); ++i)
-        for (size_t v = 0; v < looks[i].size(); ++v)
-            jobs.emplace_back (i, v);
-
     std::atomic<bool> failed { false };
+    int judgedCount = 0;
 
+    auto judge = [&]
+    {
+        judgedCount += (int) jobs.size();
     parallelFor (jobs.size(), threads, [&] (size_t n)
     {
         auto& look = looks[jobs[n].first][jobs[n].second];
@@ -523,7 +566,11 @@ int main (int argc, char* argv[])
                 return;
             }
 
-            appendHalvedRgb (*renders.back(), look.rgb);
+            // The preview's scene at the size the preview test compares at, whole.
+            if (renders.size() == 1)
+                appendRgb (*renders.back(), look.rgb);
+            else
+                appendHalvedRgb (*renders.back(), look.rgb);
         }
 
         look.black = blackPoint ({ renders[0].get(), renders[1].get(), renders[2].get() });
@@ -534,6 +581,10 @@ int main (int argc, char* argv[])
             look.cast = std::min ({ look.cast, a, b });
         }
     });
+        jobs.clear();
+    };
+
+    judge();
 
     if (failed)
         return failWith ("cannot render the looks of the presets");
@@ -557,23 +608,31 @@ int main (int argc, char* argv[])
     std::vector<int> chosen (entries.size(), -1);
     // Remembered per pair of variants (flat numbers), measured when first asked for; the
     // threads of one pick ask for pairs of different variants of that preset.
+    // Each variant remembers its distance to the variant each other preset has chosen,
+    // measured again only when that choice changes; the threads of one pick fill the
+    // rows of different variants of that preset.
+    struct Remembered { int variant = -1; float distance = 0.0f; };
     std::vector<size_t> firstOf (entries.size() + 1, 0);
+    std::vector<Remembered> remembered;
 
-    for (size_t i = 0; i < entries.size(); ++i)
-        firstOf[i + 1] = firstOf[i] + looks[i].size();
+    auto forgetDistances = [&]
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            firstOf[i + 1] = firstOf[i] + looks[i].size();
 
-    const size_t lookCount = firstOf.back();
-    std::vector<float> distances (lookCount * lookCount, -1.0f);
+        remembered.assign (firstOf.back() * entries.size(), {});
+    };
+
+    forgetDistances();
 
     auto distance = [&] (size_t i, int v, size_t j, int w)
     {
-        const size_t a = firstOf[i] + (size_t) v, b = firstOf[j] + (size_t) w;
-        auto& d = distances[std::min (a, b) * lookCount + std::max (a, b)];
+        auto& r = remembered[(firstOf[i] + (size_t) v) * entries.size() + j];
 
-        if (d < 0.0f)
-            d = (float) meanDifference (looks[i][(size_t) v].rgb, looks[j][(size_t) w].rgb);
+        if (r.variant != w)
+            r = { w, (float) meanDifference (looks[i][(size_t) v].rgb, looks[j][(size_t) w].rgb) };
 
-        return (double) d;
+        return (double) r.distance;
     };
 
     auto pick = [&] (size_t i)
@@ -601,24 +660,28 @@ int main (int argc, char* argv[])
         chosen[i] = pick (i);
 
     int rounds = 0;
+    constexpr int roundsPerStage = 4;
+    int maxRounds = 0;
 
-    for (bool moved = true; moved && rounds < 12; ++rounds)
+    auto pickRounds = [&]
     {
-        moved = false;
+        maxRounds = rounds + roundsPerStage;
 
-        for (size_t i = 0; i < entries.size(); ++i)
+        for (bool moved = true; moved && rounds < maxRounds; ++rounds)
         {
-            const int before = chosen[i];
-            chosen[i] = -1;
-            chosen[i] = pick (i);
-            moved = moved || chosen[i] != before;
+            moved = false;
+
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const int before = chosen[i];
+                chosen[i] = -1;
+                chosen[i] = pick (i);
+                moved = moved || chosen[i] != before;
+            }
         }
-    }
+    };
 
-    double nearestOverall = 100.0;
-    int below12 = 0;
-
-    for (size_t i = 0; i < entries.size(); ++i)
+    auto nearestOf = [&] (size_t i)
     {
         double nearest = 100.0;
 
@@ -626,6 +689,37 @@ int main (int argc, char* argv[])
             if (j != i)
                 nearest = std::min (nearest, distance (i, chosen[i], j, chosen[j]));
 
+        return nearest;
+    };
+
+    pickRounds();
+
+    // The presets still nearer than 12 to another get a further field of variants each
+    // (both of a near pair), and the rounds go on.
+    for (int stage = 1; stage <= extraStages; ++stage)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (! presets::isFixedText (entries[i]) && nearestOf (i) < 12.0)
+                addVariants (i, variants + (stage - 1) * extraVariants, extraVariants);
+
+        if (jobs.empty())
+            break;
+
+        judge();
+
+        if (failed)
+            return failWith ("cannot render the looks of the presets");
+
+        forgetDistances();
+        pickRounds();
+    }
+
+    double nearestOverall = 100.0;
+    int below12 = 0;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const double nearest = nearestOf (i);
         nearestOverall = std::min (nearestOverall, nearest);
         below12 += nearest < 12.0 ? 1 : 0;
     }
@@ -635,6 +729,9 @@ int main (int argc, char* argv[])
             if (distance (i, chosen[i], j, chosen[j]) < 12.0)
                 std::cout << "  near: " << entries[i].name << " (" << chosen[i] << ") - " << entries[j].name << " (" << chosen[j] << ") "
                           << juce::String (distance (i, chosen[i], j, chosen[j]), 1) << std::endl;
+
+    if (report)
+        std::cout << "picked after " << (juce::Time::getMillisecondCounterHiRes() - start) << " ms\n";
 
     // The previews of the picks, through the full pipeline at full size.
     std::vector<juce::MemoryBlock> jpegs (entries.size());
@@ -693,7 +790,7 @@ int main (int argc, char* argv[])
             previews.emplace_back (entry.name, jpegs[i]);
     }
 
-    std::cout << "gen_factory_presets: judged " << jobs.size() << " variants in "
+    std::cout << "gen_factory_presets: judged " << judgedCount << " variants in "
               << juce::roundToInt (judged - start) << " ms; " << rounds << " rounds of picks; nearest "
               << juce::String (nearestOverall, 1) << ", " << below12 << " presets nearer than 12 to another (judged)" << std::endl;
 

@@ -178,18 +178,18 @@ namespace presets
     }
 
     std::vector<std::pair<juce::String, EffectStyleSettings>> makeVariantTexts (const PresetEntry& entry, int positionInStyle,
-                                                                                 int withBorderSoFar, int variants)
+                                                                                 int withBorderSoFar, int first, int count)
     {
         std::vector<std::pair<juce::String, EffectStyleSettings>> result;
 
         if (isFixedText (entry))
-            variants = 1;
+            count = first == 0 ? 1 : 0;
 
         // One style serves every variant: each design sets all it writes, and the rest
         // keeps what the seeded start gave, as a fresh style would.
         auto style = makeDesignedStyle (entry, positionInStyle, withBorderSoFar, 0);
 
-        for (int v = 0; v < variants; ++v)
+        for (int v = first; v < first + count; ++v)
         {
             applyDesign (*style, entry, positionInStyle, withBorderSoFar, v);
             result.emplace_back (makePresetTextOf (entry, *style), *style);
@@ -228,7 +228,11 @@ namespace presets
     bool wantsDeepShadows (const PresetEntry& entry, int positionInStyle)
     {
         // A third of the looks in each style stay light by intent (a faded print whose
-        // shadows have gone grey); the rest keep a real black.
+        // shadows have gone grey), half of Faded Time's, whose softening lifts the
+        // shadows anyway; the rest keep a real black.
+        if (entry.kind == EffectStyleKind::faded)
+            return positionInStyle % 2 == 0;
+
         return (positionInStyle + (int) entry.kind) % 3 != 2;
     }
 

@@ -51,10 +51,10 @@ namespace presets
     /** A fresh style of the preset's kind with that designed look. */
     std::unique_ptr<EffectStyle> makeDesignedStyle (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
 
-    /** The texts of a preset's first `variants` designs (one for "Antique 01"), each
-        with the settings of the style it was written from. */
+    /** The texts of a preset's designs first..first+count-1 ("Antique 01" has only its
+        one fixed text), each with the settings of the style it was written from. */
     std::vector<std::pair<juce::String, EffectStyleSettings>> makeVariantTexts (const PresetEntry& entry, int positionInStyle,
-                                                                                 int withBorderSoFar, int variants);
+                                                                                 int withBorderSoFar, int first, int count);
 
     /** The text of a preset from its designed style (the fixed text for "Antique 01"). */
     juce::String makePresetTextOf (const PresetEntry& entry, const EffectStyle& designed);
