@@ -4,6 +4,7 @@
 #include "filters/SxBlur.h"
 
 #include <cmath>
+#include <png.h>
 
 namespace content
 {
@@ -205,15 +206,50 @@ namespace content
         Plane out (width, height);
         const float sx = (float) w / (float) width, sy = (float) h / (float) height;
 
+        if (tile)
+        {
+            for (int y = 0; y < height; ++y)
+            {
+                float* row = out.row (y);
+                const float fy = ((float) y + 0.5f) * sy - 0.5f;
+
+                for (int x = 0; x < width; ++x)
+                    row[x] = small.sampleWrapped (((float) x + 0.5f) * sx - 0.5f, fy);
+            }
+
+            return out;
+        }
+
+        // Plane::sample's clamped bilinear lookup with the columns' positions and weights
+        // worked out once for all rows: the same arithmetic, so the same floats.
+        std::vector<int> x0s ((size_t) width), x1s ((size_t) width);
+        std::vector<float> wxs ((size_t) width);
+
+        for (int x = 0; x < width; ++x)
+        {
+            const float fx = std::min (std::max (((float) x + 0.5f) * sx - 0.5f, 0.0f), (float) (w - 1));
+            const int x0 = (int) fx;
+            x0s[(size_t) x] = x0;
+            x1s[(size_t) x] = std::min (x0 + 1, w - 1);
+            wxs[(size_t) x] = fx - (float) x0;
+        }
+
         for (int y = 0; y < height; ++y)
         {
             float* row = out.row (y);
-            const float fy = ((float) y + 0.5f) * sy - 0.5f;
+            const float fy = std::min (std::max (((float) y + 0.5f) * sy - 0.5f, 0.0f), (float) (h - 1));
+            const int y0 = (int) fy, y1 = std::min (y0 + 1, h - 1);
+            const float wy = fy - (float) y0;
+            const float* a = small.row (y0);
+            const float* b = small.row (y1);
 
             for (int x = 0; x < width; ++x)
             {
-                const float fx = ((float) x + 0.5f) * sx - 0.5f;
-                row[x] = tile ? small.sampleWrapped (fx, fy) : small.sample (fx, fy);
+                const int x0 = x0s[(size_t) x], x1 = x1s[(size_t) x];
+                const float fx = wxs[(size_t) x];
+                const float top = a[x0] + (a[x1] - a[x0]) * fx;
+                const float bottom = b[x0] + (b[x1] - b[x0]) * fx;
+                row[x] = top + (bottom - top) * wy;
             }
         }
 
@@ -475,45 +511,79 @@ namespace content
         return write (jpeg, out);
     }
 
-    juce::MemoryBlock encodePng (const SxImageRgbaBytes& image)
+    namespace
     {
-        juce::Image out (juce::Image::ARGB, image.width, image.height, false);
+        void appendPngBytes (png_structp png, png_bytep data, png_size_t size)
         {
-            const juce::Image::BitmapData data (out, juce::Image::BitmapData::writeOnly);
-
-            for (int y = 0; y < image.height; ++y)
-            {
-                const auto* src = image.getLinePointer (y);
-
-                for (int x = 0; x < image.width; ++x)
-                {
-                    juce::PixelARGB p (src[x].a, src[x].r, src[x].g, src[x].b);
-                    p.premultiply();
-                    *reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y)) = p;
-                }
-            }
+            static_cast<juce::MemoryBlock*> (png_get_io_ptr (png))->append (data, size);
         }
 
-        SxPngImageFormat png;
-        return write (png, out);
+        void flushNothing (png_structp) {}
+
+        /** 8-bit PNG of the given colour type (RGBA or grey), rows from fill. The archive
+            is drawn at every build: zlib's fastest level with one fixed filter costs a
+            fraction of the default's time for files about a tenth larger. */
+        template <typename FillRow>
+        juce::MemoryBlock writePng (int width, int height, int colourType, int channels, FillRow fillRow)
+        {
+            juce::MemoryBlock result;
+            png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+
+            if (png == nullptr)
+                return {};
+
+            png_infop info = png_create_info_struct (png);
+            std::vector<uint8_t> row ((size_t) width * (size_t) channels);
+
+            if (info == nullptr || setjmp (png_jmpbuf (png)))
+            {
+                png_destroy_write_struct (&png, info != nullptr ? &info : nullptr);
+                return {};
+            }
+
+            png_set_write_fn (png, &result, appendPngBytes, flushNothing);
+            png_set_compression_level (png, 1);
+            png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+            png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, colourType,
+                          PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+            png_write_info (png, info);
+
+            for (int y = 0; y < height; ++y)
+            {
+                fillRow (y, row.data());
+                png_write_row (png, row.data());
+            }
+
+            png_write_end (png, info);
+            png_destroy_write_struct (&png, &info);
+            return result;
+        }
+    }
+
+    juce::MemoryBlock encodePng (const SxImageRgbaBytes& image)
+    {
+        return writePng (image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, 4, [&image] (int y, uint8_t* out)
+        {
+            const auto* src = image.getLinePointer (y);
+
+            for (int x = 0; x < image.width; ++x, out += 4)
+            {
+                out[0] = src[x].r;
+                out[1] = src[x].g;
+                out[2] = src[x].b;
+                out[3] = src[x].a;
+            }
+        });
     }
 
     juce::MemoryBlock encodeGreyPng (const SxImageRgbaBytes& image)
     {
-        juce::Image out (juce::Image::SingleChannel, image.width, image.height, false);
+        return writePng (image.width, image.height, PNG_COLOR_TYPE_GRAY, 1, [&image] (int y, uint8_t* out)
         {
-            const juce::Image::BitmapData data (out, juce::Image::BitmapData::writeOnly);
+            const auto* src = image.getLinePointer (y);
 
-            for (int y = 0; y < image.height; ++y)
-            {
-                const auto* src = image.getLinePointer (y);
-
-                for (int x = 0; x < image.width; ++x)
-                    *data.getPixelPointer (x, y) = src[x].r;
-            }
-        }
-
-        SxPngImageFormat png;
-        return write (png, out);
+            for (int x = 0; x < image.width; ++x)
+                out[x] = src[x].r;
+        });
     }
 }

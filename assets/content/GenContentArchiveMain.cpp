@@ -48,8 +48,11 @@ int main (int argc, char* argv[])
     // The procedures allocate and free many picture-sized planes. Keep freed memory in
     // the heap instead of handing it back to the system: fresh pages cost a fault each,
     // which otherwise dominates the run.
+    // One arena for all threads: the others are trimmed back to the system as their
+    // planes are freed, so every new plane faulted its pages in again.
     mallopt (M_MMAP_THRESHOLD, 32 * 1024 * 1024);   // the largest value it accepts
     mallopt (M_TRIM_THRESHOLD, 1 << 30);
+    mallopt (M_ARENA_MAX, 1);
 
     juce::ScopedJuceInitialiser_GUI juce;   // the codecs use the framework's image types
     juce::String out;

@@ -6,18 +6,21 @@
 #include "core/resources/SxContentImageCache.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
-#include "layers/RenderParams.h"
+#include "layers/styles/SxStylePipeline.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <iostream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 /*
     gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png]
-                        [--scenes FOLDER]
+                        [--scenes FOLDER] [--threads N] [--report]
 
     Writes, for every preset the three table manifests in DIR list, its text
     ("NAME.pre") and its preview ("NAME.jpg": the scene aged by the text's settings,
@@ -25,7 +28,10 @@
     writes the same bytes. For inspection, --scene writes the unaged scene and --sheet
     a contact sheet of every preview with its name, both as PNG; --scenes writes every
     generated photograph (1500 x 1000, upright ones 1000 x 1500) as JPEG, as inputs for
-    `sxtool print-check`.
+    `sxtool print-check`. --threads sets how many threads render (default: one per
+    core); the output is the same for every count. --report prints, for judging the
+    picks, each variant field's black points, the nearest pairs and the previews'
+    nearest neighbours as the preview test measures them.
 */
 namespace
 {
@@ -44,14 +50,11 @@ namespace
         return kind == EffectStyleKind::antique ? "Antique" : kind == EffectStyleKind::faded ? "Faded" : "Patinelle";
     }
 
-    /** The named content image from the process-wide cache, shared with the style, so
-        each overlay and border is decoded once for all presets. */
-    SxRetained<SxImageRgbaBytes> cachedContent (const char* group, const juce::String& name)
+    /** The named content image from the process-wide cache, so each overlay and border
+        is decoded once for all presets. */
+    SxImageRgbaBytes* cachedContent (const char* group, const juce::String& name)
     {
-        if (name.isEmpty())
-            return {};
-
-        return SxRetained<SxImageRgbaBytes>::share (loadContentImageCached (group, name));
+        return name.isEmpty() ? nullptr : loadContentImageCached (group, name);
     }
 
     /** Straight-alpha pixels over white, for a format without alpha. */
@@ -67,39 +70,87 @@ namespace
         }
     }
 
-    /** The text read into a fresh style with contrast 0, rendered over the scene at the
-        scene's scale with the generator seeded, flattened over white; null on failure. */
-    SxRetained<SxImageRgbaBytes> renderLook (const presets::PresetEntry& entry, const juce::String& text, SxImageRgbaBytes& scene)
+    /** Runs fn (i) for i in 0..count-1 on up to `threads` threads. */
+    void parallelFor (size_t count, int threads, const std::function<void (size_t)>& fn)
     {
+        std::atomic<size_t> next { 0 };
+        auto work = [&] { for (size_t i = next++; i < count; i = next++) fn (i); };
+        std::vector<std::thread> pool;
+
+        for (int t = 1; t < std::min (threads, (int) count); ++t)
+            pool.emplace_back (work);
+
+        work();
+
+        for (auto& t : pool)
+            t.join();
+    }
+
+    /** The pictures a look is rendered with at one size: the overlays and borders by
+        name, and the grain, all at that size or full size. */
+    struct RenderSources
+    {
+        std::map<juce::String, const SxImageRgbaBytes*> overlays, borders;
+        const SxImageAlphaByte* grain = nullptr;
+    };
+
+    /** Styles draw from the process-wide seeded generator twice: when made (their
+        random start values, overwritten by the text) and in the vignette, right after
+        the render is seeded. Both happen under this lock, so every render sees the
+        same draws whatever runs beside it; the rest of the render runs in parallel. */
+    std::mutex randomDraws;
+
+    /** The settings a preset text gives a fresh style of its kind with contrast 0. */
+    EffectStyleSettings settingsOf (const presets::PresetEntry& entry, const juce::String& text)
+    {
+        const std::lock_guard<std::mutex> lock (randomDraws);
         std::unique_ptr<EffectStyle> style (createEffectStyle (classNameOf (entry.kind)));
         style->contrast = 0.0f;
         style->loadLegacySettings (splitLegacyPresetText (text));
+        return *style;
+    }
 
-        style->overlayImage = cachedContent (EffectStyle::overlayGroup, style->backGroundFileName);
-        style->borderImage = cachedContent (EffectStyle::borderGroup, style->borderFileName);
+    /** The settings rendered over the scene at the scene's scale with the generator
+        seeded, flattened over white; null on failure. With the full-size sources and the
+        grain at the scene's size this is the render the application makes of the preset
+        over the scene. */
+    SxRetained<SxImageRgbaBytes> renderLook (const presets::PresetEntry& entry, const EffectStyleSettings& settings,
+                                             const SxImageRgbaBytes& scene, const RenderSources& sources)
+    {
+        auto find = [] (const std::map<juce::String, const SxImageRgbaBytes*>& from, const juce::String& name)
+        {
+            const auto it = from.find (name);
+            return it == from.end() ? nullptr : it->second;
+        };
 
-        RenderParams params;
-        params.scale = (float) scene.width / 1024.0f;
-        params.inputImage = &scene;
-        params.baseImage = &scene;
-        params.fullSize = true;
+        EffectStyleSources given;
+        given.overlay = find (sources.overlays, settings.backGroundFileName);
+        given.border = find (sources.borders, settings.borderFileName);
+        given.grain = sources.grain;
 
-        seedRandomFloat (renderSeed);
-        auto* rendered = style->getRenderedImage (params);
-
-        if (rendered == nullptr || rendered->width != scene.width || rendered->height != scene.height)
+        if ((settings.backGroundFileName.isNotEmpty() && given.overlay == nullptr)
+             || (settings.borderFileName.isNotEmpty() && given.border == nullptr))
             return {};
 
-        SxRetained<SxImageRgbaBytes> result = SxRetained<SxImageRgbaBytes>::adopt (rendered->createCopy());
+        auto result = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (scene.width, scene.height));
+        std::unique_lock<std::mutex> lock (randomDraws);
+        seedRandomFloat (renderSeed);
+        auto afterVignette = [&lock] (const char*) { if (lock.owns_lock()) lock.unlock(); };
+
+        if (result->isNull())
+            return {};
+
+        renderEffectStyle (entry.kind, settings, given, scene, *result, (float) scene.width / 1024.0f, afterVignette);
+
         flattenOverWhite (*result);
         return result;
     }
 
     /** The preview: the look over the preview scene as a JPEG. */
     bool renderPreview (const presets::PresetEntry& entry, const juce::String& text,
-                        SxImageRgbaBytes& scene, juce::MemoryBlock& jpeg)
+                        const SxImageRgbaBytes& scene, const RenderSources& sources, juce::MemoryBlock& jpeg)
     {
-        auto result = renderLook (entry, text, scene);
+        auto result = renderLook (entry, settingsOf (entry, text), scene, sources);
 
         if (result == nullptr)
             return false;
@@ -110,35 +161,149 @@ namespace
         return format.writeImageToStream (result->toJuceImage(), out);
     }
 
-    /** Lightness (CIE L*) below which the darkest 1 % of the pixels lie. */
-    double blackPoint (const SxImageRgbaBytes& image)
+    /** sRGB byte to linear light. */
+    double linearOf (int byte)
     {
-        std::vector<double> lightness;
+        static const auto table = []
+        {
+            std::array<double, 256> t {};
+
+            for (int i = 0; i < 256; ++i)
+            {
+                const double c = i / 255.0;
+                t[(size_t) i] = c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+            }
+
+            return t;
+        }();
+
+        return table[(size_t) byte];
+    }
+
+    double luminanceOf (const SxPixel& p)
+    {
+        return 0.2126 * linearOf (p.r) + 0.7152 * linearOf (p.g) + 0.0722 * linearOf (p.b);
+    }
+
+    double lightnessOf (double luminance)
+    {
+        return luminance > 0.008856 ? 116.0 * std::cbrt (luminance) - 16.0 : 903.3 * luminance;
+    }
+
+    /** Lightness (CIE L*) below which the darkest 1 % of the pixels inside the inner
+        70 % of the pictures lie: the photograph's shadows, not a border's. (Lightness
+        rises with luminance, so the luminances are ranked.) */
+    double blackPoint (const std::vector<const SxImageRgbaBytes*>& images)
+    {
+        std::vector<double> luminance;
+
+        for (const auto* image : images)
+        {
+            const int x0 = image->width * 15 / 100, x1 = image->width - x0;
+            const int y0 = image->height * 15 / 100, y1 = image->height - y0;
+
+            for (int y = y0; y < y1; ++y)
+            {
+                const auto* p = image->getLinePointer (y);
+
+                for (int x = x0; x < x1; ++x)
+                    luminance.push_back (luminanceOf (p[x]));
+            }
+        }
+
+        const auto k = luminance.size() / 100;
+        std::nth_element (luminance.begin(), luminance.begin() + (long) k, luminance.end());
+        return lightnessOf (luminance[k]);
+    }
+
+    /** The mean a* and b* of the pixels with lightness 25..75 (every other pixel of
+        every other row is enough for a mean). */
+    std::pair<double, double> midtoneCast (const SxImageRgbaBytes& image)
+    {
+        double sumA = 0, sumB = 0;
+        int count = 0;
+
+        for (int y = 0; y < image.height; y += 2)
+        {
+            const auto* p = image.getLinePointer (y);
+
+            for (int x = 0; x < image.width; x += 2)
+            {
+                const double r = linearOf (p[x].r), g = linearOf (p[x].g), b = linearOf (p[x].b);
+                const double l = lightnessOf (0.2126 * r + 0.7152 * g + 0.0722 * b);
+
+                if (l < 25.0 || l > 75.0)
+                    continue;
+
+                auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
+                const double fy = (l + 16.0) / 116.0;
+                sumA += 500.0 * (f ((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047) - fy);
+                sumB += 200.0 * (fy - f ((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883));
+                ++count;
+            }
+        }
+
+        return count == 0 ? std::make_pair (0.0, 0.0) : std::make_pair (sumA / count, sumB / count);
+    }
+
+    /** A judged look: its renders over the judging scenes as packed RGB bytes. */
+    struct Look
+    {
+        juce::String text;
+        EffectStyleSettings settings;   ///< as designed (the text keeps them to 7 digits)
+        std::vector<uint8_t> rgb;
+        double black = 0;
+        double cast = 0;    ///< the lower of the midtones' mean a* and b* over the scenes
+    };
+
+    void appendRgb (const SxImageRgbaBytes& image, std::vector<uint8_t>& rgb)
+    {
         const auto* p = image.getLinePointer (0);
 
         for (size_t i = 0, n = (size_t) image.width * (size_t) image.height; i < n; ++i)
         {
-            auto linear = [] (int v) { const double c = v / 255.0; return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4); };
-            const double y = 0.2126 * linear (p[i].r) + 0.7152 * linear (p[i].g) + 0.0722 * linear (p[i].b);
-            lightness.push_back (y > 0.008856 ? 116.0 * std::cbrt (y) - 16.0 : 903.3 * y);
+            rgb.push_back (p[i].r);
+            rgb.push_back (p[i].g);
+            rgb.push_back (p[i].b);
         }
-
-        const auto k = lightness.size() / 100;
-        std::nth_element (lightness.begin(), lightness.begin() + (long) k, lightness.end());
-        return lightness[k];
     }
 
-    double meanDifference (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b)
+    /** Means of 2 x 2 blocks as packed RGB: what a look is compared by (its broad tones,
+        not its grain), at a quarter of the bytes. */
+    void appendHalvedRgb (const SxImageRgbaBytes& image, std::vector<uint8_t>& rgb)
     {
-        int64_t sum = 0;
-        const auto* p = a.getLinePointer (0);
-        const auto* q = b.getLinePointer (0);
-        const size_t n = (size_t) a.width * (size_t) a.height;
+        for (int y = 0; y + 1 < image.height; y += 2)
+        {
+            const auto* p = image.getLinePointer (y);
+            const auto* q = image.getLinePointer (y + 1);
 
-        for (size_t i = 0; i < n; ++i)
-            sum += std::abs (p[i].r - q[i].r) + std::abs (p[i].g - q[i].g) + std::abs (p[i].b - q[i].b);
+            for (int x = 0; x + 1 < image.width; x += 2)
+            {
+                rgb.push_back ((uint8_t) ((p[x].r + p[x + 1].r + q[x].r + q[x + 1].r + 2) / 4));
+                rgb.push_back ((uint8_t) ((p[x].g + p[x + 1].g + q[x].g + q[x + 1].g + 2) / 4));
+                rgb.push_back ((uint8_t) ((p[x].b + p[x + 1].b + q[x].b + q[x + 1].b + 2) / 4));
+            }
+        }
+    }
 
-        return (double) sum / (3.0 * (double) n);
+    /** Mean absolute difference per channel. */
+    double meanDifference (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        uint64_t sum = 0;
+        const size_t n = std::min (a.size(), b.size());
+
+        for (size_t start = 0; start < n; start += 4096)
+        {
+            // Short blocks keep the sum in 32 bits, which the compiler vectorises.
+            uint32_t block = 0;
+
+            for (size_t i = start, end = std::min (n, start + 4096); i < end; ++i)
+                block += (uint32_t) std::abs ((int) a[i] - (int) b[i]);
+
+            sum += block;
+        }
+
+        return n == 0 ? 0.0 : (double) sum / (double) n;
     }
 
     bool writePng (const juce::Image& image, const juce::File& file)
@@ -192,7 +357,9 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;   // the codecs use the framework's image types
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     juce::String out, archive, manifests, scenePath, sheetPath, scenesPath;
-    const juce::String usage ("usage: gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png] [--scenes FOLDER]");
+    int threads = (int) std::max (1u, std::thread::hardware_concurrency());
+    bool report = false;
+    const juce::String usage ("usage: gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png] [--scenes FOLDER] [--threads N] [--report]");
 
     for (int i = 1; i < argc; ++i)
     {
@@ -203,6 +370,8 @@ int main (int argc, char* argv[])
         else if (arg == "--scene" && i + 1 < argc)      scenePath = argv[++i];
         else if (arg == "--sheet" && i + 1 < argc)      sheetPath = argv[++i];
         else if (arg == "--scenes" && i + 1 < argc)     scenesPath = argv[++i];
+        else if (arg == "--threads" && i + 1 < argc)    threads = std::max (1, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--report")                     report = true;
         else if (out.isEmpty() && ! arg.startsWith ("--")) out = arg;
         else return failWith (usage);
     }
@@ -265,85 +434,365 @@ int main (int argc, char* argv[])
         }
     }
 
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> previews;
+    // Every overlay and border, decoded once on all threads into the shared cache.
+    std::vector<std::pair<const char*, juce::String>> contentNames;
 
-    // Decode every overlay and border once, on all cores, into the shared cache the
-    // renders below read from (the renders themselves share the seeded generator, so
-    // they run one at a time).
+    for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
+        for (const auto& name : getContentImageNames (group, false))
+            contentNames.emplace_back (group, name);
+
+    std::vector<SxImageRgbaBytes*> decoded (contentNames.size());
+    parallelFor (contentNames.size(), threads, [&] (size_t i) { decoded[i] = cachedContent (contentNames[i].first, contentNames[i].second); });
+
+    RenderSources fullSources;
+
+    for (size_t i = 0; i < contentNames.size(); ++i)
     {
-        std::vector<std::pair<const char*, juce::String>> names;
+        if (decoded[i] == nullptr)
+            return failWith ("cannot decode " + contentNames[i].second + " from the content archive");
 
-        for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
-            for (const auto& name : getContentImageNames (group, false))
-                names.emplace_back (group, name);
-
-        std::atomic<size_t> next { 0 };
-        auto work = [&] { for (size_t i = next++; i < names.size(); i = next++) cachedContent (names[i].first, names[i].second); };
-        std::vector<std::thread> pool;
-
-        for (unsigned t = 1; t < std::max (1u, std::thread::hardware_concurrency()); ++t)
-            pool.emplace_back (work);
-
-        work();
-
-        for (auto& t : pool)
-            t.join();
+        auto& into = juce::String (contentNames[i].first) == EffectStyle::overlayGroup ? fullSources.overlays : fullSources.borders;
+        into[contentNames[i].second] = decoded[i];
     }
 
-    // Each preset takes, of a few variants of its planned look, the one that keeps its
-    // shadows dark (where the look wants them) and lies farthest from every preset
-    // chosen before it, judged on small renders over the same scene.
-    constexpr int variants = 8, judgeSize = 96;
-    SxImageRgbaBytes judgeScene (presets::drawPresetScene (judgeSize));
-    std::vector<SxRetained<SxImageRgbaBytes>> chosen;
-    std::map<EffectStyleKind, int> positions;
-    int withBorder = 0;
+    // The grain at the preview's size, resized as the styles resize it.
+    SxRetained<SxImageAlphaByte> previewGrain;
 
-    for (const auto& entry : entries)
+    if (auto* grain = loadContentAlphaImageCached (EffectStyle::supportGroup, EffectStyle::grainName))
     {
-        const int position = positions[entry.kind]++;
-        juce::String text;
-        SxRetained<SxImageRgbaBytes> chosenLook;
-        double bestScore = -1.0e9;
+        previewGrain = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (*grain));
 
-        for (int v = 0; v < (presets::isFixedText (entry) ? 1 : variants); ++v)
+        if (previewGrain->isNull() || ! previewGrain->resize (previewSize, previewSize, 4))
+            return failWith ("cannot resize the grain");
+    }
+
+    fullSources.grain = previewGrain.get();
+
+    // Each preset's look is picked from a field of variants of its design: judged on
+    // small renders over three scenes (the preview's meadow, an upright portrait and a
+    // dark dusk), the picks keep every preset as far from its nearest neighbour as the
+    // field allows, and its shadows dark where the look wants them. The small renders
+    // use overlays and borders shrunk once to their size, and no grain: close enough
+    // to judge a look by, far cheaper than the full pictures.
+    constexpr int variants = 64, extraStages = 1, extraVariants = 48;
+    constexpr double enough = 16.0;     // a preset this far from every other need not move
+    struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
+    std::vector<JudgeScene> judgeScenes;
+    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (100)), {}, {} });
+    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::portrait, 40, 60)), {}, {} });
+    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::dusk, 60, 40)), {}, {} });
+
+    // Shrunk once to a small square, and from there to each judging size.
+    std::vector<SxRetained<SxImageRgbaBytes>> small (contentNames.size());
+
+    parallelFor (contentNames.size(), threads, [&] (size_t i)
+    {
+        small[i] = SxRetained<SxImageRgbaBytes>::adopt (decoded[i]->createCopy());
+        small[i]->resize (128, 128, 3);
+    });
+
+    for (auto& j : judgeScenes)
+    {
+        j.shrunk.resize (contentNames.size());
+        parallelFor (contentNames.size(), threads, [&] (size_t i)
         {
-            const auto candidate = presets::makePresetText (entry, position, withBorder, v);
-            auto look = renderLook (entry, candidate, judgeScene);
+            j.shrunk[i] = SxRetained<SxImageRgbaBytes>::adopt (small[i]->createCopy());
+            j.shrunk[i]->resize (j.image.width, j.image.height, 3);
+        });
 
-            if (look == nullptr)
-                return failWith ("cannot render the preview of " + entry.name);
+        for (size_t i = 0; i < contentNames.size(); ++i)
+        {
+            auto& into = juce::String (contentNames[i].first) == EffectStyle::overlayGroup ? j.sources.overlays : j.sources.borders;
+            into[contentNames[i].second] = j.shrunk[i].get();
+        }
+    }
 
-            double nearest = 100.0;
+    // Shadows count as kept when they stay within this much of the unaged scenes'.
+    const double blackLimit = blackPoint ({ &judgeScenes[0].image, &judgeScenes[1].image, &judgeScenes[2].image }) + 22.0;
 
-            for (const auto& other : chosen)
-                nearest = std::min (nearest, meanDifference (*look, *other));
+    // The texts of every variant (the style's start values come from the shared
+    // generator: one at a time, in order).
+    std::vector<std::vector<Look>> looks (entries.size());
+    std::vector<int> positionOf (entries.size());
+    std::vector<bool> deepShadows (entries.size());
+    std::vector<int> bordersBefore (entries.size());
+    std::vector<std::pair<size_t, size_t>> jobs;
 
-            const double black = blackPoint (*look);
-            const double score = nearest - (presets::wantsDeepShadows (entry, position) ? 3.0 * std::max (0.0, black - 32.0) : 0.0);
+    // Adds the variants first..first+count-1 of preset i to its field, to be judged.
+    auto addVariants = [&] (size_t i, int first, int count)
+    {
+        for (auto& [text, settings] : presets::makeVariantTexts (entries[i], positionOf[i], bordersBefore[i], first, count))
+        {
+            settings.contrast = 0.0f;   // as a text read into a fresh style
+            jobs.emplace_back (i, looks[i].size());
+            looks[i].push_back ({ text, settings, {}, 0.0 });
+        }
+    };
 
-            if (score > bestScore)
+    {
+        std::map<EffectStyleKind, int> positions;
+        int withBorder = 0;
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const int position = positionOf[i] = positions[entries[i].kind]++;
+            deepShadows[i] = presets::wantsDeepShadows (entries[i], position);
+            bordersBefore[i] = withBorder;
+            addVariants (i, 0, variants);
+            withBorder += presets::hasBorder (entries[i], position) ? 1 : 0;
+        }
+    }
+
+    const auto texts = juce::Time::getMillisecondCounterHiRes();
+    std::atomic<bool> failed { false };
+    int judgedCount = 0;
+
+    auto judge = [&]
+    {
+        judgedCount += (int) jobs.size();
+    parallelFor (jobs.size(), threads, [&] (size_t n)
+    {
+        auto& look = looks[jobs[n].first][jobs[n].second];
+        const auto& settings = look.settings;
+        std::vector<SxRetained<SxImageRgbaBytes>> renders;
+
+        for (auto& j : judgeScenes)
+        {
+            renders.push_back (renderLook (entries[jobs[n].first], settings, j.image, j.sources));
+
+            if (renders.back() == nullptr)
             {
-                bestScore = score;
-                text = candidate;
-                chosenLook = look;
+                failed = true;
+                return;
             }
+
+            // The preview's scene at the size the preview test compares at, whole.
+            if (renders.size() == 1)
+                appendRgb (*renders.back(), look.rgb);
+            else
+                appendHalvedRgb (*renders.back(), look.rgb);
         }
 
-        chosen.push_back (chosenLook);
-        withBorder += presets::hasBorder (entry, position) ? 1 : 0;
-        juce::MemoryBlock jpeg;
+        look.black = blackPoint ({ renders[0].get(), renders[1].get(), renders[2].get() });
 
-        if (! renderPreview (entry, text, scene, jpeg))
-            return failWith ("cannot render the preview of " + entry.name);
+        for (auto& r : renders)
+        {
+            const auto [a, b] = midtoneCast (*r);
+            look.cast = std::min ({ look.cast, a, b });
+        }
+    });
+        jobs.clear();
+    };
+
+    judge();
+
+    if (failed)
+        return failWith ("cannot render the looks of the presets");
+
+    const auto judged = juce::Time::getMillisecondCounterHiRes();
+
+    if (report)
+        std::cout << "texts " << (texts - start) << " ms, judging " << (judged - texts) << " ms\n";
+
+    if (report)
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            int dark = 0; double lo = 100, hi = 0;
+            for (auto& l : looks[i]) { dark += l.black <= blackLimit ? 1 : 0; lo = std::min (lo, l.black); hi = std::max (hi, l.black); }
+            std::cout << entries[i].name << " limit " << blackLimit << " deep " << deepShadows[i] << " dark " << dark << "/" << looks[i].size() << " black " << lo << ".." << hi << "\n";
+        }
+
+    // Pick: first each preset in order against those before it, then rounds in which
+    // each preset moves to the variant farthest from all the others, until none moves.
+    // Distances are remembered, so a round only measures what changed.
+    std::vector<int> chosen (entries.size(), -1);
+    // Remembered per pair of variants (flat numbers), measured when first asked for; the
+    // threads of one pick ask for pairs of different variants of that preset.
+    // Each variant remembers its distance to the variant each other preset has chosen,
+    // measured again only when that choice changes; the threads of one pick fill the
+    // rows of different variants of that preset.
+    struct Remembered { int variant = -1; float distance = 0.0f; };
+    std::vector<size_t> firstOf (entries.size() + 1, 0);
+    std::vector<Remembered> remembered;
+
+    auto forgetDistances = [&]
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            firstOf[i + 1] = firstOf[i] + looks[i].size();
+
+        remembered.assign (firstOf.back() * entries.size(), {});
+    };
+
+    forgetDistances();
+
+    auto distance = [&] (size_t i, int v, size_t j, int w)
+    {
+        auto& r = remembered[(firstOf[i] + (size_t) v) * entries.size() + j];
+
+        if (r.variant != w)
+            r = { w, (float) meanDifference (looks[i][(size_t) v].rgb, looks[j][(size_t) w].rgb) };
+
+        return (double) r.distance;
+    };
+
+    auto pick = [&] (size_t i)
+    {
+        std::vector<double> scores (looks[i].size());
+
+        parallelFor (looks[i].size(), threads, [&] (size_t v)
+        {
+            double nearest = 100.0;
+
+            for (size_t j = 0; j < entries.size(); ++j)
+                if (j != i && chosen[j] >= 0)
+                    nearest = std::min (nearest, distance (i, (int) v, j, chosen[j]));
+
+            const double black = looks[i][v].black;
+            scores[v] = std::min (nearest, enough) - (deepShadows[i] ? 3.0 * std::max (0.0, black - blackLimit) : 0.0)
+                        - 3.0 * std::max (0.0, -3.0 - looks[i][v].cast);
+        });
+
+        // The first best wins: the planned look (variant 0) where it is as good.
+        return (int) (std::max_element (scores.begin(), scores.end()) - scores.begin());
+    };
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        chosen[i] = pick (i);
+
+    int rounds = 0;
+    constexpr int roundsPerStage = 4;
+    int maxRounds = 0;
+
+    auto pickRounds = [&]
+    {
+        maxRounds = rounds + roundsPerStage;
+
+        for (bool moved = true; moved && rounds < maxRounds; ++rounds)
+        {
+            moved = false;
+
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const int before = chosen[i];
+                chosen[i] = -1;
+                chosen[i] = pick (i);
+                moved = moved || chosen[i] != before;
+            }
+        }
+    };
+
+    auto nearestOf = [&] (size_t i)
+    {
+        double nearest = 100.0;
+
+        for (size_t j = 0; j < entries.size(); ++j)
+            if (j != i)
+                nearest = std::min (nearest, distance (i, chosen[i], j, chosen[j]));
+
+        return nearest;
+    };
+
+    pickRounds();
+
+    // The presets still nearer than 12 to another get a further field of variants each
+    // (both of a near pair), and the rounds go on.
+    for (int stage = 1; stage <= extraStages; ++stage)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (! presets::isFixedText (entries[i]) && nearestOf (i) < 12.0)
+                addVariants (i, variants + (stage - 1) * extraVariants, extraVariants);
+
+        if (jobs.empty())
+            break;
+
+        judge();
+
+        if (failed)
+            return failWith ("cannot render the looks of the presets");
+
+        forgetDistances();
+        pickRounds();
+    }
+
+    double nearestOverall = 100.0;
+    int below12 = 0;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const double nearest = nearestOf (i);
+        nearestOverall = std::min (nearestOverall, nearest);
+        below12 += nearest < 12.0 ? 1 : 0;
+    }
+
+    for (size_t i = 0; i < entries.size() && report; ++i)
+        for (size_t j = i + 1; j < entries.size(); ++j)
+            if (distance (i, chosen[i], j, chosen[j]) < 12.0)
+                std::cout << "  near: " << entries[i].name << " (" << chosen[i] << ") - " << entries[j].name << " (" << chosen[j] << ") "
+                          << juce::String (distance (i, chosen[i], j, chosen[j]), 1) << std::endl;
+
+    if (report)
+        std::cout << "picked after " << (juce::Time::getMillisecondCounterHiRes() - start) << " ms\n";
+
+    // The previews of the picks, through the full pipeline at full size.
+    std::vector<juce::MemoryBlock> jpegs (entries.size());
+
+    parallelFor (entries.size(), threads, [&] (size_t i)
+    {
+        if (! renderPreview (entries[i], looks[i][(size_t) chosen[i]].text, scene, fullSources, jpegs[i]))
+            failed = true;
+    });
+
+    if (failed)
+        return failWith ("cannot render the previews");
+
+    if (report)
+    {
+        // As the preview test measures: the JPEGs shrunk to 100 pixels.
+        std::vector<std::vector<uint8_t>> small (entries.size());
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            juce::MemoryInputStream in (jpegs[i], false);
+            SxJpegImageFormat jpeg;
+            SxImageRgbaBytes image (jpeg.decodeImage (in));
+            image.resize (100, 100, 3);
+            appendRgb (image, small[i]);
+        }
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            double nearest = 100; size_t which = 0;
+
+            for (size_t j = 0; j < entries.size(); ++j)
+                if (j != i && meanDifference (small[i], small[j]) < nearest)
+                {
+                    nearest = meanDifference (small[i], small[j]);
+                    which = j;
+                }
+
+            if (nearest < 13.0)
+                std::cout << "  preview near: " << entries[i].name << " - " << entries[which].name << " " << nearest << std::endl;
+        }
+    }
+
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> previews;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        const auto& text = looks[i][(size_t) chosen[i]].text;
 
         if (! writeIfChanged (outDir.getChildFile (entry.name + ".pre"), text.toRawUTF8(), text.getNumBytesAsUTF8())
-             || ! writeIfChanged (outDir.getChildFile (entry.name + ".jpg"), jpeg.getData(), jpeg.getSize()))
+             || ! writeIfChanged (outDir.getChildFile (entry.name + ".jpg"), jpegs[i].getData(), jpegs[i].getSize()))
             return failWith ("cannot write the files of " + entry.name + " into " + outDir.getFullPathName());
 
         if (sheetPath.isNotEmpty())
-            previews.emplace_back (entry.name, std::move (jpeg));
+            previews.emplace_back (entry.name, jpegs[i]);
     }
+
+    std::cout << "gen_factory_presets: judged " << judgedCount << " variants in "
+              << juce::roundToInt (judged - start) << " ms; " << rounds << " rounds of picks; nearest "
+              << juce::String (nearestOverall, 1) << ", " << below12 << " presets nearer than 12 to another (judged)" << std::endl;
 
     if (sheetPath.isNotEmpty() && ! writePng (makeContactSheet (previews), cwd.getChildFile (sheetPath)))
         return failWith ("cannot write " + sheetPath);

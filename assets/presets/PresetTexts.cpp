@@ -4,6 +4,8 @@
 #include "core/util/SxRandom.h"
 #include "layers/styles/EffectStyleParameters.h"
 
+#include <cmath>
+
 namespace presets
 {
     namespace
@@ -35,6 +37,12 @@ namespace presets
             { 152, 142, 120 },  // ivory
             { 144,  98,  62 },  // deep sepia
             { 158, 136, 112 },  // tea
+            { 198, 172, 118 },  // straw (a yellowed albumen print)
+            { 108,  84,  66 },  // umber
+            { 196, 112,  92 },  // faded red (cyan and yellow dyes gone)
+            { 200, 156, 132 },  // peach
+            { 150, 118, 108 },  // mauve-brown
+            { 186, 160, 136 },  // bleached cream
         };
 
         constexpr Rgb paperTints[] =
@@ -47,6 +55,33 @@ namespace presets
             { 150, 110,  80 },  // tan
             { 160, 120,  70 },  // amber
             { 130, 100,  84 },  // foxed brown
+        };
+
+        /** Values for a preset's variants: SplitMix64 over the preset's seed and the
+            variant number, rounded to what the legacy text keeps. */
+        struct VariantDraws
+        {
+            VariantDraws (int64_t seed, int variant) noexcept
+                : state ((uint64_t) seed * 0x9E3779B97F4A7C15ull + (uint64_t) variant * 0xD1B54A32D192ED03ull) {}
+
+            uint64_t next() noexcept
+            {
+                uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+                return z ^ (z >> 31);
+            }
+
+            /** In [lo, hi], on a grid of hundredths. */
+            float range (float lo, float hi) noexcept
+            {
+                const int steps = (int) std::lround ((hi - lo) * 100.0f);
+                return lo + 0.01f * (float) below (steps + 1);
+            }
+
+            int below (int n) noexcept     { return n <= 0 ? 0 : (int) (next() % (uint64_t) n); }
+
+            uint64_t state;
         };
 
         uint32_t opaque (Rgb c) noexcept    { return sxPackColour (255, c.r, c.g, c.b); }
@@ -142,13 +177,30 @@ namespace presets
         return entry.kind == EffectStyleKind::antique && entry.name == "Antique 01";
     }
 
-    juce::String makePresetText (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant)
+    std::vector<std::pair<juce::String, EffectStyleSettings>> makeVariantTexts (const PresetEntry& entry, int positionInStyle,
+                                                                                 int withBorderSoFar, int first, int count)
     {
-        if (isFixedText (entry))
-            return antique01Text;
+        std::vector<std::pair<juce::String, EffectStyleSettings>> result;
 
-        auto style = makeDesignedStyle (entry, positionInStyle, withBorderSoFar, variant);
-        return legacyTextOf (*style);
+        if (isFixedText (entry))
+            count = first == 0 ? 1 : 0;
+
+        // One style serves every variant: each design sets all it writes, and the rest
+        // keeps what the seeded start gave, as a fresh style would.
+        auto style = makeDesignedStyle (entry, positionInStyle, withBorderSoFar, 0);
+
+        for (int v = first; v < first + count; ++v)
+        {
+            applyDesign (*style, entry, positionInStyle, withBorderSoFar, v);
+            result.emplace_back (makePresetTextOf (entry, *style), *style);
+        }
+
+        return result;
+    }
+
+    juce::String makePresetTextOf (const PresetEntry& entry, const EffectStyle& designed)
+    {
+        return isFixedText (entry) ? juce::String (antique01Text) : legacyTextOf (designed);
     }
 
     std::unique_ptr<EffectStyle> makeDesignedStyle (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant)
@@ -175,8 +227,13 @@ namespace presets
 
     bool wantsDeepShadows (const PresetEntry& entry, int positionInStyle)
     {
-        // A third of the Faded Time looks stay light by intent.
-        return entry.kind != EffectStyleKind::faded || positionInStyle % 3 != 2;
+        // A third of the looks in each style stay light by intent (a faded print whose
+        // shadows have gone grey), half of Faded Time's, whose softening lifts the
+        // shadows anyway; the rest keep a real black.
+        if (entry.kind == EffectStyleKind::faded)
+            return positionInStyle % 2 == 0;
+
+        return (positionInStyle + (int) entry.kind) % 3 != 2;
     }
 
     void applyDesign (EffectStyle& style, const PresetEntry& entry, int k, int withBorderSoFar, int variant)
@@ -192,20 +249,38 @@ namespace presets
         constexpr float fadedFades[] = { 0.94f, 0.80f, 0.90f, 0.70f, 0.97f };
         constexpr float textures[] = { 1.0f, 0.86f, 0.74f };
 
-        // Variant 0 is the planned look; the others move each choice by its own step,
-        // so the generator can pick the one that differs most from the presets before.
-        const int v = variant;
         const bool light = ! wantsDeepShadows (entry, k);
-        style.strength = strengths[(size_t) (k * 5 + 1 + v * 5) % std::size (strengths)];
-        style.imageFadeOut = fadeOuts[(size_t) (k * 3 + g + v * 2) % std::size (fadeOuts)];
-        style.imageFade = light ? fadedFades[(size_t) (1 + ((k / 3 + v) % 2) * 2)]
-                                : faded ? fadedFades[(size_t) ((k + v) % 3) * 2 % 5] : fades[(size_t) (k * 2 + v * 3) % std::size (fades)];
-        style.textureStrength = textures[(size_t) (k + g + v) % std::size (textures)];
-        style.mergeStyle = (((k / 2) + k + v) % 2) == 0 ? 1 : 0;
-        style.ageColor = opaque (photoTints[(size_t) (k * 5 + 2 * (int) entry.kind + v * 7) % std::size (photoTints)]);
-        style.paperAgeColor = opaque (paperTints[(size_t) (k * 3 + (int) entry.kind + v * 5) % std::size (paperTints)]);
-        style.paperAge = 0.35f + 0.1f * (float) ((k * 7 + v * 3) % 5);
-        style.paperColor = ((k + v) % 4 == 3) ? sxPackColour (255, 0, 0, 0) : sxPackColour (255, 255, 255, 255);
+
+        if (variant == 0)
+        {
+            // The planned look: each choice steps through its table by the preset's position.
+            style.strength = strengths[(size_t) (k * 5 + 1) % std::size (strengths)];
+            style.imageFadeOut = fadeOuts[(size_t) (k * 3 + g) % std::size (fadeOuts)];
+            style.imageFade = light ? fadedFades[(size_t) (1 + ((k / 3) % 2) * 2)]
+                                    : faded ? fadedFades[(size_t) (k % 3) * 2 % 5] : fades[(size_t) (k * 2) % std::size (fades)];
+            style.textureStrength = textures[(size_t) (k + g) % std::size (textures)];
+            style.mergeStyle = (((k / 2) + k) % 2) == 0 ? 1 : 0;
+            style.ageColor = opaque (photoTints[(size_t) (k * 5 + 2 * (int) entry.kind) % std::size (photoTints)]);
+            style.paperAgeColor = opaque (paperTints[(size_t) (k * 3 + (int) entry.kind) % std::size (paperTints)]);
+            style.paperAge = 0.35f + 0.1f * (float) ((k * 7) % 5);
+            style.paperColor = (k % 4 == 3) ? sxPackColour (255, 0, 0, 0) : sxPackColour (255, 255, 255, 255);
+        }
+        else
+        {
+            // The other variants draw every choice afresh from the same warm tables and
+            // ranges (a generator of their own, so the styles' shared one is untouched),
+            // so the generator has a wide field to pick distinct looks from.
+            VariantDraws draw (entry.seed, variant);
+            style.strength = draw.range (0.25f, 1.0f);
+            style.imageFadeOut = draw.range (0.40f, 1.0f);
+            style.imageFade = light ? draw.range (0.55f, 0.86f) : draw.range (0.92f, 1.0f);
+            style.textureStrength = draw.range (0.65f, 1.0f);
+            style.mergeStyle = draw.below (2);
+            style.ageColor = opaque (photoTints[(size_t) draw.below ((int) std::size (photoTints))]);
+            style.paperAgeColor = opaque (paperTints[(size_t) draw.below ((int) std::size (paperTints))]);
+            style.paperAge = draw.range (0.30f, 0.80f);
+            style.paperColor = draw.below (4) == 0 ? sxPackColour (255, 0, 0, 0) : sxPackColour (255, 255, 255, 255);
+        }
 
         if (! overlays.empty())
             style.backGroundFileName = overlays[(size_t) (g * 7 + 3) % overlays.size()];

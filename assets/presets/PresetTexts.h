@@ -51,9 +51,13 @@ namespace presets
     /** A fresh style of the preset's kind with that designed look. */
     std::unique_ptr<EffectStyle> makeDesignedStyle (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
 
-    /** The text of a preset: the one fixed text for "Antique 01", else that designed
-        look written in the legacy form. */
-    juce::String makePresetText (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
+    /** The texts of a preset's designs first..first+count-1 ("Antique 01" has only its
+        one fixed text), each with the settings of the style it was written from. */
+    std::vector<std::pair<juce::String, EffectStyleSettings>> makeVariantTexts (const PresetEntry& entry, int positionInStyle,
+                                                                                 int withBorderSoFar, int first, int count);
+
+    /** The text of a preset from its designed style (the fixed text for "Antique 01"). */
+    juce::String makePresetTextOf (const PresetEntry& entry, const EffectStyle& designed);
 
     /** Writes a style's values in the legacy form: floats with at most 7 significant
         digits, names with ".png", the border line last (empty without a border, so
