@@ -299,17 +299,6 @@ namespace
                 return rows.release();
         }
 
-        if (orientation == ORIENTATION_TOPLEFT && tiled && pieceWidth > 0 && pieceHeight > 0
-             && (uint64_t) pieceWidth * pieceHeight <= (uint64_t) width * height * 4 + 65536
-             && sxIsValidImageSize (pieceWidth, pieceHeight))
-        {
-            bool taken = false;
-            auto tiles = readTiffTiles (tiff, width, height, pieceWidth, pieceHeight, taken);
-
-            if (taken)
-                return tiles.release();
-        }
-
         const bool whole = pieceWidth == width && pieceHeight == height;
 
         // A piece larger than the image (a forged tile size) is refused, as is one of
@@ -317,6 +306,15 @@ namespace
         if (pieceWidth == 0 || pieceHeight == 0 || (uint64_t) pieceWidth * pieceHeight > (uint64_t) width * height * 4 + 65536
              || ! sxIsValidImageSize (pieceWidth, pieceHeight))
             return nullptr;
+
+        if (orientation == ORIENTATION_TOPLEFT && tiled)
+        {
+            bool taken = false;
+            auto tiles = readTiffTiles (tiff, width, height, pieceWidth, pieceHeight, taken);
+
+            if (taken)
+                return tiles.release();
+        }
 
         auto* raster = (uint32_t*) _TIFFmalloc ((tmsize_t) ((uint64_t) pieceWidth * pieceHeight * sizeof (uint32_t)));
 

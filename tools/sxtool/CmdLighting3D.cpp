@@ -213,17 +213,7 @@ namespace sxtool
             if (! o.has (name))
                 return true;
 
-            std::vector<int> c;
-
-            if (! parseIntList (o.named.at (name), 4, c))
-                return false;
-
-            for (int v : c)
-                if (v < 0 || v > 255)
-                    return false;
-
-            colour = sxPackColour ((uint8_t) c[3], (uint8_t) c[0], (uint8_t) c[1], (uint8_t) c[2]);
-            return true;
+            return parsePackedColour (o.named.at (name), 4, colour);
         }
 
         /** IN.png and HEIGHT.pgm (positional 0 and 1) and the optional --mask, all of one size. */

@@ -18,22 +18,6 @@ namespace sxtool
 {
     namespace
     {
-        /** "R,G,B" or "R,G,B,A" with every part 0..255, packed (alpha 255 when left out). */
-        bool parseColour (const juce::String& text, int parts, uint32_t& colour)
-        {
-            std::vector<int> c;
-
-            if (! parseIntList (text, parts, c))
-                return false;
-
-            for (int v : c)
-                if (v < 0 || v > 255)
-                    return false;
-
-            colour = sxPackColour ((uint8_t) (parts == 4 ? c[3] : 255), (uint8_t) c[0], (uint8_t) c[1], (uint8_t) c[2]);
-            return true;
-        }
-
         bool parsePoint (const juce::String& text, SxPoint& p)
         {
             auto parts = juce::StringArray::fromTokens (text, ",", {});
@@ -150,7 +134,7 @@ namespace sxtool
             float mix, amount;
             uint32_t colour = 0;
 
-            if (a.size() != 6 || ! floats (a, 3, { &mix }) || ! parseColour (a[4], 4, colour) || ! floats (a, 5, { &amount }))
+            if (a.size() != 6 || ! floats (a, 3, { &mix }) || ! parsePackedColour (a[4], 4, colour) || ! floats (a, 5, { &amount }))
                 return fail ("usage: softglow IN BLURRED OUT MIX R,G,B,A AMOUNT (colour parts 0..255)");
 
             auto image = loadImage (a[0]);
@@ -171,7 +155,7 @@ namespace sxtool
             uint32_t colour = 0;
             float band, radius, opacity;
 
-            if (a.size() != 7 || ! parseColour (a[3], 4, colour) || ! floats (a, 4, { &band, &radius, &opacity }))
+            if (a.size() != 7 || ! parsePackedColour (a[3], 4, colour) || ! floats (a, 4, { &band, &radius, &opacity }))
                 return fail ("usage: filter glow IN OUT R,G,B,A BAND RADIUS OPACITY (colour parts 0..255)");
 
             return inPlaceColour (a, [&] (SxImageRgbaBytes& image) { glowByBrightness (image, colour, band, radius, opacity); });
@@ -258,7 +242,7 @@ namespace sxtool
                 int tolerance;
                 uint8_t value;
 
-                if (! parseColour (a[3], 3, colour) || ! ints (a, 4, { &tolerance }) || ! parseByte (a[5], value))
+                if (! parsePackedColour (a[3], 3, colour) || ! ints (a, 4, { &tolerance }) || ! parseByte (a[5], value))
                     return fail ("usage: select colour IN OUT R,G,B TOLERANCE VALUE (parts and value 0..255)");
 
                 operation = [=] (const SxImageRgbaBytes& i, SxImageAlphaByte& m) { selectByColourDistance (i, m, colour, tolerance, value); };
@@ -282,7 +266,7 @@ namespace sxtool
                 {
                     uint32_t c;
 
-                    if (! parseColour (part, 3, c))
+                    if (! parsePackedColour (part, 3, c))
                         return fail ("usage: select lab IN OUT R,G,B[/R,G,B...] DISTANCE (parts 0..255)");
 
                     colours.push_back (c);
@@ -324,7 +308,7 @@ namespace sxtool
             uint32_t pixel, colour;
             float coverage;
 
-            if (a.size() != 3 || ! parseColour (a[0], 4, pixel) || ! parseColour (a[1], 4, colour) || ! floats (a, 2, { &coverage }))
+            if (a.size() != 3 || ! parsePackedColour (a[0], 4, pixel) || ! parsePackedColour (a[1], 4, colour) || ! floats (a, 2, { &coverage }))
                 return fail ("usage: coverage-blend R,G,B,A R,G,B,A COVERAGE (parts 0..255)");
 
             auto p = SxPixel::fromWord (pixel);
@@ -337,7 +321,7 @@ namespace sxtool
         {
             uint32_t colour;
 
-            if (a.size() != 1 || ! parseColour (a[0], 3, colour))
+            if (a.size() != 1 || ! parsePackedColour (a[0], 3, colour))
                 return fail ("usage: lab R,G,B (parts 0..255)");
 
             const auto p = SxPixel::fromWord (colour);
@@ -357,7 +341,7 @@ namespace sxtool
             {
                 uint32_t c;
 
-                if (! parseColour (part, 3, c))
+                if (! parsePackedColour (part, 3, c))
                     return false;
 
                 colours.push_back (c);

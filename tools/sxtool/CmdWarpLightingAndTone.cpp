@@ -14,17 +14,7 @@ namespace sxtool
         /** "R,G,B,A", every part 0..255, packed. */
         bool colourArgument (const juce::String& text, uint32_t& colour)
         {
-            std::vector<int> c;
-
-            if (! parseIntList (text, 4, c))
-                return false;
-
-            for (int v : c)
-                if (v < 0 || v > 255)
-                    return false;
-
-            colour = sxPackColour ((uint8_t) c[3], (uint8_t) c[0], (uint8_t) c[1], (uint8_t) c[2]);
-            return true;
+            return parsePackedColour (text, 4, colour);
         }
 
         /** Loads a mask and checks it against the image's size. */

@@ -55,6 +55,10 @@ namespace sxtool
     /** Parses "a,b,c" into exactly count integers. */
     bool parseIntList (const juce::String& text, int count, std::vector<int>& out);
 
+    /** Parses "R,G,B" (parts 3, alpha 255) or "R,G,B,A" (parts 4), every part 0..255,
+        into a packed colour. */
+    bool parsePackedColour (const juce::String& text, int parts, uint32_t& colour);
+
     /** Points the content archive at the file (relative to the working folder) and
         reads its index; an error text when it is missing or damaged, else empty. */
     juce::String openContentArchive (const juce::String& path);

@@ -119,6 +119,21 @@ namespace sxtool
         return true;
     }
 
+    bool parsePackedColour (const juce::String& text, int parts, uint32_t& colour)
+    {
+        std::vector<int> c;
+
+        if ((parts != 3 && parts != 4) || ! parseIntList (text, parts, c))
+            return false;
+
+        for (int v : c)
+            if (v < 0 || v > 255)
+                return false;
+
+        colour = sxPackColour ((uint8_t) (parts == 4 ? c[3] : 255), (uint8_t) c[0], (uint8_t) c[1], (uint8_t) c[2]);
+        return true;
+    }
+
     std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> loadImage (const juce::String& path)
     {
         // Through the system's own loader: TIFF by name, the rest by content, JPEGs upright.
