@@ -1,8 +1,7 @@
 #pragma once
 
 #include "GenericImageList.h"
-
-class SxLabelColorPicker;
+#include "SxLabelColorPicker.h"
 
 //==============================================================================
 /**
