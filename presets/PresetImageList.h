@@ -212,6 +212,7 @@ public:
     //==============================================================================
     // State read by the owner, the thumbnails and tests.
     bool isSuppressingClicks() const noexcept                       { return suppressNextClick; }
+    bool isFading() const noexcept                                  { return animator.isAnimating(); }
     const juce::Array<juce::File>& getPresetFiles() const noexcept  { return presetFiles; }
     const juce::Array<juce::File>& getPreviewFiles() const noexcept { return previewFiles; }
     const std::vector<PresetImageListButton*>& getButtons() const noexcept { return buttons; }

@@ -99,6 +99,7 @@ public:
     PresetSegmentController* getTabStrip() const noexcept       { return tabStrip; }
     PresetSegmentController* getGroupStrip() const noexcept     { return groupStrip; }
     SxScroller* getTabScroller() const noexcept                 { return tabScroller; }
+    SxScroller* getGroupScroller() const noexcept               { return groupScroller; }
     juce::Component* getTabsContainer() const noexcept          { return tabsContainer; }
     juce::Component* getScrollerParent() const noexcept         { return scrollerParent; }
     juce::Button* getUpArrowButton() const noexcept             { return upArrowButton.getComponent(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/MessagePumps.h"
 #include "common/UniqueTempFolder.h"
 #include "platform/SxSingleInstance.h"
 #include "platform/SxSpecialFolders.h"
@@ -14,16 +15,6 @@
 
 namespace
 {
-    bool pumpUntil (const std::function<bool()>& done, int maxMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
-
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-        return done();
-    }
-
     int modeOf (const juce::File& f)
     {
         struct stat info {};
@@ -135,7 +126,7 @@ TEST (SingleInstance, SecondHandsOverAndFirstReceivesOnTheMessageThread)
         EXPECT_TRUE (second.sendToPrimary (""));
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return received.size() == 2; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return received.size() == 2; }));
     EXPECT_EQ (received[0], "\"/tmp/a b.jpg\"");
     EXPECT_EQ (received[1], "");
     EXPECT_TRUE (onMessageThread);
@@ -184,8 +175,10 @@ TEST (SingleInstance, OversizedSlowAndForeignPeersAreDropped)
         ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
     }
 
-    pumpUntil ([&] { return received >= 1; }, 500);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // Each peer was done with before the next began, and an accepted message is posted
+    // before the next is read: everything it let through is queued by now.
+    pumpMessagesUntil ([&] { return received >= 1; }, 5000);
+    EXPECT_TRUE (pumpPostedMessages());
     EXPECT_EQ (received, 1);
 }
 

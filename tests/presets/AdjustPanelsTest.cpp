@@ -86,10 +86,10 @@ namespace
             style->deleteControls();
         }
 
-        /** Dispatches for a while so that every asynchronous report has arrived. */
+        /** Dispatches until every asynchronous report posted so far has arrived. */
         void settle()
         {
-            pumpMessagesUntil ([] { return false; }, 300);
+            EXPECT_TRUE (pumpPostedMessages());
         }
 
         juce::Point<int> centreOf (juce::Component& c)

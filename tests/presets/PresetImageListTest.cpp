@@ -69,11 +69,18 @@ namespace
         {
             mouse.move (p, 1000);
             mouse.down (p);
-            pumpMessagesUntil ([] { return false; }, 1200);
+            waitForLongPress();
             mouse.up (p);
         }
 
-        void settle()       { pumpMessagesUntil ([] { return false; }, 450); }
+        /** Waits until the press's long-press timer has run (entering edit mode or not). */
+        void waitForLongPress()
+        {
+            EXPECT_TRUE (pumpMessagesUntil ([this] { return ! list->isTimerRunning (PresetImageList::longPressTimerId); }));
+            EXPECT_TRUE (pumpPostedMessages());
+        }
+
+        void settle()       { EXPECT_TRUE (waitUntilIdle (*list)); }
 
         ScopedHome home;
         juce::File folder;
@@ -117,7 +124,7 @@ TEST (PresetImageList, ClickAppliesLongPressEntersEditModeDragCancels)
     scene.mouse.move (p, 1000);
     scene.mouse.down (p);
     scene.mouse.drag (p + juce::Point<int> (9, 0));
-    pumpMessagesUntil ([] { return false; }, 1200);
+    scene.waitForLongPress();
     scene.mouse.up (p + juce::Point<int> (9, 0));
     EXPECT_FALSE (scene.list->isEditModeOn());
     EXPECT_EQ (2, scene.recorder.clicked.size());

@@ -33,7 +33,7 @@ namespace
             browser.selectEffectByName (host.styles.front()->getEffectName());
 
             // Image buttons hit-test against where they last painted their image.
-            pumpMessagesUntil ([] { return false; }, 300);
+            EXPECT_TRUE (pumpUntilPainted (window));
         }
 
         ~BrowserScene()
@@ -120,7 +120,7 @@ TEST (PresetManager, TabClicksReportAtOnceOrAfterTheScrollAndNotWhileDisabled)
         scene.mouse.click (scene.tab (2));
         EXPECT_TRUE (scene.recorder.effects.isEmpty());
         pumpMessagesUntil ([&] { return ! scene.recorder.effects.isEmpty(); }, 2000);
-        pumpMessagesUntil ([] { return false; }, 200);
+        EXPECT_TRUE (waitUntilIdle (scene.browser));
         EXPECT_EQ (juce::Array<int> ({ 2 }), scene.recorder.effects);
     }
 }
@@ -133,7 +133,7 @@ TEST (PresetManager, SlidingStoresWhetherTheBrowserIsOpen)
 
     scene.mouse.click (scene.window.getLocalPoint (b.getArrowDownButton(), b.getArrowDownButton()->getLocalBounds().getCentre()));
     pumpMessagesUntil ([&] { return b.getY() == scene.window.getHeight() && ! b.isSliding(); }, 2000);
-    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_TRUE (waitUntilIdle (b));
     EXPECT_EQ (scene.window.getHeight(), b.getY());
     EXPECT_EQ (juce::String (""), scene.host.storedValue ("PresetManagerOpened"));
     EXPECT_FALSE (scene.host.settings->getBoolValue ("PresetManagerOpened", true));
@@ -141,7 +141,7 @@ TEST (PresetManager, SlidingStoresWhetherTheBrowserIsOpen)
     juce::ImageButton opener ("upArrowButton");
     b.buttonClicked (&opener);
     pumpMessagesUntil ([&] { return b.getY() == openY && ! b.isSliding(); }, 2000);
-    pumpMessagesUntil ([] { return false; }, 100);
+    EXPECT_TRUE (waitUntilIdle (b));
     EXPECT_EQ (openY, b.getY());
     EXPECT_TRUE (scene.host.storedValue ("PresetManagerOpened").getIntValue() == 1
                  || scene.host.storedValue ("PresetManagerOpened") == "true");
@@ -170,7 +170,7 @@ TEST (PresetManager, ThumbnailClickAppliesThroughTheHostOnceAndOnlyWithAPhotogra
     auto* remove = scene.browser.getRemovePresetButton();
     scene.mouse.click (scene.window.getLocalPoint (remove, remove->getLocalBounds().getCentre()));
     EXPECT_TRUE (scene.browser.isEditModeOn());
-    pumpMessagesUntil ([] { return false; }, 400);
+    EXPECT_TRUE (waitUntilIdle (*list));
     auto* mark = list->getDeleteMarks()[0];
     scene.mouse.click (scene.window.getLocalPoint (mark, mark->getLocalBounds().getCentre()));
     EXPECT_EQ (1, scene.recorder.changed.size());
@@ -197,7 +197,7 @@ TEST (PresetManager, SeveralEffectGroupsAddTheGroupStrip)
     window.addAndMakeVisible (browser);
     browser.setBounds (0, 230, 1024, 170);
     browser.buildUI();
-    pumpMessagesUntil ([] { return false; }, 300);
+    EXPECT_TRUE (pumpUntilPainted (window));
 
     ASSERT_NE (nullptr, browser.getGroupStrip());
     EXPECT_EQ (89, browser.getGroupStrip()->getTileWidth());

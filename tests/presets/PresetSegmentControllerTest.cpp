@@ -40,7 +40,7 @@ TEST (PresetSegmentController, TabImagesGiveHalfSizeTilesInACentredRowAndClicksR
     strip.layoutButtons();
 
     // Image buttons hit-test against where they last painted their image.
-    pumpMessagesUntil ([] { return false; }, 300);
+    EXPECT_TRUE (pumpUntilPainted (window));
 
     EXPECT_EQ (107, strip.getTileWidth());
     EXPECT_EQ (28, strip.getTileHeight());

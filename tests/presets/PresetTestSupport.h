@@ -4,6 +4,8 @@
 
 #include "presets/PresetBrowserHost.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetImageList.h"
+#include "toolkit/base/SxScroller.h"
 #include "layers/Layer.h"
 #include "toolkit/OverlayTestSupport.h"
 #include "common/ScopedHome.h"
@@ -85,6 +87,39 @@ struct RecordingBrowserHost  : PresetManagerCallback, PresetImageListCallback
     std::vector<juce::String> groups;
     int randomised = 0;
 };
+
+/** Waits until the browser has nothing left to do: no slide, no scroll of its rows, no
+    timer of its own (slide ends, pending tab or group report). A report that has not
+    come by then never comes. */
+inline bool waitUntilIdle (PresetManager& browser)
+{
+    const bool idle = pumpMessagesUntil ([&browser]
+    {
+        for (int id : { (int) PresetManager::closedTimerId, (int) PresetManager::openedTimerId,
+                        (int) PresetManager::tabTimerId, (int) PresetManager::groupTimerId })
+            if (browser.isTimerRunning (id))
+                return false;
+
+        for (auto* scroller : { browser.getTabScroller(), browser.getGroupScroller() })
+            if (scroller != nullptr && scroller->isTimerRunning (SxScroller::easedScrollTimerId))
+                return false;
+
+        return ! browser.isSliding();
+    });
+
+    return pumpPostedMessages() && idle;
+}
+
+/** Waits until a preset strip's fades and its pending rebuild are over. */
+inline bool waitUntilIdle (PresetImageList& list)
+{
+    const bool idle = pumpMessagesUntil ([&list]
+    {
+        return ! list.isFading() && ! list.isTimerRunning (PresetImageList::favouritesTimerId);
+    });
+
+    return pumpPostedMessages() && idle;
+}
 
 /** A small JPEG of one colour. */
 inline juce::MemoryBlock makeJpeg (int w, int h, juce::Colour colour)

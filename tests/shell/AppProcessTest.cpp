@@ -347,8 +347,9 @@ TEST (AppProcess, OpenUrlGivesXdgOpenOneArgumentAndRefusesOtherSchemes)
     UniqueTempFolder temp ("openurl");
     const auto log = temp.getFolder().getChildFile ("args");
     const auto fake = temp.getFolder().getChildFile ("xdg-open");
-    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + log.getFullPathName()
-                                       + ".tmp\" && mv \"" + log.getFullPathName() + ".tmp\" \"" + log.getFullPathName() + "\"\n", false, false, "\n"));
+    // Writes where OPEN_URL_LOG says, else to the log.
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nout=\"${OPEN_URL_LOG:-" + log.getFullPathName() + "}\"\n"
+                                       "printf '%s\\n' \"$#\" \"$@\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n", false, false, "\n"));
     ::chmod (fake.getFullPathName().toRawUTF8(), 0755);
 
     const std::map<std::string, std::string> env {
@@ -377,7 +378,14 @@ TEST (AppProcess, OpenUrlGivesXdgOpenOneArgumentAndRefusesOtherSchemes)
         EXPECT_EQ (no.exitCode(), 1) << refused;
     }
 
-    juce::Thread::sleep (200);
+    // A launch started after the refused ones has written its log: one of theirs,
+    // started earlier, would have by then.
+    auto sentinelEnv = env;
+    const auto sentinelLog = temp.getFolder().getChildFile ("sentinel-args");
+    sentinelEnv["OPEN_URL_LOG"] = sentinelLog.getFullPathName().toStdString();
+    Child sentinel (binary ("sxtool"), { "open-url", "https://example.com/after" }, sentinelEnv, temp.getFolder(), err);
+    ASSERT_TRUE (sentinel.waitForExit (20000));
+    ASSERT_TRUE (waitFor ([&] { return sentinelLog.existsAsFile(); }, 10000));
     EXPECT_FALSE (log.exists());
 }
 

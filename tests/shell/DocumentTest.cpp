@@ -239,7 +239,7 @@ TEST (Document, RequestsDuringARenderGiveExactlyOneFollowUpWithTheLastState)
     }
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getCompletedRenderCount() == before + 2 && ! c.isRenderRunning(); }, 20000));
-    pumpMessagesUntil ([] { return false; }, 900);
+    EXPECT_TRUE (pumpPostedMessages());    // a stale completion message would count here
     EXPECT_EQ (c.getCompletedRenderCount(), before + 2);
     EXPECT_EQ (c.getPreviewResult()->getPixel (0, 0).r, 110);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);

@@ -237,7 +237,8 @@ TEST_F (OpenedComponentTest, AThumbnailClickAppliesWithOneSnapshotAndOneRender)
     // Away from the thumbnails, so no hover preview is up when the window goes.
     settle();
     mouse.move ({ 500, 100 }, 1000);
-    pumpMessagesUntil ([] { return false; }, 1500);
+    EXPECT_TRUE (pumpMessagesUntil ([] { return PresetImageListButton::getOpenHoverCallOut() == nullptr; }));
+    EXPECT_TRUE (pumpPostedMessages());
 }
 
 TEST_F (OpenedComponentTest, LargePresetsWaitBehindTheLoadingOverlay)

@@ -38,8 +38,8 @@ namespace
     {
         juce::Component::SafePointer<juce::Component> safe (alert);
         const bool rests = pumpMessagesUntil ([safe] { return safe != nullptr && safe->getPositioner() != nullptr && safe->getY() == -25; }, 3000);
-        pumpMessagesUntil ([] { return false; }, 100);    // the slide's last tick
-        return rests;
+        // Resting (the positioner set) ends the slide; what it left posted runs first.
+        return pumpPostedMessages() && rests;
     }
 }
 
@@ -89,7 +89,7 @@ TEST (Alerts, OkTellsTheOwnerOnceThenTheAlertGoes)
     EXPECT_TRUE (host.controlsEnabled);
 
     EXPECT_TRUE (pumpMessagesUntil ([safe] { return safe == nullptr; }, 3000));
-    pumpMessagesUntil ([] { return false; }, 300);
+    EXPECT_TRUE (pumpPostedMessages());    // gone with its timers: only a posted call could still tell
     EXPECT_EQ (owner.senders.size(), 1);
 }
 

@@ -108,7 +108,8 @@ TEST (SxBrushSizeSlider, GoingAwayClosesThePreview)
 
     scene.slider.reset();
     EXPECT_EQ (scene.window.getNumChildComponents(), scene.childrenBefore);
-    pumpMessagesUntil ([] { return false; }, 1300);   // the closing timer must not fire on a dead slider
+    // The closing timer must not fire on a dead slider: past the time it would have.
+    EXPECT_TRUE (pumpPastTimer (SxBrushPreviewCallOut::closeDelayMs));
 }
 
 TEST (SxBrushPreviewBox, DrawsADiscOfTheBrushSizeAtTheDocumentZoom)

@@ -53,8 +53,9 @@ namespace
             auto* list = new SxColorPaletteList();
             list->paletteFolder = folder;
             list->showPalettes (&owner);
-            pumpMessagesUntil ([list] { return list->getX() == 0; }, 3000);
-            pumpMessagesUntil ([] { return false; }, 100);
+            // Sliding in, it overshoots and passes x 0 before it rests there.
+            pumpMessagesUntil ([list] { return list->getX() == 0 && ! list->isTimerRunning (SxColorPaletteList::slideInTimerId)
+                                               && ! list->getAnimator().isAnimating(); }, 3000);
             return list;
         }
 

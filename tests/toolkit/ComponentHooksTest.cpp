@@ -226,7 +226,11 @@ TEST_F (ModalMouse, FileDropOnABlockedComponent)
         info.position = overBlocked;
 
         EXPECT_TRUE (window.peer().handleDragDrop (info));
-        pumpMessagesUntil ([&] { return blocked.drops > 0; }, c.drops > 0 ? 20000 : 50);
+        // The framework delivers a drop as a posted message.
+        if (c.drops > 0)
+            pumpMessagesUntil ([&] { return blocked.drops > 0; }, 20000);
+        else
+            EXPECT_TRUE (pumpPostedMessages());
 
         EXPECT_EQ (overlay->modalUps, c.modalUps);
         EXPECT_EQ (blocked.drops, c.drops);

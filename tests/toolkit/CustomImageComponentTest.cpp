@@ -101,8 +101,8 @@ TEST (SxCustomImageComponent, ALandscapePictureLosesItsLeftAndRightEdges)
     EXPECT_EQ (thumb.getPixelAt (197, 100).getBlue(), 255);
     EXPECT_LT (thumb.getPixelAt (197, 100).getGreen(), 40);
 
-    scene.row.getCloseButton()->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    scene.row.getCloseButton()->triggerClick();    // the click is a posted message
+    EXPECT_TRUE (pumpPostedMessages());
     EXPECT_EQ (owner.removals, 1);
     EXPECT_FALSE (scene.row.getHasImage());
     EXPECT_FALSE (scene.row.getCloseButton()->isVisible());

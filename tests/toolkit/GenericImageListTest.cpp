@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OverlayTestSupport.h"
+#include "ImageListTestSupport.h"
 #include "../common/UniqueTempFolder.h"
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
@@ -346,7 +347,7 @@ TEST (GenericImageListPanel, AChoiceClosesThePanelAndReportsItsIndexOnce350msLat
     EXPECT_EQ (list.getFace()->getNormalImage().getPixelAt (2, 2),
                list.getItemButtons()[4]->getNormalImage().getPixelAt (2, 2));
 
-    pumpMessagesUntil ([] { return false; }, 400);
+    EXPECT_TRUE (imagelisttest::waitUntilIdle (list));
     EXPECT_EQ (scene.recorder.indices.size(), 1);
 }
 
@@ -465,7 +466,7 @@ TEST (GenericImageListSafety, DeletedWhileSlidingOrWithAReportPendingCallsNothin
         scene.clickFace();
         scene.list.reset();
         EXPECT_FALSE (scene.window.isCurrentlyBlockedByAnotherModalComponent());
-        pumpMessagesUntil ([] { return false; }, 500);
+        EXPECT_TRUE (pumpPastTimer (GenericImageList::slideMs));     // the slide's end would have come
     }
 
     Scene scene;
@@ -474,7 +475,7 @@ TEST (GenericImageListSafety, DeletedWhileSlidingOrWithAReportPendingCallsNothin
     scene.mouse.click (scene.centreOf (*scene.list->getItemButtons()[3]));
     EXPECT_TRUE (scene.list->isTimerRunning (GenericImageList::reportTimerId));
     scene.list.reset();
-    pumpMessagesUntil ([] { return false; }, 600);
+    EXPECT_TRUE (pumpPastTimer (GenericImageList::reportDelayMs));    // the report would have come
     EXPECT_TRUE (scene.recorder.indices.isEmpty());
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }

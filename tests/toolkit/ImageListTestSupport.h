@@ -5,6 +5,7 @@
 #include "core/resources/SxContentArchiveWriter.h"
 
 #include "core/util/SxControlCallbacks.h"
+#include "toolkit/controls/GenericImageList.h"
 
 #include <map>
 
@@ -89,6 +90,25 @@ struct ImageListScene
     Host host;
     MouseDriver mouse;
 };
+
+/** Waits until the list has nothing left to do: no slide, no timer of its own (open,
+    close, report, overlay) and no report waiting to be delivered. A report that has not
+    come by then never comes. */
+inline bool waitUntilIdle (GenericImageList& list)
+{
+    const bool idle = pumpMessagesUntil ([&list]
+    {
+        for (int id : { (int) GenericImageList::openedTimerId, (int) GenericImageList::closedTimerId,
+                        (int) GenericImageList::reportTimerId, (int) GenericImageList::exitOverlayTimerId })
+            if (list.isTimerRunning (id))
+                return false;
+
+        return ! list.isUpdatePending()
+            && (list.getSlidePanel() == nullptr || ! list.getAnimator().isAnimating (list.getSlidePanel()));
+    });
+
+    return pumpPostedMessages() && idle;
+}
 
 /** Records the reports of an image list with the time each arrived. */
 struct ImageListReportLog  : GenericImageListCallback

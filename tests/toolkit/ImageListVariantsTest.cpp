@@ -18,7 +18,7 @@ namespace
     {
         pumpMessagesUntil ([&] { return list.getSlidePanel() == nullptr
                                      || ! list.getAnimator().isAnimating (list.getSlidePanel()); });
-        pumpMessagesUntil ([] { return false; }, 60);
+        pumpPostedMessages();
     }
 
     /** Makes the picker's selector broadcast a colour, as a drag in it would. */
@@ -80,7 +80,7 @@ TEST_F (ColourListTest, AColourChangeAndAReleaseOutsideReportOnce350msLater)
     const auto released = juce::Time::getMillisecondCounter();
     scene.mouse.click ({ 20, 300 });
     pumpMessagesUntil ([&] { return ! log.indices.empty(); }, 2000);
-    pumpMessagesUntil ([] { return false; }, 500);
+    EXPECT_TRUE (waitUntilIdle (*list));
 
     ASSERT_EQ (log.indices.size(), 1u);
     EXPECT_GE (log.times[0] - released, 340u);
@@ -96,7 +96,7 @@ TEST_F (ColourListTest, CloseReportsAtOnceAndAReopenedPanelShowsTheOwnersColour)
     ASSERT_EQ (log.indices.size(), 1u);
 
     waitForSlide (*list);
-    pumpMessagesUntil ([] { return false; }, 500);
+    EXPECT_TRUE (waitUntilIdle (*list));
     EXPECT_EQ (log.indices.size(), 1u);
 
     colour = packedFromColour (juce::Colour (0, 90, 180));
@@ -168,7 +168,7 @@ TEST (MultiSelectionImageList, TogglesNamesWithoutAutoCloseAcrossOpenings)
         EXPECT_FALSE (list->isOpen());
     }
 
-    pumpMessagesUntil ([] { return false; }, 500);
+    EXPECT_TRUE (waitUntilIdle (*list));
     EXPECT_TRUE (log.indices.empty());
     holder.removeChildComponent (list.get());
 }

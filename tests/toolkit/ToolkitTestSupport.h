@@ -4,25 +4,7 @@
 #include <functional>
 
 #include "toolkit/base/SxToolkitHost.h"
-
-/** Dispatches messages (timers, async calls) until done() holds or maxMs passed;
-    returns done(). The default limit is generous because it only bounds a failure:
-    a sanitizer build on a loaded machine has taken 27 s for one preview render. */
-inline bool pumpMessagesUntil (const std::function<bool()>& done, int maxMs = 120000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maxMs;
-
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return done();
-}
-
-/** Dispatches whatever is pending now. */
-inline void pumpPendingMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
+#include "common/MessagePumps.h"
 
 /** Keeps X errors from ending the test process, as the framework does for an
     application. Called by DesktopWindow. */

@@ -66,6 +66,7 @@ public:
     SxScroller* getScroller() const noexcept                                { return scroller; }
     int getCellSize() const noexcept                                        { return cellSize; }
     bool isClosing() const noexcept                                         { return closing; }
+    const EaseComponentAnimator& getAnimator() const noexcept               { return animator; }
 
     /** The timers: slide in, delete after closing, rebuild after a deletion. */
     enum { slideInTimerId = 50, deleteTimerId = 200, refreshTimerId = 300 };

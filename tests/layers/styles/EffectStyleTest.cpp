@@ -336,6 +336,43 @@ TEST (EffectStyle, ASecondPhotoOfAnotherSizeRendersAsInAFreshSession)
     EXPECT_TRUE (kept->equals (*fresh));
 }
 
+// The preview's worker renders from the settings captured on the message thread when the
+// render was requested: a control moved meanwhile reaches the next render, not this one.
+TEST (EffectStyle, ARenderReadsTheSettingsCapturedWhenItWasRequested)
+{
+    TestArchive archive;
+    auto photo = makePhoto (80, 60);
+
+    for (const char* cls : { "Antique", "Faded", "Patinelle" })
+    {
+        SCOPED_TRACE (cls);
+        auto style = makeStyle (cls, 60);
+        style->loadSettings (minimalSettings(), false);
+        StyleRenderSession session (*style);
+
+        const auto renderNow = [&]
+        {
+            seedRandomFloat (60);
+            auto result = session.render (photo.get(), 0.1f);
+            return result != nullptr ? hashOf (*result) : juce::String();
+        };
+
+        const auto asRequested = renderNow();
+        const float requestedStrength = style->strength;
+
+        style->captureRenderSettings();
+        style->strength = 0.05f;                       // moved while the render runs
+        EXPECT_EQ (renderNow(), asRequested);
+        EXPECT_FLOAT_EQ (style->strength, 0.05f);     // the field keeps what was written
+
+        const auto moved = renderNow();                // nothing captured: the fields as they are
+        EXPECT_NE (moved, asRequested);
+
+        style->strength = requestedStrength;
+        EXPECT_EQ (renderNow(), asRequested);
+    }
+}
+
 TEST (EffectStyle, RenderWithoutPixelsOrArchiveCompletes)
 {
     auto style = makeStyle ("Antique", 50);   // no archive beside the test: every name clears
