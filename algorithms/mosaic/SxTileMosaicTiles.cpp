@@ -401,6 +401,12 @@ void fillTileWithColour (const TilePolygon& polygon, SxImageRgbaBytes& image, Sx
 
     coverPolygon (polygon, region, context, [&] (int x, int y, int coverage, float contrib)
     {
+        // The polygon filler keeps strictly inside the outline while the tile's own scan
+        // conversion reaches a pixel or two further on some edges: the mask takes both,
+        // so that it holds every pixel the tile paints.
+        if (tileMask != nullptr && x < tileMask->width && y < tileMask->height)
+            tileMask->getLinePointer (y)[x] = 255;
+
         if (buffer == nullptr)
         {
             // Without a buffer only the flat tile is written; the lit bytes have nowhere to go.
