@@ -397,3 +397,20 @@ TEST (PaperFold, AFoldIntoAnotherImageSamplesTheUntouchedSource)
     EXPECT_EQ (destination.getPixel (18, 20).toWord(), sxPackColour (255, 255, 0, 0));
     EXPECT_EQ (destination.getPixel (40, 20).toWord(), 0u);
 }
+
+TEST (PaperCrease, SegmentGeometryNudgesLevelEndPoints)
+{
+    SxSegment s = segment (4, 7, 4, 7);
+    s.updateGeometry();
+    EXPECT_FLOAT_EQ (s.mPt2.x, 4.01f);
+    EXPECT_FLOAT_EQ (s.mPt2.y, 7.01f);
+    EXPECT_NEAR (s.length, std::sqrt (2.0) * 0.01, 1.0e-6);
+    EXPECT_NEAR (s.dirX, std::sqrt (0.5), 1.0e-3);
+
+    SxSegment t = segment (0, 0, 6, 8);
+    t.updateGeometry();
+    EXPECT_DOUBLE_EQ (t.length, 10.0);
+    EXPECT_DOUBLE_EQ (t.dirX, 0.6);
+    EXPECT_DOUBLE_EQ (t.dirY, 0.8);
+    EXPECT_DOUBLE_EQ (t.invLength, 0.1);
+}
