@@ -138,3 +138,91 @@ void fillValueNoise (SxImageAlphaByte& image, int seed, float frequency, float s
             row[x] = (uint8_t) truncToInt (noise.noise2D ((float) x, (float) y) * 255.0f);
     }
 }
+
+//==============================================================================
+bool subtractAlphaMask (SxImageAlphaByte& a, const SxImageAlphaByte& b)
+{
+    if (a.width != b.width || a.height != b.height || a.isNull())
+        return false;
+
+    const size_t count = (size_t) a.width * (size_t) a.height;
+
+    for (size_t i = 0; i < count; ++i)
+        a.data[i] = (uint8_t) std::max (0, (int) a.data[i] - (int) b.data[i]);
+
+    return true;
+}
+
+bool fillWithValueNoise (SxImageAlphaByte& mask, float a, float b, int seed)
+{
+    const float g = a / 15.0f * b;
+
+    if (mask.isNull() || ! (g > 0.0f) || ! std::isfinite (g))
+        return false;
+
+    ValueNoise noise (seed);
+    noise.setFrequency (5.0f);
+    noise.setScale (20.0f);
+    noise.setOctaves (4);
+    noise.setPersistence (0.75f);
+
+    // Lattice cells are counted in ints: a cell so small that the mask spans more than
+    // 2^30 of them is refused rather than overflowed.
+    const double topFrequency = noise.octaveCount > 0 ? (double) noise.octaveFrequency[noise.octaveCount - 1] : 0.0;
+
+    if ((double) std::max (mask.width, mask.height) * topFrequency / (double) g > 1.0e9)
+        return false;
+
+    const auto seedValue = noise.seed;
+    std::vector<int> accumulator ((size_t) mask.width);
+
+    for (int y = 0; y < mask.height; ++y)
+    {
+        std::fill (accumulator.begin(), accumulator.end(), 0);
+
+        for (int j = 0; j < noise.octaveCount; ++j)
+        {
+            const float f = noise.octaveFrequency[j];
+            const float w = noise.amplitude[j];
+
+            const double v = (double) y * (double) f / (double) g;
+            const int m = (int) v;
+            const double fy = v - m;
+            const double sy = (3.0 - 2.0 * fy) * fy * fy;
+            const auto r0 = (int16_t) (int) ((float) noiseHash ((unsigned) m, (unsigned) (int) seedValue) + seedValue);
+            const auto r1 = (int16_t) (int) ((float) noiseHash ((unsigned) (m + 1), (unsigned) (int) seedValue) + seedValue);
+
+            // The left lattice values are looked up for the cell each column is in,
+            // which stays right however fast the columns cross cells.
+            int cell = -1, A = 0, C = 0;
+
+            for (int x = 0; x < mask.width; ++x)
+            {
+                const double u = (double) x * (double) f / (double) g;
+                const int G = (int) u;
+
+                if (G != cell)
+                {
+                    cell = G;
+                    A = noiseHash ((unsigned) (int16_t) G, (unsigned) r0);
+                    C = noiseHash ((unsigned) (int16_t) G, (unsigned) r1);
+                }
+
+                const int I = noiseHash ((unsigned) (int16_t) (G + 1), (unsigned) r0);
+                const int J = noiseHash ((unsigned) (int16_t) (G + 1), (unsigned) r1);
+                const double fx = u - G;
+                const double sx = (3.0 - 2.0 * fx) * fx * fx;
+                const int top = (int) (sx * (I - A) + A);
+                const int bottom = (int) (sx * (J - C) + C);
+                accumulator[(size_t) x] = (int) (((bottom - top) * sy + top) * (double) w + accumulator[(size_t) x]);
+            }
+        }
+
+        uint8_t* row = mask.getLinePointer (y);
+
+        for (int x = 0; x < mask.width; ++x)
+            row[x] = (uint8_t) std::clamp ((int) ((double) accumulator[(size_t) x] / 257.0), 0, 255);
+    }
+
+    return true;
+}

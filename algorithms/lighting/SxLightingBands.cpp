@@ -37,28 +37,36 @@ int getLightingThreadCount() noexcept
     return getFilterThreadCount();
 }
 
+SxLightingBandSplit getLightingBands (int width, int height, int workerLimit, int threadCount)
+{
+    SxLightingBandSplit split;
+    split.caller = rows (width, 0, height - 1, height);
+
+    if (threadCount >= 3 && workerLimit >= 3)
+    {
+        const int q = height / 4;
+        split.workers = { rows (width, 0, q - 1, height), rows (width, q, 2 * q - 2, height),
+                          rows (width, 2 * q - 1, 3 * q - 3, height) };
+        split.caller = rows (width, 3 * q - 2, height - 1, height);
+    }
+    else if (threadCount >= 2 && workerLimit >= 1)
+    {
+        split.workers = { rows (width, 0, height / 2 - 1, height) };
+        split.caller = rows (width, height / 2, height - 1, height);
+    }
+
+    return split;
+}
+
 void runLightingBands (const char* threadName, int width, int height, int workerLimit,
                        const std::function<void (const SxRect&)>& band)
 {
     if (width <= 0 || height <= 0)
         return;
 
-    const int n = getLightingThreadCount();
-    std::vector<SxRect> workerBands;
-    SxRect callerBand = rows (width, 0, height - 1, height);
-
-    if (n >= 3 && workerLimit >= 3)
-    {
-        const int q = height / 4;
-        workerBands = { rows (width, 0, q - 1, height), rows (width, q, 2 * q - 2, height),
-                        rows (width, 2 * q - 1, 3 * q - 3, height) };
-        callerBand = rows (width, 3 * q - 2, height - 1, height);
-    }
-    else if (n >= 2 && workerLimit >= 1)
-    {
-        workerBands = { rows (width, 0, height / 2 - 1, height) };
-        callerBand = rows (width, height / 2, height - 1, height);
-    }
+    const auto split = getLightingBands (width, height, workerLimit, getLightingThreadCount());
+    const auto& workerBands = split.workers;
+    const auto& callerBand = split.caller;
 
     std::vector<std::unique_ptr<LightingBandThread>> workers;
 

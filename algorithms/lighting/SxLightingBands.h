@@ -3,6 +3,7 @@
 #include "core/geometry/SxGeometry.h"
 
 #include <functional>
+#include <vector>
 
 /**
     The row split of the threaded lighting passes. Each band is computed from shared,
@@ -18,6 +19,16 @@
 */
 void runLightingBands (const char* threadName, int width, int height, int workerLimit,
                        const std::function<void (const SxRect&)>& band);
+
+/** The row bands of that split for a thread count: the workers' bands in the order they
+    start, then the caller's. Bands may be empty (top above bottom) on very short images. */
+struct SxLightingBandSplit
+{
+    std::vector<SxRect> workers;
+    SxRect caller;
+};
+
+SxLightingBandSplit getLightingBands (int width, int height, int workerLimit, int threadCount);
 
 /** The processor count the lighting passes split by. */
 int getLightingThreadCount() noexcept;

@@ -45,6 +45,22 @@ bool SxSegment::intersects (const SxSegment& other, SxPoint& out) const noexcept
     return true;
 }
 
+void SxSegment::updateGeometry() noexcept
+{
+    if (mPt2.x == mPt1.x)
+        mPt2.x += 0.01f;
+
+    if (mPt2.y == mPt1.y)
+        mPt2.y += 0.01f;
+
+    dx = (double) mPt2.x - (double) mPt1.x;
+    dy = (double) mPt2.y - (double) mPt1.y;
+    length = std::sqrt (dx * dx + dy * dy);
+    dirX = dx / length;
+    dirY = dy / length;
+    invLength = 1.0 / length;
+}
+
 float SxSegment::getDistanceToPoint (const SxPoint& p) const noexcept
 {
     const float ddx = mPt2.x - mPt1.x, ddy = mPt2.y - mPt1.y;

@@ -27,6 +27,10 @@ struct SxSegment
         end point counts as crossing; parallel and collinear segments never cross. */
     bool intersects (const SxSegment& other, SxPoint& out) const noexcept;
 
+    /** Recomputes the derived fields from the end points. An end point level with the
+        start on an axis is first moved 0.01 along it, so the length is never 0. */
+    void updateGeometry() noexcept;
+
     /** Distance from p to the nearest point of the segment (float). */
     float getDistanceToPoint (const SxPoint& p) const noexcept;
 

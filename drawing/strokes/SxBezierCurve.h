@@ -109,12 +109,3 @@ private:
     template <typename Fn>
     void forEachSample (float s, Fn&& fn) const;
 };
-
-//==============================================================================
-/** a = max (0, a - b) per byte. Masks of different sizes are refused (false, a unchanged). */
-bool subtractAlphaMask (SxImageAlphaByte& a, const SxImageAlphaByte& b);
-
-/** Overwrites every byte with smooth value noise (four octaves, persistence 0.75) whose
-    lattice cell is a / 15 x b pixels at the base frequency; the same seed, a and b give
-    the same mask. A cell size that is not above 0 is refused (false, nothing written). */
-bool fillWithValueNoise (SxImageAlphaByte& mask, float a, float b, int seed);

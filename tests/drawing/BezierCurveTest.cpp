@@ -2,6 +2,7 @@
 
 #include "core/storage/SxPropertySet.h"
 #include "drawing/strokes/SxBezierCurve.h"
+#include "filters/SxNoiseTextures.h"
 
 using namespace drawingtest;
 

@@ -1,4 +1,5 @@
 #include "SxToolFilterArgs.h"
+#include "SxToolOptions.h"
 
 #include "algorithms/lighting/SxBevelEdges.h"
 #include "algorithms/lighting/SxBumpEmboss.h"
@@ -20,45 +21,6 @@ namespace sxtool
 {
     namespace
     {
-        /** Positional arguments, then "--name value" options (a few are bare flags). */
-        struct Options
-        {
-            Args positional;
-            std::map<juce::String, juce::String> named;
-            juce::String error;
-
-            Options (const Args& a, std::initializer_list<const char*> flags = {})
-            {
-                for (size_t i = 0; i < a.size(); ++i)
-                {
-                    if (! a[i].startsWith ("--"))
-                    {
-                        positional.push_back (a[i]);
-                        continue;
-                    }
-
-                    if (std::find_if (flags.begin(), flags.end(), [&] (const char* f) { return a[i] == f; }) != flags.end())
-                        named[a[i]] = "1";
-                    else if (i + 1 < a.size())
-                    {
-                        const auto key = a[i];
-                        named[key] = a[++i];
-                    }
-                    else
-                        error = "option " + a[i] + " needs a value";
-                }
-            }
-
-            bool has (const char* name) const           { return named.count (name) != 0; }
-
-            /** The option as a float, or the fallback when absent; false when present but not a number. */
-            bool number (const char* name, float& out, float fallback) const
-            {
-                out = fallback;
-                return ! has (name) || parseFloat (named.at (name), out);
-            }
-        };
-
         /** Stable text of an image's bytes, so thread counts can be compared from outside. */
         juce::String checksum (const SxImageRgbaBytes& image)
         {
@@ -188,23 +150,6 @@ namespace sxtool
                 shading.lights.push_back (new SxLight (az, el, colour));
             }
 
-            return true;
-        }
-
-        bool applyThreads (const Options& o, juce::String& error)
-        {
-            if (! o.has ("--threads"))
-                return true;
-
-            int n = 0;
-
-            if (! parseInt (o.named.at ("--threads"), n) || n < 1 || n > 64)
-            {
-                error = "--threads must be 1 to 64";
-                return false;
-            }
-
-            setFilterThreadCount (n);
             return true;
         }
 
