@@ -262,7 +262,7 @@ void SxNewProjectWizard::buildWizard()
     imageList->setName ("imageList");
     addChildComponent (imageList);
     imageList->setImageSource ("Thumbnail_ScrapbookPapers", {});
-    imageList->setNumberOfColumns (4);
+    imageList->columns = 4;
     imageList->hasFace = true;
     imageList->showNumberBadges = false;
     imageList->showSelectionFrame = true;
