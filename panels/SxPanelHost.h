@@ -26,6 +26,10 @@ public:
     /** Opens the address in the user's web browser (http, https and mailto only). */
     virtual void openURL (const juce::String& url);
 
+    /** Reinstalls every effect's factory presets and repaints the document. Does
+        nothing by default. */
+    virtual void rebuildPresets() {}
+
     //==============================================================================
     /** Registers the host (null unregisters). Not owned. */
     static void setInstance (SxPanelHost* host) noexcept;

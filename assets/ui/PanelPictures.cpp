@@ -73,10 +73,18 @@ namespace
 
 bool drawPanelPicture (Graphics& g, const juce::String& name, int width, int height)
 {
+    const float w = (float) width, h = (float) height;
+
+    // The wide dark button of the settings panel: a raised plate, sunk when pressed.
+    if (name == "panel_butn-wide" || name == "panel_butn-wide-down")
+    {
+        const bool down = name.endsWith ("-down");
+        drawPlate (g, Rectangle<float> (w, h).reduced (3.0f), 14.0f, down ? ground2 : ground4, down ? ground1 : ground2, down);
+        return true;
+    }
+
     if (! name.startsWith ("newproject_"))
         return false;
-
-    const float w = (float) width, h = (float) height;
 
     if (name == "newproject_step1")                    drawStepIcon (g, 1, "palette", w, h);
     else if (name == "newproject_step2")               drawStepIcon (g, 2, "crop", w, h);
