@@ -93,6 +93,10 @@ namespace UiArt
     /** Draws the picture of that name at the given stored size (see UiPictures.cpp). */
     juce::Image drawPicture (const juce::String& name, int width, int height);
 
+    /** Draws a picture of the framework's panels (see PanelPictures.cpp); false when the
+        name is not one of theirs. */
+    bool drawPanelPicture (juce::Graphics& g, const juce::String& name, int width, int height);
+
     /** The application icon at a size. */
     juce::Image drawAppIcon (int size);
 }

@@ -40,6 +40,8 @@ ostrelle_resource_table(TARGET ostrelle_resources TABLE namedResourcesData NAMES
     MANIFEST "${_ui_dir}/NamedResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 ostrelle_resource_table(TARGET ostrelle_resources TABLE spinnerImagesData NAMESPACE SpinnerImages
     MANIFEST "${_ui_dir}/SpinnerImages.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
+ostrelle_resource_table(TARGET ostrelle_resources TABLE panelImageResourcesData NAMESPACE PanelImages
+    MANIFEST "${_ui_dir}/PanelImageResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 
 # The factory preset tables have a library of their own (presets/CMakeLists.txt).
 

@@ -472,6 +472,7 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         drawSpinner (g, juce::jmin (w, h), f == "spinner_turning" || f == "Activity_Indicator");
         return im;
     }
+    if (drawPanelPicture (g, f, w, h))         return im;
     if (f.startsWith ("seg_"))                 { drawSegment (g, n, w, h); return im; }
     if (drawChrome (g, n, w, h))               return im;
     if (f.startsWith ("doc_shadow-"))          { drawShadowPiece (g, w, h, f); return im; }
