@@ -656,6 +656,57 @@ TEST (Projects, ClearAppDataDeletesOnlyTheApplicationsOwnVisibleFiles)
 }
 
 //==============================================================================
+TEST_F (ProjectTest, StartUpSettingsAndTheFactoryPresetsRebuild)
+{
+    // The active style's settings become the stored start-up settings.
+    component.edit (1, 21);
+    settle();
+    component.saveStartupLayerSettings();
+    auto xml = SxPropertySet::parseStoredXml (user().getValue ("startupLayerSettings"));
+    ASSERT_NE (xml, nullptr);
+    SxPropertySet stored;
+    stored.restoreFromXml (*xml);
+    EXPECT_EQ (stored.getAllProperties(), component.styleSettings());
+    EXPECT_TRUE (component.isTimerRunning (GenericAppComponent::defaultSettingsTimer));
+    component.stopTimer (GenericAppComponent::defaultSettingsTimer);
+
+    // A style folder emptied by the user is filled again, and the browser lists it.
+    const auto presetFolder = component.getPresetSaveFolder();
+    ASSERT_TRUE (presetFolder.isDirectory());
+    const int factory = presetFolder.getNumberOfChildFiles (juce::File::findFiles);
+    ASSERT_GT (factory, 1);
+    ASSERT_TRUE (presetFolder.deleteRecursively());
+    component.getPresetManager()->getPresetList()->reload();
+    EXPECT_TRUE (component.getPresetManager()->getPresetList()->getPresetFiles().isEmpty());
+
+    component.rebuildPresets();
+    EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFiles), factory);
+    EXPECT_FALSE (component.getPresetManager()->getPresetList()->getPresetFiles().isEmpty());
+    EXPECT_EQ (component.errors, 0);
+}
+
+TEST (Projects, StartUpClearsTheDataOnlyWhenTheLastRunIsBelowTheClearingVersion)
+{
+    struct ClearingComponent  : OstrelleAppComponent
+    {
+        explicit ClearingComponent (int v) : version (v) {}
+        int getClearDataVersion() const override    { return version; }
+        int version;
+    };
+
+    TemporaryHome home;
+    const auto stale = home.appFolder().getChildFile ("EffectPresets/Old Style/old.pre");
+
+    for (auto version : { -1, 0x024F00 + 1 })
+    {
+        ASSERT_TRUE (stale.create().wasOk());
+        ClearingComponent c (version);
+        c.initialise();
+        EXPECT_EQ (stale.existsAsFile(), version == -1) << version;
+    }
+}
+
+//==============================================================================
 TEST (ProjectTools, PresetSaveProjectSaveAndProjectOpenPrintWhatTheyWrote)
 {
     TemporaryHome home;
