@@ -9,6 +9,7 @@
 #include "layers/PresetFile.h"
 #include "layers/PresetFileWriter.h"
 #include "presets/PresetManager.h"
+#include "shell/GenericApplication.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxProjectFiles.h"
 #include "toolkit/base/SxPanelComponent.h"
@@ -500,6 +501,12 @@ TEST_F (ProjectTest, UnsavedChangesAreSavedBeforeAnotherProjectOpensOrTheOpenSto
     settle();
     EXPECT_EQ (component.styleName(), editedStyle);
     EXPECT_EQ (user().getValue ("ImagePath"), component.chosen.getFullPathName());
+
+    // A second start hands a project over (its path quoted, as a command line has it).
+    handleAnotherInstance (nullptr, other.getFullPathName().quoted());
+    settle();
+    EXPECT_EQ (component.styleName(), otherStyle);
+    EXPECT_EQ (user().getValue ("ImagePath"), other.getFullPathName());
 }
 
 //==============================================================================
