@@ -225,6 +225,10 @@ void GenericAppComponent::namingDialogFinished (juce::String name, SxNamingDialo
         // The worker reports through safe pointers to this component: their shared
         // reference is made here, on the message thread.
         const juce::Component::SafePointer<GenericAppComponent> self (this);
+
+        while (isRenderRunning())
+            finishRunningRender();
+
         auto window = std::make_unique<SavePresetActivityWindow>();
         window->appComponent = this;
         window->presetName = name;
@@ -267,6 +271,12 @@ bool GenericAppComponent::savePreset (const juce::String& name, int kind)
 
     if (workingImage != nullptr && getBaseLayer() != nullptr)
     {
+        // The stack must not be rendered from two threads at once.
+        // (A finished render may start the request it kept: wait for that too.)
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            while (isRenderRunning())
+                finishRunningRender();
+
         layerManager->fullSize = false;
         render = layerManager->render (nullptr, false, false);
     }

@@ -251,8 +251,12 @@ bool GenericAppComponent::saveProjectWithChooser (bool openPending)
     juce::String error;
 
     {
-        // Written now, before anything else can replace the document being saved.
-        finishRunningRender();
+        // Written now, before anything else can replace the document being saved; the
+        // worker renders the preview, so no preview render may run beside it (a finished
+        // one may start the request it kept: wait for that too).
+        while (isRenderRunning())
+            finishRunningRender();
+
         SaveProjectActivityWindow window (this, target);
         window.runThread (5);
         error = window.getError();

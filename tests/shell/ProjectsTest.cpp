@@ -80,7 +80,8 @@ namespace
         }
 
         int answer = 2, questions = 0, choosersShown = 0, errors = 0, renderRequests = 0;
-        bool replaceAnswer = true, renders = true;
+        bool replaceAnswer = true;
+        bool renders = false;       // previews are rendered by the saves themselves; none else is needed
         juce::String replaceAsked, lastTitle, lastMessage;
         juce::File chosen, offeredStart;
     };
@@ -402,7 +403,6 @@ TEST_F (ProjectTest, TwoHundredCorruptedProjectsLeaveTheOpenDocumentAlone)
     component.answer = 2;
     ASSERT_TRUE (component.openProjectFile (component.chosen));
     settle();
-    component.renders = false;
     const auto intact = snapshot();
     const int intactWidth = component.getFullSizeImage()->width;
     const auto file = folder().getChildFile ("bad.vzp");

@@ -117,6 +117,10 @@ namespace sxtool
             if (style == nullptr)
                 return fail ("unknown style '" + positional[0] + "' (Antique, Faded or Patinelle)");
 
+            // A name that cannot be a file is refused before anything is rendered.
+            if (auto refused = PresetFileWriter::checkName (positional[1]); refused.isNotEmpty())
+                return fail ("preset '" + positional[1] + "' not saved: " + refused);
+
             // The document the preview is rendered from: the photograph given, or a stand-in.
             BatchRender batch (getOstrelleProductAnswers(), OstrelleAppComponent::getEffectStyles(), nullptr);
             juce::String error;
