@@ -7,6 +7,8 @@
 #include "core/storage/SxXmlText.h"
 #include "core/util/SxUtf8.h"
 
+#include <filesystem>
+
 namespace
 {
     juce::uint32 readTag (const void* data, size_t size, size_t offset)
@@ -296,4 +298,151 @@ juce::Image PresetFile::loadEmbeddedPreview (const juce::File& file)
     juce::BufferedInputStream buffered (in, 65536);
     juce::SubregionStream preview (&buffered, start, length, false);
     return decodePreview (preview);
+}
+
+//==============================================================================
+namespace
+{
+    /** The older project form's text: up to its NUL, at most the cap. False when the
+        data ends first or the text is longer. */
+    bool readProjectXmlText (juce::InputStream& input, juce::MemoryBlock& text)
+    {
+        constexpr int chunk = 65536;
+        juce::HeapBlock<char> buffer (chunk);
+
+        for (;;)
+        {
+            const auto position = input.getPosition();
+            const int n = input.read (buffer.get(), chunk);
+
+            if (n <= 0)
+                return false;
+
+            if (auto* zero = static_cast<const char*> (std::memchr (buffer.get(), 0, (size_t) n)))
+            {
+                const auto used = (size_t) (zero - buffer.get());
+
+                if ((juce::int64) (text.getSize() + used) > PresetFile::maxProjectXmlBytes)
+                    return false;
+
+                text.append (buffer.get(), used);
+
+                // The photograph starts just after the NUL.
+                return input.setPosition (position + (juce::int64) used + 1);
+            }
+
+            if ((juce::int64) (text.getSize() + (size_t) n) > PresetFile::maxProjectXmlBytes)
+                return false;
+
+            text.append (buffer.get(), (size_t) n);
+        }
+    }
+}
+
+bool PresetFile::readProject (juce::InputStream& input, Project& result, juce::String& reason)
+{
+    const auto total = input.getTotalLength();
+
+    if (total > maxProjectBytes)
+    {
+        reason = "the file is larger than a project can be";
+        return false;
+    }
+
+    if (total >= 0 && total < 4)
+    {
+        reason = "the file is too short to be a project";
+        return false;
+    }
+
+    const auto start = input.getPosition();
+    const auto tag = (juce::uint32) input.readInt();
+    Project parsed;
+
+    if (tag == ver3Tag || tag == ver2Tag)
+    {
+        // The locator fields of "VER3" play no part in reading the project.
+        if (tag == ver3Tag && (input.readInt(), input.readInt(), input.isExhausted()))
+        {
+            reason = "the project is cut short";
+            return false;
+        }
+
+        if (! parsed.settings.readFromStream (input))
+        {
+            reason = "the project's settings are cut short or damaged";
+            return false;
+        }
+
+        parsed.form = tag == ver3Tag ? Form::ver3 : Form::ver2;
+    }
+    else
+    {
+        juce::MemoryBlock text;
+
+        if (! input.setPosition (start + 4) || ! readProjectXmlText (input, text))
+        {
+            reason = "the project is neither a container nor a complete XML project";
+            return false;
+        }
+
+        auto xml = SxXmlText::parse (text.getData(), text.getSize());
+
+        if (xml == nullptr)
+        {
+            reason = "the project is neither a container nor an XML project";
+            return false;
+        }
+
+        parsed.settings.restoreFromXml (*xml);
+        parsed.image = SxRetained<SxImageRgbaBytes>::adopt (SxImageRgbaBytes::createFromStream (input));
+
+        if (parsed.image == nullptr || parsed.image->isNull())
+        {
+            reason = "the photograph in the project is missing or damaged";
+            return false;
+        }
+
+        parsed.form = Form::xml;
+    }
+
+    result.form = parsed.form;
+    result.settings = parsed.settings;
+    result.image = std::move (parsed.image);
+    return true;
+}
+
+bool PresetFile::readProject (const juce::File& file, Project& result, juce::String& reason)
+{
+    if (! file.existsAsFile())
+    {
+        reason = "the file does not exist";
+        return false;
+    }
+
+    // A pipe or a device would block the open or never end.
+    std::error_code ec;
+
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ec))
+    {
+        reason = "it is not a regular file";
+        return false;
+    }
+
+    if (file.getSize() > maxProjectBytes)
+    {
+        reason = "the file is larger than a project can be";
+        return false;
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        reason = "the file cannot be read";
+        return false;
+    }
+
+    juce::BufferedInputStream buffered (in, 1 << 16);
+    return readProject (buffered, result, reason);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/images/SxRetained.h"
 #include "core/storage/SxPropertySet.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -84,6 +85,34 @@ struct PresetFile
         holds at least one property, else the lines through Layer::loadLegacySettings.
         False, with the layer untouched, when there is nothing to apply. */
     static bool applyTo (Layer& layer, const Contents& contents);
+
+    //==============================================================================
+    /** Projects carry the photograph, so they may be far larger than presets: files
+        above this are refused before a byte is read (the locator fields are 32-bit,
+        so no container the application writes comes near it). */
+    static constexpr juce::int64 maxProjectBytes = (juce::int64) 3 << 29;
+
+    /** The XML text of the older project form holds settings only (the photograph
+        follows it in the image stream form); longer text is refused. */
+    static constexpr juce::int64 maxProjectXmlBytes = (juce::int64) 64 * 1024 * 1024;
+
+    /** What a project file holds. */
+    struct Project
+    {
+        Form form = Form::unreadable;
+        SxPropertySet settings;                 ///< the layer stack, colours and document properties
+        SxRetained<SxImageRgbaBytes> image;     ///< the XML form's photograph (the containers keep theirs in the set)
+    };
+
+    /** Reads a project: "VER3" (locator skipped) and "VER2" give the property set,
+        which must read whole; any other first int32 is the older form, 4 bytes then a
+        NUL-terminated XML text of at most maxProjectXmlBytes and the photograph in
+        the image stream form. Everything goes into the result only when the whole
+        file read; otherwise false with the reason for the user and result as it was. */
+    static bool readProject (const juce::File& file, Project& result, juce::String& reason);
+
+    /** The same rules over a stream (the file reader's work). */
+    static bool readProject (juce::InputStream& input, Project& result, juce::String& reason);
 
     //==============================================================================
     /** Where the embedded preview of a "VER3" file lies: from the stored offset to the

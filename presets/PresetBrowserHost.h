@@ -55,6 +55,11 @@ public:
     /** Opens the save-preset naming dialog. */
     virtual void showSavePresetDialog()                     {}
 
+    /** Writes the preset of that name and kind (0: effect preset ".pre", 1: layer preset
+        ".prel") with its preview; false when nothing was written. May run on a worker
+        (SavePresetActivityWindow) while the message thread waits. */
+    virtual bool savePreset (const juce::String& name, int kind)  { juce::ignoreUnused (name, kind); return false; }
+
     //==============================================================================
     /** Registers the host (null unregisters). Not owned. */
     static void setInstance (PresetBrowserHost* host) noexcept;

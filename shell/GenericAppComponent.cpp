@@ -158,7 +158,9 @@ void GenericAppComponent::initialise()
 
     loadFromSettingsFile();
 
-    // Data clearing (getClearDataVersion) never applies here: the answer is -1.
+    // Data clearing: never here, where the answer is -1.
+    if (getClearDataVersion() != -1 && lastRunVersion < getClearDataVersion())
+        clearAppData();
 
     if (isLayerMode())
         rebuildDefaultPresets (getDefaultPresetsVersion() != -1
@@ -569,9 +571,9 @@ void GenericAppComponent::timerCallback (int timerId)
         case showEffectPanelTimer:      placeEffectPanel (true); break;
         case applyPresetTimer:          applyChosenPreset(); break;
         case hostPresetTimer:           break;  // host exchange only
-        case rebuildPresetsTimer:       break;  // the style browser rebuilds itself once it exists
+        case rebuildPresetsTimer:       rebuildPresetList(); break;
         case savePresetDialogTimer:     showSavePresetDialog(); break;
-        case saveLayerPresetDialogTimer: break; // layer mode only
+        case saveLayerPresetDialogTimer: showSaveLayerPresetDialog(); break;
 
         case closePreferencesTimer:
             if (preferencesDialog != nullptr)

@@ -14,6 +14,7 @@
 #include "presets/PresetManagerCallback.h"
 #include "core/util/SxControlCallbacks.h"
 #include "toolkit/base/SxComponent.h"
+#include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/controls/ColorHistory.h"
 
@@ -65,6 +66,7 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public LayerHost,
                              public PresetManagerCallback,
                              public PresetBrowserHost,
+                             public SxNamingDialogCallback,
                              public juce::ComponentListener
 {
 public:
@@ -149,7 +151,7 @@ public:
     virtual void loadRandomPreset()                         {}
     virtual bool hasLayerRandomizeButton() const            { return false; }
     virtual void runCommandLineRender();
-    virtual void saveStartupLayerSettings()                 {}
+    virtual void saveStartupLayerSettings();
     virtual void initialise();
     virtual void applicationNotified()                      {}
     virtual void applicationResumed()                       {}
@@ -216,10 +218,61 @@ public:
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
-    virtual void showSavePresetDialog()                     {}
+    void showSavePresetDialog() override;
     virtual void showPreferences()                          {}
-    virtual void openProject (const juce::File& file)       { juce::ignoreUnused (file); }
-    virtual void saveProjectWithChooser()                   {}
+    virtual void openProject (const juce::File& file);
+    virtual bool saveProjectWithChooser (bool openPending = false);
+
+    //==============================================================================
+    // Projects and saving presets (GenericAppComponentProjects.cpp, GenericAppComponentPresets.cpp).
+
+    /** Opens a project (after the unsaved-changes question): read whole into
+        temporaries first, so a file that cannot be read leaves the document, the
+        settings and the title as they were and reports why. False when nothing opened. */
+    bool openProjectFile (const juce::File& file);
+
+    /** Writes the document as a project (any thread; the message thread waits behind
+        the activity window meanwhile). Empty on success, otherwise the reason. */
+    virtual juce::String writeProject (const juce::File& target);
+
+    /** The document properties: the full-size photograph and the resolution. */
+    void writeDocumentProperties (SxPropertySet& set);
+    void readDocumentProperties (const SxPropertySet& set);
+
+    /** "." + the project extension. */
+    juce::String getProjectFileSuffix() const               { return "." + getProjectExtension(); }
+
+    /** The "Save Image?" question before a project replaces unsaved changes: 1 yes,
+        2 no, 0 cancel. The save chooser of the project save flow: a null file when
+        cancelled. The "Replace Preset?" question: true for OK. (Tests answer them.) */
+    virtual int askToSaveChanges();
+    virtual juce::File chooseProjectSaveFile (const juce::File& startFile);
+    virtual bool confirmReplacePreset (const juce::String& name);
+
+    /** The second step of saving a preset: the typed name from the naming dialog. */
+    void namingDialogFinished (juce::String name, SxNamingDialog* dialog) override;
+
+    /** Writes the preset of that name and kind (0 effect ".pre", 1 layer ".prel") with
+        its preview into the preset folder, replacing one of that name. False (and the
+        reason shown, on the message thread) when the name is refused or the file could
+        not be written. Any thread. */
+    bool savePreset (const juce::String& name, int kind) override;
+
+    /** The layer-mode naming dialog for the selected layers. */
+    void showSaveLayerPresetDialog();
+
+    /** The folder presets are saved into (the style browser's, else the effect's own). */
+    juce::File getPresetSaveFolder();
+
+    /** Installs every style's factory presets again and rebuilds the browser's list. */
+    virtual void rebuildPresets();
+
+    /** Deletes the application's data files and folders (hidden ones kept). Refuses,
+        deleting nothing, when the folder is not the application's own. */
+    virtual bool clearAppData();
+
+    /** The stored naming dialog (null when none is open). */
+    SxNamingDialog* getNamingDialog() const noexcept        { return namingDialog.getComponent(); }
     virtual juce::String getCompanyName() const             { return framework().companyName; }
 
     //==============================================================================
@@ -546,6 +599,9 @@ protected:
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
     PresetManager* presetManager = nullptr;             ///< the style browser, a child
+    juce::Component::SafePointer<SxNamingDialog> namingDialog;  ///< the last naming dialog made
+    void reportPresetSaveError (const juce::String& name, const juce::String& reason);
+    void rebuildPresetList();
     juce::File chosenPresetFile;                        ///< the last preset chosen
     bool presetWaitingForRender = false;                ///< apply it when the render is shown
     EffectPanelRows effectPanelRows;                    ///< the effect panel's rows and the layer on them

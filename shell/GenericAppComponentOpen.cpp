@@ -1,6 +1,7 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
+#include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -32,7 +33,13 @@ void GenericAppComponent::filesDropped (const juce::StringArray& files, int x, i
 {
     juce::ignoreUnused (x, y);
 
-    if (! files.isEmpty())
+    if (files.isEmpty())
+        return;
+
+    // A project dropped opens as a project (read as a photograph it could only fail).
+    if (SxProjectFiles::isProjectPath (files[0], getProjectExtension()))
+        openProjectFile (juce::File (files[0]));
+    else
         openImage (juce::File (files[0]), false);
 }
 

@@ -1,0 +1,15 @@
+#include "SaveProjectActivityWindow.h"
+#include "GenericAppComponent.h"
+
+SaveProjectActivityWindow::SaveProjectActivityWindow (GenericAppComponent* owner, const juce::File& file)
+    : ThreadedActivityWindow ("Saving Project...", stopTimeoutMs), appComponent (owner), target (file)
+{
+}
+
+SaveProjectActivityWindow::~SaveProjectActivityWindow() = default;
+
+void SaveProjectActivityWindow::run()
+{
+    if (appComponent != nullptr)
+        error = appComponent->writeProject (target);
+}
