@@ -223,6 +223,16 @@ void LayerController::rebuildItems()
         rowContainer->setSize (getWidth(), sum);
     }
 
+    refreshDeleteButton();
+
+    if (stack.size() > 1)
+        scrollToSelected();
+    else
+        scroller->setViewPosition (0, 0);
+}
+
+void LayerController::refreshDeleteButton()
+{
     bool anySelected = false, allSelectedPinned = true;
 
     for (auto* row : rows)
@@ -236,11 +246,6 @@ void LayerController::rebuildItems()
 
     if (removeLayerButton != nullptr)
         removeLayerButton->setEnabled (! (anySelected && allSelectedPinned));
-
-    if (stack.size() > 1)
-        scrollToSelected();
-    else
-        scroller->setViewPosition (0, 0);
 }
 
 void LayerController::resized()
@@ -418,6 +423,10 @@ void LayerController::selectItem (LayerItem* item, bool add, bool keepScroll)
 
         for (auto* row : rows)
             row->update();
+
+        // The delete button follows the whole selection: a pinned row selected first
+        // must not keep it disabled once deletable rows join.
+        refreshDeleteButton();
     }
     else
     {

@@ -173,6 +173,9 @@ private:
     LayerItem* makeRow (Layer* layer, int y);
 
     void bringRowsToFront();
+
+    /** Enabled unless rows are selected and every selected one is pinned. */
+    void refreshDeleteButton();
     void tellListeners (Layer* layer);
     bool atMaximum() const;
     bool hasUnpinnedSelection() const;

@@ -404,8 +404,14 @@ void LayerController::mouseUp (const juce::MouseEvent& e)
             }
         }
 
+        // The block's rows followed the pressed one by expressions naming it.
         for (auto* row : rows)
+        {
+            if (row->getLastLayoutExpression().contains ("draggingLayer"))
+                row->setPositioner (nullptr);
+
             row->setComponentID ({});
+        }
 
         if (lowestChangedIndex < 1000)
             startTimer (dragRenderTimer, 160);

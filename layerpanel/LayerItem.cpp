@@ -19,6 +19,12 @@ namespace
     const juce::Colour clearWhite = juce::Colours::white.withAlpha (0.0f);
     const juce::Colour rowHighlight (142, 210, 219);
 
+    /** Without a photograph the rows ignore clicks, like the rest of the panel. */
+    bool hasPhotograph()
+    {
+        return LayerPanelHost::sourceImage() != nullptr;
+    }
+
     /** Splits a bounds expression at its commas; four parts or none. */
     juce::StringArray boundsParts (const juce::Component& c)
     {
@@ -78,7 +84,7 @@ void LayerCenterItem::labelTextChanged (juce::Label* label)
 
 void LayerCenterItem::mouseUp (const juce::MouseEvent&)
 {
-    if (ownerRow == nullptr || ownerRow->dragged || ownerRow->controller == nullptr || ownerRow->layer == nullptr)
+    if (! hasPhotograph() || ownerRow == nullptr || ownerRow->dragged || ownerRow->controller == nullptr || ownerRow->layer == nullptr)
         return;
 
     if (! ownerRow->layer->isSelected())
@@ -105,7 +111,7 @@ void SubLayerCenterItem::buildItem()
 
 void SubLayerCenterItem::mouseUp (const juce::MouseEvent&)
 {
-    if (ownerRow == nullptr || ownerRow->controller == nullptr || ownerRow->layer == nullptr)
+    if (! hasPhotograph() || ownerRow == nullptr || ownerRow->controller == nullptr || ownerRow->layer == nullptr)
         return;
 
     if (! ownerRow->layer->isSelected())
@@ -354,6 +360,7 @@ void LayerItem::layoutSubItems()
     for (int i = (int) subRows.size() - 1; i >= 0; --i)
     {
         auto* s = subRows[(size_t) i];
+        s->setPositioner (nullptr);    // placed by the animation from now on
         animator.animateComponent (s, { 0, y, s->getWidth(), s->getHeight() }, s->getAlpha(), 150, false, 0.5, 0.5,
                                    (SxEaseCurve) 0);
         y += subRowHeight;
@@ -422,7 +429,7 @@ void LayerItem::update()
 
 void LayerItem::controlChanged (juce::Component* sender)
 {
-    if (layer == nullptr || sender == nullptr)
+    if (layer == nullptr || sender == nullptr || ! hasPhotograph())
         return;
 
     if (sender->getName() == "layerVisibleCheckbox")
@@ -469,7 +476,7 @@ void LayerItem::timerCallback (int timerId)
 
 void LayerItem::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragged && controller != nullptr)
+    if (! dragged && controller != nullptr && hasPhotograph())
         controller->selectItem (this, e.mods.isCommandDown() || e.mods.isCtrlDown(), true);
 }
 
@@ -525,7 +532,7 @@ void SubLayerItem::update()
 
 void SubLayerItem::controlChanged (juce::Component* sender)
 {
-    if (layer == nullptr || sender == nullptr)
+    if (layer == nullptr || sender == nullptr || ! hasPhotograph())
         return;
 
     if (sender->getName() == "layerVisibleCheckbox")
@@ -544,12 +551,12 @@ void SubLayerItem::controlChanged (juce::Component* sender)
 
 void SubLayerItem::mouseDown (const juce::MouseEvent&)
 {
-    if (! dragged && controller != nullptr)
+    if (! dragged && controller != nullptr && hasPhotograph())
         controller->selectItem (this, false, false);
 }
 
 void SubLayerItem::mouseUp (const juce::MouseEvent&)
 {
-    if (! dragged && controller != nullptr)
+    if (! dragged && controller != nullptr && hasPhotograph())
         controller->selectItem (this, false, false);
 }
