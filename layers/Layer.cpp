@@ -106,7 +106,7 @@ void Layer::copySettingsFrom (const Layer& other)
 
 LayerItem* Layer::createLayerItem()
 {
-    return nullptr;
+    return LayerControls::makeLayerItem (*this);
 }
 
 void Layer::deleteControls()
@@ -468,6 +468,15 @@ void Layer::removeSubLayer (Layer* layer)
 
     if (it != subLayers.end())
         subLayers.erase (it);
+}
+
+void Layer::insertSubLayerBefore (Layer* subLayer, Layer* before)
+{
+    if (subLayer == nullptr)
+        return;
+
+    auto it = std::find (subLayers.begin(), subLayers.end(), before);
+    subLayers.insert (it, subLayer);
 }
 
 void Layer::subLayersBeginFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage)

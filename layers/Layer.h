@@ -77,7 +77,8 @@ public:
     /** Makes this layer a copy of the other's settings and appends copies of its sub-layers. */
     virtual void copySettingsFrom (const Layer& other);
 
-    /** The layer-panel row for this layer; none until the layer panel exists. */
+    /** The layer-panel row for this layer (the caller owns it); none while no layer
+        panel registered its row maker (LayerControls::setLayerItemMaker). */
     virtual LayerItem* createLayerItem();
 
     /** Deletes the tab pages (and their children) and forgets the registered controls. */
@@ -245,6 +246,10 @@ public:
 
     /** Takes a sub-layer out without deleting it: the caller owns it again. */
     virtual void removeSubLayer (Layer* layer);
+
+    /** Inserts a sub-layer before another one, or at the end when that one is not a
+        sub-layer of this layer; the sub-layer's parent and callback stay as they are. */
+    virtual void insertSubLayerBefore (Layer* subLayer, Layer* before);
 
     virtual void subLayersBeginFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage);
     virtual void subLayersEndFullSizeRender (SxImageRgbaBytes* previewImage, SxImageRgbaBytes* fullSizeImage);

@@ -1,6 +1,7 @@
 #pragma once
 
 class Layer;
+class LayerItem;
 class EffectStyle;
 class SxTool;
 
@@ -51,4 +52,16 @@ public:
 
     /** The registered controls, or null. */
     static LayerControls* getInstance() noexcept;
+
+    //==============================================================================
+    /** Makes the layer-panel row of a layer. The layer panel registers its maker when
+        a panel is built; the layers themselves know no row. */
+    using LayerItemMaker = LayerItem* (*) (Layer& layer);
+
+    /** Registers the row maker (null unregisters). */
+    static void setLayerItemMaker (LayerItemMaker maker) noexcept;
+
+    /** A new row for the layer from the registered maker (the caller owns it), or null
+        while none is registered. */
+    static LayerItem* makeLayerItem (Layer& layer);
 };

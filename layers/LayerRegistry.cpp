@@ -36,6 +36,11 @@ juce::String getLayerClassName (const Layer& layer)
     return stripClassPrefix (layer.getClassName());
 }
 
+std::vector<Layer*> getSubLayerPrototypes()
+{
+    return subLayerTypes();
+}
+
 void registerLayerType (Layer* prototype)
 {
     if (prototype != nullptr)

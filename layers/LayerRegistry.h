@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 class Layer;
 
 /**
@@ -21,6 +23,9 @@ void registerLayerType (Layer* prototype);
 
 /** Appends a prototype to the sub-layer list. */
 void registerSubLayerType (Layer* prototype);
+
+/** The registered sub-layer prototypes, in order of registration (not owned). */
+std::vector<Layer*> getSubLayerPrototypes();
 
 /** A new object (the caller owns it) of the first registered layer class whose class
     name equals className exactly, else of the first such sub-layer class; null when
