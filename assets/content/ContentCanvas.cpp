@@ -35,7 +35,9 @@ namespace content
 
         Plane octaveSum (int w, int h, float cell, int octaves, float persistence, uint64_t seed, bool tile)
         {
-            Plane out (w, h);
+            // The first octave writes every value (0 + its term, the same float as adding
+            // to a cleared plane), so the plane is cleared only when there is none.
+            Plane out = octaves > 0 ? Plane (w, h, Plane::Unfilled {}) : Plane (w, h);
             Rng rng (seed);
             float amplitude = 1.0f, total = 0.0f;
             std::vector<float> lattice;
@@ -109,7 +111,8 @@ namespace content
                         const float* l0 = lattice.data() + (size_t) j * (size_t) gw + (size_t) i;
                         const float* l1 = l0 + gw;
                         const float top = l0[0] + (l0[1] - l0[0]) * tx, bottom = l1[0] + (l1[1] - l1[0]) * tx;
-                        row[x] += amplitude * (top + (bottom - top) * ty);
+                        const float before = o == 0 ? 0.0f : row[x];
+                        row[x] = before + amplitude * (top + (bottom - top) * ty);
                     }
                 }
 
@@ -151,7 +154,7 @@ namespace content
 
         Plane transposed (const Plane& p)
         {
-            Plane t (p.height, p.width);
+            Plane t (p.height, p.width, Plane::Unfilled {});
 
             for (int y = 0; y < p.height; ++y)
                 for (int x = 0; x < p.width; ++x)
@@ -203,7 +206,7 @@ namespace content
 
         const int w = std::max (2, width / reduce), h = std::max (2, height / reduce);
         const Plane small = octaveSum (w, h, cell / (float) reduce, octaves, persistence, seed, tile);
-        Plane out (width, height);
+        Plane out (width, height, Plane::Unfilled {});
         const float sx = (float) w / (float) width, sy = (float) h / (float) height;
 
         if (tile)
@@ -258,7 +261,7 @@ namespace content
 
     Plane whiteNoise (int width, int height, uint64_t seed)
     {
-        Plane out (width, height);
+        Plane out (width, height, Plane::Unfilled {});
         Rng rng (seed);
 
         for (auto& value : out.v)
@@ -316,36 +319,43 @@ namespace content
     void splat (Plane& plane, float x, float y, float radius, float value, bool wrap) noexcept
     {
         const float reach = radius + 0.75f;
-        const int x0 = (int) std::floor (x - reach), x1 = (int) std::ceil (x + reach);
-        const int y0 = (int) std::floor (y - reach), y1 = (int) std::ceil (y + reach);
+        int x0 = (int) std::floor (x - reach), x1 = (int) std::ceil (x + reach);
+        int y0 = (int) std::floor (y - reach), y1 = (int) std::ceil (y + reach);
+
+        // Rows and columns outside a clipped plane add nothing: skip them up front
+        // instead of testing every footprint pixel. A wrapped footprint walks its
+        // columns from the first one's wrapped index.
+        if (! wrap)
+        {
+            x0 = std::max (x0, 0);
+            x1 = std::min (x1, plane.width - 1);
+            y0 = std::max (y0, 0);
+            y1 = std::min (y1, plane.height - 1);
+        }
+
+        if (x1 < x0 || plane.width <= 0)
+            return;
+
+        const int firstColumn = wrap ? wrapIndex (x0, plane.width) : x0;
 
         for (int py = y0; py <= y1; ++py)
         {
-            int ry = py;
-
-            if (wrap)
-                ry = wrapIndex (py, plane.height);
-            else if (py < 0 || py >= plane.height)
-                continue;
-
+            const int ry = wrap ? wrapIndex (py, plane.height) : py;
             const float dy = (float) py - y;
             float* row = plane.row (ry);
+            int rx = firstColumn;
 
             for (int px = x0; px <= x1; ++px)
             {
-                int rx = px;
-
-                if (wrap)
-                    rx = wrapIndex (px, plane.width);
-                else if (px < 0 || px >= plane.width)
-                    continue;
-
                 const float dx = (float) px - x;
                 const float d = std::sqrt (dx * dx + dy * dy);
                 const float weight = (reach - d) / 1.5f;
 
                 if (weight > 0.0f)
                     row[rx] += value * std::min (1.0f, weight);
+
+                if (++rx == plane.width)
+                    rx = wrap ? 0 : rx;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "core/images/SxImage.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /**
@@ -45,11 +46,32 @@ namespace content
     };
 
     //==============================================================================
+    /** Hands out float storage without filling it when no value is given, so a plane
+        that is written whole is not cleared first (a third of a plane's cost). */
+    template <typename T>
+    struct UnfilledAllocator  : std::allocator<T>
+    {
+        template <typename U> struct rebind { using other = UnfilledAllocator<U>; };
+
+        UnfilledAllocator() = default;
+        template <typename U> UnfilledAllocator (const UnfilledAllocator<U>&) noexcept {}
+
+        template <typename U> void construct (U* p) noexcept                  { ::new ((void*) p) U; }
+        template <typename U, typename... Args> void construct (U* p, Args&&... args)
+        {
+            ::new ((void*) p) U (std::forward<Args> (args)...);
+        }
+    };
+
     /** A width x height plane of floats, rows without gaps. */
     struct Plane
     {
+        /** For planes whose every value is written before any is read. */
+        struct Unfilled {};
+
         Plane() = default;
         Plane (int w, int h, float value = 0.0f) : width (w), height (h), v ((size_t) w * (size_t) h, value) {}
+        Plane (int w, int h, Unfilled) : width (w), height (h), v ((size_t) w * (size_t) h) {}
 
         float& at (int x, int y) noexcept               { return v[(size_t) y * (size_t) width + (size_t) x]; }
         float at (int x, int y) const noexcept          { return v[(size_t) y * (size_t) width + (size_t) x]; }
@@ -63,13 +85,17 @@ namespace content
         float sampleWrapped (float x, float y) const noexcept;
 
         int width = 0, height = 0;
-        std::vector<float> v;
+        std::vector<float, UnfilledAllocator<float>> v;
     };
 
     /** Three planes of linear-ish display values 0..1. */
     struct ColourPlanes
     {
         ColourPlanes (int w, int h) : r (w, h), g (w, h), b (w, h) {}
+
+        /** Planes filled with one colour from the start (not cleared first). */
+        ColourPlanes (int w, int h, float red, float green, float blue)
+            : r (w, h, red), g (w, h, green), b (w, h, blue) {}
 
         void fill (float red, float green, float blue);
 

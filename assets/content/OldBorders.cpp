@@ -206,7 +206,7 @@ namespace content
         normalise (wearField);
 
         // Distance inside the sheet (negative outside), before the fuzz.
-        Plane distance (w, h);
+        Plane distance (w, h, Plane::Unfilled {});
 
         for (int y = 0; y < h; ++y)
         {
@@ -278,10 +278,9 @@ namespace content
 
         //------------------------------------------------------------------------------
         // The paper: its own tone with clouding, fibres and tooth.
-        ColourPlanes c (w, h);
         const float g = r.tone;
-        c.fill (g * (1.0f + 0.05f * r.warmth), g * (1.0f + 0.005f * r.warmth), g * (1.0f - 0.10f * r.warmth));
-        Plane light (w, h);
+        ColourPlanes c (w, h, g * (1.0f + 0.05f * r.warmth), g * (1.0f + 0.005f * r.warmth), g * (1.0f - 0.10f * r.warmth));
+        Plane light (w, h, Plane::Unfilled {});
         {
             Plane mottle = fractalNoise (w, h, 380.0f * scale, 5, 0.6f, rng.next(), false, 4);
             Plane formation = fractalNoise (w, h, 26.0f * scale, 3, 0.55f, rng.next(), false, 2);
@@ -299,7 +298,7 @@ namespace content
                 light.v[i] = 0.012f * mottle.v[i] + 0.015f * formation.v[i] + 0.035f * fibres.v[i];
         }
 
-        Plane alpha (w, h);
+        Plane alpha (w, h, Plane::Unfilled {});   // every pixel is given its alpha below
         const float wearTone[3] = { 0.78f, 0.64f, 0.46f };
         const float wearWidth = 22.0f * scale;
         const float frameWidth = r.frameWidth * (float) std::max (w, h);

@@ -162,13 +162,12 @@ namespace content
     {
         Rng rng (seed);
         const float scale = (float) std::max (w, h) / 2000.0f;
-        ColourPlanes c (w, h);
-        c.fill (r.paper[0], r.paper[1], r.paper[2]);
+        ColourPlanes c (w, h, r.paper[0], r.paper[1], r.paper[2]);
 
         // Wear gathers at the margins and corners; the middle, where the photograph's
         // subject sits, is spared by the recipe's clean amount.
-        Plane wearWeight (w, h);
-        Plane edge (w, h);
+        Plane wearWeight (w, h, Plane::Unfilled {});
+        Plane edge (w, h, Plane::Unfilled {});
         {
             Plane wander = fractalNoise (w, h, 160.0f * scale, 3, 0.5f, rng.next(), false, 8);
             normalise (wander);

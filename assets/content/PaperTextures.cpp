@@ -97,8 +97,7 @@ namespace content
     SxImageRgbaBytes makeScrapbookPaper (PaperKind kind, const float colour[3], int w, int h, uint64_t seed)
     {
         Rng rng (seed);
-        ColourPlanes c (w, h);
-        c.fill (colour[0], colour[1], colour[2]);
+        ColourPlanes c (w, h, colour[0], colour[1], colour[2]);
         Plane light (w, h);
 
         auto add = [&light] (const Plane& p, float amount)
