@@ -21,26 +21,15 @@ namespace
     GenericAppComponent* instance = nullptr;
 
     const juce::String makerSite ("https://www.quorvant.com");
-
-    /** A flat, labelled button of the plain top bar. */
-    juce::TextButton* makeTopBarButton (juce::Component& parent, const juce::String& text,
-                                        const juce::String& id, juce::Button::Listener& listener)
-    {
-        auto* button = new juce::TextButton (text);
-        button->setComponentID (id);
-        button->setColour (juce::TextButton::buttonColourId, juce::Colour (85, 85, 85));
-        button->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        button->setColour (juce::ComboBox::outlineColourId, juce::Colour (40, 40, 40));
-        button->addListener (&listener);
-        parent.addAndMakeVisible (button);
-        return button;
-    }
 }
 
 //==============================================================================
 GenericAppComponent::GenericAppComponent()
 {
     registerAsInstance();
+    commands.registerWith (*this);
+    addKeyListener (commands.getManager().getKeyMappings());
+    setApplicationCommandManagerToWatch (&commands.getManager());
     mainLook = std::make_unique<SxMainLookAndFeel>();
     setLookAndFeel (mainLook.get());
     setOpaque (true);
@@ -74,7 +63,10 @@ GenericAppComponent::~GenericAppComponent()
     setLookAndFeel (nullptr);
     documentView = topBar = styleBrowser = effectPanel = nullptr;
     presetManager = nullptr;
-    openButton = saveButton = undoButton = redoButton = randomizeButton = nullptr;
+    panTool = currentTool = nullptr;
+    tools.clear();
+    removeKeyListener (commands.getManager().getKeyMappings());
+    setApplicationCommandManagerToWatch (nullptr);
     layerManager.reset();
 
     if (instance == this)
@@ -183,11 +175,11 @@ void GenericAppComponent::initialiseComplete()
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && styleBrowser != nullptr && ! isStyleBrowserOpen())
-        placeStyleBrowser (true);
+    if (browserOpened && presetManager != nullptr && ! isStyleBrowserOpen())
+        presetManager->openBrowser();
 
     if (effectPanel != nullptr && ! isEffectPanelOpen() && panelOpened)
-        startTimer (showEffectPanelTimer, panelSlideDelayMs);
+        windowLayout.openEffectPanel();
 
     // The batch says itself that the settings were reset.
     if (batchMode)
@@ -308,27 +300,19 @@ void GenericAppComponent::enableControls()
         return;
 
     controlsEnabled = true;
-
-    for (auto* b : { openButton, saveButton, zoomInButton, undoButton, cropButton, zoomOutButton,
-                     redoButton, originalButton, randomizeButton, randomizeEffectButton })
-        if (b != nullptr)
-            b->setEnabled (true);
-
+    windowLayout.setTopBarEnabled (true);
     enableStyleBrowser (true);
     if (toolTabController != nullptr)   toolTabController->setEnabled (true);
+    menuItemsChanged();
 }
 
 void GenericAppComponent::disableControls()
 {
     controlsEnabled = false;
-
-    for (auto* b : { saveButton, zoomInButton, undoButton, cropButton, zoomOutButton,
-                     redoButton, originalButton, randomizeButton, randomizeEffectButton })
-        if (b != nullptr)
-            b->setEnabled (false);
-
+    windowLayout.setTopBarEnabled (false);
     enableStyleBrowser (false);
     if (toolTabController != nullptr)   toolTabController->setEnabled (false);
+    menuItemsChanged();
 }
 
 void GenericAppComponent::quit()
@@ -339,53 +323,7 @@ void GenericAppComponent::quit()
 
 void GenericAppComponent::buildUI()
 {
-    setSize (1024, 768);
-
-    if (auto* user = getUserSettings())
-    {
-        user->setValue ("freshProject", true);
-        settings->save();
-
-        if (user->getBoolValue ("showToolTips", true))
-            createTooltipWindow();
-        else
-            deleteTooltipWindow();
-    }
-
-    auto* bar = new SxColorComponent();
-    bar->setComponentID ("topBar");
-    bar->setColor (colourToPacked (juce::Colour (65, 65, 65)));
-    topBar = bar;
-    addAndMakeVisible (bar);
-
-    openButton      = makeTopBarButton (*bar, "Open", "openButton", *this);
-    saveButton      = makeTopBarButton (*bar, "Save", "saveButton", *this);
-    undoButton      = makeTopBarButton (*bar, "Undo", "undoButton", *this);
-    redoButton      = makeTopBarButton (*bar, "Redo", "redoButton", *this);
-    randomizeButton = makeTopBarButton (*bar, "Random", "randomizeButton", *this);
-
-    buildStyleBrowser();
-
-    auto* panel = new SxColorComponent();
-    panel->setComponentID ("effectControlComponent");
-    panel->setColor (colourToPacked (juce::Colour (52, 52, 52)));
-    effectPanel = panel;
-    addAndMakeVisible (panel);
-    buildEffectPanelRows();
-
-    // Both panels start closed; the end of start-up opens them as they were.
-    placeStyleBrowser (false);
-    placeEffectPanel (false);
-    resized();
-
-    if (styleBrowser != nullptr)
-        styleBrowser->toFront (false);
-
-    topBar->toFront (false);
-    disableControls();
-    repaint();
-    repaintDocument();
-    startTimer (repaintDocumentTimer, repaintDocumentDelayMs);
+    windowLayout.build();
 }
 
 //==============================================================================
@@ -533,18 +471,58 @@ void GenericAppComponent::clearCurrentTool (SxTool* tool)
         currentTool = nullptr;
 }
 
-void GenericAppComponent::controlChanged (juce::Component* sender)
+void GenericAppComponent::toolSelected (SxTool* tool)
 {
-    if (sender == nullptr)
+    if (tool == currentTool)
         return;
 
-    if (sender == openButton)               openImageWithChooser();
-    else if (sender == saveButton)          saveImage();
-    else if (sender == undoButton)          undo();
-    else if (sender == redoButton)          redo();
-    else if (sender == randomizeButton)     randomizeStyle();
-    else if (sender == infoButton)          openInfoPage();
-    else if (sender == productsButton)      openProductsPage();
+    if (auto* layer = layerManager != nullptr ? layerManager->getSelectedLayer() : nullptr)
+        if (! layer->allowToolChange (tool))
+            return;
+
+    auto* view = getDocument();
+
+    if (currentTool != nullptr)
+        currentTool->setSelected (false);
+
+    currentTool = tool;
+
+    if (view != nullptr)
+        view->setCurrentTool (tool);
+
+    if (tool != nullptr)
+    {
+        tool->setDocument (view);
+        tool->setSelected (true);
+    }
+    else if (view != nullptr)
+    {
+        view->setMouseCursor (juce::MouseCursor::NormalCursor);
+    }
+
+    repaintDocument();
+}
+
+void GenericAppComponent::showOriginal (bool show)
+{
+    auto* view = getDocument();
+
+    if (view == nullptr)
+        return;
+
+    if (show)
+        view->setDocumentImage (workingImage.get());
+    else if (previewResult != nullptr || layerManager != nullptr)
+        view->setDocumentImage (previewResult != nullptr ? previewResult : layerManager->render (nullptr, false, false));
+
+    showingOriginal = show;
+}
+
+void GenericAppComponent::controlChanged (juce::Component* sender)
+{
+    // The crop controls come first once the crop panel exists.
+    if (sender != nullptr)
+        windowLayout.dispatch (sender);
 }
 
 void GenericAppComponent::buttonClicked (juce::Button* button)
@@ -559,152 +537,9 @@ void GenericAppComponent::repaintDocument()
 }
 
 //==============================================================================
-void GenericAppComponent::timerCallback (int timerId)
-{
-    stopTimer (timerId);
-
-    switch (timerId)
-    {
-        case hideEffectPanelTimer:      placeEffectPanel (false); break;
-        case showEffectPanelTimer:      placeEffectPanel (true); break;
-        case applyPresetTimer:          applyChosenPreset(); break;
-        case hostPresetTimer:           break;  // host exchange only
-        case rebuildPresetsTimer:       break;  // the style browser rebuilds itself once it exists
-        case savePresetDialogTimer:     showSavePresetDialog(); break;
-        case saveLayerPresetDialogTimer: break; // layer mode only
-
-        case closePreferencesTimer:
-            if (preferencesDialog != nullptr)
-            {
-                exitModalOverlay (preferencesDialog);
-                preferencesDialog->deleteAllChildren();
-                delete preferencesDialog;
-                preferencesDialog = nullptr;
-            }
-            break;
-
-        case initialiseCompleteTimer:   initialiseComplete(); break;
-        case saveImageTimer:            saveImage(); break;
-        case saveProjectTimer:          saveProjectWithChooser(); break;
-
-        case presetPreviewTimer:
-            // Preset thumbnails are never rendered here (the stored previews show).
-            if (rendersPresetPreviews() && (workingImage == nullptr || ! controlsEnabled || renderBusy))
-                startTimer (presetPreviewTimer, 100);
-            break;
-
-        case defaultSettingsTimer:
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Default Settings",
-                "Your current layers and effects have been saved as a default setting. The next time you "
-                "open an image these settings will be applied automatically");
-            break;
-
-        case fitImageTimer:
-            if (auto* view = getDocument())
-                view->zoomToFit (true);
-            break;
-        case hostImageTimer:            loadHostImage(); break;
-        case repaintDocumentTimer:      repaintDocument(); break;
-        default:                        break;
-    }
-}
-
 void GenericAppComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (120, 120, 120));
-}
-
-void GenericAppComponent::resized()
-{
-    const int w = getWidth(), h = getHeight();
-
-    if (topBar != nullptr)
-    {
-        topBar->setBounds (0, 0, w, topBarHeight);
-
-        int x = 8;
-
-        for (auto* b : { openButton, saveButton, undoButton, redoButton, randomizeButton })
-        {
-            if (b != nullptr)
-            {
-                b->setBounds (x, 4, 72, topBarHeight - 8);
-                x += 80;
-            }
-        }
-    }
-
-    if (effectPanel != nullptr)
-        placeEffectPanel (isEffectPanelOpen());
-
-    // The style browser places itself by its own expression.
-    if (styleBrowser != nullptr && presetManager == nullptr)
-        placeStyleBrowser (isStyleBrowserOpen());
-
-    if (documentView != nullptr && topBar != nullptr)
-    {
-        const int right = effectPanel != nullptr && isEffectPanelOpen() ? effectPanel->getX() : w;
-        const int bottom = styleBrowser != nullptr && isStyleBrowserOpen() ? styleBrowser->getY() : h;
-        documentView->setBounds (0, topBarHeight, juce::jmax (0, right), juce::jmax (0, bottom - topBarHeight));
-    }
-}
-
-//==============================================================================
-bool GenericAppComponent::isEffectPanelOpen() const
-{
-    return effectPanel != nullptr && effectPanel->getProperties().getWithDefault ("open", false);
-}
-
-bool GenericAppComponent::isStyleBrowserOpen() const
-{
-    if (presetManager != nullptr)
-        return presetManager->getY() < getHeight();
-
-    return styleBrowser != nullptr && styleBrowser->getProperties().getWithDefault ("open", false);
-}
-
-void GenericAppComponent::placeEffectPanel (bool open)
-{
-    if (effectPanel == nullptr)
-        return;
-
-    effectPanel->getProperties().set ("open", open);
-    const int bottom = styleBrowserTop();
-    effectPanel->setBounds (open ? getWidth() - effectPanelWidth : getWidth(), topBarHeight,
-                            effectPanelWidth, juce::jmax (0, bottom - topBarHeight));
-
-    if (documentView != nullptr && topBar != nullptr)
-        documentView->setSize (open ? effectPanel->getX() : getWidth(), documentView->getHeight());
-}
-
-void GenericAppComponent::placeStyleBrowser (bool open)
-{
-    if (styleBrowser == nullptr)
-        return;
-
-    if (presetManager != nullptr)
-    {
-        // Slides as its own arrow buttons would (not when already there: a slide
-        // under way drops the next one); the panels follow its moves.
-        if (open == isStyleBrowserOpen())
-            return;
-
-        if (open)
-            presetManager->openBrowser();
-        else
-            presetManager->closeBrowser();
-
-        return;
-    }
-
-    styleBrowser->getProperties().set ("open", open);
-    styleBrowser->setBounds (0, open ? getHeight() - styleBrowserHeight : getHeight(), getWidth(), styleBrowserHeight);
-
-    if (effectPanel != nullptr)
-        effectPanel->setSize (effectPanelWidth, juce::jmax (0, styleBrowser->getY() - topBarHeight));
-
-    if (documentView != nullptr && topBar != nullptr)
-        documentView->setSize (documentView->getWidth(), juce::jmax (0, styleBrowser->getY() - topBarHeight));
 }
 
 void GenericAppComponent::setCommandLineRender (const juce::File& input, const juce::File& output)

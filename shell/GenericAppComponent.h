@@ -1,6 +1,9 @@
 #pragma once
 
 #include "DocumentSession.h"
+#include "GenericAppCommands.h"
+#include "GenericAppTimers.h"
+#include "GenericAppWindowLayout.h"
 #include "PreviewRenderer.h"
 #include "EffectPanelRows.h"
 #include "SxProductAnswers.h"
@@ -65,49 +68,12 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public LayerHost,
                              public PresetManagerCallback,
                              public PresetBrowserHost,
-                             public juce::ComponentListener
+                             public juce::ComponentListener,
+                             public juce::MenuBarModel,
+                             public juce::ApplicationCommandTarget,
+                             public GenericAppTimers
 {
 public:
-    /** The numbered one-shot timers and their delays in milliseconds. Starting an id
-        that is pending restarts its delay; each handler runs once per start. */
-    enum TimerIds
-    {
-        hideEffectPanelTimer        = 100,
-        showEffectPanelTimer        = 101,
-        applyPresetTimer            = 300,
-        layerProjectSaveTimer       = 303,
-        hostPresetTimer             = 304,
-        rebuildPresetsTimer         = 500,
-        savePresetDialogTimer       = 512,
-        saveLayerPresetDialogTimer  = 513,
-        closePreferencesTimer       = 601,
-        initialiseCompleteTimer     = 1000,
-        saveImageTimer              = 1100,
-        saveProjectTimer            = 1101,
-        presetPreviewTimer          = 3005,
-        defaultSettingsTimer        = 4001,
-        fitImageTimer               = 8200,
-        hostImageTimer              = 8300,
-        repaintDocumentTimer        = 9000
-    };
-
-    enum TimerDelays
-    {
-        panelSlideDelayMs           = 150,
-        applyPresetDelayMs          = 100,
-        layerProjectSaveDelayMs     = 75,
-        hostPresetDelayMs           = 100,
-        rebuildPresetsDelayMs       = 400,
-        namingDialogDelayMs         = 400,
-        closePreferencesDelayMs     = 300,
-        initialiseCompleteDelayMs   = 100,
-        saveChoiceDelayMs           = 100,
-        defaultSettingsDelayMs      = 200,
-        fitImageDelayMs             = 1500,
-        hostImageDelayMs            = 325,
-        repaintDocumentDelayMs      = 600
-    };
-
     /** A group of effect styles offered together. */
     struct EffectGroup
     {
@@ -125,9 +91,6 @@ public:
 
     /** The record this component's product answers from. */
     virtual const SxProductAnswers& getProductAnswers() const   { return framework(); }
-
-    /** Widths and heights of the plain interface. */
-    static constexpr int topBarHeight = 33, effectPanelWidth = 256, styleBrowserHeight = 140;
 
     GenericAppComponent();
     ~GenericAppComponent() override;
@@ -215,6 +178,12 @@ public:
     virtual void endExclusivePanel();
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
+    virtual bool hasProductTips() const                     { return false; }
+    virtual void showProductTips()                          {}
+    virtual bool hasProductTipsAlternate() const            { return false; }
+    virtual void showProductTipsAlternate()                 {}
+    virtual void openProjectWithChooser()                   {}
+    virtual void createNewProject()                         {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     virtual void showSavePresetDialog()                     {}
     virtual void showPreferences()                          {}
@@ -300,7 +269,9 @@ public:
 
     /** Makes the tool current (null: none); the layers' and the toolkit's request alike.
         The tool strip's own selection rules come with the tools. */
-    void toolSelected (SxTool* tool) override               { currentTool = tool; }
+    void toolSelected (SxTool* tool) override;
+    std::vector<SxTool*> getTools() override                { return tools; }
+    bool runsToolHostGesture() const override               { return isHost (7); }
     void renderRegion (const SxRect& area, bool flag) override;
     bool hasToolBarPanel() const override                   { return false; }
     bool showsSpinnerAfterUndo() const override             { return true; }
@@ -315,9 +286,35 @@ public:
     void saveUndoState() override;
 
     //==============================================================================
-    void timerCallback (int timerId) override;
+    void timerCallback (int timerId) override               { fire (*this, timerId); }
     void paint (juce::Graphics&) override;
-    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override      { return commands.keyPressed (key); }
+    bool keyStateChanged (bool isKeyDown) override          { return commands.keyStateChanged (isKeyDown); }
+
+    /** true: the view shows the working image (the unedited photograph); false: the
+        layer manager's result again. */
+    void showOriginal (bool show);
+    bool isShowingOriginal() const noexcept                 { return showingOriginal; }
+
+    //==============================================================================
+    // Menus and commands (GenericAppCommands).
+    juce::StringArray getMenuBarNames() override            { return GenericAppCommands::menuNames(); }
+    juce::PopupMenu getMenuForIndex (int index, const juce::String&) override  { return commands.getMenuForIndex (index); }
+    void menuItemSelected (int, int) override               {}
+    juce::ApplicationCommandTarget* getNextCommandTarget() override     { return findFirstTargetParentComponent(); }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override    { for (auto& c : GenericAppCommands::table()) ids.add (c.id); }
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override  { commands.getCommandInfo (id, info); }
+    bool perform (const InvocationInfo& info) override      { return commands.perform (info.commandID); }
+    juce::ApplicationCommandManager& getCommandManager() noexcept       { return commands.getManager(); }
+
+    /** Hands ctrl+A to the selected tool when nothing else is going on. */
+    void selectAllInTool()                                  { commands.selectAllInTool(); }
+    juce::StringArray getExtraStringList()                  { return {}; }
+    void useExtraStringList()                               { getExtraStringList(); }
+
+    /** The window's arrangement: panels, slides, dispatch and the about box. */
+    GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
+    bool isExclusivePanelOpen() const noexcept              { return exclusivePanelActive; }
 
     //==============================================================================
     // Preview rendering (GenericAppComponentRender.cpp).
@@ -565,11 +562,8 @@ protected:
     /** The browser's own enable operation (its tiles and buttons), or the framework's. */
     void enableStyleBrowser (bool on);
 
-    /** Where the effect panel and the document view end: the browser's top edge. */
-    int styleBrowserTop() const;
-
-    /** The browser slid: the panels follow. */
-    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    /** Layer mode only: the splitter follows the effect panel. */
+    void componentMovedOrResized (juce::Component&, bool, bool) override   {}
 
     /** Lets go of the shown style's pages before the panel goes. */
     void releaseEffectControls();
@@ -581,17 +575,18 @@ protected:
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
 
-    /** Places the effect panel open (inside the right edge) or closed (beyond it). */
-    void placeEffectPanel (bool open);
+    bool isEffectPanelOpen() const                          { return windowLayout.isEffectPanelOpen(); }
+    bool isStyleBrowserOpen() const                         { return windowLayout.isStyleBrowserOpen(); }
 
-    /** Places the style browser open (above the bottom edge) or closed (below it). */
-    void placeStyleBrowser (bool open);
-
-    bool isEffectPanelOpen() const;
-    bool isStyleBrowserOpen() const;
+    std::vector<SxTool*> tools;                             ///< the component's own tools (children)
+    GenericAppWindowLayout windowLayout { *this };
+    GenericAppCommands commands { *this };
 
 private:
     friend class RenderHiResActivityThread;
+    friend class GenericAppWindowLayout;
+    friend class GenericAppCommands;
+    friend class GenericAppTimers;
 
     void installFactoryPresets();
 
