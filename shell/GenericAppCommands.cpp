@@ -400,3 +400,51 @@ void GenericAppCommands::setKeyStateForTesting (std::function<bool (int)> isKeyD
 {
     keyStateForTesting = std::move (isKeyDownFunction);
 }
+
+//==============================================================================
+void GenericAppCommands::selectTool (SxTool* tool)
+{
+    if (tool == owner.currentTool)
+        return;
+
+    if (auto* layer = owner.layerManager != nullptr ? owner.layerManager->getSelectedLayer() : nullptr)
+        if (! layer->allowToolChange (tool))
+            return;
+
+    auto* view = owner.getDocument();
+
+    if (owner.currentTool != nullptr)
+        owner.currentTool->setSelected (false);
+
+    owner.currentTool = tool;
+
+    if (view != nullptr)
+        view->setCurrentTool (tool);
+
+    if (tool != nullptr)
+    {
+        tool->setDocument (view);
+        tool->setSelected (true);
+    }
+    else if (view != nullptr)
+    {
+        view->setMouseCursor (juce::MouseCursor::NormalCursor);
+    }
+
+    owner.repaintDocument();
+}
+
+void GenericAppCommands::showOriginal (bool show)
+{
+    auto* view = owner.getDocument();
+
+    if (view == nullptr)
+        return;
+
+    if (show)
+        view->setDocumentImage (owner.workingImage.get());
+    else if (owner.previewResult != nullptr || owner.layerManager != nullptr)
+        view->setDocumentImage (owner.previewResult != nullptr ? owner.previewResult : owner.layerManager->render (nullptr, false, false));
+
+    owner.showingOriginal = show;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 class GenericAppComponent;
+class SxTool;
 
 //==============================================================================
 /**
@@ -119,6 +120,13 @@ public:
     /** ctrl+A to the selected tool when an image is shown, no render runs and nothing
         is modal. */
     void selectAllInTool();
+
+    /** Makes the tool current (null: none) unless the active layer refuses; the
+        previous one is deselected and the view follows. */
+    void selectTool (SxTool* tool);
+
+    /** The working image (true) or the layer manager's result (false) in the view. */
+    void showOriginal (bool show);
 
     /** Test hook: answers whether a key is held in place of the keyboard's own state
         (empty: the keyboard's). */

@@ -1,20 +1,12 @@
 #include "GenericAppComponent.h"
-#include "BatchRender.h"
-#include "GenericApplication.h"
 #include "GenericAppDocument.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
-#include "platform/SxSpecialFolders.h"
-#include "presets/PresetManager.h"
 #include "platform/SxUrlLauncher.h"
 #include "toolkit/base/SxActivityWindow.h"
-#include "toolkit/base/SxAlerts.h"
 #include "toolkit/base/SxLookAndFeels.h"
-#include "toolkit/base/SxSimpleComponents.h"
-
-#include <iostream>
 
 namespace
 {
@@ -105,109 +97,6 @@ bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int 
     return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion);
 }
 
-std::vector<Layer*> GenericAppComponent::getAllEffects() const
-{
-    std::vector<Layer*> styles;
-
-    for (auto& group : effectGroups)
-        styles.insert (styles.end(), group.effects.begin(), group.effects.end());
-
-    return styles;
-}
-
-void GenericAppComponent::installFactoryPresets()
-{
-    // One line for the whole install, and a notice once the window is up.
-    factoryPresetNotice = DocumentSession::installFactoryPresets (getAllEffects(), lastRunVersion,
-                                                                  getDefaultPresetsVersion(), runningVersion);
-
-    if (factoryPresetNotice.isNotEmpty())
-        std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
-}
-
-void GenericAppComponent::initialise()
-{
-    settings = std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (getApplicationName()));
-    auto& user = settings->getUserSettings();
-
-    useImageLocation = user.getBoolValue ("useImageLocation", true);
-    lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
-    runningVersion = runningVersionNumber;
-    user.setValue ("lastVersionNumber", runningVersion);
-
-    layerManager = std::make_unique<LayerManager>();
-    layerManager->callback = this;
-    layerManager->setSingleEffectMode (! isLayerMode());
-
-    registerEffects();
-
-    auto* view = new GenericAppDocument();
-    view->setComponentID ("documentView");
-    view->setCurrentTool (currentTool);
-    documentView = view;
-    addAndMakeVisible (view);
-    view->setBounds (30, 34, juce::jmax (0, getWidth() - 300), juce::jmax (0, getHeight() - 150));
-
-    loadFromSettingsFile();
-
-    // Data clearing (getClearDataVersion) never applies here: the answer is -1.
-
-    if (isLayerMode())
-        rebuildDefaultPresets (getDefaultPresetsVersion() != -1
-                                && lastRunVersion < getDefaultPresetsVersion()
-                                && lastRunVersion < runningVersion);
-    else
-        installFactoryPresets();
-
-    setHostExchangePaths();
-    readHostExchangeFiles();
-}
-
-void GenericAppComponent::initialiseComplete()
-{
-    setWantsKeyboardFocus (true);
-    grabKeyboardFocus();
-
-    if (auto* parent = getParentComponent())
-        parent->toFront (true);
-
-    auto* user = getUserSettings();
-    const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
-    const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
-
-    if (browserOpened && presetManager != nullptr && ! isStyleBrowserOpen())
-        presetManager->openBrowser();
-
-    if (effectPanel != nullptr && ! isEffectPanelOpen() && panelOpened)
-        windowLayout.openEffectPanel();
-
-    // The batch says itself that the settings were reset.
-    if (batchMode)
-    {
-        runCommandLineRender();
-        juce::JUCEApplicationBase::quit();
-        return;
-    }
-
-    tellSettingsReset();
-
-    if (factoryPresetNotice.isNotEmpty() && isShowing())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
-                                                factoryPresetNotice);
-}
-
-void GenericAppComponent::tellSettingsReset()
-{
-    if (settings == nullptr || ! settings->wasReset() || settingsResetTold)
-        return;
-
-    settingsResetTold = true;
-    new SxAlertComponent ("settingsResetAlert", "Settings Reset",
-                          "Your settings file could not be read, so the settings were reset to their defaults. "
-                            + BatchRender::describeKeptAsideSettings (*settings),
-                          nullptr);
-}
-
 bool GenericAppComponent::confirmQuit()
 {
     quitting = true;
@@ -267,54 +156,6 @@ void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
     viewCopyDuringRender.reset();
 }
 
-void GenericAppComponent::refreshUI()
-{
-    enableControls();
-    repaint();
-
-    enableStyleBrowser (true);
-
-    repaintDocument();
-}
-
-void GenericAppComponent::deleteTooltipWindow()
-{
-    tooltipWindow.reset();
-}
-
-void GenericAppComponent::createTooltipWindow()
-{
-    auto* user = getUserSettings();
-
-    if ((user == nullptr || user->getBoolValue ("showToolTips", true)) && tooltipWindow == nullptr)
-    {
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
-        tooltipWindow->setMillisecondsBeforeTipAppears (800);
-        tooltipWindow->setLookAndFeel (&getLookAndFeel());
-    }
-}
-
-void GenericAppComponent::enableControls()
-{
-    if (workingImage == nullptr || exclusivePanelActive)
-        return;
-
-    controlsEnabled = true;
-    windowLayout.setTopBarEnabled (true);
-    enableStyleBrowser (true);
-    if (toolTabController != nullptr)   toolTabController->setEnabled (true);
-    menuItemsChanged();
-}
-
-void GenericAppComponent::disableControls()
-{
-    controlsEnabled = false;
-    windowLayout.setTopBarEnabled (false);
-    enableStyleBrowser (false);
-    if (toolTabController != nullptr)   toolTabController->setEnabled (false);
-    menuItemsChanged();
-}
-
 void GenericAppComponent::quit()
 {
     if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -324,58 +165,6 @@ void GenericAppComponent::quit()
 void GenericAppComponent::buildUI()
 {
     windowLayout.build();
-}
-
-//==============================================================================
-void GenericAppComponent::enterModalOverlay (juce::Component* component, bool updates)
-{
-    backgroundUpdates = updates ? 1 : 0;
-
-    if (component != nullptr)
-        component->enterModalState (false, nullptr, false);
-
-    disableControls();
-}
-
-void GenericAppComponent::exitModalOverlay (juce::Component* component)
-{
-    if (component != nullptr)
-        component->exitModalState (1);
-
-    if (juce::Component::getCurrentlyModalComponent() != nullptr)
-    {
-        backgroundUpdates = 0;
-        return;
-    }
-
-    backgroundUpdates = 1;
-    enableControls();
-}
-
-void GenericAppComponent::beginExclusivePanel (juce::Component* panel)
-{
-    disableControls();
-    backgroundUpdates = 0;
-    exclusivePanelActive = true;
-    exclusivePanel = panel;
-
-    if (usesToolStrip() && toolTabController != nullptr)
-        toolTabController->setVisible (false);
-
-    enableStyleBrowser (false);
-}
-
-void GenericAppComponent::endExclusivePanel()
-{
-    backgroundUpdates = 0;
-    exclusivePanelActive = false;
-    exclusivePanel = nullptr;
-    enableControls();
-
-    if (usesToolStrip() && toolTabController != nullptr)
-        toolTabController->setVisible (true);
-
-    enableStyleBrowser (true);
 }
 
 void GenericAppComponent::openProductsPage()
@@ -427,95 +216,10 @@ juce::Image GenericAppComponent::getCurrentEffectGroupIcon() const
 }
 
 //==============================================================================
-void GenericAppComponent::showActivityOverlay (const juce::String& text, bool spinning, bool show)
-{
-    if (activityOverlay == nullptr)
-    {
-        activityOverlay = std::make_unique<SxActivityContainer>();
-
-        if (! show)
-            return;
-
-        if (documentView != nullptr)
-            documentView->addAndMakeVisible (activityOverlay.get());
-    }
-
-    if (show)
-    {
-        if (auto* parent = activityOverlay->getParentComponent())
-            activityOverlay->setCentrePosition (parent->getWidth() / 2, parent->getHeight() / 2);
-
-        activityOverlay->setMessage (text);
-        activityOverlay->setSpinnerImage (! spinning);
-
-        if (spinning)
-            activityOverlay->startSpinner();
-    }
-}
-
-void GenericAppComponent::hideActivityOverlay()
-{
-    if (activityOverlay == nullptr)
-        return;
-
-    if (auto* parent = activityOverlay->getParentComponent())
-        parent->removeChildComponent (activityOverlay.get());
-
-    activityOverlay.reset();
-}
-
-//==============================================================================
 void GenericAppComponent::clearCurrentTool (SxTool* tool)
 {
     if (currentTool == tool)
         currentTool = nullptr;
-}
-
-void GenericAppComponent::toolSelected (SxTool* tool)
-{
-    if (tool == currentTool)
-        return;
-
-    if (auto* layer = layerManager != nullptr ? layerManager->getSelectedLayer() : nullptr)
-        if (! layer->allowToolChange (tool))
-            return;
-
-    auto* view = getDocument();
-
-    if (currentTool != nullptr)
-        currentTool->setSelected (false);
-
-    currentTool = tool;
-
-    if (view != nullptr)
-        view->setCurrentTool (tool);
-
-    if (tool != nullptr)
-    {
-        tool->setDocument (view);
-        tool->setSelected (true);
-    }
-    else if (view != nullptr)
-    {
-        view->setMouseCursor (juce::MouseCursor::NormalCursor);
-    }
-
-    repaintDocument();
-}
-
-void GenericAppComponent::showOriginal (bool show)
-{
-    auto* view = getDocument();
-
-    if (view == nullptr)
-        return;
-
-    if (show)
-        view->setDocumentImage (workingImage.get());
-    else if (previewResult != nullptr || layerManager != nullptr)
-        view->setDocumentImage (previewResult != nullptr ? previewResult : layerManager->render (nullptr, false, false));
-
-    showingOriginal = show;
 }
 
 void GenericAppComponent::controlChanged (juce::Component* sender)

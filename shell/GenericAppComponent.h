@@ -2,6 +2,8 @@
 
 #include "DocumentSession.h"
 #include "GenericAppCommands.h"
+#include "GenericAppControls.h"
+#include "GenericAppStartup.h"
 #include "GenericAppTimers.h"
 #include "GenericAppWindowLayout.h"
 #include "PreviewRenderer.h"
@@ -113,18 +115,18 @@ public:
     virtual bool hasLayerRandomizeButton() const            { return false; }
     virtual void runCommandLineRender();
     virtual void saveStartupLayerSettings()                 {}
-    virtual void initialise();
+    virtual void initialise()                               { GenericAppStartup::initialise (*this); }
     virtual void applicationNotified()                      {}
     virtual void applicationResumed()                       {}
     virtual bool detectsHostApplication() const             { return false; }
     virtual void setHostExchangePaths()                     {}
     virtual void readHostExchangeFiles()                    {}
-    virtual void initialiseComplete();
+    virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
     /** Says once (an alert in the window, a line on stderr in batch mode) that the
         settings file could not be read and the settings were reset, and where the
         old file was kept. */
-    void tellSettingsReset();
+    void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
     virtual void loadHostImage()                            {}
     virtual bool confirmQuit();
     virtual bool isHost (int kind) const;
@@ -159,23 +161,23 @@ public:
     virtual bool usesBoxResample() const                    { return framework().usesBoxResample; }
     virtual bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
     virtual void saveImage();
-    virtual void refreshUI();
+    virtual void refreshUI()                                { GenericAppControls::refresh (*this); }
     virtual void undo();
     virtual void redo();
     virtual bool hasOriginalButton() const                  { return true; }
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return panTool; }
-    virtual void deleteTooltipWindow();
-    virtual void createTooltipWindow();
-    virtual void enableControls();
-    virtual void disableControls();
+    virtual void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
+    virtual void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
+    virtual void enableControls()                           { GenericAppControls::enable (*this); }
+    virtual void disableControls()                          { GenericAppControls::disable (*this); }
     virtual void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
-    void enterModalOverlay (juce::Component* component, bool backgroundUpdates) override;
-    void exitModalOverlay (juce::Component* component) override;
-    virtual void beginExclusivePanel (juce::Component* panel);
-    virtual void endExclusivePanel();
+    void enterModalOverlay (juce::Component* c, bool updates) override  { GenericAppControls::enterModalOverlay (*this, c, updates); }
+    void exitModalOverlay (juce::Component* c) override     { GenericAppControls::exitModalOverlay (*this, c); }
+    virtual void beginExclusivePanel (juce::Component* p)   { GenericAppControls::beginExclusivePanel (*this, p); }
+    virtual void endExclusivePanel()                        { GenericAppControls::endExclusivePanel (*this); }
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
     virtual bool hasProductTips() const                     { return false; }
@@ -251,8 +253,8 @@ public:
 
     //==============================================================================
     // The activity overlay, notifications and web pages.
-    void showActivityOverlay (const juce::String& text, bool spinning, bool show);
-    void hideActivityOverlay() override;
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { GenericAppControls::showActivityOverlay (*this, text, spinning, show); }
+    void hideActivityOverlay() override                     { GenericAppControls::hideActivityOverlay (*this); }
     bool openURL (const juce::String& address);
 
     //==============================================================================
@@ -269,7 +271,7 @@ public:
 
     /** Makes the tool current (null: none); the layers' and the toolkit's request alike.
         The tool strip's own selection rules come with the tools. */
-    void toolSelected (SxTool* tool) override;
+    void toolSelected (SxTool* tool) override               { commands.selectTool (tool); }
     std::vector<SxTool*> getTools() override                { return tools; }
     bool runsToolHostGesture() const override               { return isHost (7); }
     void renderRegion (const SxRect& area, bool flag) override;
@@ -293,7 +295,7 @@ public:
 
     /** true: the view shows the working image (the unedited photograph); false: the
         layer manager's result again. */
-    void showOriginal (bool show);
+    void showOriginal (bool show)                           { commands.showOriginal (show); }
     bool isShowingOriginal() const noexcept                 { return showingOriginal; }
 
     //==============================================================================
@@ -587,11 +589,12 @@ private:
     friend class GenericAppWindowLayout;
     friend class GenericAppCommands;
     friend class GenericAppTimers;
-
-    void installFactoryPresets();
+    friend struct GenericAppControls;
+    friend struct GenericAppStartup;
 
     /** Every effect of every group, in order. */
-    std::vector<Layer*> getAllEffects() const;
+    std::vector<Layer*> getAllEffects() const               { return GenericAppStartup::allEffects (*this); }
+
     void applyUndoSnapshot (SxPropertySet snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
