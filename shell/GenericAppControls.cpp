@@ -26,31 +26,30 @@ void GenericAppControls::deleteTooltipWindow (GenericAppComponent& c)
     c.tooltipWindow.reset();
 }
 
+void GenericAppControls::setControls (GenericAppComponent& c, bool on)
+{
+    c.windowLayout.setTopBarEnabled (on);
+    c.enableStyleBrowser (on);
+
+    if (c.toolTabController != nullptr)
+        c.toolTabController->setEnabled (on);
+
+    c.menuItemsChanged();
+}
+
 void GenericAppControls::enable (GenericAppComponent& c)
 {
     if (c.workingImage == nullptr || c.exclusivePanelActive)
         return;
 
     c.controlsEnabled = true;
-    c.windowLayout.setTopBarEnabled (true);
-    c.enableStyleBrowser (true);
-
-    if (c.toolTabController != nullptr)
-        c.toolTabController->setEnabled (true);
-
-    c.menuItemsChanged();
+    setControls (c, true);
 }
 
 void GenericAppControls::disable (GenericAppComponent& c)
 {
     c.controlsEnabled = false;
-    c.windowLayout.setTopBarEnabled (false);
-    c.enableStyleBrowser (false);
-
-    if (c.toolTabController != nullptr)
-        c.toolTabController->setEnabled (false);
-
-    c.menuItemsChanged();
+    setControls (c, false);
 }
 
 //==============================================================================

@@ -28,4 +28,8 @@ struct GenericAppControls
 
     static void showActivityOverlay (GenericAppComponent& c, const juce::String& text, bool spinning, bool show);
     static void hideActivityOverlay (GenericAppComponent& c);
+
+private:
+    /** The group switch: top-bar buttons, style browser, tool strip, menu states. */
+    static void setControls (GenericAppComponent& c, bool on);
 };
