@@ -125,6 +125,9 @@ public:
     /** Called by the host after the panel is in place. */
     virtual void didShowControls() {}
 
+    /** A pen gesture from the application's command; no layer here acts on it. */
+    virtual void penGesture() {}
+
     virtual bool hasScrollableTabs() const               { return false; }
 
     /** Makes max (getNumTabs(), 1) pages named "0", "1", ...; only the first is visible. */

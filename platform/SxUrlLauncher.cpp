@@ -25,20 +25,43 @@ namespace SxUrlLauncher
         return false;
     }
 
+    namespace
+    {
+        /** xdg-open with one argument, reaped in the background. */
+        bool launch (const std::string& target)
+        {
+            std::string program ("xdg-open"), argument (target);
+            char* argv[] = { program.data(), argument.data(), nullptr };
+            pid_t pid = 0;
+
+            if (::posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+                return false;
+
+            // The caller never waits for the browser.
+            std::thread ([pid] { int status = 0; ::waitpid (pid, &status, 0); }).detach();
+            return true;
+        }
+    }
+
     bool openURL (const juce::String& address)
     {
         if (! isAllowedAddress (address))
             return false;
 
-        std::string program ("xdg-open"), argument (address.toStdString());
-        char* argv[] = { program.data(), argument.data(), nullptr };
-        pid_t pid = 0;
+        return launch (address.toStdString());
+    }
 
-        if (::posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+    bool openFolder (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName();
+
+        if (! folder.isDirectory() || ! juce::File::isAbsolutePath (path) || ! path.startsWithChar ('/'))
             return false;
 
-        // Reaped in the background: the caller never waits for the browser.
-        std::thread ([pid] { int status = 0; ::waitpid (pid, &status, 0); }).detach();
-        return true;
+        for (auto c : path)
+            if (c < 0x20 || c == 0x7f)
+                return false;
+
+        return launch (path.toStdString());
     }
 }

@@ -18,4 +18,9 @@ namespace SxUrlLauncher
     /** Launches xdg-open with the address. False when the address is refused or the
         program could not be started. */
     bool openURL (const juce::String& address);
+
+    /** Shows an existing folder in the user's file browser (xdg-open with the absolute
+        path as one argument). False for anything but an existing folder, or when the
+        program could not be started. */
+    bool openFolder (const juce::File& folder);
 }

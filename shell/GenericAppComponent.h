@@ -1,6 +1,11 @@
 #pragma once
 
 #include "DocumentSession.h"
+#include "GenericAppCommands.h"
+#include "GenericAppControls.h"
+#include "GenericAppStartup.h"
+#include "GenericAppTimers.h"
+#include "GenericAppWindowLayout.h"
 #include "PreviewRenderer.h"
 #include "EffectPanelRows.h"
 #include "SxProductAnswers.h"
@@ -67,49 +72,12 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public PresetManagerCallback,
                              public PresetBrowserHost,
                              public SxNamingDialogCallback,
-                             public juce::ComponentListener
+                             public juce::ComponentListener,
+                             public juce::MenuBarModel,
+                             public juce::ApplicationCommandTarget,
+                             public GenericAppTimers
 {
 public:
-    /** The numbered one-shot timers and their delays in milliseconds. Starting an id
-        that is pending restarts its delay; each handler runs once per start. */
-    enum TimerIds
-    {
-        hideEffectPanelTimer        = 100,
-        showEffectPanelTimer        = 101,
-        applyPresetTimer            = 300,
-        layerProjectSaveTimer       = 303,
-        hostPresetTimer             = 304,
-        rebuildPresetsTimer         = 500,
-        savePresetDialogTimer       = 512,
-        saveLayerPresetDialogTimer  = 513,
-        closePreferencesTimer       = 601,
-        initialiseCompleteTimer     = 1000,
-        saveImageTimer              = 1100,
-        saveProjectTimer            = 1101,
-        presetPreviewTimer          = 3005,
-        defaultSettingsTimer        = 4001,
-        fitImageTimer               = 8200,
-        hostImageTimer              = 8300,
-        repaintDocumentTimer        = 9000
-    };
-
-    enum TimerDelays
-    {
-        panelSlideDelayMs           = 150,
-        applyPresetDelayMs          = 100,
-        layerProjectSaveDelayMs     = 75,
-        hostPresetDelayMs           = 100,
-        rebuildPresetsDelayMs       = 400,
-        namingDialogDelayMs         = 400,
-        closePreferencesDelayMs     = 300,
-        initialiseCompleteDelayMs   = 100,
-        saveChoiceDelayMs           = 100,
-        defaultSettingsDelayMs      = 200,
-        fitImageDelayMs             = 1500,
-        hostImageDelayMs            = 325,
-        repaintDocumentDelayMs      = 600
-    };
-
     /** A group of effect styles offered together. */
     struct EffectGroup
     {
@@ -127,9 +95,6 @@ public:
 
     /** The record this component's product answers from. */
     virtual const SxProductAnswers& getProductAnswers() const   { return framework(); }
-
-    /** Widths and heights of the plain interface. */
-    static constexpr int topBarHeight = 33, effectPanelWidth = 256, styleBrowserHeight = 140;
 
     GenericAppComponent();
     ~GenericAppComponent() override;
@@ -152,18 +117,18 @@ public:
     virtual bool hasLayerRandomizeButton() const            { return false; }
     virtual void runCommandLineRender();
     virtual void saveStartupLayerSettings();
-    virtual void initialise();
+    virtual void initialise()                               { GenericAppStartup::initialise (*this); }
     virtual void applicationNotified()                      {}
     virtual void applicationResumed()                       {}
     virtual bool detectsHostApplication() const             { return false; }
     virtual void setHostExchangePaths()                     {}
     virtual void readHostExchangeFiles()                    {}
-    virtual void initialiseComplete();
+    virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
     /** Says once (an alert in the window, a line on stderr in batch mode) that the
         settings file could not be read and the settings were reset, and where the
         old file was kept. */
-    void tellSettingsReset();
+    void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
     virtual void loadHostImage()                            {}
     virtual bool confirmQuit();
     virtual bool isHost (int kind) const;
@@ -198,25 +163,31 @@ public:
     virtual bool usesBoxResample() const                    { return framework().usesBoxResample; }
     virtual bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
     virtual void saveImage();
-    virtual void refreshUI();
+    virtual void refreshUI()                                { GenericAppControls::refresh (*this); }
     virtual void undo();
     virtual void redo();
     virtual bool hasOriginalButton() const                  { return true; }
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return panTool; }
-    virtual void deleteTooltipWindow();
-    virtual void createTooltipWindow();
-    virtual void enableControls();
-    virtual void disableControls();
+    virtual void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
+    virtual void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
+    virtual void enableControls()                           { GenericAppControls::enable (*this); }
+    virtual void disableControls()                          { GenericAppControls::disable (*this); }
     virtual void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
-    void enterModalOverlay (juce::Component* component, bool backgroundUpdates) override;
-    void exitModalOverlay (juce::Component* component) override;
-    virtual void beginExclusivePanel (juce::Component* panel);
-    virtual void endExclusivePanel();
+    void enterModalOverlay (juce::Component* c, bool updates) override  { GenericAppControls::enterModalOverlay (*this, c, updates); }
+    void exitModalOverlay (juce::Component* c) override     { GenericAppControls::exitModalOverlay (*this, c); }
+    virtual void beginExclusivePanel (juce::Component* p)   { GenericAppControls::beginExclusivePanel (*this, p); }
+    virtual void endExclusivePanel()                        { GenericAppControls::endExclusivePanel (*this); }
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
+    virtual bool hasProductTips() const                     { return false; }
+    virtual void showProductTips()                          {}
+    virtual bool hasProductTipsAlternate() const            { return false; }
+    virtual void showProductTipsAlternate()                 {}
+    virtual void openProjectWithChooser()                   {}
+    virtual void createNewProject()                         {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override;
     virtual void showPreferences()                          {}
@@ -335,8 +306,8 @@ public:
 
     //==============================================================================
     // The activity overlay, notifications and web pages.
-    void showActivityOverlay (const juce::String& text, bool spinning, bool show);
-    void hideActivityOverlay() override;
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { GenericAppControls::showActivityOverlay (*this, text, spinning, show); }
+    void hideActivityOverlay() override                     { GenericAppControls::hideActivityOverlay (*this); }
     bool openURL (const juce::String& address);
 
     //==============================================================================
@@ -353,7 +324,9 @@ public:
 
     /** Makes the tool current (null: none); the layers' and the toolkit's request alike.
         The tool strip's own selection rules come with the tools. */
-    void toolSelected (SxTool* tool) override               { currentTool = tool; }
+    void toolSelected (SxTool* tool) override               { commands.selectTool (tool); }
+    std::vector<SxTool*> getTools() override                { return tools; }
+    bool runsToolHostGesture() const override               { return isHost (7); }
     void renderRegion (const SxRect& area, bool flag) override;
     bool hasToolBarPanel() const override                   { return false; }
     bool showsSpinnerAfterUndo() const override             { return true; }
@@ -368,9 +341,35 @@ public:
     void saveUndoState() override;
 
     //==============================================================================
-    void timerCallback (int timerId) override;
+    void timerCallback (int timerId) override               { fire (*this, timerId); }
     void paint (juce::Graphics&) override;
-    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override      { return commands.keyPressed (key); }
+    bool keyStateChanged (bool isKeyDown) override          { return commands.keyStateChanged (isKeyDown); }
+
+    /** true: the view shows the working image (the unedited photograph); false: the
+        layer manager's result again. */
+    void showOriginal (bool show)                           { commands.showOriginal (show); }
+    bool isShowingOriginal() const noexcept                 { return showingOriginal; }
+
+    //==============================================================================
+    // Menus and commands (GenericAppCommands).
+    juce::StringArray getMenuBarNames() override            { return GenericAppCommands::menuNames(); }
+    juce::PopupMenu getMenuForIndex (int index, const juce::String&) override  { return commands.getMenuForIndex (index); }
+    void menuItemSelected (int, int) override               {}
+    juce::ApplicationCommandTarget* getNextCommandTarget() override     { return findFirstTargetParentComponent(); }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override    { for (auto& c : GenericAppCommands::table()) ids.add (c.id); }
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override  { commands.getCommandInfo (id, info); }
+    bool perform (const InvocationInfo& info) override      { return commands.perform (info.commandID); }
+    juce::ApplicationCommandManager& getCommandManager() noexcept       { return commands.getManager(); }
+
+    /** Hands ctrl+A to the selected tool when nothing else is going on. */
+    void selectAllInTool()                                  { commands.selectAllInTool(); }
+    juce::StringArray getExtraStringList()                  { return {}; }
+    void useExtraStringList()                               { getExtraStringList(); }
+
+    /** The window's arrangement: panels, slides, dispatch and the about box. */
+    GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
+    bool isExclusivePanelOpen() const noexcept              { return exclusivePanelActive; }
 
     //==============================================================================
     // Preview rendering (GenericAppComponentRender.cpp).
@@ -621,11 +620,8 @@ protected:
     /** The browser's own enable operation (its tiles and buttons), or the framework's. */
     void enableStyleBrowser (bool on);
 
-    /** Where the effect panel and the document view end: the browser's top edge. */
-    int styleBrowserTop() const;
-
-    /** The browser slid: the panels follow. */
-    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    /** Layer mode only: the splitter follows the effect panel. */
+    void componentMovedOrResized (juce::Component&, bool, bool) override   {}
 
     /** Lets go of the shown style's pages before the panel goes. */
     void releaseEffectControls();
@@ -637,22 +633,24 @@ protected:
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
 
-    /** Places the effect panel open (inside the right edge) or closed (beyond it). */
-    void placeEffectPanel (bool open);
+    bool isEffectPanelOpen() const                          { return windowLayout.isEffectPanelOpen(); }
+    bool isStyleBrowserOpen() const                         { return windowLayout.isStyleBrowserOpen(); }
 
-    /** Places the style browser open (above the bottom edge) or closed (below it). */
-    void placeStyleBrowser (bool open);
-
-    bool isEffectPanelOpen() const;
-    bool isStyleBrowserOpen() const;
+    std::vector<SxTool*> tools;                             ///< the component's own tools (children)
+    GenericAppWindowLayout windowLayout { *this };
+    GenericAppCommands commands { *this };
 
 private:
     friend class RenderHiResActivityThread;
-
-    void installFactoryPresets();
+    friend class GenericAppWindowLayout;
+    friend class GenericAppCommands;
+    friend class GenericAppTimers;
+    friend struct GenericAppControls;
+    friend struct GenericAppStartup;
 
     /** Every effect of every group, in order. */
-    std::vector<Layer*> getAllEffects() const;
+    std::vector<Layer*> getAllEffects() const               { return GenericAppStartup::allEffects (*this); }
+
     void applyUndoSnapshot (SxPropertySet snapshot);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)

@@ -155,7 +155,6 @@ void GenericAppComponent::buildStyleBrowser()
 
     presetManager = browser;
     styleBrowser = browser;
-    browser->addComponentListener (this);
     browser->buildUI();
 
     if (effectGroups.size() > 1)
@@ -173,34 +172,7 @@ void GenericAppComponent::enableStyleBrowser (bool on)
         styleBrowser->setEnabled (on);
 }
 
-int GenericAppComponent::styleBrowserTop() const
-{
-    if (styleBrowser == nullptr)
-        return getHeight();
-
-    if (presetManager == nullptr)
-        return isStyleBrowserOpen() ? getHeight() - styleBrowserHeight : getHeight();
-
-    return juce::jmin (getHeight(), styleBrowser->getY());
-}
-
-void GenericAppComponent::componentMovedOrResized (juce::Component& component, bool, bool)
-{
-    // The effect panel and the document view end where the sliding browser begins.
-    if (&component != styleBrowser)
-        return;
-
-    if (effectPanel != nullptr)
-        placeEffectPanel (isEffectPanelOpen());
-
-    if (documentView != nullptr && topBar != nullptr)
-        documentView->setSize (documentView->getWidth(), juce::jmax (0, styleBrowserTop() - topBarHeight));
-}
-
 void GenericAppComponent::releaseEffectControls()
 {
-    if (presetManager != nullptr)
-        presetManager->removeComponentListener (this);
-
     effectPanelRows.release();
 }

@@ -432,7 +432,7 @@ void GenericAppDocument::keepCentreForZoom (float newZoom)
 void GenericAppDocument::toolUpdateCursor()
 {
     if (currentTool != nullptr)
-        currentTool->refreshCursor();
+        currentTool->updateCursor();
 }
 
 void GenericAppDocument::zoomIn()
@@ -697,8 +697,7 @@ void GenericAppDocument::paint (juce::Graphics& g)
     if (documentImage == nullptr)
         return;
 
-    auto* tool = getActiveTool();
-    auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool);
+    auto* hooks = getActiveTool();
 
     if (hooks != nullptr)
     {
@@ -819,8 +818,7 @@ SxTool* GenericAppDocument::getToolForMouse()
     if (tool == nullptr || documentImage == nullptr)
         return nullptr;
 
-    if (auto* hooks = dynamic_cast<GenericAppDocumentTool*> (tool))
-        hooks->setDocument (this);
+    tool->setDocument (this);
 
     return tool;
 }
@@ -833,7 +831,7 @@ void GenericAppDocument::mouseDown (const juce::MouseEvent& e)
     touches.push_back (e);
 
     if (auto* tool = getToolForMouse())
-        tool->mouseDown (e);
+        tool->mouseDown (e, *this);
 }
 
 void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
@@ -852,7 +850,7 @@ void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
     }
 
     if (auto* tool = getToolForMouse())
-        tool->mouseDrag (e);
+        tool->mouseDrag (e, *this);
 }
 
 void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
@@ -872,28 +870,28 @@ void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
     }
 
     if (auto* tool = getToolForMouse())
-        tool->mouseUp (e);
+        tool->mouseUp (e, *this);
 }
 
 void GenericAppDocument::mouseMove (const juce::MouseEvent& e)
 {
     if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseMove, e))
         if (auto* tool = getToolForMouse())
-            tool->mouseMove (e);
+            tool->mouseMove (e, *this);
 }
 
 void GenericAppDocument::mouseEnter (const juce::MouseEvent& e)
 {
     if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseEnter, e))
         if (auto* tool = getToolForMouse())
-            tool->mouseEnter (e);
+            tool->mouseEnter (e, *this);
 }
 
 void GenericAppDocument::mouseExit (const juce::MouseEvent& e)
 {
     if (! intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseExit, e))
         if (auto* tool = getToolForMouse())
-            tool->mouseExit (e);
+            tool->mouseExit (e, *this);
 }
 
 void GenericAppDocument::buttonClicked (juce::Button* button)

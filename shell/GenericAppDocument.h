@@ -3,6 +3,7 @@
 #include "core/geometry/SxGeometry.h"
 #include "core/images/SxImage.h"
 #include "core/images/SxRetained.h"
+#include "toolkit/base/SxTool.h"
 #include "toolkit/controls/SxColorPickerDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,36 +13,6 @@
 
 class GenericAppDocument;
 class LayerManager;
-class SxTool;
-
-//==============================================================================
-/**
-    What a tool may take from the document view beyond its mouse events: the view it
-    works on and the two paint hooks, one under the image and one over it.
-
-    A tool that wants them derives from this as well as from SxTool; the view finds it
-    with a dynamic_cast, so tools without hooks need nothing. Never deleted through
-    this interface.
-*/
-class GenericAppDocumentTool
-{
-public:
-    /** The view the tool is working on; set before each hook and mouse event. */
-    virtual void setDocument (GenericAppDocument* document)     { juce::ignoreUnused (document); }
-
-    /** Drawn before the drop shadow and the image. */
-    virtual void paintBeforeImage (juce::Graphics& g)          { juce::ignoreUnused (g); }
-
-    /** Drawn over the image; imageViewBounds is where the image lies in the view
-        (inclusive edges, whole pixels). */
-    virtual void paintOverImage (juce::Graphics& g, const SxRect& imageViewBounds)
-    {
-        juce::ignoreUnused (g, imageViewBounds);
-    }
-
-protected:
-    ~GenericAppDocumentTool() = default;
-};
 
 //==============================================================================
 /**
@@ -69,7 +40,8 @@ protected:
 class GenericAppDocument  : public juce::Component,
                             public juce::Button::Listener,
                             public juce::MultiTimer,
-                            public SxColorPickerDocument
+                            public SxColorPickerDocument,
+                            public SxToolDocument
 {
 public:
     GenericAppDocument();
@@ -112,7 +84,7 @@ public:
     virtual float getImageScale() const;
 
     /** (width, height) of the document image; (0, 0) without one. */
-    virtual SxPoint getImageSize() const;
+    SxPoint getImageSize() const override;
 
     /** Makes the image the one shown (null clears it). Not owned, no reference taken:
         the caller keeps it alive while it is set. Removes the drop placeholder. */
@@ -132,26 +104,26 @@ public:
 
     /** Sets the zoom keeping the view centre fixed and the image in sight; with
         animate, animates toward the zoom with the image centred. */
-    virtual void setZoom (float newZoom, bool animate);
+    void setZoom (float newZoom, bool animate) override;
 
     /** The offset that keeps the view centre fixed at that zoom. */
     virtual SxPoint getOffsetForZoom (float newZoom) const;
 
     /** Zooms toward a view point: with animate the point moves half-way toward the view
         centre; without, the same as setZoom (newZoom, false). */
-    virtual void animateZoomTo (float newZoom, SxPoint viewPoint, bool animate);
+    void animateZoomTo (float newZoom, SxPoint viewPoint, bool animate) override;
 
     /** Fits the image into 95 % of the view, centred. Nothing without an image. */
-    virtual void zoomToFit (bool animate);
+    void zoomToFit (bool animate) override;
 
     /** Zoom 1, centred. Nothing without an image. */
     virtual void zoomToActualSize();
 
     /** Moves the image by delta view pixels, keeping at least 45 pixels of it inside
         the view on each axis; a blocked component of delta is set to 0. */
-    virtual void panBy (SxPoint& delta);
+    void panBy (SxPoint& delta) override;
 
-    float getZoom() const noexcept                          { return zoom; }
+    float getZoom() const override                          { return zoom; }
     SxPoint getViewOffset() const noexcept                  { return { viewOffsetX, viewOffsetY }; }
 
     /** Sets zoom and offset as they are, without limits, animation or repaint (for
@@ -174,15 +146,16 @@ public:
     SxPixel getPixelAtViewPoint (const SxPoint& viewPoint) const noexcept;
 
     /** The pointers that are down, in the order they went down. */
-    std::vector<juce::MouseEvent> getTouches() const;
+    std::vector<juce::MouseEvent> getTouches() const override;
 
     //==============================================================================
     // Tool, interceptor and owner's state.
 
     /** The tool that receives mouse events and paints hooks while it is selected (null
         for none). Not owned. */
-    void setCurrentTool (SxTool* tool) noexcept             { currentTool = tool; }
-    SxTool* getCurrentTool() const noexcept                 { return currentTool; }
+    void setCurrentTool (SxTool* tool) override             { currentTool = tool; }
+    SxTool* getCurrentTool() const override                 { return currentTool; }
+    juce::Component& getViewComponent() override            { return *this; }
 
     /** While set, the current tool's paint hooks are not called (the full-size render
         for saving sets it). */

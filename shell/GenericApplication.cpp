@@ -381,6 +381,7 @@ QuorMainWindow::QuorMainWindow()
     mainComponent->setSize (size.x, size.y);
     setContentOwned (mainComponent, true);
     centreWithSize (getWidth(), getHeight());
+    setMenuBar (mainComponent, getLookAndFeel().getDefaultMenuBarHeight());
 
     if (auto* settings = mainComponent->getUserSettings())
     {
@@ -398,6 +399,7 @@ QuorMainWindow::QuorMainWindow()
 
 QuorMainWindow::~QuorMainWindow()
 {
+    setMenuBar (nullptr);
     clearContentComponent();
     setLookAndFeel (nullptr);
 }

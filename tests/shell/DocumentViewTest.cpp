@@ -45,14 +45,12 @@ namespace
     };
 
     /** Counts what the view hands to its tool. */
-    struct CountingTool  : SxTool,
-                           GenericAppDocumentTool
+    struct CountingTool  : SxTool
     {
-        void mouseDown (const juce::MouseEvent&) override   { ++downs; }
-        void mouseDrag (const juce::MouseEvent&) override   { ++drags; }
-        void mouseUp (const juce::MouseEvent&) override     { ++ups; }
-        void refreshCursor() override                       { ++cursorUpdates; }
-        void setDocument (GenericAppDocument* d) override   { document = d; }
+        void mouseDown (const juce::MouseEvent&, SxToolDocument& v) override    { ++downs; document = dynamic_cast<GenericAppDocument*> (&v); }
+        void mouseDrag (const juce::MouseEvent&, SxToolDocument&) override      { ++drags; }
+        void mouseUp (const juce::MouseEvent&, SxToolDocument&) override        { ++ups; }
+        void updateCursor() override                        { ++cursorUpdates; }
         void paintBeforeImage (juce::Graphics&) override    { ++paintsBefore; }
         void paintOverImage (juce::Graphics& g, const SxRect& r) override
         {
@@ -336,7 +334,9 @@ TEST (DocumentView, MouseGoesToTheInterceptorOrTheSelectedTool)
     EXPECT_EQ (tool.downs, 1);
 
     // While the interceptor is installed it takes every event and the touches stay.
+    // (Deselecting let go of the view, so the tool is made current again.)
     tool.setSelected (true);
+    w.view.setCurrentTool (&tool);
     CountingInterceptor interceptor;
     w.view.setMouseInterceptor (&interceptor);
     mouse.move ({ 100, 100 }, 1000);

@@ -444,6 +444,14 @@ namespace
     }
 }
 
+void SxMainMenuButton::resized()
+{
+    SxImageButton::resized();
+
+    if (auto* icon = getChildComponent (0))
+        icon->setCentrePosition (getWidth() / 2, getHeight() / 2);
+}
+
 void SxMainMenuButton::mouseMove (const juce::MouseEvent&) {}
 void SxMainMenuButton::mouseEnter (const juce::MouseEvent& e)    { SxImageButton::mouseEnter (e); }
 void SxMainMenuButton::mouseDrag (const juce::MouseEvent& e)     { SxImageButton::mouseDrag (e); }

@@ -187,6 +187,9 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    /** Keeps the icon centred whatever size the layout gives the button. */
+    void resized() override;
+
 protected:
     bool reportsPressAndRelease = false;
     bool selected = false;

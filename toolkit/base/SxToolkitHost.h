@@ -64,6 +64,10 @@ public:
         one; null resets the cursor. */
     virtual void toolSelected (SxTool* tool)                         { juce::ignoreUnused (tool); }
 
+    /** Whether the tools' two-finger zoom-and-pan gesture runs (inside some image
+        hosts only). */
+    virtual bool runsToolHostGesture() const                         { return false; }
+
     /** A bool of the user's settings, or defaultValue when it is not stored. */
     virtual bool getSettingBool (const juce::String& key, bool defaultValue)   { juce::ignoreUnused (key); return defaultValue; }
 

@@ -1,0 +1,117 @@
+#include "GenericAppStartup.h"
+#include "BatchRender.h"
+#include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+
+#include "layers/LayerManager.h"
+#include "platform/SxSpecialFolders.h"
+#include "presets/PresetManager.h"
+#include "toolkit/base/SxAlerts.h"
+
+#include <iostream>
+
+std::vector<Layer*> GenericAppStartup::allEffects (const GenericAppComponent& c)
+{
+    std::vector<Layer*> styles;
+
+    for (auto& group : c.effectGroups)
+        styles.insert (styles.end(), group.effects.begin(), group.effects.end());
+
+    return styles;
+}
+
+void GenericAppStartup::installFactoryPresets (GenericAppComponent& c)
+{
+    // One line for the whole install, and a notice once the window is up.
+    c.factoryPresetNotice = DocumentSession::installFactoryPresets (allEffects (c), c.lastRunVersion,
+                                                                  c.getDefaultPresetsVersion(), c.runningVersion);
+
+    if (c.factoryPresetNotice.isNotEmpty())
+        std::cerr << "Ostrelle: " << c.factoryPresetNotice << std::endl;
+}
+
+void GenericAppStartup::initialise (GenericAppComponent& c)
+{
+    c.settings = std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (c.getApplicationName()));
+    auto& user = c.settings->getUserSettings();
+
+    c.useImageLocation = user.getBoolValue ("useImageLocation", true);
+    c.lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
+    c.runningVersion = GenericAppComponent::runningVersionNumber;
+    user.setValue ("lastVersionNumber", c.runningVersion);
+
+    c.layerManager = std::make_unique<LayerManager>();
+    c.layerManager->callback = &c;
+    c.layerManager->setSingleEffectMode (! c.isLayerMode());
+
+    c.registerEffects();
+
+    auto* view = new GenericAppDocument();
+    view->setComponentID ("documentView");
+    view->setCurrentTool (c.currentTool);
+    c.documentView = view;
+    c.addAndMakeVisible (view);
+    view->setBounds (30, 34, juce::jmax (0, c.getWidth() - 300), juce::jmax (0, c.getHeight() - 150));
+
+    c.loadFromSettingsFile();
+
+    // Data clearing: never here, where the answer is -1.
+    if (c.getClearDataVersion() != -1 && c.lastRunVersion < c.getClearDataVersion())
+        c.clearAppData();
+
+    if (c.isLayerMode())
+        c.rebuildDefaultPresets (c.getDefaultPresetsVersion() != -1
+                                && c.lastRunVersion < c.getDefaultPresetsVersion()
+                                && c.lastRunVersion < c.runningVersion);
+    else
+        installFactoryPresets (c);
+
+    c.setHostExchangePaths();
+    c.readHostExchangeFiles();
+}
+
+void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
+{
+    c.setWantsKeyboardFocus (true);
+    c.grabKeyboardFocus();
+
+    if (auto* parent = c.getParentComponent())
+        parent->toFront (true);
+
+    auto* user = c.getUserSettings();
+    const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
+    const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
+
+    if (browserOpened && c.presetManager != nullptr && ! c.isStyleBrowserOpen())
+        c.presetManager->openBrowser();
+
+    if (c.effectPanel != nullptr && ! c.isEffectPanelOpen() && panelOpened)
+        c.windowLayout.openEffectPanel();
+
+    // The batch says itself that the settings were reset.
+    if (c.batchMode)
+    {
+        c.runCommandLineRender();
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+
+    tellSettingsReset (c);
+
+    if (c.factoryPresetNotice.isNotEmpty() && c.isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
+                                                c.factoryPresetNotice);
+}
+
+void GenericAppStartup::tellSettingsReset (GenericAppComponent& c)
+{
+    if (c.settings == nullptr || ! c.settings->wasReset() || c.settingsResetTold)
+        return;
+
+    c.settingsResetTold = true;
+    new SxAlertComponent ("settingsResetAlert", "Settings Reset",
+                          "Your settings file could not be read, so the settings were reset to their defaults. "
+                            + BatchRender::describeKeptAsideSettings (*c.settings),
+                          nullptr);
+}
+

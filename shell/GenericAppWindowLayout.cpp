@@ -1,0 +1,470 @@
+#include "GenericAppWindowLayout.h"
+#include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+#include "SxPanTool.h"
+
+#include "core/images/SxImage.h"
+
+#include "presets/PresetManager.h"
+#include "presets/PresetSegmentController.h"
+#include "toolkit/base/SxPanelComponent.h"
+#include "toolkit/base/SxSimpleComponents.h"
+#include "toolkit/base/SxUiImages.h"
+#include "toolkit/controls/SxImageComponent.h"
+
+namespace
+{
+    /** A top-bar button's x: centred between the left edge and the effect panel. */
+    juce::String centredX (const char* offset)
+    {
+        return juce::String ("(parent.width - 256 - 130)/2 ") + offset;
+    }
+
+    const char* const buttonSize = ", 1, left + 50, top + 30";
+    const char* const hideArrowPlace = "parent.width - 256 - 33, 33, left + 41, top + 30";
+    const char* const showArrowPlace = "parent.width - 35, 33, left + 41, top + 30";
+
+    juce::uint32 packedGrey (int level)
+    {
+        return colourToPacked (juce::Colour ((juce::uint8) level, (juce::uint8) level, (juce::uint8) level));
+    }
+}
+
+GenericAppWindowLayout::GenericAppWindowLayout (GenericAppComponent& o)  : owner (o) {}
+
+GenericAppWindowLayout::~GenericAppWindowLayout()
+{
+    panelAnimator.cancelAllAnimations (false);
+    linkedAnimator.cancelAllAnimations (false);
+
+    // The about box is a child of the main component, which deletes it with the rest.
+}
+
+juce::String GenericAppWindowLayout::effectPanelExpression (bool open, bool fullHeight)
+{
+    return juce::String (open ? "parent.width - 256" : "parent.width")
+             + ", topBar.height, left + 256, " + (fullHeight ? "parent.height" : "presetControlComponent.top");
+}
+
+//==============================================================================
+void GenericAppWindowLayout::build()
+{
+    auto& c = owner;
+    c.setSize (1024, 768);
+
+    if (auto* user = c.getUserSettings())
+    {
+        user->setValue ("freshProject", true);
+        c.getSettingsStore()->save();
+    }
+
+    if (c.getSettingBool ("showToolTips", true))
+        c.createTooltipWindow();
+    else
+        c.deleteTooltipWindow();
+
+    buildTopBar();
+    c.buildStyleBrowser();
+    buildPanels();
+    buildPanTool();
+
+    c.disableControls();
+    c.repaint();
+    c.repaintDocument();
+    c.startTimer (GenericAppComponent::repaintDocumentTimer, GenericAppComponent::repaintDocumentDelayMs);
+}
+
+juce::Button* GenericAppWindowLayout::addMenuButton (const juce::String& id, const juce::String& icon,
+                                                     const juce::String& expression, const juce::String& tooltip)
+{
+    auto* button = new SxMainMenuButton (id, SxUiImages::get (icon), tooltip);
+    button->setComponentID (id);
+    owner.addAndMakeVisible (button);
+    button->setBounds (expression);
+    button->addListener (&owner);
+    return button;
+}
+
+void GenericAppWindowLayout::buildTopBar()
+{
+    auto& c = owner;
+
+    auto* bar = new SxColorComponent();
+    bar->setComponentID ("topBar");
+    bar->setName ("topBar");
+    bar->setColor (packedGrey (65));
+    c.addAndMakeVisible (bar);
+    bar->setBounds (juce::String ("0, 0, left+parent.width, top+33"));
+    c.topBar = bar;
+
+    auto* shadow = new juce::ImageComponent ("topBarShadow");
+    shadow->setComponentID ("topBarShadow");
+    shadow->setImage (SxUiImages::get ("bar_top-shadow"), juce::RectanglePlacement::stretchToFit);
+    c.addAndMakeVisible (shadow);
+    shadow->toBehind (bar);
+    shadow->setEnabled (false);
+    shadow->setInterceptsMouseClicks (false, false);
+    shadow->setBounds ("0, " + juce::String (bar->getHeight()) + ", topBar.width, top+8");
+    topBarShadow = shadow;
+
+    const bool standalone = c.isHost (0) || c.isHost (5) || c.isHost (6);
+
+    if (standalone)
+        c.openButton = addMenuButton ("getPhotoButton", "tool_get-photo", "16, 1, left + 50, top + 30",
+                                      "Load a photo from your hard drive. ");
+
+    c.saveButton = addMenuButton ("savePhotoButton", "tool_save", "82, 1, left + 50, top + 30",
+                                  "Save your image to your hard drive.");
+
+    if (standalone && c.hasCropButton())
+    {
+        c.cropButton = addMenuButton ("cropButton", "tool_crop", centredX ("- 188 + 165") + buttonSize,
+                                      "Cut off unwanted areas around the image.");
+        c.cropButton->setEnabled (false);
+    }
+
+    c.undoButton = addMenuButton ("undoButton", "tool_undo", centredX ("- 146 + 165 + 20") + buttonSize, "Undo the last edit");
+    c.zoomInButton = addMenuButton ("zoomInButton", "tool_zoom-in", centredX ("- 104 + 165 + 40") + buttonSize,
+                                    "Zoom in to examine small details.");
+    c.zoomOutButton = addMenuButton ("zoomOutButton", "tool_zoom-out", centredX ("- 20 + 165 + 80") + buttonSize,
+                                     "Zoom Out to view a larger proportion of your image.");
+    c.redoButton = addMenuButton ("redoButton", "tool_redo", centredX ("+ 22 + 165 + 100") + buttonSize,
+                                  "Redo the last edit that was undone.");
+
+    // The zoom buttons act on the view, not through the dispatch.
+    for (auto* zoom : { c.zoomInButton, c.zoomOutButton })
+    {
+        zoom->removeListener (&owner);
+
+        if (auto* view = c.getDocument())
+            zoom->addListener (view);
+    }
+
+    if (c.hasOriginalButton())
+    {
+        auto* original = addMenuButton ("originalButton", "tool_original", centredX ("+ 64 + 165 + 120") + buttonSize,
+                                        "Hold down to view the original image for a quick comparison.");
+        static_cast<SxMainMenuButton*> (original)->setReportsPressAndRelease (true);
+        c.originalButton = original;
+    }
+
+    c.infoButton = addMenuButton ("infoButton", "tool_info", "parent.width - 180, 1, left + 50, top + 30",
+                                  "Opens the Info Page for this product. Internet connection required to view Info Page using web browser.");
+    c.productsButton = addMenuButton ("productsButton", "tool_products", "parent.width - 126, 1, left + 50, top + 30",
+                                      "Takes you to our website.");
+    c.randomizeButton = addMenuButton ("randomizeButton", "tool_randomize", "parent.width - 68, 1, left + 50, top + 30",
+                                       "Randomizes the Styles. This feature creates thousands of variations by switching 'Styles' and adjusting their settings.");
+
+    if (c.isLayerMode() && ! c.hasLayerRandomizeButton())
+        c.randomizeButton->setVisible (false);
+}
+
+SxImageButton* GenericAppWindowLayout::addArrowButton (const juce::String& id, const juce::String& picture,
+                                                       const juce::String& expression, const juce::String& tooltip)
+{
+    auto* button = new SxImageButton (id);
+    button->setComponentID (id);
+    const auto image = SxUiImages::get (picture);
+    const auto none = juce::Colours::transparentBlack;
+    button->setImages (true, true, true, image, 1.0f, none, image, 1.0f, none, image, 1.0f, none);
+    owner.addAndMakeVisible (button);
+    button->setBounds (expression);
+    button->setTooltip (tooltip);
+    button->addListener (&owner);
+    return button;
+}
+
+void GenericAppWindowLayout::buildPanels()
+{
+    auto& c = owner;
+
+    auto* panel = new SxColorComponent();
+    panel->setComponentID ("effectControlComponent");
+    panel->setName ("effectControlComponent");
+    panel->setColor (packedGrey (52));
+    c.addAndMakeVisible (panel);
+    panel->setBounds (effectPanelExpression (false, c.usesFullHeightEffectPanel()));
+    c.effectPanel = panel;
+    c.buildEffectPanelRows();
+
+    hidePanelButton = addArrowButton ("arrowRightButton", "ui_arrow-right", hideArrowPlace, "Click to hide the Adjust Tab.");
+    hidePanelButton->setAlpha (0.0f);
+    showPanelButton = addArrowButton ("leftArrowButton", "ui_arrow-left", showArrowPlace, "Click to show the Adjust Tab.");
+    showPanelButton->setAlpha (1.0f);
+    showPanelButton->setEnabled (true);
+
+    if (c.styleBrowser != nullptr)
+        c.styleBrowser->toFront (false);
+
+    auto* subBar = new SxColorComponent();
+    subBar->setComponentID ("subToolBarComp");
+    subBar->setColor (packedGrey (77));
+    c.addAndMakeVisible (subBar);
+    subBar->toBehind (c.topBar);
+    subBar->setBounds (juce::String ("0, 0, effectControlComponent.left, top+30"));
+
+    auto* subArea = new juce::Component ("subToolInsideControlComponent");
+    subArea->setComponentID ("subToolInsideControlComponent");
+    c.addAndMakeVisible (subArea);
+    subArea->toBehind (c.topBar);
+    subArea->setBounds ("0, 1+" + juce::String (topBarHeight) + ", left + effectControlComponent.left - left, top+29");
+
+    if (auto* view = c.documentView)
+        view->setBounds (juce::String ("0, subToolBarComp.height + subToolBarComp.top, "
+                                       "left + effectControlComponent.left - left + 1, top + presetControlComponent.top - top + 1"));
+
+    topBarShadow->toFront (false);
+}
+
+void GenericAppWindowLayout::buildPanTool()
+{
+    auto& c = owner;
+    auto* pan = new SxPanTool ("panTool", SxUiImages::get ("tool_pan-clear"), SxUiImages::get ("tool_pan-hover"),
+                               SxUiImages::get ("tool_pan-down"));
+    pan->setComponentID ("panTool");
+
+    if (! c.usesToolStrip())
+        c.addAndMakeVisible (pan);
+
+    c.tools.push_back (pan);
+    c.panTool = pan;
+    pan->setBounds (centredX ("- 62 + 165 + 60") + buttonSize);
+    pan->setTooltip ("Use this to move the image within the app.");
+    c.toolSelected (pan);
+}
+
+void GenericAppWindowLayout::setTopBarEnabled (bool enabled)
+{
+    auto& c = owner;
+
+    for (auto* b : { c.saveButton, c.zoomInButton, c.undoButton, c.cropButton, c.zoomOutButton,
+                     c.redoButton, c.originalButton, c.randomizeButton, c.randomizeEffectButton })
+        if (b != nullptr)
+            b->setEnabled (enabled);
+
+    if (enabled && c.openButton != nullptr)
+        c.openButton->setEnabled (true);
+}
+
+//==============================================================================
+void GenericAppWindowLayout::dispatch (juce::Component* sender)
+{
+    auto& c = owner;
+    const auto id = sender->getComponentID().isNotEmpty() ? sender->getComponentID() : sender->getName();
+
+    if (id == "randomizeEffectButton")
+    {
+        if (auto* browser = c.getPresetManager())
+            if (auto* button = dynamic_cast<juce::Button*> (sender))
+                browser->buttonClicked (button);
+    }
+    else if (id == "getPhotoButton")        c.openImageWithChooser();
+    else if (id == "arrowRightButton")      closeEffectPanel();
+    else if (id == "leftArrowButton")       openEffectPanel();
+    else if (id == "savePhotoButton")       c.saveImage();
+    else if (id == "renderButton")          c.applyRenderResult();
+    else if (id == "randomizeButton")       c.randomizeStyle();
+    else if (id == "undoButton")            c.undo();
+    else if (id == "redoButton")            c.redo();
+    else if (id == "productsButton")        c.openProductsPage();
+    else if (id == "infoButton")
+    {
+        if (c.hasProductTips())
+            c.showProductTips();
+        else
+            c.openInfoPage();
+    }
+    else if (id == "originalButton")
+    {
+        auto* full = c.getFullSizeImage();
+
+        if (full != nullptr && full->width >= 1 && full->height >= 1)
+            if (auto* button = dynamic_cast<juce::Button*> (sender))
+                c.showOriginal (button->isDown());
+    }
+    else if (id == "cancelPreferenceButton" || id == "savePreferenceDoneButton")
+    {
+        auto* dialog = c.preferencesDialog;
+
+        if (dialog != nullptr && ! panelAnimator.isAnimating (dialog))
+        {
+            dialog->setPositioner (nullptr);
+            const auto b = dialog->getBounds();
+            panelAnimator.animateComponent (dialog, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 300, false, 0.5, 0.5, easeBackIn);
+            c.startTimer (GenericAppComponent::closePreferencesTimer, GenericAppComponent::closePreferencesDelayMs);
+        }
+    }
+    else if (id == "renderingModeCheckbox")
+    {
+        const bool was = c.getSettingBool ("manualRedraw", false);
+        c.setSettingBool ("manualRedraw", ! was);
+
+        if (auto* render = c.findChildWithID ("renderButton"))
+            render->setVisible (! was);
+
+        if (was)
+            c.applyRenderResult();
+    }
+}
+
+//==============================================================================
+bool GenericAppWindowLayout::isEffectPanelOpen() const
+{
+    return owner.effectPanel != nullptr && owner.effectPanel->getX() < owner.getWidth();
+}
+
+bool GenericAppWindowLayout::isStyleBrowserOpen() const
+{
+    return owner.styleBrowser != nullptr && owner.styleBrowser->getY() < owner.getHeight();
+}
+
+bool GenericAppWindowLayout::isEffectPanelSliding() const
+{
+    return owner.effectPanel != nullptr && linkedAnimator.isAnimating (owner.effectPanel);
+}
+
+void GenericAppWindowLayout::closeEffectPanel()
+{
+    auto* panel = owner.effectPanel;
+
+    // A second click while it slides, or on a panel already out, starts nothing.
+    if (panel == nullptr || isEffectPanelSliding() || ! isEffectPanelOpen())
+        return;
+
+    panel->setPositioner (nullptr);
+    linkedAnimator.animateLinkedComponent (panel, panel->getBounds().translated (panel->getWidth(), 0), 1.0f, slideMs,
+                                           false, 0.5, 0.5, easeSineIn, owner.styleBrowser);
+
+    if (hidePanelButton != nullptr)
+    {
+        panelAnimator.fadeOut (hidePanelButton, slideMs);
+        hidePanelButton->setBounds (juce::String (hideArrowPlace));
+        hidePanelButton->setEnabled (false);
+    }
+
+    owner.startTimer (GenericAppComponent::hideEffectPanelTimer, GenericAppComponent::panelSlideDelayMs);
+
+    if (auto* user = owner.getUserSettings())
+    {
+        user->setValue ("effectControlComponentOpened", (const juce::XmlElement*) nullptr);
+        owner.getSettingsStore()->save();
+    }
+}
+
+void GenericAppWindowLayout::openEffectPanel()
+{
+    auto* panel = owner.effectPanel;
+
+    if (panel == nullptr || isEffectPanelSliding() || isEffectPanelOpen())
+        return;
+
+    panel->setPositioner (nullptr);
+    linkedAnimator.animateLinkedComponent (panel, panel->getBounds().translated (-panel->getWidth(), 0), 1.0f, slideMs,
+                                           false, 0.5, 0.5, easeSineOut, owner.styleBrowser);
+
+    if (hidePanelButton != nullptr)
+        panelAnimator.fadeIn (hidePanelButton, slideMs);
+
+    if (auto* user = owner.getUserSettings())
+    {
+        user->setValue ("effectControlComponentOpened", true);
+        owner.getSettingsStore()->save();
+    }
+
+    if (hidePanelButton != nullptr)
+        hidePanelButton->setBounds (juce::String (hideArrowPlace));
+
+    owner.startTimer (GenericAppComponent::showEffectPanelTimer, GenericAppComponent::panelSlideDelayMs);
+
+    if (hidePanelButton != nullptr)
+        hidePanelButton->setEnabled (true);
+
+    if (showPanelButton != nullptr)
+    {
+        showPanelButton->setAlpha (0.0f);
+        showPanelButton->setEnabled (false);
+        showPanelButton->setBounds (juce::String (showArrowPlace));
+    }
+}
+
+void GenericAppWindowLayout::finishEffectPanelSlide (bool open)
+{
+    if (auto* panel = owner.effectPanel)
+        panel->setBounds (effectPanelExpression (open, owner.usesFullHeightEffectPanel()));
+
+    if (open)
+    {
+        if (hidePanelButton != nullptr)
+            hidePanelButton->setAlpha (1.0f);
+
+        return;
+    }
+
+    if (showPanelButton != nullptr)
+    {
+        panelAnimator.fadeIn (showPanelButton, 300);
+        showPanelButton->setEnabled (true);
+        showPanelButton->setBounds (juce::String (showArrowPlace));
+    }
+}
+
+void GenericAppWindowLayout::toggleSidePanels()
+{
+    auto* browser = owner.getPresetManager();
+    const bool browserShown = isStyleBrowserOpen(), panelShown = isEffectPanelOpen();
+
+    if (! browserShown && ! panelShown)
+    {
+        if (browser != nullptr)
+            browser->openBrowser();
+
+        openEffectPanel();
+        return;
+    }
+
+    if (browserShown && browser != nullptr)
+        browser->closeBrowser();
+
+    if (panelShown)
+        closeEffectPanel();
+}
+
+//==============================================================================
+void GenericAppWindowLayout::showAboutBox()
+{
+    if (aboutBox != nullptr)
+        return;
+
+    auto* box = new SxInputCloseComponent ("aboutBox");
+    box->setComponentID ("aboutBox");
+    owner.addAndMakeVisible (box);
+    box->setBounds (juce::String ("((effectControlComponent.left) / 2) - 200, ((presetControlComponent.top) / 2) - 98, left + 400, top + 197"));
+    aboutBox = box;
+
+    auto* rounded = new SxRoundedComponent ("aboutBoxRounded", 4.5f, false, false, true, false);
+    box->addAndMakeVisible (rounded);
+    rounded->setBounds (juce::String ("0, 0, left + parent.width, top + parent.height"));
+
+    auto* icon = new SxImageComponent ({});
+    icon->setImage (SxUiImages::get ("icon_png"), juce::RectanglePlacement::stretchToFit);
+    rounded->addAndMakeVisible (icon);
+    icon->setBounds (juce::String ("34, 33, left + 130, top + 130"));
+
+    const struct { const char* name; juce::String text; const char* place; } labels[] = {
+        { "AboutBoxNameLabel", owner.getApplicationName() + " - x64", "174, 53, left + 190, top + 20" },
+        { "AboutBoxCompanyLabel", "Quorvant Software", "174, 71, left + 190, top + 20" },
+        { "AboutBoxVersionLabel", "Version : 2.79", "174, 89, left + 190, top + 20" },
+    };
+
+    for (auto& l : labels)
+    {
+        auto* label = new SxLabel (l.name, l.text);
+        label->setComponentID (l.name);
+        label->setFont (juce::Font (15.0f, juce::Font::plain));
+        label->setColour (juce::Label::textColourId, juce::Colour (250, 250, 250));
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setInterceptsMouseClicks (false, false);
+        box->addAndMakeVisible (label);
+        label->setBounds (juce::String (l.place));
+    }
+}

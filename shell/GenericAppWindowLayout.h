@@ -1,0 +1,87 @@
+#pragma once
+
+#include "toolkit/base/EaseComponentAnimator.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GenericAppComponent;
+class SxImageButton;
+
+//==============================================================================
+/**
+    The main window's arrangement: the top bar with its buttons and the pan tool, the
+    effect panel at the right with its arrow buttons, the style browser's slot at the
+    bottom and the document view between them, all placed by layout expressions so
+    they follow the window. It also slides the effect panel, dispatches the controls
+    by component ID and shows the about box.
+
+    The main component owns it and keeps the Part-given button pointers, which this
+    fills in when it builds the interface.
+*/
+class GenericAppWindowLayout
+{
+public:
+    explicit GenericAppWindowLayout (GenericAppComponent& owner);
+    ~GenericAppWindowLayout();
+
+    /** Width of the effect panel and height of the top bar. */
+    static constexpr int effectPanelWidth = 256, topBarHeight = 33;
+
+    /** How long the effect panel slides. */
+    static constexpr int slideMs = 150;
+
+    /** Builds every component of the window once; both panels closed, the controls
+        disabled, the pan tool current. */
+    void build();
+
+    /** The buttons the enabling rules switch (not open, info, products or arrows). */
+    void setTopBarEnabled (bool enabled);
+
+    //==============================================================================
+    /** What a click on a control does, by its component ID. */
+    void dispatch (juce::Component* sender);
+
+    /** Slides the effect panel out / in (ignored while it slides). */
+    void closeEffectPanel();
+    void openEffectPanel();
+
+    /** The end of a slide (timers 100 and 101): the panel takes its closed or open
+        expression. */
+    void finishEffectPanelSlide (bool open);
+
+    bool isEffectPanelOpen() const;
+    bool isStyleBrowserOpen() const;
+    bool isEffectPanelSliding() const;
+
+    /** Opens both side panels when both are hidden, else closes each open one. */
+    void toggleSidePanels();
+
+    /** The about box, until the next mouse release. */
+    void showAboutBox();
+    juce::Component* getAboutBox() const noexcept                { return aboutBox.getComponent(); }
+
+    SxImageButton* getShowPanelButton() const noexcept           { return showPanelButton; }
+    SxImageButton* getHidePanelButton() const noexcept           { return hidePanelButton; }
+
+    /** The expressions of the effect panel, closed and open. */
+    static juce::String effectPanelExpression (bool open, bool fullHeight);
+
+private:
+    GenericAppComponent& owner;
+    SxImageButton* showPanelButton = nullptr;
+    SxImageButton* hidePanelButton = nullptr;
+    juce::Component* topBarShadow = nullptr;
+    juce::Component::SafePointer<juce::Component> aboutBox;
+    EaseComponentAnimator panelAnimator;
+    EaseComponentAnimatorLinkedBottomToTopComponent linkedAnimator;
+
+    void buildTopBar();
+    void buildPanels();
+    void buildPanTool();
+    juce::Button* addMenuButton (const juce::String& id, const juce::String& icon,
+                                 const juce::String& expression, const juce::String& tooltip);
+    SxImageButton* addArrowButton (const juce::String& id, const juce::String& picture,
+                                   const juce::String& expression, const juce::String& tooltip);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppWindowLayout)
+};
