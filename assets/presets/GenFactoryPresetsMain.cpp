@@ -1,3 +1,6 @@
+// The framework first: this build tool does not use the shared precompiled header.
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "PresetScene.h"
 #include "PresetTexts.h"
 
@@ -17,6 +20,10 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 /*
     gen_factory_presets OUTDIR --archive A.bin --manifests DIR [--scene SCENE.png] [--sheet SHEET.png]
@@ -289,19 +296,24 @@ namespace
     /** Mean absolute difference per channel. */
     double meanDifference (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     {
+        // The picks measure millions of pairs: sixteen bytes at a time where the
+        // processor has a sum of absolute differences.
         uint64_t sum = 0;
         const size_t n = std::min (a.size(), b.size());
+        size_t i = 0;
 
-        for (size_t start = 0; start < n; start += 4096)
-        {
-            // Short blocks keep the sum in 32 bits, which the compiler vectorises.
-            uint32_t block = 0;
+       #if defined (__SSE2__)
+        __m128i sums = _mm_setzero_si128();
 
-            for (size_t i = start, end = std::min (n, start + 4096); i < end; ++i)
-                block += (uint32_t) std::abs ((int) a[i] - (int) b[i]);
+        for (; i + 16 <= n; i += 16)
+            sums = _mm_add_epi64 (sums, _mm_sad_epu8 (_mm_loadu_si128 ((const __m128i*) (a.data() + i)),
+                                                      _mm_loadu_si128 ((const __m128i*) (b.data() + i))));
 
-            sum += block;
-        }
+        sum = (uint64_t) _mm_cvtsi128_si64 (sums) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (sums, sums));
+       #endif
+
+        for (; i < n; ++i)
+            sum += (uint64_t) std::abs ((int) a[i] - (int) b[i]);
 
         return n == 0 ? 0.0 : (double) sum / (double) n;
     }
@@ -474,7 +486,11 @@ int main (int argc, char* argv[])
     // field allows, and its shadows dark where the look wants them. The small renders
     // use overlays and borders shrunk once to their size, and no grain: close enough
     // to judge a look by, far cheaper than the full pictures.
-    constexpr int variants = 64, extraStages = 1, extraVariants = 48;
+    constexpr int variants = 64, extraStages = 3, extraVariants = 48;
+    // The previews (rendered at full size, stored as JPEG, then compared as the preview
+    // test compares them) come out up to about 0.6 nearer than the judged looks, so the
+    // judged looks aim at 13 for 12 between the previews.
+    constexpr double wanted = 13.0;
     constexpr double enough = 16.0;     // a preset this far from every other need not move
     struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
     std::vector<JudgeScene> judgeScenes;
@@ -635,9 +651,29 @@ int main (int argc, char* argv[])
         return (double) r.distance;
     };
 
+    // No overlay or border may sit on more than this many presets.
+    constexpr int maxUses = 6;
+
     auto pick = [&] (size_t i)
     {
         std::vector<double> scores (looks[i].size());
+        std::map<juce::String, int> overlayUse, borderUse;
+
+        for (size_t j = 0; j < entries.size(); ++j)
+            if (j != i && chosen[j] >= 0)
+            {
+                const auto& other = looks[j][(size_t) chosen[j]].settings;
+                ++overlayUse[other.backGroundFileName];
+
+                if (other.borderFileName.isNotEmpty())
+                    ++borderUse[other.borderFileName];
+            }
+
+        auto usesOf = [] (const std::map<juce::String, int>& use, const juce::String& name)
+        {
+            const auto it = use.find (name);
+            return it == use.end() ? 0 : it->second;
+        };
 
         parallelFor (looks[i].size(), threads, [&] (size_t v)
         {
@@ -647,9 +683,11 @@ int main (int argc, char* argv[])
                 if (j != i && chosen[j] >= 0)
                     nearest = std::min (nearest, distance (i, (int) v, j, chosen[j]));
 
-            const double black = looks[i][v].black;
-            scores[v] = std::min (nearest, enough) - (deepShadows[i] ? 3.0 * std::max (0.0, black - blackLimit) : 0.0)
-                        - 3.0 * std::max (0.0, -3.0 - looks[i][v].cast);
+            const auto& look = looks[i][v];
+            const bool overused = usesOf (overlayUse, look.settings.backGroundFileName) >= maxUses
+                                  || (look.settings.borderFileName.isNotEmpty() && usesOf (borderUse, look.settings.borderFileName) >= maxUses);
+            scores[v] = std::min (nearest, enough) - (deepShadows[i] ? 3.0 * std::max (0.0, look.black - blackLimit) : 0.0)
+                        - 3.0 * std::max (0.0, -3.0 - look.cast) - (overused ? 1000.0 : 0.0);
         });
 
         // The first best wins: the planned look (variant 0) where it is as good.
@@ -660,7 +698,7 @@ int main (int argc, char* argv[])
         chosen[i] = pick (i);
 
     int rounds = 0;
-    constexpr int roundsPerStage = 4;
+    constexpr int roundsPerStage = 6;
     int maxRounds = 0;
 
     auto pickRounds = [&]
@@ -694,12 +732,12 @@ int main (int argc, char* argv[])
 
     pickRounds();
 
-    // The presets still nearer than 12 to another get a further field of variants each
-    // (both of a near pair), and the rounds go on.
+    // The presets still nearer than wanted to another get a further field of variants
+    // each (both of a near pair), and the rounds go on.
     for (int stage = 1; stage <= extraStages; ++stage)
     {
         for (size_t i = 0; i < entries.size(); ++i)
-            if (! presets::isFixedText (entries[i]) && nearestOf (i) < 12.0)
+            if (! presets::isFixedText (entries[i]) && nearestOf (i) < wanted)
                 addVariants (i, variants + (stage - 1) * extraVariants, extraVariants);
 
         if (jobs.empty())
@@ -723,6 +761,27 @@ int main (int argc, char* argv[])
         nearestOverall = std::min (nearestOverall, nearest);
         below12 += nearest < 12.0 ? 1 : 0;
     }
+
+    std::map<juce::String, int> overlaysUsed, bordersUsed;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& settings = looks[i][(size_t) chosen[i]].settings;
+        ++overlaysUsed[settings.backGroundFileName];
+
+        if (settings.borderFileName.isNotEmpty())
+            ++bordersUsed[settings.borderFileName];
+    }
+
+    auto mostUses = [] (const std::map<juce::String, int>& use)
+    {
+        int most = 0;
+
+        for (const auto& u : use)
+            most = std::max (most, u.second);
+
+        return most;
+    };
 
     for (size_t i = 0; i < entries.size() && report; ++i)
         for (size_t j = i + 1; j < entries.size(); ++j)
@@ -792,7 +851,9 @@ int main (int argc, char* argv[])
 
     std::cout << "gen_factory_presets: judged " << judgedCount << " variants in "
               << juce::roundToInt (judged - start) << " ms; " << rounds << " rounds of picks; nearest "
-              << juce::String (nearestOverall, 1) << ", " << below12 << " presets nearer than 12 to another (judged)" << std::endl;
+              << juce::String (nearestOverall, 1) << ", " << below12 << " presets nearer than 12 to another (judged); "
+              << overlaysUsed.size() << " overlays (at most " << mostUses (overlaysUsed) << " uses), "
+              << bordersUsed.size() << " borders (at most " << mostUses (bordersUsed) << " uses)" << std::endl;
 
     if (sheetPath.isNotEmpty() && ! writePng (makeContactSheet (previews), cwd.getChildFile (sheetPath)))
         return failWith ("cannot write " + sheetPath);

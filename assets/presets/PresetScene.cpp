@@ -1,3 +1,6 @@
+// The framework first: this build tool does not use the shared precompiled header.
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "PresetScene.h"
 
 #include <algorithm>

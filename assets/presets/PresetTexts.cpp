@@ -1,7 +1,11 @@
+// The framework first: this build tool does not use the shared precompiled header.
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "PresetTexts.h"
 
 #include "core/resources/SxContentArchive.h"
 #include "core/util/SxRandom.h"
+#include "layers/FactoryPresets.h"
 #include "layers/styles/EffectStyleParameters.h"
 
 #include <cmath>
@@ -188,10 +192,18 @@ namespace presets
         // One style serves every variant: each design sets all it writes, and the rest
         // keeps what the seeded start gave, as a fresh style would.
         auto style = makeDesignedStyle (entry, positionInStyle, withBorderSoFar, 0);
+        const auto overlays = groupNames (EffectStyle::overlayGroup);
+        const auto borders = groupNames (EffectStyle::borderGroup);
 
         for (int v = first; v < first + count; ++v)
         {
-            applyDesign (*style, entry, positionInStyle, withBorderSoFar, v);
+            applyDesignWith (*style, entry, positionInStyle, withBorderSoFar, v, overlays, borders);
+
+            // The given text's own values (its overlay counts among the uses, and its look is
+            // what the others are kept apart from).
+            if (isFixedText (entry))
+                style->loadLegacySettings (splitLegacyPresetText (antique01Text));
+
             result.emplace_back (makePresetTextOf (entry, *style), *style);
         }
 
@@ -238,8 +250,13 @@ namespace presets
 
     void applyDesign (EffectStyle& style, const PresetEntry& entry, int k, int withBorderSoFar, int variant)
     {
-        const auto overlays = groupNames (EffectStyle::overlayGroup);
-        const auto borders = groupNames (EffectStyle::borderGroup);
+        applyDesignWith (style, entry, k, withBorderSoFar, variant,
+                         groupNames (EffectStyle::overlayGroup), groupNames (EffectStyle::borderGroup));
+    }
+
+    void applyDesignWith (EffectStyle& style, const PresetEntry& entry, int k, int withBorderSoFar, int variant,
+                          const std::vector<juce::String>& overlays, const std::vector<juce::String>& borders)
+    {
         const int g = entry.position;
         const bool faded = entry.kind == EffectStyleKind::faded;
 
@@ -270,10 +287,13 @@ namespace presets
             // The other variants draw every choice afresh from the same warm tables and
             // ranges (a generator of their own, so the styles' shared one is untouched),
             // so the generator has a wide field to pick distinct looks from.
+            // Looks that keep a real black draw their Image Strength from the upper
+            // part of the range (below about 0.6 the shadows rise to grey), Faded
+            // Time's, whose softening lifts them further, from the top.
             VariantDraws draw (entry.seed, variant);
-            style.strength = draw.range (0.25f, 1.0f);
+            style.strength = light ? draw.range (0.25f, 1.0f) : faded ? draw.range (0.80f, 1.0f) : draw.range (0.55f, 1.0f);
             style.imageFadeOut = draw.range (0.40f, 1.0f);
-            style.imageFade = light ? draw.range (0.55f, 0.86f) : draw.range (0.92f, 1.0f);
+            style.imageFade = light ? draw.range (0.55f, 0.86f) : faded ? draw.range (0.96f, 1.0f) : draw.range (0.92f, 1.0f);
             style.textureStrength = draw.range (0.65f, 1.0f);
             style.mergeStyle = draw.below (2);
             style.ageColor = opaque (photoTints[(size_t) draw.below ((int) std::size (photoTints))]);
@@ -282,9 +302,30 @@ namespace presets
             style.paperColor = draw.below (4) == 0 ? sxPackColour (255, 0, 0, 0) : sxPackColour (255, 255, 255, 255);
         }
 
-        if (! overlays.empty())
-            style.backGroundFileName = overlays[(size_t) (g * 7 + 3) % overlays.size()];
+        // The planned overlay and border share the content out by position. Variants keep
+        // them a third of the time and otherwise may take any other overlay, any other
+        // border, or (where the name promises nothing) leave the border off or put one on;
+        // the generator's picks keep each picture on at most six presets.
+        const bool planned = variant == 0;
+        VariantDraws content (entry.seed ^ 0x5A17C0DE, variant);
+        const bool keepOverlay = planned || content.below (3) == 0;
+        const int anyOverlay = content.below ((int) std::max<size_t> (1, overlays.size()));
+        const bool keepBorder = planned || content.below (3) == 0;
+        const int anyBorder = content.below ((int) std::max<size_t> (1, borders.size()));
+        const bool flipBorder = ! planned && content.below (4) == 0;
 
-        style.borderFileName = hasBorder (entry, k) ? borderFor (entry.name, g, withBorderSoFar, borders) : juce::String();
+        if (! overlays.empty())
+            style.backGroundFileName = overlays[(size_t) (keepOverlay ? (g * 7 + 3) % (int) overlays.size() : anyOverlay)];
+
+        const bool namedFrame = entry.name.startsWith ("InstaFrame") || entry.name.startsWith ("Retro Border");
+        const bool plainByName = entry.name.startsWith ("Faded Photo") || isFixedText (entry);
+        const bool withBorder = namedFrame || (! plainByName && (hasBorder (entry, k) != flipBorder));
+
+        if (! withBorder || borders.empty())
+            style.borderFileName = {};
+        else if (namedFrame || keepBorder)
+            style.borderFileName = borderFor (entry.name, g, withBorderSoFar, borders);
+        else
+            style.borderFileName = borders[(size_t) anyBorder];
     }
 }

@@ -42,11 +42,16 @@ namespace presets
 
     /** Sets a designed look of a preset on a style: tints, strengths, vignette, merge,
         paper colours, its overlay and its border. Variant 0 is the planned look, the
-        others vary the tints, strengths and vignette (never the overlay or border).
-        withBorderSoFar counts the presets before it, in all tables, that carry a
-        border, so the borders are shared out evenly; the overlays are shared out by
-        position. Names come from the open content archive. */
+        others vary the tints, strengths and vignette, and may choose another overlay
+        or border (the generator keeps each on at most six presets). withBorderSoFar
+        counts the presets before it, in all tables, whose planned look carries a
+        border, so the planned borders are shared out evenly; the planned overlays are
+        shared out by position. Names come from the open content archive. */
     void applyDesign (EffectStyle& style, const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);
+
+    /** applyDesign with the overlay and border names given (read once for many variants). */
+    void applyDesignWith (EffectStyle& style, const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant,
+                          const std::vector<juce::String>& overlays, const std::vector<juce::String>& borders);
 
     /** A fresh style of the preset's kind with that designed look. */
     std::unique_ptr<EffectStyle> makeDesignedStyle (const PresetEntry& entry, int positionInStyle, int withBorderSoFar, int variant);

@@ -416,8 +416,9 @@ namespace
             { "brushcolor", [] (Pen& d) { brushShape (d); d.fillRect (14, 17, 7, 4, 1); } },
             { "brushrestore", [] (Pen& d) { brushShape (d); d.arc (18, 17, 3, -200, 60); } },
             { "brushoff", [] (Pen& d) { brushShape (d); d.line (3, 3, 21, 21); } },
-            // A turning arrow (back to the start) round a small brush.
-            { "brushreset", [] (Pen& d) { circularArrow (d, false); d.line (15.5f, 8.5f, 11.5f, 12.5f); d.fillPoly ({ 12.5f, 11, 13, 13.5f, 10, 16, 8.5f, 15.5f, 9.5f, 12.5f }); } },
+            // The brush as the brush tool shows it, with a turning arrow (back to the start)
+            // in the free corner: the arrow's solid head tells it from "brush restore".
+            { "brushreset", [] (Pen& d) { brushShape (d); d.arc (17.5f, 17.5f, 3.6f, 100, 350); d.solidHead (21.1f, 13.2f, 0, 3.6f); } },
             { "objectadd", [] (Pen& d) { d.circle (8, 8, 5); d.rect (12, 12, 9, 9, 1); d.line (19, 2, 19, 8); d.line (16, 5, 22, 5); } },
             { "imagereset", [] (Pen& d) { photo (d, 2, 6, 15, 13); d.arc (19, 6, 3.3f, -230, 60); } },
             { "lightadd", [] (Pen& d) { sun (d, 8); d.stroke.clear(); d.circle (10, 12, 4); for (int i = 0; i < 6; ++i) { const float a = (float) i * pi / 3.0f; d.line (10 + 6 * std::sin (a), 12 - 6 * std::cos (a), 10 + 8 * std::sin (a), 12 - 8 * std::cos (a)); }

@@ -781,6 +781,16 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         if (f == "box_small" || f == "box_big")
             return im;
         const bool words = f.startsWith ("drag-image-here");
+        if (f == "drag-image-here_smaller")
+        {
+            // The face of an empty image slot, shown at about a sixth of this size: a
+            // small glyph and three short lines as tall as the width allows.
+            drawGlyph (g, "imageadd", Rectangle<float> (fw * 0.2f, fw * 0.2f).withCentre ({ fw * 0.5f, fh * 0.17f }), glyph);
+            const char* lines[] = { "Drag an", "image", "here" };
+            for (int i = 0; i < 3; ++i)
+                drawLabel (g, lines[i], { unit * 0.5f, unit * (7.0f + 5.2f * (float) i), fw - unit, unit * 5.2f }, unit * 4.6f, glyph);
+            return im;
+        }
         drawGlyph (g, "imageadd", Rectangle<float> (fw * (words ? 0.3f : 0.4f), fw * (words ? 0.3f : 0.4f)).withCentre ({ fw * 0.5f, words ? fh * 0.3f : fh * 0.5f }), glyph);
         if (words)
         {

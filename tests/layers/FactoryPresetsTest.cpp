@@ -444,8 +444,8 @@ TEST (FactoryPresets, PreviewsAreDistinctAgedPictures)
     EXPECT_EQ (78u, seen.size());
 
     // No preset repeats another: every preview differs from its nearest neighbour by at
-    // least 10 in the mean absolute RGB difference (on 100-pixel copies, so the grain does
-    // not count). The looks aim at 12; today's nearest pairs lie between 10.8 and 12.
+    // least 12 in the mean absolute RGB difference (on 100-pixel copies, so the grain does
+    // not count).
     for (auto& p : previews)
         p.second->resize (100, 100, 3);
 
@@ -475,7 +475,7 @@ TEST (FactoryPresets, PreviewsAreDistinctAgedPictures)
             }
         }
 
-        EXPECT_GE (nearest, 10.0) << previews[a].first << " is near " << nearestName;
+        EXPECT_GE (nearest, 12.0) << previews[a].first << " is near " << nearestName;
     }
 }
 

@@ -12,7 +12,7 @@
 #include <map>
 
 /*
-    print-check IN... --out DIR [--archive A.bin] [--size N]
+    print-check IN... --out DIR [--archive A.bin] [--size N] [--presets FOLDER]
 
     Renders every factory preset over each photograph and measures what a print
     looks like: the black point (lightness of the darkest 1 %), the white point (of
@@ -20,13 +20,15 @@
     25..75, and its change from the photograph), and how far each preset lies from
     the preset nearest to it (mean absolute RGB difference over all photographs, on
     renders shrunk to 192 pixels so grain does not count). DIR receives one contact
-    sheet per photograph and a table of every figure (print-check.tsv).
+    sheet per photograph and a table of every figure (print-check.tsv). --presets
+    reads each preset's text from "NAME.pre" in FOLDER instead of the built-in tables
+    (the generator's output), so a retuned set is measured without building again.
 */
 namespace sxtool
 {
     namespace
     {
-        const char* printCheckUsage = "print-check IN... --out DIR [--archive A.bin] [--size N]";
+        const char* printCheckUsage = "print-check IN... --out DIR [--archive A.bin] [--size N] [--presets FOLDER]";
 
         constexpr int distanceSide = 192;
         constexpr int64_t renderSeed = 0x4F535452;
@@ -153,7 +155,7 @@ namespace sxtool
             juce::String nearestName;
         };
 
-        std::vector<Preset> factoryPresets()
+        std::vector<Preset> factoryPresets (const juce::File& folder)
         {
             std::vector<Preset> list;
             const std::pair<const char*, const SxResourceTableData*> tables[] =
@@ -170,6 +172,10 @@ namespace sxtool
                     p.name = juce::String (table->names[i + 1]).dropLastCharacters (4);
                     p.className = className;
                     p.text = juce::String::fromUTF8 (table->data[i + 1], table->sizes[i + 1]);
+
+                    if (folder != juce::File() && folder.getChildFile (p.name + ".pre").existsAsFile())
+                        p.text = folder.getChildFile (p.name + ".pre").loadFileAsString();
+
                     list.push_back (std::move (p));
                 }
 
@@ -208,13 +214,14 @@ namespace sxtool
         int printCheckCommand (const Args& a)
         {
             std::vector<juce::String> inputs;
-            juce::String out, archive;
+            juce::String out, archive, presetFolder;
             int size = 640;
 
             for (size_t i = 0; i < a.size(); ++i)
             {
                 if (a[i] == "--out" && i + 1 < a.size())            out = a[++i];
                 else if (a[i] == "--archive" && i + 1 < a.size())   archive = a[++i];
+                else if (a[i] == "--presets" && i + 1 < a.size())   presetFolder = a[++i];
                 else if (a[i] == "--size" && i + 1 < a.size())
                 {
                     if (! parseInt (a[++i], size) || size < 64 || size > 8192)
@@ -255,7 +262,11 @@ namespace sxtool
                 photoMeasures.push_back (measure (*photos.back()));
             }
 
-            auto presets = factoryPresets();
+            if (presetFolder.isNotEmpty() && ! juce::File::getCurrentWorkingDirectory().getChildFile (presetFolder).isDirectory())
+                return fail ("no folder '" + presetFolder + "'");
+
+            auto presets = factoryPresets (presetFolder.isEmpty() ? juce::File()
+                                                                  : juce::File::getCurrentWorkingDirectory().getChildFile (presetFolder));
 
             if (presets.empty())
                 return fail ("this build carries no factory presets");
