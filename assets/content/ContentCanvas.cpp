@@ -377,6 +377,34 @@ namespace content
     }
 
     //==============================================================================
+   #if defined (__AVX2__)
+    namespace
+    {
+        /** One clipped row of a footprint, eight columns at a time, with the scalar loop's
+            operations in its order: the same floats, and pixels outside it untouched. */
+        void splatRowVector (float* row, int x0, int x1, float x, float dy, float reach, float value) noexcept
+        {
+            const __m256 vx = _mm256_set1_ps (x), dy2 = _mm256_set1_ps (dy * dy);
+            const __m256 vReach = _mm256_set1_ps (reach), vValue = _mm256_set1_ps (value);
+            const __m256 oneAndHalf = _mm256_set1_ps (1.5f), one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+            const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+
+            for (int px = x0; px <= x1; px += 8)
+            {
+                const __m256i columns = _mm256_add_epi32 (_mm256_set1_epi32 (px), steps);
+                const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (x1 + 1), columns);
+                const __m256 dx = _mm256_sub_ps (_mm256_cvtepi32_ps (columns), vx);
+                const __m256 d = _mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (dx, dx), dy2));
+                const __m256 weight = _mm256_div_ps (_mm256_sub_ps (vReach, d), oneAndHalf);
+                const __m256 add = _mm256_mul_ps (vValue, _mm256_min_ps (weight, one));
+                const __m256 before = _mm256_maskload_ps (row + px, inside);
+                const __m256 after = _mm256_blendv_ps (before, _mm256_add_ps (before, add), _mm256_cmp_ps (weight, zero, _CMP_GT_OQ));
+                _mm256_maskstore_ps (row + px, inside, after);
+            }
+        }
+    }
+   #endif
+
     void splat (Plane& plane, float x, float y, float radius, float value, bool wrap) noexcept
     {
         const float reach = radius + 0.75f;
@@ -404,6 +432,15 @@ namespace content
             const int ry = wrap ? wrapIndex (py, plane.height) : py;
             const float dy = (float) py - y;
             float* row = plane.row (ry);
+
+           #if defined (__AVX2__)
+            if (! wrap)
+            {
+                splatRowVector (row, x0, x1, x, dy, reach, value);
+                continue;
+            }
+           #endif
+
             int rx = firstColumn;
 
             for (int px = x0; px <= x1; ++px)
