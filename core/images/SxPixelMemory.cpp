@@ -23,6 +23,60 @@ namespace
 
     constexpr size_t hugePage = (size_t) 2 << 20;
 
+    /** A fresh block from the system: whole 2 MB pages, asked to be backed by huge
+        pages and committed at once. A first touch of a 4 KB page costs a fault each
+        (on virtual machines tens of microseconds, several seconds over 72 MB); one
+        huge page covers 512 of them, and committing the range in one call saves the
+        faults' entries too. The block is zero, as fresh pages are. Returns the size
+        mapped through mappedBytes, null when there is no memory. */
+    void* mapFreshBlock (size_t bytes, size_t& mappedBytes) noexcept
+    {
+       #if defined (__linux__)
+        mappedBytes = (bytes + hugePage - 1) & ~(hugePage - 1);
+
+        // Over-map by one huge page so the block can start on a huge-page boundary.
+        const size_t reserved = mappedBytes + hugePage;
+        void* raw = mmap (nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+        if (raw == MAP_FAILED)
+            return nullptr;
+
+        const auto start = reinterpret_cast<uintptr_t> (raw);
+        const auto aligned = (start + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
+
+        if (aligned > start)
+            munmap (raw, aligned - start);
+
+        if (const auto tail = start + reserved - (aligned + mappedBytes); tail > 0)
+            munmap (reinterpret_cast<void*> (aligned + mappedBytes), tail);
+
+        auto* block = reinterpret_cast<void*> (aligned);
+        #if defined (MADV_HUGEPAGE)
+         madvise (block, mappedBytes, MADV_HUGEPAGE);
+        #endif
+
+        // Older kernels refuse the request: the pages then fault in as they are touched.
+        #if ! defined (MADV_POPULATE_WRITE)
+         constexpr int MADV_POPULATE_WRITE = 23;
+        #endif
+        madvise (block, mappedBytes, MADV_POPULATE_WRITE);
+        return block;
+       #else
+        mappedBytes = bytes;
+        return std::calloc (bytes, 1);
+       #endif
+    }
+
+    void unmapBlock (void* block, size_t mappedBytes) noexcept
+    {
+       #if defined (__linux__)
+        munmap (block, mappedBytes);
+       #else
+        (void) mappedBytes;
+        std::free (block);
+       #endif
+    }
+
     struct Pool
     {
         std::mutex lock;
@@ -32,8 +86,9 @@ namespace
 
         void freeBig (void* block) noexcept
         {
-            bigSizes.erase (block);
-            std::free (block);
+            const auto found = bigSizes.find (block);
+            unmapBlock (block, found->second);
+            bigSizes.erase (found);
         }
     };
 
@@ -42,20 +97,6 @@ namespace
         // Never destroyed: images freed by static destructors still find it.
         static Pool* p = new Pool();
         return *p;
-    }
-
-    /** Asks for huge pages over the block, so first touches fault once per 2 MB. */
-    void adviseHugePages (void* block, size_t bytes) noexcept
-    {
-       #if defined (__linux__) && defined (MADV_HUGEPAGE)
-        const auto start = (reinterpret_cast<uintptr_t> (block) + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
-        const auto end = (reinterpret_cast<uintptr_t> (block) + bytes) & ~(uintptr_t) (hugePage - 1);
-
-        if (end > start)
-            madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
-       #else
-        (void) block; (void) bytes;
-       #endif
     }
 }
 
@@ -90,17 +131,15 @@ namespace SxPixelMemory
             }
         }
 
-        // A fresh block from the system is zero already; calloc knows when it need not fill.
-        void* block = zeroed ? std::calloc (bytes, 1) : std::malloc (bytes);
+        // A fresh block from the system is zero already, whether or not that was asked.
+        size_t mapped = 0;
+        void* block = mapFreshBlock (bytes, mapped);
 
         if (block == nullptr)
             return nullptr;
 
-        // calloc leaves fresh pages from the system untouched, so this still comes first.
-        adviseHugePages (block, bytes);
-
         const std::lock_guard<std::mutex> guard (p.lock);
-        p.bigSizes[block] = bytes;
+        p.bigSizes[block] = mapped;
         return block;
     }
 
