@@ -24,11 +24,11 @@ namespace
     constexpr size_t hugePage = (size_t) 2 << 20;
 
     /** A fresh block from the system: whole 2 MB pages, asked to be backed by huge
-        pages and committed at once. A first touch of a 4 KB page costs a fault each
-        (on virtual machines tens of microseconds, several seconds over 72 MB); one
-        huge page covers 512 of them, and committing the range in one call saves the
-        faults' entries too. The block is zero, as fresh pages are. Returns the size
-        mapped through mappedBytes, null when there is no memory. */
+        pages. A first touch of a 4 KB page costs a fault each (on virtual machines tens
+        of microseconds, seconds over 72 MB); one huge page covers 512 of them. (Committing
+        the range at once was tried: it cost more than the faults it saved.) The block is
+        zero, as fresh pages are. Returns the size mapped through mappedBytes, null when
+        there is no memory. */
     void* mapFreshBlock (size_t bytes, size_t& mappedBytes) noexcept
     {
        #if defined (__linux__)
@@ -54,12 +54,6 @@ namespace
         #if defined (MADV_HUGEPAGE)
          madvise (block, mappedBytes, MADV_HUGEPAGE);
         #endif
-
-        // Older kernels refuse the request: the pages then fault in as they are touched.
-        #if ! defined (MADV_POPULATE_WRITE)
-         constexpr int MADV_POPULATE_WRITE = 23;
-        #endif
-        madvise (block, mappedBytes, MADV_POPULATE_WRITE);
         return block;
        #else
         mappedBytes = bytes;
@@ -77,17 +71,43 @@ namespace
        #endif
     }
 
+    // Below this the C library serves big blocks from memory it keeps and reuses once a
+    // block of that size was freed (its mapping threshold follows freed blocks up to
+    // 32 MB): fresh mappings there would fault in again every time.
+    constexpr size_t smallestMapped = (size_t) 32 << 20;
+
+    /** Asks for huge pages over the 2 MB-aligned inside of a block from the C library. */
+    void adviseHugePages (void* block, size_t bytes) noexcept
+    {
+       #if defined (__linux__) && defined (MADV_HUGEPAGE)
+        const auto start = (reinterpret_cast<uintptr_t> (block) + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
+        const auto end = (reinterpret_cast<uintptr_t> (block) + bytes) & ~(uintptr_t) (hugePage - 1);
+
+        if (end > start)
+            madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
+       #else
+        (void) block; (void) bytes;
+       #endif
+    }
+
     struct Pool
     {
         std::mutex lock;
         std::unordered_map<void*, size_t> bigSizes;   // every big block handed out or idle
+        std::unordered_map<void*, bool> mappedHere;   // mapped by mapFreshBlock, not the C library
         std::vector<std::pair<void*, size_t>> idle;
         int scopes = 0;
 
         void freeBig (void* block) noexcept
         {
             const auto found = bigSizes.find (block);
-            unmapBlock (block, found->second);
+
+            if (mappedHere[block])
+                unmapBlock (block, found->second);
+            else
+                std::free (block);
+
+            mappedHere.erase (block);
             bigSizes.erase (found);
         }
     };
@@ -131,15 +151,21 @@ namespace SxPixelMemory
             }
         }
 
-        // A fresh block from the system is zero already, whether or not that was asked.
-        size_t mapped = 0;
-        void* block = mapFreshBlock (bytes, mapped);
+        // A fresh block from the system is zero already, whether or not that was asked;
+        // calloc knows when it need not fill.
+        const bool mapHere = bytes >= smallestMapped;
+        size_t kept = bytes;
+        void* block = mapHere ? mapFreshBlock (bytes, kept) : (zeroed ? std::calloc (bytes, 1) : std::malloc (bytes));
 
         if (block == nullptr)
             return nullptr;
 
+        if (! mapHere)
+            adviseHugePages (block, bytes);
+
         const std::lock_guard<std::mutex> guard (p.lock);
-        p.bigSizes[block] = mapped;
+        p.bigSizes[block] = kept;
+        p.mappedHere[block] = mapHere;
         return block;
     }
 
