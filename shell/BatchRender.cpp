@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <iostream>
 
+#if defined (__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace
 {
     /** The product's names for the lower libraries while no main component answers. */
@@ -179,6 +183,15 @@ juce::String BatchRender::describeKeptAsideSettings (const SxSettingsStore& stor
 int BatchRender::run (const juce::File& input, const juce::File& output)
 {
     const ProductHost host (product);
+
+   #if defined (__GLIBC__)
+    // A batch is one short run over a few big pictures. Memory the C library gets back
+    // is kept for the next request instead of being returned to the system, and blocks
+    // up to 32 MB come from that kept memory: a page the system hands out again costs
+    // a fault on first touch, which on virtual machines is a good part of the run.
+    mallopt (M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt (M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+   #endif
 
     if (settings != nullptr && settings->wasReset())
         std::cerr << "The settings file could not be read (" << settings->getUnreadableReason()

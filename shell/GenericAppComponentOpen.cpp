@@ -1,4 +1,5 @@
 #include "GenericAppComponent.h"
+#include "DocumentFileActivity.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
 #include "SxProjectFiles.h"
@@ -57,8 +58,9 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     // document, the settings, the title and the swap file as they were.
     juce::String reason;
 
+    // A large photograph takes seconds to decode: the window shows that it is busy.
     // The crop is forgotten with the photograph it was made on (once the crop exists).
-    if (! session.open (file, reason))
+    if (! session.open (file, reason, DocumentFileActivity::behindBusyBox (documentView, "Opening...")))
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;

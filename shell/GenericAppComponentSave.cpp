@@ -1,5 +1,6 @@
 #include "GenericAppComponent.h"
 #include "BatchRender.h"
+#include "DocumentFileActivity.h"
 #include "SxDocumentFiles.h"
 
 #include "core/images/SxImage.h"
@@ -57,7 +58,8 @@ bool GenericAppComponent::writeSavedImage (SxImageRgbaBytes* result, juce::File 
         if (auto* user = getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
-    const auto error = session.save (result, file);
+    // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
+    const auto error = session.save (result, file, DocumentFileActivity::behindBusyBox (documentView, "Saving..."));
 
     if (error.isNotEmpty())
     {

@@ -186,12 +186,18 @@ namespace
         const JpegExifReadLock lock;
         const auto path = jpegFile.getFullPathName();
 
-        if (readJpegFile (path.toRawUTF8(), jpegReadMetadata | jpegReadImage) == 0)
-            return;
+        // Whether there is a preview to replace is in the headers: the picture data (the
+        // bulk of the file) is read only when the file is to be written again.
+        const auto hasThumbnail = [&path] (int readMode)
+        {
+            if (readJpegFile (path.toRawUTF8(), readMode) == 0)
+                return false;
 
-        const auto& info = getJpegImageInfo();
+            const auto& info = getJpegImageInfo();
+            return info.thumbnailOffset != 0 && info.thumbnailSize != 0;
+        };
 
-        if (info.thumbnailOffset == 0 || info.thumbnailSize == 0)
+        if (! hasThumbnail (jpegReadMetadata) || ! hasThumbnail (jpegReadMetadata | jpegReadImage))
             return;
 
         constexpr int thumbnailSide = 160;

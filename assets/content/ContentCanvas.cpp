@@ -6,6 +6,10 @@
 #include <cmath>
 #include <png.h>
 
+#if defined (__AVX2__)
+ #include <immintrin.h>
+#endif
+
 namespace content
 {
     namespace
@@ -32,6 +36,57 @@ namespace content
             const float s = v * 255.0f + 0.5f;
             return s <= 0.0f ? (uint8_t) 0 : (s >= 255.0f ? (uint8_t) 255 : (uint8_t) s);
         }
+
+       #if defined (__AVX2__)
+        /** The octave's term for the row's pixels eight at a time, with the scalar loop's
+            operations in its order (no fused multiply-add), so every float is the same.
+            Returns the first column left to the scalar loop. */
+        int octaveRowVector (float* row, int w, int y, bool first, float amplitude, float baseU, float baseV,
+                             float du, float dv, float rowU, float rowV, int u0, int v0, const float* lattice, int gw) noexcept
+        {
+            const __m256 vBaseU = _mm256_set1_ps (baseU), vBaseV = _mm256_set1_ps (baseV);
+            const __m256 vDu = _mm256_set1_ps (du), vDv = _mm256_set1_ps (dv);
+            const __m256 yRowU = _mm256_set1_ps ((float) y * rowU), yRowV = _mm256_set1_ps ((float) y * rowV);
+            const __m256 six = _mm256_set1_ps (6.0f), fifteen = _mm256_set1_ps (15.0f), ten = _mm256_set1_ps (10.0f);
+            const __m256 vAmplitude = _mm256_set1_ps (amplitude);
+            const __m256i vU0 = _mm256_set1_epi32 (u0), vV0 = _mm256_set1_epi32 (v0), vGw = _mm256_set1_epi32 (gw);
+            const __m256i one = _mm256_set1_epi32 (1);
+            const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+
+            const auto fadeOf = [&] (__m256 t)
+            {
+                const __m256 cube = _mm256_mul_ps (_mm256_mul_ps (t, t), t);
+                const __m256 inner = _mm256_add_ps (_mm256_mul_ps (t, _mm256_sub_ps (_mm256_mul_ps (t, six), fifteen)), ten);
+                return _mm256_mul_ps (cube, inner);
+            };
+
+            int x = 0;
+
+            for (; x + 8 <= w; x += 8)
+            {
+                const __m256 xs = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (x), steps));
+                const __m256 u = _mm256_add_ps (_mm256_add_ps (vBaseU, _mm256_mul_ps (xs, vDu)), yRowU);
+                const __m256 v = _mm256_add_ps (_mm256_add_ps (vBaseV, _mm256_mul_ps (xs, vDv)), yRowV);
+                const __m256 fu = _mm256_floor_ps (u), fv = _mm256_floor_ps (v);
+                const __m256i i = _mm256_sub_epi32 (_mm256_cvttps_epi32 (fu), vU0);
+                const __m256i j = _mm256_sub_epi32 (_mm256_cvttps_epi32 (fv), vV0);
+                const __m256 tx = fadeOf (_mm256_sub_ps (u, fu)), ty = fadeOf (_mm256_sub_ps (v, fv));
+                const __m256i at = _mm256_add_epi32 (_mm256_mullo_epi32 (j, vGw), i);
+                const __m256i below = _mm256_add_epi32 (at, vGw);
+                const __m256 a0 = _mm256_i32gather_ps (lattice, at, 4);
+                const __m256 a1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (at, one), 4);
+                const __m256 b0 = _mm256_i32gather_ps (lattice, below, 4);
+                const __m256 b1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (below, one), 4);
+                const __m256 top = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), tx));
+                const __m256 bottom = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), tx));
+                const __m256 value = _mm256_add_ps (top, _mm256_mul_ps (_mm256_sub_ps (bottom, top), ty));
+                const __m256 before = first ? _mm256_setzero_ps() : _mm256_loadu_ps (row + x);
+                _mm256_storeu_ps (row + x, _mm256_add_ps (before, _mm256_mul_ps (vAmplitude, value)));
+            }
+
+            return x;
+        }
+       #endif
 
         Plane octaveSum (int w, int h, float cell, int octaves, float persistence, uint64_t seed, bool tile)
         {
@@ -100,8 +155,14 @@ namespace content
                 for (int y = 0; y < h; ++y)
                 {
                     float* row = out.row (y);
+                    int x = 0;
 
-                    for (int x = 0; x < w; ++x)
+                   #if defined (__AVX2__)
+                    x = octaveRowVector (row, w, y, o == 0, amplitude, baseU, baseV, du, dv, rowU, rowV,
+                                         u0, v0, lattice.data(), gw);
+                   #endif
+
+                    for (; x < w; ++x)
                     {
                         const float u = baseU + (float) x * du + (float) y * rowU;
                         const float v = baseV + (float) x * dv + (float) y * rowV;
@@ -316,6 +377,34 @@ namespace content
     }
 
     //==============================================================================
+   #if defined (__AVX2__)
+    namespace
+    {
+        /** One clipped row of a footprint, eight columns at a time, with the scalar loop's
+            operations in its order: the same floats, and pixels outside it untouched. */
+        void splatRowVector (float* row, int x0, int x1, float x, float dy, float reach, float value) noexcept
+        {
+            const __m256 vx = _mm256_set1_ps (x), dy2 = _mm256_set1_ps (dy * dy);
+            const __m256 vReach = _mm256_set1_ps (reach), vValue = _mm256_set1_ps (value);
+            const __m256 oneAndHalf = _mm256_set1_ps (1.5f), one = _mm256_set1_ps (1.0f), zero = _mm256_setzero_ps();
+            const __m256i steps = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+
+            for (int px = x0; px <= x1; px += 8)
+            {
+                const __m256i columns = _mm256_add_epi32 (_mm256_set1_epi32 (px), steps);
+                const __m256i inside = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (x1 + 1), columns);
+                const __m256 dx = _mm256_sub_ps (_mm256_cvtepi32_ps (columns), vx);
+                const __m256 d = _mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (dx, dx), dy2));
+                const __m256 weight = _mm256_div_ps (_mm256_sub_ps (vReach, d), oneAndHalf);
+                const __m256 add = _mm256_mul_ps (vValue, _mm256_min_ps (weight, one));
+                const __m256 before = _mm256_maskload_ps (row + px, inside);
+                const __m256 after = _mm256_blendv_ps (before, _mm256_add_ps (before, add), _mm256_cmp_ps (weight, zero, _CMP_GT_OQ));
+                _mm256_maskstore_ps (row + px, inside, after);
+            }
+        }
+    }
+   #endif
+
     void splat (Plane& plane, float x, float y, float radius, float value, bool wrap) noexcept
     {
         const float reach = radius + 0.75f;
@@ -343,6 +432,15 @@ namespace content
             const int ry = wrap ? wrapIndex (py, plane.height) : py;
             const float dy = (float) py - y;
             float* row = plane.row (ry);
+
+           #if defined (__AVX2__)
+            if (! wrap)
+            {
+                splatRowVector (row, x0, x1, x, dy, reach, value);
+                continue;
+            }
+           #endif
+
             int rx = firstColumn;
 
             for (int px = x0; px <= x1; ++px)

@@ -20,6 +20,19 @@ namespace
                     (uint8_t) juce::jmin (255, src[0] * 255 / a) };
     }
 
+}
+
+SxPixel sxThroughFrameworkPixel (SxPixel p) noexcept
+{
+    juce::PixelARGB framework (p.a, p.r, p.g, p.b);
+    framework.premultiply();
+    SxPixel out;
+    unpremultiplyFrameworkPixel (reinterpret_cast<const uint8_t*> (&framework), out);
+    return out;
+}
+
+namespace
+{
     inline void premultiplyIntoFramework (const SxPixel& p, uint8_t* dst) noexcept
     {
         const float f = (float) p.a / 255.0f;

@@ -80,3 +80,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImageRGBAPixelDataNoCopy)
 };
+
+//==============================================================================
+/** The pixel as it comes back from a trip through a framework ARGB image: stored
+    premultiplied as the framework's PNG decoder stores it, then read back. Decoders
+    that write the system's images directly pass semi-transparent pixels through it,
+    so their pictures equal those read through the framework. */
+SxPixel sxThroughFrameworkPixel (SxPixel p) noexcept;

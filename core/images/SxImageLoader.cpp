@@ -9,7 +9,24 @@
 
 namespace
 {
-    /** Decodes by content; JPEGs straight into the system's image type. */
+    /** Decodes by content: JPEGs and PNGs straight into the system's image type (no
+        framework image to fill and copy from, the same pixels), others through it. */
+    SxImageRgbaBytes* decodeByContent (juce::InputStream& input)
+    {
+        auto* format = SxImageFormats::findFormatForStream (input);
+
+        if (format == nullptr)
+            return nullptr;
+
+        if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
+            return SxJpegImageFormat::decodeToRgbaImage (input);
+
+        if (dynamic_cast<SxPngImageFormat*> (format) != nullptr)
+            return SxPngImageFormat::decodeToRgbaImage (input);
+
+        return createImageFromJuceImage (format->decodeImage (input));
+    }
+
     SxImageRgbaBytes* decodeFile (const juce::File& file)
     {
         juce::FileInputStream stream (file);
@@ -18,15 +35,7 @@ namespace
             return nullptr;
 
         juce::BufferedInputStream buffered (stream, 8192);
-        auto* format = SxImageFormats::findFormatForStream (buffered);
-
-        if (format == nullptr)
-            return nullptr;
-
-        if (dynamic_cast<SxJpegImageFormat*> (format) != nullptr)
-            return SxJpegImageFormat::decodeToRgbaImage (buffered);
-
-        return createImageFromJuceImage (format->decodeImage (buffered));
+        return decodeByContent (buffered);
     }
 
     /** The Exif orientation of a JPEG file, or 0 when it has none or cannot be read. */
@@ -450,9 +459,10 @@ SxImageRgbaBytes* createRgbaImageFromData (const void* data, int size, juce::Inp
         return nullptr;
 
     if (stream != nullptr)
-        return createImageFromJuceImage (SxImageFormats::loadFrom (*stream));
+        return decodeByContent (*stream);
 
-    return createImageFromJuceImage (SxImageFormats::loadFrom (data, (size_t) size));
+    juce::MemoryInputStream memory (data, (size_t) size, false);
+    return decodeByContent (memory);
 }
 
 SxImageAlphaByte* createAlphaImageFromData (const void* data, int size, juce::InputStream* stream)

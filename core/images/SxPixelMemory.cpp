@@ -23,28 +23,60 @@ namespace
 
     constexpr size_t hugePage = (size_t) 2 << 20;
 
-    struct Pool
+    /** A fresh block from the system: whole 2 MB pages, asked to be backed by huge
+        pages. A first touch of a 4 KB page costs a fault each (on virtual machines tens
+        of microseconds, seconds over 72 MB); one huge page covers 512 of them. (Committing
+        the range at once was tried: it cost more than the faults it saved.) The block is
+        zero, as fresh pages are. Returns the size mapped through mappedBytes, null when
+        there is no memory. */
+    void* mapFreshBlock (size_t bytes, size_t& mappedBytes) noexcept
     {
-        std::mutex lock;
-        std::unordered_map<void*, size_t> bigSizes;   // every big block handed out or idle
-        std::vector<std::pair<void*, size_t>> idle;
-        int scopes = 0;
+       #if defined (__linux__)
+        mappedBytes = (bytes + hugePage - 1) & ~(hugePage - 1);
 
-        void freeBig (void* block) noexcept
-        {
-            bigSizes.erase (block);
-            std::free (block);
-        }
-    };
+        // Over-map by one huge page so the block can start on a huge-page boundary.
+        const size_t reserved = mappedBytes + hugePage;
+        void* raw = mmap (nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
-    Pool& pool()
-    {
-        // Never destroyed: images freed by static destructors still find it.
-        static Pool* p = new Pool();
-        return *p;
+        if (raw == MAP_FAILED)
+            return nullptr;
+
+        const auto start = reinterpret_cast<uintptr_t> (raw);
+        const auto aligned = (start + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
+
+        if (aligned > start)
+            munmap (raw, aligned - start);
+
+        if (const auto tail = start + reserved - (aligned + mappedBytes); tail > 0)
+            munmap (reinterpret_cast<void*> (aligned + mappedBytes), tail);
+
+        auto* block = reinterpret_cast<void*> (aligned);
+        #if defined (MADV_HUGEPAGE)
+         madvise (block, mappedBytes, MADV_HUGEPAGE);
+        #endif
+        return block;
+       #else
+        mappedBytes = bytes;
+        return std::calloc (bytes, 1);
+       #endif
     }
 
-    /** Asks for huge pages over the block, so first touches fault once per 2 MB. */
+    void unmapBlock (void* block, size_t mappedBytes) noexcept
+    {
+       #if defined (__linux__)
+        munmap (block, mappedBytes);
+       #else
+        (void) mappedBytes;
+        std::free (block);
+       #endif
+    }
+
+    // Below this the C library serves big blocks from memory it keeps and reuses once a
+    // block of that size was freed (its mapping threshold follows freed blocks up to
+    // 32 MB): fresh mappings there would fault in again every time.
+    constexpr size_t smallestMapped = (size_t) 32 << 20;
+
+    /** Asks for huge pages over the 2 MB-aligned inside of a block from the C library. */
     void adviseHugePages (void* block, size_t bytes) noexcept
     {
        #if defined (__linux__) && defined (MADV_HUGEPAGE)
@@ -56,6 +88,35 @@ namespace
        #else
         (void) block; (void) bytes;
        #endif
+    }
+
+    struct Pool
+    {
+        std::mutex lock;
+        std::unordered_map<void*, size_t> bigSizes;   // every big block handed out or idle
+        std::unordered_map<void*, bool> mappedHere;   // mapped by mapFreshBlock, not the C library
+        std::vector<std::pair<void*, size_t>> idle;
+        int scopes = 0;
+
+        void freeBig (void* block) noexcept
+        {
+            const auto found = bigSizes.find (block);
+
+            if (mappedHere[block])
+                unmapBlock (block, found->second);
+            else
+                std::free (block);
+
+            mappedHere.erase (block);
+            bigSizes.erase (found);
+        }
+    };
+
+    Pool& pool()
+    {
+        // Never destroyed: images freed by static destructors still find it.
+        static Pool* p = new Pool();
+        return *p;
     }
 }
 
@@ -90,17 +151,21 @@ namespace SxPixelMemory
             }
         }
 
-        // A fresh block from the system is zero already; calloc knows when it need not fill.
-        void* block = zeroed ? std::calloc (bytes, 1) : std::malloc (bytes);
+        // A fresh block from the system is zero already, whether or not that was asked;
+        // calloc knows when it need not fill.
+        const bool mapHere = bytes >= smallestMapped;
+        size_t kept = bytes;
+        void* block = mapHere ? mapFreshBlock (bytes, kept) : (zeroed ? std::calloc (bytes, 1) : std::malloc (bytes));
 
         if (block == nullptr)
             return nullptr;
 
-        // calloc leaves fresh pages from the system untouched, so this still comes first.
-        adviseHugePages (block, bytes);
+        if (! mapHere)
+            adviseHugePages (block, bytes);
 
         const std::lock_guard<std::mutex> guard (p.lock);
-        p.bigSizes[block] = bytes;
+        p.bigSizes[block] = kept;
+        p.mappedHere[block] = mapHere;
         return block;
     }
 

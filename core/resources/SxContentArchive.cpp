@@ -1,5 +1,6 @@
 #include "SxContentArchive.h"
 #include "core/images/SxImageBridge.h"
+#include "core/images/SxImageLoader.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
@@ -289,14 +290,33 @@ juce::Image loadContentJuceImage (const juce::String& group, const juce::String&
     return SxImageFormats::loadFrom (data.get(), (size_t) size);
 }
 
+namespace
+{
+    /** The entry's bytes through the decoder; null when the entry is missing or empty. */
+    template <typename Decoded>
+    Decoded* decodeContentBlob (const juce::String& group, const juce::String& name,
+                                Decoded* (*decode) (const void*, int, juce::InputStream*))
+    {
+        std::unique_ptr<uint8_t[]> data;
+        int size = 0;
+
+        if (! readContentBlob (group, name, data, size) || size == 0)
+            return nullptr;
+
+        return decode (data.get(), size, nullptr);
+    }
+}
+
+// The styles decode 1800-pixel pictures from here at every new render: straight into
+// the system's images, without a framework image in between (the same pixels).
 SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name)
 {
-    return createImageFromJuceImage (loadContentJuceImage (group, name));
+    return decodeContentBlob (group, name, createRgbaImageFromData);
 }
 
 SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name)
 {
-    return createGreyImageFromJuceImage (loadContentJuceImage (group, name));
+    return decodeContentBlob (group, name, createAlphaImageFromData);
 }
 
 bool loadContentData (const juce::String& group, const juce::String& name, juce::MemoryBlock& out)

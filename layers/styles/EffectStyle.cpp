@@ -8,6 +8,7 @@
 #include "layers/LayerControls.h"
 
 #include <cmath>
+#include <future>
 
 namespace
 {
@@ -251,22 +252,48 @@ void EffectStyle::releaseImages()
 
 void EffectStyle::loadResources()
 {
-    if (backGroundFileName.isNotEmpty() && overlayImage == nullptr)
+    // The overlay, the border and the grain are decoded from the archive independently
+    // (each a full 1800-pixel picture): the two pictures are decoded on workers while
+    // this thread readies the grain, so a render waits for the slowest, not the sum.
+    const bool needsOverlay = backGroundFileName.isNotEmpty() && overlayImage == nullptr;
+    const bool needsBorder = borderFileName.isNotEmpty() && borderImage == nullptr;
+    const juce::String overlayGroupName (overlayGroup), overlayName (backGroundFileName);
+    const juce::String borderGroupName (borderGroup), borderName (borderFileName);
+
+    auto decode = [] (const juce::String& group, const juce::String& name)
     {
-        overlayImage.reset (loadContentImage (overlayGroup, backGroundFileName));
+        return SxRetained<SxImageRgbaBytes>::adopt (loadContentImage (group, name));
+    };
+
+    std::future<SxRetained<SxImageRgbaBytes>> overlayWork, borderWork;
+
+    if (needsOverlay)
+        overlayWork = std::async (std::launch::async, decode, overlayGroupName, overlayName);
+
+    if (needsBorder)
+        borderWork = std::async (std::launch::async, decode, borderGroupName, borderName);
+
+    loadGrain();
+
+    if (needsOverlay)
+    {
+        overlayImage = overlayWork.get();
 
         if (overlayImage == nullptr)
             backGroundFileName = {};
     }
 
-    if (borderFileName.isNotEmpty() && borderImage == nullptr)
+    if (needsBorder)
     {
-        borderImage.reset (loadContentImage (borderGroup, borderFileName));
+        borderImage = borderWork.get();
 
         if (borderImage == nullptr)
             borderFileName = {};
     }
+}
 
+void EffectStyle::loadGrain()
+{
     // The grain is decoded once per process (the grey content cache) and resized here
     // only when the output size changed, so it always matches the image it grains.
     if (outputImage == nullptr)

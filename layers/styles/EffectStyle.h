@@ -67,6 +67,9 @@ public:
     /** Loads whatever named content image is missing, and the grain at the output's size. */
     virtual void loadResources();
 
+    /** The grain at the output's size, decoded and resized when the size changed. */
+    void loadGrain();
+
     /** Reserved for styles that free resources of their own; nothing here. */
     virtual void releaseStyleResources() {}
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -492,6 +493,117 @@ TEST (ImageFiles, DecodingStraightIntoTheOwnImageKeepsTheFrameworkRoutesPixelsAn
     EXPECT_TRUE (properties == *framework.getProperties());
     EXPECT_EQ ((int) properties["resX"], 300);
     EXPECT_EQ ((int) properties["markerCount"], 2);   // the JFIF header and the Exif block
+}
+
+namespace
+{
+    /** A PNG written by libpng itself in any colour type: rows of raw samples from
+        sample (x, y, channel), a palette and a tRNS chunk when given. */
+    Bytes writePngWithLibpng (int w, int h, int colourType, int bitDepth, bool interlaced,
+                              const std::function<int (int, int, int)>& sample,
+                              const std::vector<png_color>& palette = {}, const std::vector<png_byte>& transparency = {})
+    {
+        Bytes out;
+        png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct (png);
+        png_set_write_fn (png, &out, [] (png_structp p, png_bytep data, size_t length)
+        {
+            auto* bytes = static_cast<Bytes*> (png_get_io_ptr (p));
+            bytes->insert (bytes->end(), data, data + length);
+        }, nullptr);
+        png_set_IHDR (png, info, (png_uint_32) w, (png_uint_32) h, bitDepth, colourType,
+                      interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+
+        if (! palette.empty())
+            png_set_PLTE (png, info, palette.data(), (int) palette.size());
+
+        if (! transparency.empty())
+            png_set_tRNS (png, info, transparency.data(), (int) transparency.size(), nullptr);
+
+        png_write_info (png, info);
+        const int channels = png_get_channels (png, info);
+        std::vector<std::vector<png_byte>> rows ((size_t) h, std::vector<png_byte> (png_get_rowbytes (png, info)));
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < channels; ++c)
+                {
+                    const int v = sample (x, y, c);
+                    auto& row = rows[(size_t) y];
+
+                    if (bitDepth == 16)
+                    {
+                        row[(size_t) ((x * channels + c) * 2)] = (png_byte) (v >> 8);
+                        row[(size_t) ((x * channels + c) * 2 + 1)] = (png_byte) v;
+                    }
+                    else if (bitDepth == 8)
+                    {
+                        row[(size_t) (x * channels + c)] = (png_byte) v;
+                    }
+                    else
+                    {
+                        const int perByte = 8 / bitDepth, bit = 8 - bitDepth * (x % perByte + 1);
+                        row[(size_t) (x / perByte)] = (png_byte) (row[(size_t) (x / perByte)] | (v << bit));
+                    }
+                }
+
+        std::vector<png_bytep> pointers;
+
+        for (auto& r : rows)
+            pointers.push_back (r.data());
+
+        png_write_image (png, pointers.data());
+        png_write_end (png, info);
+        png_destroy_write_struct (&png, &info);
+        return out;
+    }
+}
+
+TEST (ImageFiles, PngsDecodedStraightIntoTheOwnImageMatchTheFrameworkRoute)
+{
+    // Every alpha value meets many colours, so each premultiplication's rounding shows.
+    const auto rich = [] (int x, int y, int c) { return (x * 37 + y * 11 + c * 71 + (x * y) % 13) & 0xff; };
+    const std::vector<png_color> palette { { 250, 10, 20 }, { 3, 200, 90 }, { 128, 129, 130 }, { 7, 8, 9 } };
+
+    struct Case { const char* name; Bytes bytes; };
+    const Case cases[] =
+    {
+        { "RGBA, every alpha", writePngWithLibpng (64, 32, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, rich) },
+        { "RGBA, interlaced", writePngWithLibpng (31, 17, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rich) },
+        { "RGB", writePngWithLibpng (33, 9, PNG_COLOR_TYPE_RGB, 8, false, rich) },
+        { "RGB, 16 bits", writePngWithLibpng (20, 7, PNG_COLOR_TYPE_RGB, 16, false,
+                                              [] (int x, int y, int c) { return (x * 3001 + y * 977 + c * 20011) & 0xffff; }) },
+        { "grey and alpha", writePngWithLibpng (40, 12, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, rich) },
+        { "grey, 2 bits", writePngWithLibpng (13, 5, PNG_COLOR_TYPE_GRAY, 2, false, [] (int x, int y, int) { return (x + y) & 3; }) },
+        { "palette with transparency", writePngWithLibpng (16, 6, PNG_COLOR_TYPE_PALETTE, 8, false,
+                                                           [] (int x, int y, int) { return (x + 2 * y) & 3; },
+                                                           palette, { 0, 77, 255 }) },
+    };
+
+    SxPngImageFormat format;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream frameworkIn (c.bytes.data(), c.bytes.size(), false);
+        const auto framework = format.decodeImage (frameworkIn);
+        ASSERT_TRUE (framework.isValid());
+
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const ImagePtr own (SxPngImageFormat::decodeToRgbaImage (in));
+        ASSERT_NE (own, nullptr);
+        EXPECT_TRUE (own->equals (SxImageRgbaBytes (framework)));
+
+        // The loader by content takes the same route.
+        const ImagePtr loaded (createRgbaImageFromData (c.bytes.data(), (int) c.bytes.size(), nullptr));
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_TRUE (loaded->equals (*own));
+    }
+
+    // A cut-short file gives nothing.
+    const auto& whole = cases[0].bytes;
+    juce::MemoryInputStream cut (whole.data(), whole.size() / 2, false);
+    EXPECT_EQ (SxPngImageFormat::decodeToRgbaImage (cut), nullptr);
 }
 
 TEST (ImageFiles, LoaderDecodesJpegsAsTheFrameworkRouteDoes)

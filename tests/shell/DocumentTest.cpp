@@ -9,6 +9,7 @@
 #include "layers/StaticImageLayer.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxDocumentFiles.h"
+#include "toolkit/base/SxActivityWindow.h"
 
 #include <atomic>
 #include <set>
@@ -119,6 +120,15 @@ namespace
     bool settled (DocumentComponent& c)
     {
         return pumpMessagesUntil ([&] { return ! c.isRenderRunning(); });
+    }
+
+    /** The component with its panels, filling a window on the desktop. */
+    void showInWindow (DocumentComponent& c, DesktopWindow& window)
+    {
+        c.initialise();
+        c.buildUI();
+        window.addAndMakeVisible (c);
+        c.setBounds (window.getLocalBounds());
     }
 }
 
@@ -351,10 +361,7 @@ TEST (Document, AFileDroppedThroughThePeerOpens)
     TemporaryHome home;
     DesktopWindow window (900, 600);
     DocumentComponent c;
-    c.initialise();
-    c.buildUI();
-    window.addAndMakeVisible (c);
-    c.setBounds (window.getLocalBounds());
+    showInWindow (c, window);
 
     const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("dropped.jpg"), 50, 40);
     juce::ComponentPeer::DragInfo info;
@@ -414,6 +421,85 @@ TEST (Document, SaveRendersAtFullSizeAndWritesThroughTheChooser)
 
 namespace
 {
+    /** Watches the document view every millisecond on the message thread (which keeps
+        running inside a busy box's loop): which busy-box texts showed, and whether one
+        showed while a file of that name existed (a write behind the box). */
+    struct BusyBoxWatcher  : juce::Timer
+    {
+        BusyBoxWatcher (juce::Component& v, juce::File f) : view (v), written (std::move (f))   { startTimer (1); }
+        ~BusyBoxWatcher() override                                                             { stopTimer(); }
+
+        void timerCallback() override
+        {
+            for (auto* child : view.getChildren())
+                if (auto* box = dynamic_cast<SxActivityContainer*> (child); box != nullptr && box->isVisible())
+                {
+                    texts.addIfNotAlreadyThere (box->getMessage());
+
+                    if (written.existsAsFile())
+                        showedAfterWriting = true;
+                }
+        }
+
+        juce::Component& view;
+        juce::File written;
+        juce::StringArray texts;
+        bool showedAfterWriting = false;
+    };
+}
+
+TEST (Document, InTheWindowOpeningAndSavingRunBehindTheBusyBox)
+{
+    TemporaryHome home;
+    DesktopWindow window (900, 600);
+    DocumentComponent c;
+    showInWindow (c, window);
+    auto* view = c.findChildWithID ("documentView");
+    ASSERT_NE (view, nullptr);
+
+    const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 320, 200, 6);
+    {
+        BusyBoxWatcher watcher (*view, {});
+        ASSERT_TRUE (c.openImageFile (photo, false)) << c.getLastDocumentError();
+        EXPECT_TRUE (watcher.texts.contains ("Opening...")) << watcher.texts.joinIntoString ("|");
+    }
+
+    // What was read on the worker is the document, turned upright.
+    EXPECT_EQ (c.getCurrentFile(), photo);
+    EXPECT_EQ (c.getFullSizeImage()->width, 200);
+    EXPECT_EQ (c.getFullSizeImage()->height, 320);
+    ASSERT_TRUE (settled (c));
+
+    const auto saved = home.temp.getFolder().getChildFile ("saved.png");
+    {
+        BusyBoxWatcher watcher (*view, saved);
+        c.chosenSaveFile = saved;
+        c.saveImage();
+        EXPECT_TRUE (watcher.showedAfterWriting);
+        EXPECT_EQ (watcher.texts, juce::StringArray ("Saving..."));
+    }
+
+    SxDocumentFiles::Photograph back;
+    juce::String error;
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (saved, back, error)) << error;
+    EXPECT_EQ (back.image->width, 200);
+
+    // A photograph that cannot be read still says so, and the document stays.
+    const auto broken = home.temp.getFolder().getChildFile ("broken.jpg");
+    broken.replaceWithText ("not a picture");
+    EXPECT_FALSE (c.openImageFile (broken, false));
+    EXPECT_EQ (c.getCurrentFile(), photo);
+    EXPECT_TRUE (c.getLastDocumentError().contains ("broken.jpg"));
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+
+    if (auto* alert = juce::Component::getCurrentlyModalComponent())
+        alert->exitModalState (0);
+
+    window.removeChildComponent (&c);
+}
+
+namespace
+{
     /** Clicks a button of the alert that is modal now, through the alert's own peer. */
     bool answerAlert (const juce::String& buttonText)
     {
@@ -444,10 +530,7 @@ TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
     TemporaryHome home;
     DesktopWindow window (900, 600);
     DocumentComponent c;
-    c.initialise();
-    c.buildUI();
-    window.addAndMakeVisible (c);
-    c.setBounds (window.getLocalBounds());
+    showInWindow (c, window);
 
     EXPECT_FALSE (c.hasUnsavedChanges()) << "no document";
     ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));

@@ -21,6 +21,11 @@ public:
     bool usesFileExtension (const juce::File&) override;
     juce::Image decodeImage (juce::InputStream&) override;
     bool writeImageToStream (const juce::Image&, juce::OutputStream&) override;
+
+    /** Decodes straight into the system's image type, without a framework image and
+        the copy from it: the same pixels as converting decodeImage's result (alpha
+        included), no properties. Null when the stream is not a whole PNG. */
+    static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
 };
 
 //==============================================================================

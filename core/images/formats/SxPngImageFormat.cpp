@@ -1,5 +1,7 @@
 #include "SxImageFormats.h"
 #include "core/images/SxImage.h"
+#include "core/images/SxImageBridge.h"
+#include "core/images/SxPixelMemory.h"
 
 #include <png.h>
 
@@ -46,16 +48,6 @@ namespace
         static_cast<juce::OutputStream*> (png_get_io_ptr (png))->flush();
     }
 
-    /** Everything the decoder builds, made before the error jump point so that a
-        longjmp from libpng never skips a destructor. */
-    struct DecodeState
-    {
-        juce::Image image;
-        std::vector<png_bytep> rows;
-        bool hasPhys = false;
-        png_uint_32 physX = 0, physY = 0;
-    };
-
     struct EncodeState
     {
         juce::HeapBlock<uint8_t> row;
@@ -101,107 +93,214 @@ bool SxPngImageFormat::usesFileExtension (const juce::File& file)
     return file.hasFileExtension ("png");
 }
 
-juce::Image SxPngImageFormat::decodeImage (juce::InputStream& input)
+namespace
 {
-    png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-
-    if (png == nullptr)
-        return {};
-
-    png_infop info = png_create_info_struct (png);
-
-    if (info == nullptr)
+    /** Where the decoder puts the rows: the framework's image or the system's own. */
+    struct RowTarget
     {
-        png_destroy_read_struct (&png, nullptr, nullptr);
-        return {};
-    }
+        virtual ~RowTarget() = default;
 
-    DecodeState state;
+        /** Asks libpng for this target's byte order (called before the rows' layout is fixed). */
+        virtual void chooseLayout (png_structp png, bool hasAlpha) = 0;
 
-    if (setjmp (png_jmpbuf (png)))
+        /** Bytes of one decoded pixel in this target's layout. */
+        virtual size_t pixelBytes (bool hasAlpha) const = 0;
+
+        /** Makes the picture; false when it cannot be held. */
+        virtual bool create (int width, int height, bool hasAlpha) = 0;
+        virtual png_bytep line (int y) = 0;
+
+        /** Runs over the decoded rows once (alpha handling). */
+        virtual void finish (bool hasAlpha) = 0;
+
+        bool hasPhys = false;
+        png_uint_32 physX = 0, physY = 0;
+    };
+
+    /** Framework image: blue, green, red (, alpha premultiplied), as the framework stores it. */
+    struct FrameworkTarget  : RowTarget
     {
-        png_destroy_read_struct (&png, &info, nullptr);
-        return {};
-    }
-
-    png_set_read_fn (png, &input, readFromStream);
-    limitWhatChunksMayCost (png);
-    png_read_info (png, info);
-
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colourType = 0, interlace = 0;
-    png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-
-    // The size is checked before anything of that size is allocated.
-    if (! sxIsValidImageSize (width, height))
-        png_error (png, "image too large");
-
-    const bool hasTransparency = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
-    const bool hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
-
-    if (bitDepth == 16)
-        png_set_strip_16 (png);
-
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb (png);
-
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
-        png_set_expand_gray_1_2_4_to_8 (png);
-
-    if (hasTransparency)
-        png_set_tRNS_to_alpha (png);
-
-    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
-        png_set_gray_to_rgb (png);
-
-    png_set_bgr (png);
-    png_set_interlace_handling (png);
-    png_read_update_info (png, info);
-
-    const size_t pixelBytes = hasAlpha ? 4 : 3;
-
-    if (png_get_rowbytes (png, info) != (size_t) width * pixelBytes)
-        png_error (png, "unexpected row layout");
-
-    state.hasPhys = png_get_pHYs (png, info, &state.physX, &state.physY, &interlace) != 0
-                     && interlace == PNG_RESOLUTION_METER;
-
-    state.image = juce::Image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) width, (int) height, false);
-
-    {
-        juce::Image::BitmapData bitmap (state.image, juce::Image::BitmapData::writeOnly);
-        state.rows.resize (height);
-
-        for (png_uint_32 y = 0; y < height; ++y)
-            state.rows[y] = bitmap.getLinePointer ((int) y);
-
-        png_read_image (png, state.rows.data());
-
-        if (hasAlpha)
+        void chooseLayout (png_structp png, bool) override
         {
-            for (png_uint_32 y = 0; y < height; ++y)
-            {
-                auto* p = reinterpret_cast<juce::PixelARGB*> (state.rows[y]);
+            png_set_bgr (png);
+        }
 
-                for (png_uint_32 x = 0; x < width; ++x)
-                    p[x].premultiply();
+        size_t pixelBytes (bool hasAlpha) const override     { return hasAlpha ? 4 : 3; }
+
+        bool create (int width, int height, bool hasAlpha) override
+        {
+            image = juce::Image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+            bitmap = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::writeOnly);
+            return image.isValid();
+        }
+
+        png_bytep line (int y) override          { return bitmap->getLinePointer (y); }
+
+        void finish (bool hasAlpha) override
+        {
+            if (hasAlpha)
+            {
+                for (int y = 0; y < image.getHeight(); ++y)
+                {
+                    auto* p = reinterpret_cast<juce::PixelARGB*> (line (y));
+
+                    for (int x = 0; x < image.getWidth(); ++x)
+                        p[x].premultiply();
+                }
+            }
+
+            bitmap.reset();
+        }
+
+        juce::Image image;
+        std::unique_ptr<juce::Image::BitmapData> bitmap;
+    };
+
+    /** The system's image, each pixel exactly what the framework route gives once its
+        image is converted (alpha values pass through premultiplication and back). */
+    struct OwnImageTarget  : RowTarget
+    {
+        void chooseLayout (png_structp png, bool hasAlpha) override
+        {
+            // Alpha first in memory, as the system's pixels are laid out.
+            if (hasAlpha)
+                png_set_swap_alpha (png);
+            else
+                png_set_filler (png, 0xff, PNG_FILLER_BEFORE);
+        }
+
+        size_t pixelBytes (bool) const override               { return 4; }
+
+        bool create (int width, int height, bool) override
+        {
+            image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage (width, height));
+            return image != nullptr;
+        }
+
+        png_bytep line (int y) override          { return reinterpret_cast<png_bytep> (image->getLinePointer (y)); }
+
+        void finish (bool hasAlpha) override
+        {
+            if (! hasAlpha)
+                return;
+
+            for (int y = 0; y < image->height; ++y)
+            {
+                auto* p = image->getLinePointer (y);
+
+                for (int x = 0; x < image->width; ++x)
+                    if (p[x].a != 255)
+                        p[x] = sxThroughFrameworkPixel (p[x]);
             }
         }
+
+        SxRetained<SxImageRgbaBytes> image;
+    };
+
+    /** Decodes the whole stream into the target; false on any damage. */
+    bool decodePng (juce::InputStream& input, RowTarget& target)
+    {
+        png_structp png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+
+        if (png == nullptr)
+            return false;
+
+        png_infop info = png_create_info_struct (png);
+
+        if (info == nullptr)
+        {
+            png_destroy_read_struct (&png, nullptr, nullptr);
+            return false;
+        }
+
+        // Made before the jump point, so that a longjmp from libpng skips no destructor.
+        std::vector<png_bytep> rows;
+
+        if (setjmp (png_jmpbuf (png)))
+        {
+            png_destroy_read_struct (&png, &info, nullptr);
+            return false;
+        }
+
+        png_set_read_fn (png, &input, readFromStream);
+        limitWhatChunksMayCost (png);
+        png_read_info (png, info);
+
+        png_uint_32 width = 0, height = 0;
+        int bitDepth = 0, colourType = 0, interlace = 0;
+        png_get_IHDR (png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+
+        // The size is checked before anything of that size is allocated.
+        if (! sxIsValidImageSize (width, height))
+            png_error (png, "image too large");
+
+        const bool hasTransparency = png_get_valid (png, info, PNG_INFO_tRNS) != 0;
+        const bool hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+
+        if (bitDepth == 16)
+            png_set_strip_16 (png);
+
+        if (colourType == PNG_COLOR_TYPE_PALETTE)
+            png_set_palette_to_rgb (png);
+
+        if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8 (png);
+
+        if (hasTransparency)
+            png_set_tRNS_to_alpha (png);
+
+        if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+            png_set_gray_to_rgb (png);
+
+        target.chooseLayout (png, hasAlpha);
+        png_set_interlace_handling (png);
+        png_read_update_info (png, info);
+
+        if (png_get_rowbytes (png, info) != (size_t) width * target.pixelBytes (hasAlpha))
+            png_error (png, "unexpected row layout");
+
+        target.hasPhys = png_get_pHYs (png, info, &target.physX, &target.physY, &interlace) != 0
+                          && interlace == PNG_RESOLUTION_METER;
+
+        if (! target.create ((int) width, (int) height, hasAlpha))
+            png_error (png, "no memory for the image");
+
+        rows.resize (height);
+
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = target.line ((int) y);
+
+        png_read_image (png, rows.data());
+        png_destroy_read_struct (&png, &info, nullptr);
+        target.finish (hasAlpha);
+        return true;
     }
+}
 
-    png_destroy_read_struct (&png, &info, nullptr);
+juce::Image SxPngImageFormat::decodeImage (juce::InputStream& input)
+{
+    FrameworkTarget target;
 
-    auto* properties = state.image.getProperties();
+    if (! decodePng (input, target))
+        return {};
 
-    if (state.hasPhys)
+    auto* properties = target.image.getProperties();
+
+    if (target.hasPhys)
     {
         // Single precision on purpose: 2835 per metre reads as 72.009..., not 72.
-        properties->set ("resX", (double) ((float) state.physX / inchesPerMetreF));
-        properties->set ("resY", (double) ((float) state.physY / inchesPerMetreF));
+        properties->set ("resX", (double) ((float) target.physX / inchesPerMetreF));
+        properties->set ("resY", (double) ((float) target.physY / inchesPerMetreF));
     }
 
-    properties->set ("originalImageHadAlpha", state.image.getFormat() == juce::Image::ARGB);
-    return state.image;
+    properties->set ("originalImageHadAlpha", target.image.getFormat() == juce::Image::ARGB);
+    return target.image;
+}
+
+SxImageRgbaBytes* SxPngImageFormat::decodeToRgbaImage (juce::InputStream& input)
+{
+    OwnImageTarget target;
+    return decodePng (input, target) ? target.image.release() : nullptr;
 }
 
 bool SxPngImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
