@@ -41,7 +41,7 @@ namespace
         {
             file.deleteFile();
             juce::FileOutputStream out (file, 1 << 16);
-            juce::GZIPCompressorOutputStream zipped (out, 9, juce::GZIPCompressorOutputStream::windowBitsZlib);
+            juce::GZIPCompressorOutputStream zipped (out, 9);
             zipped.writeByte (0);
             zipped.writeShort ((short) image.width);
             zipped.writeShort ((short) image.height);

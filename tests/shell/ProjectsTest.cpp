@@ -26,6 +26,10 @@ namespace
         and errors recorded instead of shown. */
     struct ProjectComponent  : OstrelleAppComponent
     {
+        // A small working image: the saves render their previews from it, and the real
+        // styles are slow under the sanitizers.
+        juce::Rectangle<int> getPreviewBounds() const override   { return { 0, 0, 240, 240 }; }
+
         int askToSaveChanges() override                         { ++questions; return answer; }
         bool confirmReplacePreset (const juce::String& name) override { replaceAsked = name; return replaceAnswer; }
 
@@ -229,7 +233,7 @@ TEST_F (ProjectTest, ASavedProjectReopensWithTheSameStyleSettingsSizeAndResoluti
     EXPECT_EQ (component.styleSettings(), savedSettings);
     EXPECT_EQ (component.getFullSizeImage()->width, 96);
     EXPECT_EQ (component.getFullSizeImage()->height, 64);
-    EXPECT_EQ (component.getWorkingImage()->width, 1301);
+    EXPECT_EQ (component.getWorkingImage()->width, 241);      // the test's preview bounds
     EXPECT_FLOAT_EQ (component.getDocumentResolutionX(), 300.0f);
     EXPECT_FLOAT_EQ (component.getDocumentResolutionY(), 300.0f);
     EXPECT_EQ (user().getValue ("ImagePath"), project.getFullPathName());
