@@ -355,7 +355,7 @@ LayerItem* LayerController::addLayer (Layer* layer, int index)
     if (atMaximum() && addLayerButton != nullptr)
         addLayerButton->setEnabled (false);
 
-    LayerPanelHost::saveUndoState();
+    LayerPanelHost::takeUndoSnapshot();
     return row;
 }
 
@@ -703,7 +703,7 @@ void LayerController::deleteSelected()
     if (maxLayerCount >= 0 && (int) rows.size() < maxLayerCount && addLayerButton != nullptr)
         addLayerButton->setEnabled (true);
 
-    LayerPanelHost::saveUndoState();
+    LayerPanelHost::takeUndoSnapshot();
 }
 
 void LayerController::releasePopoverLater (SxPopoverComboBox* box)
@@ -893,7 +893,7 @@ void LayerController::duplicateSelected()
     if (atMaximum() && addLayerButton != nullptr)
         addLayerButton->setEnabled (false);
 
-    LayerPanelHost::saveUndoState();
+    LayerPanelHost::takeUndoSnapshot();
     focusDocument();
 }
 
@@ -1034,7 +1034,7 @@ void LayerController::chooseSubLayer (juce::Component* sender)
     selectItem (subRow, false, false);
     sub->subLayerChanged();
     resized();
-    LayerPanelHost::saveUndoState();
+    LayerPanelHost::takeUndoSnapshot();
 }
 
 //==============================================================================
@@ -1071,7 +1071,7 @@ void LayerController::timerCallback (int timerId)
                     layerManager->requestRender (nullptr);
                 }
 
-                LayerPanelHost::saveUndoState();
+                LayerPanelHost::takeUndoSnapshot();
             }
             break;
 

@@ -34,30 +34,14 @@ namespace
 //==============================================================================
 int LayerController::getDropIndex (LayerItem* row)
 {
-    int best = 10000;
-    int result = indexIn (rows, row);
+    const int position = indexIn (rows, row);
 
     if (row == nullptr)
-        return result;
+        return position;
 
-    const int centre = row->getY() + row->getHeight() / 2;
-    int top = 0;
-
-    for (int i = (int) rows.size() - 1; i >= 0; --i)
-    {
-        const int slotCentre = top + rows[(size_t) i]->getItemHeight() / 2 + 1;
-        const int d = std::abs (slotCentre - centre);
-
-        if (d < best)
-        {
-            best = d;
-            result = i;
-        }
-
-        top += rows[(size_t) i]->getItemHeight() + 1;
-    }
-
-    return result;
+    return nearestSlotIndex (rows, row->getY() + row->getHeight() / 2, position,
+                             [] (LayerItem* r) { return r->getItemHeight(); },
+                             [] (LayerItem* r) { return r->getItemHeight() + 1; });
 }
 
 void LayerController::rebuildStackFromRows()

@@ -372,31 +372,15 @@ void LayerItem::layoutSubItems()
 
 int LayerItem::getSubDropIndex (juce::Component* draggedComponent)
 {
-    int best = 10000;
     auto it = std::find (subRows.begin(), subRows.end(), draggedComponent);
-    int result = (int) std::distance (subRows.begin(), it);
+    const int position = (int) std::distance (subRows.begin(), it);
 
     if (draggedComponent == nullptr)
-        return result;
+        return position;
 
-    const int centre = draggedComponent->getY() + draggedComponent->getHeight() / 2;
-    int top = 0;
-
-    for (int i = (int) subRows.size() - 1; i >= 0; --i)
-    {
-        const int slotCentre = top + subRows[(size_t) i]->getItemHeight() / 2 + 1;
-        const int d = std::abs (slotCentre - centre);
-
-        if (d < best)
-        {
-            best = d;
-            result = i;
-        }
-
-        top += subRowHeight;
-    }
-
-    return result;
+    return nearestSlotIndex (subRows, draggedComponent->getY() + draggedComponent->getHeight() / 2, position,
+                             [] (SubLayerItem* s) { return s->getItemHeight(); },
+                             [] (SubLayerItem*) { return subRowHeight; });
 }
 
 void LayerItem::hideVisibilityBox()
@@ -448,7 +432,7 @@ void LayerItem::controlChanged (juce::Component* sender)
             manager->requestRender (nullptr);
 
         update();
-        LayerPanelHost::saveUndoState();
+        LayerPanelHost::takeUndoSnapshot();
         return;
     }
 

@@ -4,6 +4,7 @@
 #include "toolkit/base/SxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdlib>
 #include <vector>
 
 class Layer;
@@ -14,6 +15,32 @@ class SxImageButton;
 class SxImageComponent;
 class SxLabel;
 class SxSliderBase;
+
+//==============================================================================
+/** The slot of a stack of rows whose centre is nearest to centre: slots are laid from
+    y 0 downwards starting with the last item, each item's slot centre at its top plus
+    half its height plus 1, the next top a step further. On equal distances the later
+    index (visited first) wins; fallback when there are no items. */
+template <typename Item, typename HeightOf, typename StepOf>
+int nearestSlotIndex (const std::vector<Item*>& items, int centre, int fallback, HeightOf heightOf, StepOf stepOf)
+{
+    int best = 10000, result = fallback, top = 0;
+
+    for (int i = (int) items.size() - 1; i >= 0; --i)
+    {
+        const int d = std::abs (top + heightOf (items[(size_t) i]) / 2 + 1 - centre);
+
+        if (d < best)
+        {
+            best = d;
+            result = i;
+        }
+
+        top += stepOf (items[(size_t) i]);
+    }
+
+    return result;
+}
 
 //==============================================================================
 /**

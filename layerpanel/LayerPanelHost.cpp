@@ -19,7 +19,7 @@ SxImageRgbaBytes* LayerPanelHost::sourceImage()
     return callback != nullptr ? callback->getSourceImage() : nullptr;
 }
 
-void LayerPanelHost::saveUndoState()
+void LayerPanelHost::takeUndoSnapshot()
 {
     auto* host = getInstance();
 

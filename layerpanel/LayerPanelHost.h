@@ -52,5 +52,5 @@ public:
     static SxImageRgbaBytes* sourceImage();
 
     /** The registered host's undo snapshot, when there is one. */
-    static void saveUndoState();
+    static void takeUndoSnapshot();
 };

@@ -1,8 +1,27 @@
 #include "GenericAppComponentLayers.h"
 
+#include "core/storage/SxPropertySet.h"
+#include "core/storage/SxSafeFile.h"
+#include "core/util/SxAppHost.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "toolkit/base/SxMainTabComponent.h"
+#include "toolkit/controls/SxPopoverComboBox.h"
+
 GenericAppComponentLayers::GenericAppComponentLayers()
 {
     registerAsInstance();
+    LayerPanelHost::setInstance (this);
+}
+
+GenericAppComponentLayers::~GenericAppComponentLayers()
+{
+    if (LayerPanelHost::getInstance() == this)
+        LayerPanelHost::setInstance (nullptr);
+
+    // The rows point at the stack's layers: the panel goes before the stack does.
+    delete layerPanel;
+    layerPanel = nullptr;
 }
 
 void GenericAppComponentLayers::initialiseComplete()
@@ -39,4 +58,257 @@ void GenericAppComponentLayers::timerCallback (int timerId)
             GenericAppComponent::timerCallback (timerId);
             break;
     }
+}
+
+//==============================================================================
+void GenericAppComponentLayers::buildUI()
+{
+    GenericAppComponent::buildUI();
+
+    if (! isLayerMode() || effectPanel == nullptr || layerPanel != nullptr)
+        return;
+
+    layerPanel = new LayerController();
+    layerPanel->delegate = this;
+    layerPanel->layerManager = layerManager.get();
+    layerPanel->setComponentID ("layerContainer");
+    effectPanel->addAndMakeVisible (layerPanel);
+    layerPanel->setBounds (juce::String ("0, 0, parent.width, parent.height/2 - 4"));
+    placeAdjustmentPages();
+    layerPanel->update();
+}
+
+void GenericAppComponentLayers::letGoOfShownResult()
+{
+    // The view shows the top layer's output, which the layers are about to drop.
+    if (previewResult != nullptr)
+    {
+        previewResult = nullptr;
+        showRenderedImage (workingImage.get());
+    }
+}
+
+void GenericAppComponentLayers::placeAdjustmentPages()
+{
+    if (isLayerMode() && effectPanelRows.tabController != nullptr)
+        effectPanelRows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
+}
+
+void GenericAppComponentLayers::newProject (bool fresh)
+{
+    if (! isLayerMode())
+    {
+        GenericAppComponent::newProject (fresh);
+        return;
+    }
+
+    if (fullSizeImage == nullptr || layerManager == nullptr)
+        return;
+
+    // A new document in layer mode starts from the photograph alone: the layers above
+    // the base go (their pages first), and the first style makes the first layer.
+    finishRunningRender();
+    letGoOfShownResult();
+    buildLayerPanel (nullptr);
+    layerManager->removeLayers (false, true);
+    GenericAppComponent::newProject (fresh);
+
+    if (layerPanel != nullptr)
+    {
+        layerPanel->update();
+        layerPanel->scrollToSelected();
+    }
+}
+
+void GenericAppComponentLayers::selectEffect (int index, bool render)
+{
+    if (! isLayerMode())
+    {
+        GenericAppComponent::selectEffect (index, render);
+        return;
+    }
+
+    const auto* group = getCurrentEffectGroup();
+
+    if (layerManager == nullptr || getBaseLayer() == nullptr || group == nullptr
+        || index < 0 || index >= (int) group->effects.size())
+        return;
+
+    if (auto* selected = layerManager->getSelectedLayer())
+        selected->deleteControls();
+
+    letGoOfShownResult();
+
+    for (auto& g : getEffectGroups())
+        for (auto* effect : g.effects)
+            effect->releaseImages();
+
+    toolSelected (nullptr);
+
+    auto* layer = createLayer (group->effects[(size_t) index]);
+    layerManager->addLayer (layer);
+    layerManager->selectLayer (layer, true);
+    layer->setNeedsRender (true);
+    layerManager->invalidateFrom (layer, render);
+
+    if (hostType != 0)
+        return;
+
+    showEffectControls (layer);
+    placeAdjustmentPages();
+
+    if (layerPanel != nullptr)
+        layerPanel->update();
+}
+
+void GenericAppComponentLayers::undo()
+{
+    if (! isLayerMode())
+        GenericAppComponent::undo();
+    else if (workingImage != nullptr)
+        applyLayerSnapshot (undoHistory.undo());
+}
+
+void GenericAppComponentLayers::redo()
+{
+    if (! isLayerMode())
+        GenericAppComponent::redo();
+    else if (workingImage != nullptr)
+        applyLayerSnapshot (undoHistory.redo());
+}
+
+void GenericAppComponentLayers::applyLayerSnapshot (SxPropertySet snapshot)
+{
+    if (snapshot.getAllProperties().size() == 0 || layerManager == nullptr)
+        return;
+
+    finishRunningRender();
+    letGoOfShownResult();
+    buildLayerPanel (nullptr);
+    layerManager->loadState (snapshot, this, true, false);
+
+    for (auto* layer : layerManager->getLayers())
+        layer->sourceImageChanged (workingImage.get(), false);
+
+    layerManager->setAllNeedRender();
+
+    if (layerPanel != nullptr)
+    {
+        layerPanel->update();
+        layerPanel->scrollToSelected();
+    }
+
+    if (auto* selected = layerManager->getSelectedLayer(); selected != nullptr && selected != layerManager->getLayers().front())
+        buildLayerPanel (selected);
+
+    requestRender();
+}
+
+//==============================================================================
+Layer* GenericAppComponentLayers::createLayer (Layer* prototype)
+{
+    if (prototype == nullptr)
+        return nullptr;
+
+    auto* layer = prototype->createInstance();
+    layer->randomize();
+    layer->layerManager = layerManager.get();
+    layer->layerCallback = this;
+    layer->sourceImageChanged (workingImage.get(), false);
+    layer->setNeedsRender (true);
+    return layer;
+}
+
+void GenericAppComponentLayers::buildLayerPanel (Layer* layer)
+{
+    // The tab host lets go of the pages before their layers delete them.
+    if (effectPanelRows.tabController != nullptr)
+        effectPanelRows.tabController->clearTabs();
+
+    effectPanelRows.tabLayer.layer = nullptr;
+
+    if (layerManager != nullptr)
+    {
+        const auto layers = layerManager->getLayers();
+
+        for (size_t i = 1; i < layers.size(); ++i)
+        {
+            layers[i]->deleteControls();
+
+            for (auto* sub : layers[i]->subLayers)
+                sub->deleteControls();
+        }
+    }
+
+    if (layer == nullptr)
+        return;
+
+    showEffectControls (layer);
+    placeAdjustmentPages();
+}
+
+void GenericAppComponentLayers::addLayerItems (SxPopoverComboBox* box)
+{
+    if (box == nullptr || getEffectGroups().empty())
+        return;
+
+    for (auto* effect : getEffectGroups().front().effects)
+        box->addItem (effect->getEffectName());
+}
+
+void GenericAppComponentLayers::addLayerFromGroup (SxPopoverComboBox*, int index)
+{
+    if (getEffectGroups().empty() || layerPanel == nullptr)
+        return;
+
+    const auto& effects = getEffectGroups().front().effects;
+
+    if (index < 0 || index >= (int) effects.size())
+        return;
+
+    auto* layer = createLayer (effects[(size_t) index]);
+    layerPanel->addLayer (layer, -1);
+    layer->layerChanged (nullptr);
+
+    if (documentView != nullptr && documentView->isShowing())
+        documentView->grabKeyboardFocus();
+}
+
+void GenericAppComponentLayers::showSaveLayerPresetDialog()
+{
+    // The dialog adds itself to the main component and deletes itself when done.
+    new SxNamingDialog ("PresetLayersSaveDialog", this, "Save selected Layer(s) as Preset");
+}
+
+void GenericAppComponentLayers::namingDialogFinished (juce::String name, SxNamingDialog*)
+{
+    const auto error = saveLayerPreset (name);
+
+    if (error.isNotEmpty())
+        reportDocumentError ("Layer Preset Not Saved", error);
+}
+
+juce::String GenericAppComponentLayers::saveLayerPreset (const juce::String& presetName)
+{
+    const auto name = juce::File::createLegalFileName (presetName.trim());
+
+    if (layerManager == nullptr || name.isEmpty() || name.containsAnyOf ("/\\") || name.contains (".."))
+        return "The preset needs a name.";
+
+    SxPropertySet set;
+    layerManager->saveSelectedLayers (set);
+
+    auto xml = set.createXml();
+
+    if (xml == nullptr)
+        return "The selected layers could not be stored.";
+
+    const auto folder = SxAppHost::applicationDataFolder().getChildFile ("Layer_Presets");
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return "The folder " + folder.getFullPathName().quoted() + " could not be made.";
+
+    const auto text = xml->toString();
+    return SxSafeFile::writeBytes (folder.getChildFile (name + ".prel"), text.toRawUTF8(), text.getNumBytesAsUTF8(),
+                                   SxSafeFile::NewFileMode::document);
 }

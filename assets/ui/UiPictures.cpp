@@ -681,7 +681,18 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         return im;
     }
 
-    if (f.startsWith ("sublayer_fx"))  { drawListRow (g, w, h, n.isActive(), true); return im; }
+    if (f.startsWith ("sublayer_fx"))
+    {
+        // Sub-rows carry dark names (52, 52, 52): a light plate, indented under the
+        // row, teal-tinted with an accent edge when selected.
+        const auto r = all.reduced (8.0f, 2.0f).withTrimmedLeft (60.0f);
+        const bool on = n.isActive();
+        drawPlate (g, r, 7.0f, on ? Colour (150, 196, 202) : Colour (162, 165, 165),
+                   on ? Colour (118, 170, 178) : Colour (130, 134, 134), false);
+        g.setColour (on ? accent : juce::Colours::black.withAlpha (0.35f));
+        g.drawRoundedRectangle (r.reduced (1.0f), 7.0f, on ? 2.0f : 1.0f);
+        return im;
+    }
 
     if (f.startsWith ("share_"))
     {
