@@ -359,10 +359,12 @@ bool CropWithAspectController::openCropPanel (SxImageRgbaBytes* source, const Sx
     fitted.fitInside (SxRect (0, 0, 1.5f * (float) side - 1.0f, 1.5f * (float) side - 1.0f));
     const int pw = juce::jmax (1, (int) (fitted.right - fitted.left) + 1), ph = juce::jmax (1, (int) (fitted.bottom - fitted.top) + 1);
     {
-        SxImageRgbaBytes preview (pw, ph);
-        preview.copyResampled (*sourceImage, SxRect (0, 0, (float) sourceImage->width - 1.0f, (float) sourceImage->height - 1.0f),
-                               SxRect (0, 0, (float) pw - 1.0f, (float) ph - 1.0f), 4);
-        previewImage = preview.toJuceImage();
+        // The framework image keeps a reference to the pixels it wraps: a counted image.
+        auto* preview = new SxImageRgbaBytes (pw, ph);
+        preview->copyResampled (*sourceImage, SxRect (0, 0, (float) sourceImage->width - 1.0f, (float) sourceImage->height - 1.0f),
+                                SxRect (0, 0, (float) pw - 1.0f, (float) ph - 1.0f), 4);
+        previewImage = preview->toJuceImage();
+        preview->release();
     }
 
     aspectImage = reference;
@@ -520,16 +522,20 @@ void CropWithAspectController::controlChanged (juce::Component* sender)
 
     if (callback != nullptr && sourceImage != nullptr)
     {
+        // The fractions' right and bottom edges lie after the last pixel (1.0 is the
+        // picture's width): the crop spans right - left pixels, so a 3:2 crop of a
+        // 1000-pixel-wide picture is 1000 x 667, not a pixel taller than its ratio.
         SxRect r;
         getCropRectInImagePixels (r);
-        r.left = juce::jmax (0.0f, r.left);
-        r.top = juce::jmax (0.0f, r.top);
-        r.right = juce::jmin ((float) sourceImage->width - 1.0f, r.right);
-        r.bottom = juce::jmin ((float) sourceImage->height - 1.0f, r.bottom);
+        r.left = juce::jlimit (0.0f, (float) sourceImage->width - 1.0f, r.left);
+        r.top = juce::jlimit (0.0f, (float) sourceImage->height - 1.0f, r.top);
+        r.right = juce::jlimit (r.left + 1.0f, (float) sourceImage->width, r.right);
+        r.bottom = juce::jlimit (r.top + 1.0f, (float) sourceImage->height, r.bottom);
 
-        const int cw = juce::jmax (1, (int) (r.right - r.left) + 1), ch = juce::jmax (1, (int) (r.bottom - r.top) + 1);
+        const int cw = (int) (r.right - r.left), ch = (int) (r.bottom - r.top);
         auto* crop = new SxImageRgbaBytes (cw, ch);
-        crop->copyResampled (*sourceImage, r, SxRect (0, 0, (float) cw - 1.0f, (float) ch - 1.0f), 1);
+        crop->copyResampled (*sourceImage, SxRect (r.left, r.top, r.right - 1.0f, r.bottom - 1.0f),
+                             SxRect (0, 0, (float) cw - 1.0f, (float) ch - 1.0f), 1);
         dropSource();
         sourceImage = crop;
         crop->retain();    // one for the owner, one the panel drops with its picture

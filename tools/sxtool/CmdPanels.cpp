@@ -2,7 +2,7 @@
 
 #include "panels/SxDrawOnCanvas.h"
 #include "panels/SxNewProjectWizard.h"
-#include "panels/SxPanelHost.h"
+#include "SxToolPanelHost.h"
 #include "toolkit/controls/SxThreeImageButton.h"
 
 /*
@@ -13,27 +13,6 @@ namespace sxtool
 {
     namespace
     {
-        /** User settings in memory (a file that is never written) for the panels. */
-        struct ToolPanelHost  : SxPanelHost
-        {
-            ToolPanelHost()
-                : settings (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("sxtool-panels", ".settings", false),
-                            juce::PropertiesFile::Options())
-            {
-                SxPanelHost::setInstance (this);
-            }
-
-            ~ToolPanelHost() override          { SxPanelHost::setInstance (nullptr); }
-
-            juce::PropertiesFile* getUserSettings() override    { return &settings; }
-            void saveUserSettings() override                    { ++saves; }
-            void openURL (const juce::String& url) override     { print ("open-url", url); }
-
-            juce::PropertiesFile settings;
-            int saves = 0;
-        };
-
         /** Parses "k=v" pairs into the settings; false naming the first bad one. */
         bool applySettings (const juce::StringArray& pairs, juce::PropertiesFile& settings, juce::String& error)
         {
