@@ -108,3 +108,4 @@ static void BM_CachedGrainFirstCall (benchmark::State& state)
     releaseCachedGrainTexture();
 }
 BENCHMARK (BM_CachedGrainFirstCall)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();

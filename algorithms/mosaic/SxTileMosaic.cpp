@@ -91,6 +91,63 @@ namespace
     }
 }
 
+namespace
+{
+    /** filterLine along every column of [x1, x2) over the rows [y1, y2), source to
+        destination, row by row. */
+    void filterColumns (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, int x1, int y1, int x2, int y2,
+                        const int* curve, const int* sums, int divisor, bool derivative)
+    {
+        const int h = kernelHalfLength;
+        const int* c = curve + h;
+        const int* s = sums + h;
+        const int n = y2 - y1;
+        const int bytes = (x2 - x1) * 4;
+        const auto* first = reinterpret_cast<const uint8_t*> (source.getLinePointer (y1) + x1);
+        const auto* last = reinterpret_cast<const uint8_t*> (source.getLinePointer (y2 - 1) + x1);
+        std::vector<int> values ((size_t) bytes);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const int start = std::max (-k, -h), end = std::min (n - 1 - k, h);
+            std::fill (values.begin(), values.end(), 0);
+
+            for (int i = start; i <= end; ++i)
+            {
+                const auto* in = reinterpret_cast<const uint8_t*> (source.getLinePointer (y1 + k + i) + x1);
+                const int w = c[i];
+
+                for (int b = 0; b < bytes; ++b)
+                    values[(size_t) b] += (int) in[b] * w;
+            }
+
+            if (start != -h)
+            {
+                const int w = s[start] - s[-h];
+
+                for (int b = 0; b < bytes; ++b)
+                    values[(size_t) b] += (int) first[b] * w;
+            }
+
+            if (end != h)
+            {
+                const int w = s[h] + c[h] - s[end + 1];
+
+                for (int b = 0; b < bytes; ++b)
+                    values[(size_t) b] += (int) last[b] * w;
+            }
+
+            auto* out = reinterpret_cast<uint8_t*> (destination.getLinePointer (y1 + k) + x1);
+
+            for (int b = 0; b < bytes; ++b)
+            {
+                const int result = values[(size_t) b] / divisor;
+                out[b] = (uint8_t) clampInt (derivative ? result + 128 : result, 0, 255);
+            }
+        }
+    }
+}
+
 MosaicParams& getMosaicParams() noexcept     { return mosaicParams; }
 int32_t& getMosaicDrawCounter() noexcept     { return mosaicDrawCounter; }
 
@@ -165,23 +222,19 @@ void gaussianDerivativePass (const SxImageRgbaBytes& source, SxImageRgbaBytes& d
     if (gaussDivisor == 0 || derivDivisor == 0)
         return;
 
+    // Along y first, from the source into the destination. The columns are walked a row
+    // at a time (the same sums, in a cache-friendly order); a source that is the
+    // destination is read from a copy.
+    std::unique_ptr<SxImageRgbaBytes> sourceCopy;
+
+    if (&source == &destination)
+        sourceCopy.reset (source.createCopy());
+
+    const SxImageRgbaBytes& src = sourceCopy != nullptr ? *sourceCopy : source;
+    filterColumns (src, destination, x1, y1, x2, y2, vertical ? derivCurve : gaussCurve, vertical ? derivSums : gaussSums,
+                   vertical ? derivDivisor : gaussDivisor, vertical);
+
     std::vector<SxPixel> samples;
-    const int stride = source.width;
-
-    // Along y first: read the source column, write the destination column.
-    for (int x = x1; x < x2; ++x)
-    {
-        SxPixel* src = source.getLinePointer (y1) + x;
-        SxPixel* dst = destination.getLinePointer (y1) + x;
-
-        for (int y = 0; y < y2 - y1; ++y)
-            dst[(size_t) y * (size_t) stride] = src[(size_t) y * (size_t) stride];
-
-        if (vertical)
-            filterLine (dst, y2 - y1, stride, derivCurve, derivSums, derivDivisor, true, samples);
-        else
-            filterLine (dst, y2 - y1, stride, gaussCurve, gaussSums, gaussDivisor, false, samples);
-    }
 
     for (int y = y1; y < y2; ++y)
     {

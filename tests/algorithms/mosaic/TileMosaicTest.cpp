@@ -3,6 +3,7 @@
 #include "algorithms/mosaic/SxTileMosaic.h"
 #include "algorithms/SyntheticPhoto.h"
 
+#include <array>
 #include <map>
 #include <queue>
 
@@ -296,5 +297,87 @@ TEST (TileMosaic, OtherTilingsAndTheLitBuffer)
         EXPECT_TRUE (image.equals (before)) << type;
         const auto lit = std::count_if (buffer.begin(), buffer.end(), [] (uint32_t v) { return v != 0; });
         EXPECT_GT (lit, 90 * 70 / 2) << type;
+    }
+}
+
+namespace
+{
+    /** The separable pass written out directly: each line filtered with edge extension,
+        columns from the source first, then rows in place. */
+    void referencePass (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, bool vertical,
+                        int x1, int y1, int x2, int y2)
+    {
+        int gc[7], gs[7], dc[7], ds[7];
+        const int gd = makeGaussianKernel (gc, gs, 1.0f, 3), dd = makeGaussianDerivativeKernel (dc, ds, 1.0f, 3);
+
+        auto filter = [] (std::vector<SxPixel>& line, const int* curve, const int* sums, int divisor, bool derivative)
+        {
+            const int n = (int) line.size();
+            const auto in = line;
+
+            for (int k = 0; k < n; ++k)
+            {
+                const int start = std::max (-k, -3), end = std::min (n - 1 - k, 3);
+
+                for (int ch = 0; ch < 4; ++ch)
+                {
+                    auto byte = [&] (const SxPixel& p) { return (int) reinterpret_cast<const uint8_t*> (&p)[ch]; };
+                    int v = 0;
+
+                    for (int i = start; i <= end; ++i)
+                        v += byte (in[(size_t) (k + i)]) * curve[i + 3];
+
+                    if (start != -3)
+                        v += byte (in.front()) * (sums[start + 3] - sums[0]);
+
+                    if (end != 3)
+                        v += byte (in.back()) * (sums[6] + curve[6] - sums[end + 4]);
+
+                    v /= divisor;
+                    reinterpret_cast<uint8_t*> (&line[(size_t) k])[ch] = (uint8_t) std::clamp (derivative ? v + 128 : v, 0, 255);
+                }
+            }
+        };
+
+        for (int x = x1; x < x2; ++x)
+        {
+            std::vector<SxPixel> column;
+
+            for (int y = y1; y < y2; ++y)
+                column.push_back (source.getPixel (x, y));
+
+            filter (column, vertical ? dc : gc, vertical ? ds : gs, vertical ? dd : gd, vertical);
+
+            for (int y = y1; y < y2; ++y)
+                destination.getLinePointer (y)[x] = column[(size_t) (y - y1)];
+        }
+
+        for (int y = y1; y < y2; ++y)
+        {
+            std::vector<SxPixel> row (destination.getLinePointer (y) + x1, destination.getLinePointer (y) + x2);
+            filter (row, vertical ? gc : dc, vertical ? gs : ds, vertical ? gd : dd, ! vertical);
+            std::copy (row.begin(), row.end(), destination.getLinePointer (y) + x1);
+        }
+    }
+}
+
+TEST (TileMosaic, DerivativePassMatchesTheLineByLineFilter)
+{
+    auto image = photo (37, 29);
+
+    for (bool vertical : { false, true })
+    {
+        for (const auto& r : { std::array<int, 4> { 0, 0, 37, 29 }, std::array<int, 4> { 3, 5, 30, 11 },
+                               std::array<int, 4> { 2, 2, 9, 4 } })
+        {
+            SxImageRgbaBytes expected (image), actual (image);
+            referencePass (image, expected, vertical, r[0], r[1], r[2], r[3]);
+            gaussianDerivativePass (image, actual, vertical, 1.0f, r[0], r[1], r[2], r[3]);
+            EXPECT_TRUE (actual.equals (expected)) << vertical << " " << r[0] << "," << r[1];
+
+            SxImageRgbaBytes inPlace (image);
+            gaussianDerivativePass (inPlace, inPlace, vertical, 1.0f, r[0], r[1], r[2], r[3]);
+            EXPECT_TRUE (inPlace.equals (expected)) << vertical << " in place";
+        }
     }
 }
