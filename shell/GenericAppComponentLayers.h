@@ -21,8 +21,7 @@
 */
 class GenericAppComponentLayers  : public GenericAppComponent,
                                    public LayerControllerDelegate,
-                                   public LayerPanelHost,
-                                   public SxNamingDialogCallback
+                                   public LayerPanelHost
 {
 public:
     GenericAppComponentLayers();
@@ -51,7 +50,7 @@ public:
     void buildLayerPanel (Layer* layer) override;
     void addLayerItems (SxPopoverComboBox* box) override;
     void addLayerFromGroup (SxPopoverComboBox* box, int index) override;
-    void showSaveLayerPresetDialog() override;
+    void showSaveLayerPresetDialog() override           { GenericAppComponent::showSaveLayerPresetDialog(); }
 
     // LayerPanelHost
     LayerCallback* getLayerCallback() override                  { return this; }
@@ -59,13 +58,6 @@ public:
     void saveLayersAsDefaults() override                        { saveStartupLayerSettings(); }
     bool usesStartupLayerSettings() const override              { return usesStartupSettings(); }
     void suppressNextRenderOverlay() override                   { suppressRenderOverlayOnce(); }
-
-    /** The layer preset's name was given: the selected layers are written to
-        "Layer_Presets/<name>.prel" (their property set in XML form). */
-    void namingDialogFinished (juce::String name, SxNamingDialog* dialog) override;
-
-    /** Writes the selected layers as a layer preset; empty on success, else why not. */
-    juce::String saveLayerPreset (const juce::String& presetName);
 
 private:
     bool startUpFinished = false;

@@ -187,8 +187,8 @@ TEST (LayerModeHost, UndoRestoresTheStackAndResetStartsAgain)
     EXPECT_EQ (panel->rows.size(), 1u);
 
     // A layer preset of the selected layers lands in the layer-preset folder.
-    EXPECT_TRUE (w.component.saveLayerPreset ("Mine").isEmpty());
-    const auto preset = w.home.appFolder().getChildFile ("Layer_Presets").getChildFile ("Mine.prel");
+    EXPECT_TRUE (w.component.savePreset ("Mine", 1));
+    const auto preset = w.component.getPresetSaveFolder().getChildFile ("Mine.prel");
     EXPECT_TRUE (preset.existsAsFile());
-    EXPECT_FALSE (w.component.saveLayerPreset ("  ").isEmpty());
+    EXPECT_FALSE (w.component.savePreset ("  ", 1));
 }
