@@ -537,6 +537,10 @@ public:
     juce::Button* randomizeEffectButton = nullptr;
 
 protected:
+    /** A newly opened photograph or project: its first undo step, saved state, render
+        and (once) the interface refresh. */
+    void startDocumentRender();
+
     int hostType = 0;
     bool quitting = false;
     int lastRunVersion = 0;

@@ -141,9 +141,15 @@ void GenericAppComponent::newProject (bool fresh)
     if (auto* view = getDocument())
         view->zoomToFit (false);
 
+    startDocumentRender();
+    startTimer (presetPreviewTimer, 100);
+}
+
+void GenericAppComponent::startDocumentRender()
+{
+    // The opened state is the first undo step and counts as saved.
     saveUndoState();
     markDocumentSaved();
-
     requestRender();
 
     if (! interfaceRefreshed)
@@ -151,8 +157,6 @@ void GenericAppComponent::newProject (bool fresh)
         refreshUI();
         interfaceRefreshed = true;
     }
-
-    startTimer (presetPreviewTimer, 100);
 }
 
 //==============================================================================

@@ -201,15 +201,7 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     if (auto* effect = layerManager->getEffectLayer())
         effect->setNeedsRender (true);
 
-    saveUndoState();
-    markDocumentSaved();
-    requestRender();
-
-    if (! interfaceRefreshed)
-    {
-        refreshUI();
-        interfaceRefreshed = true;
-    }
+    startDocumentRender();
 
     return true;
 }
