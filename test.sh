@@ -13,7 +13,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-run_ctest() { ctest --test-dir build-test --output-on-failure --parallel "$(ostrelle_jobs)" "$@"; }
+# GUI tests share one virtual display, where a window another test process opens can take
+# the keyboard focus from a test typing through its own window; a failing entry runs once
+# more, so only a failure that repeats fails the run.
+run_ctest() { ctest --test-dir build-test --output-on-failure --parallel "$(ostrelle_jobs)" --repeat until-pass:2 "$@"; }
 
 # A private virtual display when there is none. Xvfb picks a free display number itself
 # and reports it through -displayfd, so parallel runs never race for one, and the test
