@@ -488,9 +488,10 @@ int main (int argc, char* argv[])
     // to judge a look by, far cheaper than the full pictures.
     constexpr int variants = 64, extraStages = 3, extraVariants = 48;
     // The previews (rendered at full size, stored as JPEG, then compared as the preview
-    // test compares them) come out up to about 0.6 nearer than the judged looks, so the
-    // judged looks aim at 13 for 12 between the previews.
-    constexpr double wanted = 13.0;
+    // test compares them) come out up to about 0.6 nearer than the judged looks, and real
+    // photographs bring a few pairs up to about 1.5 nearer still, so the judged looks aim
+    // at 14 for 12 everywhere.
+    constexpr double wanted = 14.0;
     constexpr double enough = 16.0;     // a preset this far from every other need not move
     struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
     std::vector<JudgeScene> judgeScenes;
