@@ -28,13 +28,15 @@ namespace
 
     void drawBulb (Graphics& g, float w, float h, bool selected)
     {
-        const float cx = w * 0.5f, cy = h * 0.44f, r = juce::jmin (w, h) * 0.2f;
+        // A small bulb low in the middle: the buttons beside a selected bulb sit above
+        // and to both sides of it, inside this picture's area.
+        const float cx = w * 0.5f, cy = h * 0.52f, r = juce::jmin (w, h) * 0.11f;
 
         // The light it gives: a soft warm glow, or the accent for the selected light.
         const auto glow = selected ? accent : Colour (255, 214, 120);
         g.setGradientFill (juce::ColourGradient (glow.withAlpha (selected ? 0.55f : 0.45f), cx, cy,
-                                                 glow.withAlpha (0.0f), cx + juce::jmin (w, h) * 0.48f, cy, true));
-        g.fillEllipse (Rectangle<float> (w, h).reduced (2.0f));
+                                                 glow.withAlpha (0.0f), cx + juce::jmin (w, h) * 0.3f, cy, true));
+        g.fillEllipse (Rectangle<float> (juce::jmin (w, h) * 0.6f, juce::jmin (w, h) * 0.6f).withCentre ({ cx, cy }));
 
         const auto glass = bulbGlass (cx, cy, r);
         juce::DropShadow (juce::Colours::black.withAlpha (0.55f), juce::roundToInt (r * 0.25f), { 0, 3 }).drawForPath (g, glass);

@@ -44,6 +44,12 @@ namespace sxtool
             return image;
         }
 
+        /** The dark ground an owner's panel sits on in the window. */
+        struct PanelGround  : juce::Component
+        {
+            void paint (juce::Graphics& g) override    { g.fillAll (juce::Colour (52, 52, 52)); }
+        };
+
         juce::String controlNames (const juce::Array<juce::Component*>& controls)
         {
             juce::StringArray names;
@@ -94,10 +100,13 @@ namespace sxtool
             auto& tool = rig->getTool();
             view.selectTool (&tool);
 
+            PanelGround ground;
             SxLayoutComponent panel (false, false);
 
             if (panelHeight > 0)
             {
+                host.main.addAndMakeVisible (ground);
+                ground.setBounds (0, h, w, panelHeight);
                 host.main.addAndMakeVisible (panel);
                 panel.setBounds (0, h, w, panelHeight);
             }
