@@ -153,6 +153,7 @@ void SxBubbleItem::releasePanelControls()
     if (alignmentSegments != nullptr)
         alignmentSegments->callback = nullptr;
 
+    alignmentIcons.clear();
     textEditor = nullptr;
     textColorPicker = nullptr;
     dateButton = nullptr;
@@ -263,9 +264,11 @@ void SxBubbleItem::buildEditControls (SxComponent* content)
     const struct { const char* name; float cx, cy; } icons[] = {
         { "align_left", 0.16f, 0.52f }, { "align_center", 0.48f, 0.52f }, { "align_right", 0.82f, 0.52f } };
 
+    // The segment controller does not delete what is put on it: the item keeps them.
     for (const auto& i : icons)
     {
         auto* icon = makeIcon (i.name);
+        alignmentIcons.emplace_back (icon);
         alignmentSegments->addAndMakeVisible (icon);
         icon->setBounds (juce::Rectangle<int> (16, 16).withCentre ({ juce::roundToInt (95.0f * i.cx),
                                                                      juce::roundToInt (27.0f * i.cy) }));
@@ -371,10 +374,25 @@ void SxBubbleItem::renderText()
         const int w = (int) (box.right - box.left + 1.0f);
         const int h = (int) (box.bottom - box.top + 1.0f);
 
+        // The framework shrinks the font only to wrap several words: a single word wider
+        // than the box would be cut to an ellipsis. The height starts at 225 and shrinks
+        // until the widest word and one line fit.
+        const float boxWidth = 0.9f * (float) w, boxHeight = 0.9f * (float) h;
+        float height = juce::jmin (225.0f, boxHeight);
+        juce::StringArray words;
+        words.addTokens (text, " \t", {});
+
+        for (const auto& word : words)
+        {
+            const float wordWidth = getTextFont (height).getStringWidthFloat (word);
+            if (wordWidth > boxWidth && wordWidth > 0.0f)
+                height *= boxWidth / wordWidth;
+        }
+
         juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (getTextFont (225.0f), text,
+        glyphs.addFittedText (getTextFont (juce::jmax (1.0f, height)), text,
                               box.left + 0.05f * (float) w, box.top + 0.05f * (float) h,
-                              0.9f * (float) w, 0.9f * (float) h, justification, 8, 1.0f);
+                              boxWidth, boxHeight, justification, 8, 1.0f);
         glyphs.draw (g);
     }
 

@@ -145,6 +145,7 @@ private:
 
     std::unique_ptr<SxComboBox> fontComboBox;
     std::unique_ptr<SxBubbleLookAndFeel> popupLookAndFeel;
+    std::vector<std::unique_ptr<juce::Component>> alignmentIcons;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxBubbleItem)
 };

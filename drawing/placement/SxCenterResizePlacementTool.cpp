@@ -183,28 +183,14 @@ void SxCenterResizePlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolDo
         p->centre.x = q.x - pressPoint.x;
         p->centre.y = q.y - pressPoint.y;
 
-        if (keepCentreInImage)
-        {
-            const auto size = view.getImageSize();
-            const auto& c = p->centre;
-
-            if (c.x <= 0.0f || c.x > size.x || c.y <= 0.0f || c.y > size.y)
-                p->centre = previous;
-        }
+        if (keepCentreInImage && ! centreInsideImage (p->centre, view.getImageSize()))
+            p->centre = previous;
 
         p->update();
     }
     else
     {
-        const float a = angleAround (q, p->centre);
-        const float ratio = cornerDragRatio (distance (q, p->centre), juce::jmax (p->size.x, p->size.y));
-        p->size.x *= ratio;
-        p->size.y *= ratio;
-
-        if (! e.mods.isShiftDown())
-            p->orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
-
-        p->update();
+        turnAndScale (*p, q, ! e.mods.isShiftDown(), true);     // Shift scales without turning
     }
 
     if (reportEveryStep && callback != nullptr)

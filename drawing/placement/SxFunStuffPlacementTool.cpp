@@ -347,19 +347,12 @@ void SxFunStuffPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolDocume
         p->centre.x = q.x - pressPoint.x;
         p->centre.y = q.y - pressPoint.y;
 
-        const auto size = view.getImageSize();
-        if (p->centre.x <= 0.0f || p->centre.x > size.x || p->centre.y <= 0.0f || p->centre.y > size.y)
+        if (! centreInsideImage (p->centre, view.getImageSize()))
             p->centre = previous;
     }
     else if (cornersRotateAndScale)
     {
-        const float a = angleAround (q, p->centre);
-        const float ratio = cornerDragRatio (distance (q, p->centre), juce::jmax (p->size.x, p->size.y));
-        p->size.x *= ratio;
-        p->size.y *= ratio;
-
-        if (! shift)
-            p->orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
+        turnAndScale (*p, q, ! shift, true);
     }
     else if (activeHandle >= 0 && activeHandle <= 3)
     {

@@ -615,10 +615,7 @@ void SxLayerFunStuffPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolD
 
     if (dragMode == 50)
     {
-        const auto before = grown (rectSpanning (marqueeAnchor, marqueeCorner), 50.0f / zoom);
-        marqueeCorner = q;
-        const auto after = grown (rectSpanning (marqueeAnchor, marqueeCorner), 50.0f / zoom);
-        repaintImageArea (unionOf (before, after));
+        dragMarquee (q);
         return;
     }
 
@@ -661,7 +658,7 @@ void SxLayerFunStuffPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolD
             if (axisLock == 2) c.x = snap.centre.x;
         }
 
-        if (c.x > 0.0f && c.x <= imageSize.x && c.y > 0.0f && c.y <= imageSize.y)
+        if (centreInsideImage (c, imageSize))
         {
             item->centre.x = c.x;
             item->centre.y = c.y;
@@ -706,15 +703,7 @@ void SxLayerFunStuffPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolD
         if (item->isCurrentlyLocked)
             return;
 
-        const float a = angleAround (q, item->centre);
-        const float ratio = cornerDragRatio (distance (q, item->centre), juce::jmax (item->size.x, item->size.y));
-        item->size.x *= ratio;
-        item->size.y *= ratio;
-
-        if (! shift)
-            item->orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
-
-        item->update();
+        turnAndScale (*item, q, ! shift, true);
     }
     else if (dragMode >= 20 && dragMode <= 23 && ! several)
     {
@@ -729,33 +718,7 @@ void SxLayerFunStuffPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolD
     else if (dragMode >= 0 && dragMode <= 3)
     {
         const auto frameBefore = selectionFrame.getBounds();
-        const auto fc = selectionFrame.centre;
-        const float a = angleAround (q, fc);
-        const float ratio = cornerDragRatio (distance (q, fc), juce::jmax (selectionFrame.size.x, selectionFrame.size.y));
-
-        selectionFrame.size.x *= ratio;
-        selectionFrame.size.y *= ratio;
-        if (! shift)
-            selectionFrame.orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
-        selectionFrame.update();
-        frameAtLastStep.update();
-
-        for (auto* item : selected)
-        {
-            if (! shift)
-                item->orientation += selectionFrame.orientation - frameAtLastStep.orientation;
-
-            item->size.x *= ratio;
-            item->size.y *= ratio;
-
-            float x = item->centre.x, y = item->centre.y;
-            frameAtLastStep.mapToUnitSquare (x, y);
-            selectionFrame.mapFromUnitSquare (x, y);
-            item->centre.x = x;
-            item->centre.y = y;
-            item->update();
-        }
-
+        turnAndScaleFrame (q, ! shift, true, std::vector<SxPlacement*> (selected.begin(), selected.end()));
         renderDragArea (grown (unionOf (frameBefore, selectionFrame.getBounds()), 95.0f / zoom));
         frameAtLastStep = selectionFrame;
         areaBase = frameBefore;

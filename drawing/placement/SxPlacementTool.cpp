@@ -163,6 +163,75 @@ float SxPlacementTool::cornerDragRatio (float d, float largerSide)
     return ratio;
 }
 
+void SxPlacementTool::turnAndScale (SxPlacement& p, const SxPoint& mouse, bool turn, bool scale)
+{
+    const float a = angleAround (mouse, p.centre);
+    const float ratio = cornerDragRatio (distance (mouse, p.centre), juce::jmax (p.size.x, p.size.y));
+
+    if (turn)
+        p.orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
+
+    if (scale)
+    {
+        p.size.x *= ratio;
+        p.size.y *= ratio;
+    }
+
+    p.update();
+}
+
+void SxPlacementTool::turnAndScaleFrame (const SxPoint& mouse, bool turn, bool scale, const std::vector<SxPlacement*>& carried)
+{
+    const auto fc = selectionFrame.centre;
+    const float a = angleAround (mouse, fc);
+    const float ratio = cornerDragRatio (distance (mouse, fc), juce::jmax (selectionFrame.size.x, selectionFrame.size.y));
+
+    if (turn)
+        selectionFrame.orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
+
+    if (scale)
+    {
+        selectionFrame.size.x *= ratio;
+        selectionFrame.size.y *= ratio;
+    }
+
+    selectionFrame.update();
+    frameAtLastStep.update();
+
+    for (auto* p : carried)
+    {
+        if (turn)
+            p->orientation += selectionFrame.orientation - frameAtLastStep.orientation;
+
+        if (scale)
+        {
+            p->size.x *= ratio;
+            p->size.y *= ratio;
+        }
+
+        float x = p->centre.x, y = p->centre.y;
+        frameAtLastStep.mapToUnitSquare (x, y);
+        selectionFrame.mapFromUnitSquare (x, y);
+        p->centre.x = x;
+        p->centre.y = y;
+        p->update();
+    }
+}
+
+void SxPlacementTool::dragMarquee (const SxPoint& mouse)
+{
+    const float zoom = getZoom();
+    const auto before = grown (rectSpanning (marqueeAnchor, marqueeCorner), 50.0f / zoom);
+    marqueeCorner = mouse;
+    const auto after = grown (rectSpanning (marqueeAnchor, marqueeCorner), 50.0f / zoom);
+    repaintImageArea (unionOf (before, after));
+}
+
+bool SxPlacementTool::centreInsideImage (const SxPoint& c, const SxPoint& imageSize)
+{
+    return c.x > 0.0f && c.x <= imageSize.x && c.y > 0.0f && c.y <= imageSize.y;
+}
+
 bool SxPlacementTool::isArrowKey (const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
@@ -657,10 +726,7 @@ void SxPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolDocument& view
 
     if (dragMode == 50)
     {
-        const auto before = grown (rectSpanning (marqueeAnchor, marqueeCorner), 50.0f / zoom);
-        marqueeCorner = q;
-        const auto after = grown (rectSpanning (marqueeAnchor, marqueeCorner), 50.0f / zoom);
-        repaintImageArea (unionOf (before, after));
+        dragMarquee (q);
         return;
     }
 
@@ -688,38 +754,8 @@ void SxPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolDocument& view
 
         if (corner)
         {
-            const auto fc = selectionFrame.centre;
-            const float a = angleAround (q, fc);
-            selectionFrame.orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
-            const float ratio = cornerDragRatio (distance (q, fc), juce::jmax (selectionFrame.size.x, selectionFrame.size.y));
-
-            if (! shift)
-            {
-                selectionFrame.size.x *= ratio;
-                selectionFrame.size.y *= ratio;
-            }
-
-            selectionFrame.update();
-            frameAtLastStep.update();
-
-            for (auto* p : selected)
-            {
-                p->orientation += selectionFrame.orientation - frameAtLastStep.orientation;
-
-                if (! shift)
-                {
-                    p->size.x *= ratio;
-                    p->size.y *= ratio;
-                }
-
-                float x = p->centre.x, y = p->centre.y;
-                frameAtLastStep.mapToUnitSquare (x, y);
-                selectionFrame.mapFromUnitSquare (x, y);
-                p->centre.x = x;
-                p->centre.y = y;
-                p->update();
-            }
-
+            // Shift turns the group without scaling it.
+            turnAndScaleFrame (q, true, ! shift, std::vector<SxPlacement*> (selected.begin(), selected.end()));
             runConstraintsGroup (true, selected, before, previousFrame);
         }
         else if (dragMode == 5)
@@ -793,17 +829,7 @@ void SxPlacementTool::mouseDrag (const juce::MouseEvent& e, SxToolDocument& view
 
     if (dragMode >= 0 && dragMode <= 3)
     {
-        const float a = angleAround (q, p->centre);
-        p->orientation = (double) (angleAtMouseDown - (mouseAngleAtMouseDown - a));
-        const float ratio = cornerDragRatio (distance (q, p->centre), juce::jmax (p->size.x, p->size.y));
-
-        if (! shift)
-        {
-            p->size.x *= ratio;
-            p->size.y *= ratio;
-        }
-
-        p->update();
+        turnAndScale (*p, q, true, ! shift);    // Shift turns without scaling
         runConstraintsResize (*p, before);
     }
     else if (dragMode == 5)

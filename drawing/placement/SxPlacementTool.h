@@ -216,6 +216,19 @@ protected:
         below three handle radii. */
     float cornerDragRatio (float d, float largerSide);
 
+    /** One corner-drag step of a single placement about its centre: the turn follows
+        the mouse's angle since the press, the size the change of its distance. */
+    void turnAndScale (SxPlacement& p, const SxPoint& mouse, bool turn, bool scale);
+
+    /** The same step for the selection frame, carrying the placements with it. */
+    void turnAndScaleFrame (const SxPoint& mouse, bool turn, bool scale, const std::vector<SxPlacement*>& carried);
+
+    /** One rubber-band step: the corner follows the mouse, the band's area repaints. */
+    void dragMarquee (const SxPoint& mouse);
+
+    /** Whether a centre lies in (0, width] x (0, height] of the image. */
+    static bool centreInsideImage (const SxPoint& centre, const SxPoint& imageSize);
+
     /** The direction of an arrow key (-1, 0, 1 on each axis): the first of right,
         left, up, down that is held, else the key's own. */
     static SxPoint arrowDirection (const juce::KeyPress& key);

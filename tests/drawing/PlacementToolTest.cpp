@@ -1,0 +1,229 @@
+#include "PlacementTestSupport.h"
+
+#include "drawing/placement/SxCenterResizePlacementTool.h"
+
+using namespace placementtest;
+
+namespace
+{
+    /** A view of 400 x 300 at zoom 1 with one owner, one tool of the given kind and the
+        placement tool's events coming through the peer. */
+    template <typename ToolType>
+    struct Scene
+    {
+        Scene() : view (400, 300, { 400.0f, 300.0f }), tool ("placementTool", {}, {}, {}), mouse (view)
+        {
+            host.view = &view;
+            tool.callback = &owner;
+            view.use (tool);
+        }
+
+        ~Scene()
+        {
+            view.setCurrentTool (nullptr);
+        }
+
+        FakeHost host;
+        PlacementOwner owner;
+        TestView view;
+        ToolType tool;
+        PeerMouse mouse;
+    };
+
+    template <typename ToolType>
+    void nudgeRightTimes (Scene<ToolType>& s, int presses)
+    {
+        PeerKeys keys (s.view);
+        for (int i = 0; i < presses; ++i)
+            EXPECT_TRUE (keys.press (juce::KeyPress (juce::KeyPress::rightKey)));
+        keys.release();
+    }
+}
+
+//==============================================================================
+TEST (PlacementTool, TwentyFiveRightPressesMoveFortyFivePixelsAndReportOnceAfterTheDelay)
+{
+    struct Case { bool centreResize; int delayMs; };
+
+    for (const auto c : { Case { false, 1000 }, Case { true, 1500 } })
+    {
+        SCOPED_TRACE (c.centreResize ? "centre-resize tool" : "placement tool");
+        std::unique_ptr<Scene<SxPlacementTool>> plain;
+        std::unique_ptr<Scene<SxCenterResizePlacementTool>> centre;
+        PlacementOwner* owner = nullptr;
+        SxPlacementTool* tool = nullptr;
+        SxPlacement* p = nullptr;
+
+        if (c.centreResize)
+        {
+            centre = std::make_unique<Scene<SxCenterResizePlacementTool>>();
+            p = centre->owner.add ({ 100.0f, 100.0f }, { 50.0f, 50.0f }, true);
+            centre->tool.editedPlacement = p;
+            nudgeRightTimes (*centre, 25);
+            owner = &centre->owner;
+            tool = &centre->tool;
+        }
+        else
+        {
+            plain = std::make_unique<Scene<SxPlacementTool>>();
+            p = plain->owner.add ({ 100.0f, 100.0f }, { 50.0f, 50.0f }, true);
+            nudgeRightTimes (*plain, 25);
+            owner = &plain->owner;
+            tool = &plain->tool;
+        }
+
+        // Twenty steps of one pixel, then five of five.
+        EXPECT_FLOAT_EQ (p->centre.x, 145.0f);
+        EXPECT_FLOAT_EQ (p->centre.y, 100.0f);
+        EXPECT_EQ (owner->finalReports(), 0);
+        ASSERT_TRUE (tool->isTimerRunning (SxPlacementTool::nudgeTimerId));
+        EXPECT_EQ (tool->getTimerInterval (SxPlacementTool::nudgeTimerId), c.delayMs);
+
+        ASSERT_TRUE (pumpMessagesUntil ([owner] { return owner->finalReports() > 0; }, 10000));
+        pumpMessagesUntil ([] { return false; }, 300);
+
+        ASSERT_EQ (owner->finalReports(), 1);
+        const auto& last = owner->reports.back();
+        EXPECT_TRUE (last.isFinal);
+        EXPECT_FLOAT_EQ (last.before.centre.x, 100.0f);
+        EXPECT_FLOAT_EQ (last.after.centre.x, 145.0f);
+        EXPECT_FALSE (tool->nudging);
+    }
+}
+
+TEST (PlacementTool, ACornerDragCannotShrinkBelowThreeHandleRadii)
+{
+    Scene<SxPlacementTool> s;
+    auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+
+    // Corner 0 dragged nearly onto the centre.
+    s.mouse.dragFromTo ({ 150.0f, 100.0f }, { 198.0f, 148.0f }, 24);
+
+    EXPECT_GE (p->size.x, 45.0f - 0.01f);
+    EXPECT_LT (p->size.x, 60.0f);
+    EXPECT_FLOAT_EQ (p->size.x, p->size.y);
+    EXPECT_NEAR (p->orientation, 0.0, 1.0e-3);
+    ASSERT_FALSE (s.owner.reports.empty());
+    EXPECT_TRUE (s.owner.reports.back().isFinal);
+}
+
+TEST (PlacementTool, ShiftCornerTurnsOnlyInThePlacementToolAndScalesOnlyInTheCentreResizeTool)
+{
+    const SxPoint from (150.0f, 100.0f), to (110.0f, 150.0f);   // farther from the centre and turned
+
+    {
+        Scene<SxPlacementTool> s;
+        auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+        s.mouse.dragFromTo (from, to, 8, shiftKey);
+        EXPECT_FLOAT_EQ (p->size.x, 100.0f);
+        EXPECT_GT (std::abs (p->orientation), 0.1);
+    }
+
+    {
+        Scene<SxCenterResizePlacementTool> s;
+        auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+        s.mouse.dragFromTo (from, to, 8, shiftKey);
+        EXPECT_NEAR (p->size.x, 100.0f * 90.0f / std::hypot (50.0f, 50.0f), 0.5f);
+        EXPECT_DOUBLE_EQ (p->orientation, 0.0);
+    }
+
+    {
+        // Without Shift the placement tool scales and turns.
+        Scene<SxPlacementTool> s;
+        auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+        s.mouse.dragFromTo (from, to, 8);
+        EXPECT_GT (p->size.x, 120.0f);
+        EXPECT_GT (std::abs (p->orientation), 0.1);
+    }
+}
+
+TEST (PlacementTool, PressAndReleaseWithoutMovingReportsOnlyInTheCentreResizeTool)
+{
+    {
+        Scene<SxPlacementTool> s;
+        s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+        const auto rendersBefore = s.host.renders.size();
+        s.mouse.click ({ 230.0f, 170.0f });
+        EXPECT_TRUE (s.owner.reports.empty());
+        EXPECT_GT (s.host.renders.size(), rendersBefore);   // its bounds are rendered all the same
+    }
+
+    {
+        Scene<SxCenterResizePlacementTool> s;
+        auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+        s.mouse.click ({ 230.0f, 170.0f });
+        ASSERT_EQ (s.owner.reports.size(), 1u);
+        EXPECT_TRUE (s.owner.reports[0].isFinal);
+        EXPECT_EQ (s.owner.reports[0].placement, p);
+        ASSERT_FALSE (s.host.renders.empty());
+        EXPECT_EQ (s.host.renders.back(), SxRect (0.0f, 0.0f, 399.0f, 299.0f));
+    }
+}
+
+TEST (PlacementTool, APressOnAnUnselectedPlacementSelectsItWithoutMovingIt)
+{
+    Scene<SxPlacementTool> s;
+    auto* a = s.owner.add ({ 100.0f, 100.0f }, { 80.0f, 80.0f }, true);
+    auto* b = s.owner.add ({ 300.0f, 200.0f }, { 80.0f, 80.0f }, false);
+
+    s.mouse.dragFromTo ({ 310.0f, 210.0f }, { 340.0f, 240.0f });
+    EXPECT_TRUE (b->isSelected);
+    EXPECT_FALSE (a->isSelected);
+    EXPECT_FLOAT_EQ (b->centre.x, 300.0f);
+    ASSERT_FALSE (s.owner.selections.empty());
+    EXPECT_EQ (s.owner.selections.back(), b);
+
+    // The second press drags it.
+    s.mouse.dragFromTo ({ 310.0f, 210.0f }, { 340.0f, 240.0f });
+    EXPECT_FLOAT_EQ (b->centre.x, 330.0f);
+    EXPECT_FLOAT_EQ (b->centre.y, 230.0f);
+}
+
+TEST (PlacementTool, CentreResizeKeepsTheCentreInsideTheImage)
+{
+    Scene<SxCenterResizePlacementTool> s;
+    auto* p = s.owner.add ({ 380.0f, 150.0f }, { 40.0f, 40.0f }, true);
+    s.mouse.dragFromTo ({ 380.0f, 150.0f }, { 420.0f, 150.0f }, 4);
+    EXPECT_LE (p->centre.x, 400.0f);
+}
+
+TEST (PlacementTool, GroupSelectionDeleteAndCloseReports)
+{
+    Scene<SxPlacementTool> s;
+    s.tool.enableCloseButton = true;
+    auto* a = s.owner.add ({ 100.0f, 100.0f }, { 60.0f, 60.0f }, false);
+    auto* b = s.owner.add ({ 250.0f, 150.0f }, { 60.0f, 60.0f }, false);
+
+    PeerKeys keys (s.view);
+    EXPECT_FALSE (keys.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 'a')));
+    EXPECT_TRUE (a->isSelected && b->isSelected);
+    EXPECT_EQ (s.owner.selections.back(), nullptr);
+
+    // The frame spans both; dragging inside it moves both.
+    s.mouse.dragFromTo ({ 175.0f, 125.0f }, { 185.0f, 135.0f });
+    EXPECT_FLOAT_EQ (a->centre.x, 110.0f);
+    EXPECT_FLOAT_EQ (b->centre.y, 160.0f);
+    ASSERT_FALSE (s.owner.reports.empty());
+    EXPECT_EQ (s.owner.reports.back().placement, &s.tool.selectionFrame);
+
+    // The frame's close button asks with no placement.
+    const auto close = s.tool.getButtonPosition (&s.tool.selectionFrame, 0);
+    s.mouse.click (close);
+    ASSERT_EQ (s.owner.closes.size(), 1u);
+    EXPECT_EQ (s.owner.closes[0], nullptr);
+
+    EXPECT_FALSE (keys.press (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (s.owner.deleteKeys, 1);
+}
+
+TEST (PlacementTool, NothingHappensWithoutAnOwner)
+{
+    TestView view (300, 200, { 300.0f, 200.0f });
+    SxPlacementTool tool ("placementTool", {}, {}, {});
+    view.use (tool);
+    PeerMouse mouse (view);
+    mouse.dragFromTo ({ 10.0f, 10.0f }, { 50.0f, 50.0f });
+    EXPECT_TRUE (view.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    view.paintTool();
+    view.setCurrentTool (nullptr);
+}
