@@ -368,7 +368,7 @@ namespace sxtool
 
             view.setCurrentTool (tool.get());
             tool->setDocument (&view);
-            auto& source = juce::Desktop::getInstance().getMainMouseSource();
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
             auto time = juce::Time::getCurrentTime();
             juce::Point<float> downAt;
             juce::Time downTime = time;
@@ -460,16 +460,18 @@ namespace sxtool
         {
             juce::Image image (juce::Image::ARGB, w, h, true);
             juce::Graphics g (image);
-            juce::Path bubble;
             const float bodyH = (float) h * 0.78f;
-            bubble.addRoundedRectangle (4.0f, 4.0f, (float) w - 8.0f, bodyH - 8.0f, (float) h * 0.2f);
+            juce::Path body;
+            body.addRoundedRectangle (4.0f, 4.0f, (float) w - 8.0f, bodyH - 8.0f, (float) h * 0.2f);
             juce::Path tail;
             tail.addTriangle ((float) w * 0.25f, bodyH - 12.0f, (float) w * 0.42f, bodyH - 12.0f, (float) w * 0.18f, (float) h - 4.0f);
-            bubble.addPath (tail);
-            g.setColour (juce::Colours::white);
-            g.fillPath (bubble);
+
             g.setColour (juce::Colour (40, 40, 40));
-            g.strokePath (bubble, juce::PathStrokeType (4.0f));
+            g.strokePath (body, juce::PathStrokeType (4.0f));
+            g.strokePath (tail, juce::PathStrokeType (4.0f));
+            g.setColour (juce::Colours::white);
+            g.fillPath (body);
+            g.fillPath (tail);     // over the rim where the tail joins the body
             return new SxImageRgbaBytes (image);
         }
 
