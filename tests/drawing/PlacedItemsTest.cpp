@@ -3,6 +3,7 @@
 #include "core/images/SxImage.h"
 #include "core/storage/SxPropertySet.h"
 #include "drawing/placement/SxBubbleItem.h"
+#include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/controls/SxComboBox.h"
 #include "toolkit/controls/SxThreeImageButton.h"
@@ -359,4 +360,43 @@ TEST (PlacedItems, ThePicturesOfItemsAndToolsAreEmbedded)
         EXPECT_EQ (image.getWidth(), c.w) << c.name;
         EXPECT_EQ (image.getHeight(), c.h) << c.name;
     }
+}
+
+TEST (PlacedItems, TheEditCallOutRunsModallyAndHandsThePanelBack)
+{
+    FakeHost host;
+    TestView view (500, 400, { 500.0f, 400.0f });
+    host.view = &view;
+
+    SxBubbleItem bubble;
+    bubble.setImage (makePicture (100, 60, 0xffffffffu), true);
+    bubble.centre = { 200.0f, 150.0f };
+    bubble.size = { 100.0f, 60.0f };
+    bubble.update();
+    bubble.createEditPanel();
+    EXPECT_TRUE (bubble.hasEditPanel);
+    EXPECT_EQ (bubble.documentView, &view);     // picked up from the host
+
+    for (int round = 0; round < 2; ++round)
+    {
+        bool sawCallOut = false;
+        juce::MessageManager::callAsync ([&bubble, &sawCallOut]
+        {
+            sawCallOut = bubble.editCallout != nullptr && bubble.getEditPanel()->isShowing();
+            if (bubble.editCallout != nullptr)
+                bubble.editCallout->exitModalState (0);
+        });
+
+        if (round == 0)
+            bubble.showEditCallout();
+        else
+            bubble.itemClicked();     // a bubble's click shows the panel the same way
+
+        EXPECT_TRUE (sawCallOut) << round;
+        EXPECT_EQ (bubble.editCallout, nullptr);
+        ASSERT_NE (bubble.getEditPanel(), nullptr);
+        EXPECT_EQ (bubble.getEditPanel()->getParentComponent(), nullptr);
+    }
+
+    EXPECT_NE (bubble.renderedTextImage, nullptr);   // the click drew the text first
 }
