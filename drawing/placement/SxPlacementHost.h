@@ -78,6 +78,34 @@ protected:
 
 //==============================================================================
 /**
+    The mapping of a view that shows the image scaled by a zoom factor and shifted by an
+    offset: view = image x zoom + offset.
+*/
+class SxZoomOffsetMapping  : public SxImageViewMapping
+{
+public:
+    SxPoint mapImageToView (const SxPoint& p) const override
+    {
+        auto r = p;
+        r.x = p.x * viewZoom + viewOffset.x;
+        r.y = p.y * viewZoom + viewOffset.y;
+        return r;
+    }
+
+    SxPoint mapViewToImage (const SxPoint& p) const override
+    {
+        auto r = p;
+        r.x = (p.x - viewOffset.x) / viewZoom;
+        r.y = (p.y - viewOffset.y) / viewZoom;
+        return r;
+    }
+
+    float viewZoom = 1.0f;          ///< view pixels per image pixel, above 0
+    SxPoint viewOffset;             ///< where the image's origin lies in the view
+};
+
+//==============================================================================
+/**
     Coordinates of a document view as the placement tools use them: image points to
     view pixels and back, the whole image as a rectangle and the image scale of
     default item sizes. Every function accepts a null view and then answers as for

@@ -48,7 +48,7 @@ namespace placementtest
     /** A document view on the virtual desktop: the image at a zoom and offset, the
         pointers that are down, and its events handed to the current tool as the
         application's view hands them. */
-    struct TestView  : juce::Component, SxToolDocument, SxImageViewMapping
+    struct TestView  : juce::Component, SxToolDocument, SxZoomOffsetMapping
     {
         TestView (int width, int height, SxPoint shownImageSize)
             : imageSize (shownImageSize)
@@ -66,28 +66,12 @@ namespace placementtest
         SxTool* getCurrentTool() const override         { return tool; }
         void setCurrentTool (SxTool* t) override        { tool = t; }
         std::vector<juce::MouseEvent> getTouches() const override   { return touches; }
-        float getZoom() const override                  { return zoom; }
-        void setZoom (float z, bool) override           { zoom = z; }
-        void panBy (SxPoint& delta) override            { offset.x += delta.x; offset.y += delta.y; }
+        float getZoom() const override                  { return viewZoom; }
+        void setZoom (float z, bool) override           { viewZoom = z; }
+        void panBy (SxPoint& delta) override            { viewOffset.x += delta.x; viewOffset.y += delta.y; }
         void zoomToFit (bool) override                  {}
-        void animateZoomTo (float z, SxPoint, bool) override   { zoom = z; }
+        void animateZoomTo (float z, SxPoint, bool) override   { viewZoom = z; }
         SxPoint getImageSize() const override           { return imageSize; }
-
-        SxPoint mapImageToView (const SxPoint& p) const override
-        {
-            auto r = p;
-            r.x = p.x * zoom + offset.x;
-            r.y = p.y * zoom + offset.y;
-            return r;
-        }
-
-        SxPoint mapViewToImage (const SxPoint& p) const override
-        {
-            auto r = p;
-            r.x = (p.x - offset.x) / zoom;
-            r.y = (p.y - offset.y) / zoom;
-            return r;
-        }
 
         void use (SxTool& t)
         {
@@ -141,8 +125,6 @@ namespace placementtest
 
         SxTool* tool = nullptr;
         std::vector<juce::MouseEvent> touches;
-        float zoom = 1.0f;
-        SxPoint offset { 0.0f, 0.0f };
         SxPoint imageSize;
     };
 

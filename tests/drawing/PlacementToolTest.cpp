@@ -93,18 +93,29 @@ TEST (PlacementTool, TwentyFiveRightPressesMoveFortyFivePixelsAndReportOnceAfter
 
 TEST (PlacementTool, ACornerDragCannotShrinkBelowThreeHandleRadii)
 {
-    Scene<SxPlacementTool> s;
-    auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
+    // Three handle radii of 15 view pixels, in whole image pixels: 45 at zoom 1, 21 at zoom 2.
+    struct Case { float zoom; SxPoint offset; float smallest; };
 
-    // Corner 0 dragged nearly onto the centre.
-    s.mouse.dragFromTo ({ 150.0f, 100.0f }, { 198.0f, 148.0f }, 24);
+    for (const auto c : { Case { 1.0f, { 0.0f, 0.0f }, 45.0f }, Case { 2.0f, { -150.0f, -100.0f }, 21.0f } })
+    {
+        SCOPED_TRACE (c.zoom);
+        Scene<SxPlacementTool> s;
+        s.view.viewZoom = c.zoom;
+        s.view.viewOffset = c.offset;
+        auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
 
-    EXPECT_GE (p->size.x, 45.0f - 0.01f);
-    EXPECT_LT (p->size.x, 60.0f);
-    EXPECT_FLOAT_EQ (p->size.x, p->size.y);
-    EXPECT_NEAR (p->orientation, 0.0, 1.0e-3);
-    ASSERT_FALSE (s.owner.reports.empty());
-    EXPECT_TRUE (s.owner.reports.back().isFinal);
+        // Corner 0 dragged nearly onto the centre.
+        const auto corner = s.view.mapImageToView ({ 150.0f, 100.0f });
+        const auto centre = s.view.mapImageToView ({ 199.0f, 149.0f });
+        s.mouse.dragFromTo (corner, centre, 24);
+
+        EXPECT_GE (p->size.x, c.smallest - 0.01f);
+        EXPECT_LT (p->size.x, c.smallest + 15.0f);
+        EXPECT_FLOAT_EQ (p->size.x, p->size.y);
+        EXPECT_NEAR (p->orientation, 0.0, 1.0e-3);
+        ASSERT_FALSE (s.owner.reports.empty());
+        EXPECT_TRUE (s.owner.reports.back().isFinal);
+    }
 }
 
 TEST (PlacementTool, ShiftCornerTurnsOnlyInThePlacementToolAndScalesOnlyInTheCentreResizeTool)

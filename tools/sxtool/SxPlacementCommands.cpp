@@ -140,39 +140,22 @@ namespace sxtool
         };
 
         /** A document view without a window: the image at a zoom and offset. */
-        struct ReplayView  : juce::Component, SxToolDocument, SxImageViewMapping
+        struct ReplayView  : juce::Component, SxToolDocument, SxZoomOffsetMapping
         {
             juce::Component& getViewComponent() override                { return *this; }
             SxTool* getCurrentTool() const override                     { return tool; }
             void setCurrentTool (SxTool* t) override                    { tool = t; }
             std::vector<juce::MouseEvent> getTouches() const override   { return touches; }
-            float getZoom() const override                              { return zoom; }
-            void setZoom (float z, bool) override                       { zoom = z; }
+            float getZoom() const override                              { return viewZoom; }
+            void setZoom (float z, bool) override                       { viewZoom = z; }
             void panBy (SxPoint&) override {}
             void zoomToFit (bool) override {}
             void animateZoomTo (float, SxPoint, bool) override {}
             SxPoint getImageSize() const override                       { return imageSize; }
 
-            SxPoint mapImageToView (const SxPoint& p) const override
-            {
-                auto r = p;
-                r.x = p.x * zoom + offset.x;
-                r.y = p.y * zoom + offset.y;
-                return r;
-            }
-
-            SxPoint mapViewToImage (const SxPoint& p) const override
-            {
-                auto r = p;
-                r.x = (p.x - offset.x) / zoom;
-                r.y = (p.y - offset.y) / zoom;
-                return r;
-            }
-
             SxTool* tool = nullptr;
             std::vector<juce::MouseEvent> touches;
-            float zoom = 1.0f;
-            SxPoint offset, imageSize;
+            SxPoint imageSize;
         };
 
         /** A layer of the layer mode holding one item. */
@@ -304,12 +287,12 @@ namespace sxtool
             const auto imageSize = itemsJson.getProperty ("image", {});
             view.imageSize = { imageSize.size() == 2 ? (float) (double) imageSize[0] : 1000.0f,
                                imageSize.size() == 2 ? (float) (double) imageSize[1] : 1000.0f };
-            view.zoom = juce::jlimit (0.01f, 100.0f, numberOf (itemsJson, "zoom", 1.0f));
+            view.viewZoom = juce::jlimit (0.01f, 100.0f, numberOf (itemsJson, "zoom", 1.0f));
             const auto offset = itemsJson.getProperty ("offset", {});
             if (offset.size() == 2)
-                view.offset = { (float) (double) offset[0], (float) (double) offset[1] };
-            view.setSize (juce::jmax (1, (int) (view.imageSize.x * view.zoom + view.offset.x)),
-                          juce::jmax (1, (int) (view.imageSize.y * view.zoom + view.offset.y)));
+                view.viewOffset = { (float) (double) offset[0], (float) (double) offset[1] };
+            view.setSize (juce::jmax (1, (int) (view.imageSize.x * view.viewZoom + view.viewOffset.x)),
+                          juce::jmax (1, (int) (view.imageSize.y * view.viewZoom + view.viewOffset.y)));
             host.sourceSize = view.imageSize;
             host.photo = std::make_unique<SxImageRgbaBytes> ((int) view.imageSize.x, (int) view.imageSize.y);
 
