@@ -49,10 +49,11 @@ namespace
         std::vector<SxFunItem*>& getItems (SxFunStuffPlacementTool*) override   { return items; }
         void deleteItem (SxFunItem* item) override                               { deleted.push_back (item); }
         void itemSelected (SxFunStuffPlacementTool*, SxFunItem* item) override   { selections.push_back (item); }
+        void resetItem (SxFunItem* item) override                                { resets.push_back (item); }
 
         std::vector<SxFunItem*> items;
         std::vector<ItemReport> reports;
-        std::vector<SxFunItem*> deleted, selections;
+        std::vector<SxFunItem*> deleted, selections, resets;
     };
 
     struct FunScene
@@ -178,6 +179,30 @@ TEST (FunStuffTool, ACloneLandsThirtyPixelsOffSelectedWithOneUndoSnapshot)
     ASSERT_EQ (s.owner.reports.size(), 1u);
     EXPECT_TRUE (s.owner.reports[0].isFinal);
     EXPECT_EQ (s.owner.reports[0].item, clone);
+}
+
+TEST (FunStuffTool, LockAndResetButtonsActOnlyOnAClick)
+{
+    FunScene s;
+    auto* item = s.owner.add ({ 200.0f, 150.0f }, { 200.0f, 100.0f });
+    item->showLockButton = item->showResetButton = true;
+    s.tool.selectItem (item);
+
+    s.mouse.click (s.button (item, 1));
+    EXPECT_TRUE (item->isCurrentlyLocked);
+    EXPECT_EQ (s.paintedAt (s.view.paintTool(), s.button (item, 1)), juce::Colour (255, 255, 0));   // the lock picture
+    s.mouse.click (s.button (item, 1));
+    EXPECT_FALSE (item->isCurrentlyLocked);
+
+    // A press on the lock that ends as a drag does nothing.
+    const auto lock = s.button (item, 1);
+    s.mouse.dragFromTo (lock, { lock.x + 40.0f, lock.y + 30.0f });
+    EXPECT_FALSE (item->isCurrentlyLocked);
+    EXPECT_FLOAT_EQ (item->centre.x, 200.0f);
+
+    s.mouse.click (s.button (item, 4));
+    ASSERT_EQ (s.owner.resets.size(), 1u);
+    EXPECT_EQ (s.owner.resets[0], item);
 }
 
 TEST (FunStuffTool, MovesReportAtTheReleaseAndClicksGoToTheItem)
