@@ -290,15 +290,7 @@ bool SxCenterResizePlacementTool::keyPressed (const juce::KeyPress& key, SxToolD
 bool SxCenterResizePlacementTool::keyStateChanged (bool isKeyDown, SxToolDocument& view)
 {
     document = &view;
-
-    if (! isKeyDown && nudging)
-    {
-        nudgeRepeats = 0;
-        startTimer (nudgeTimerId, nudgeReportDelayMs);
-        return true;
-    }
-
-    return false;
+    return delayNudgeReport (isKeyDown, nudgeReportDelayMs);
 }
 
 void SxCenterResizePlacementTool::timerCallback (int timerId)

@@ -967,15 +967,7 @@ bool SxLayerFunStuffPlacementTool::keyPressed (const juce::KeyPress& key, SxTool
 bool SxLayerFunStuffPlacementTool::keyStateChanged (bool isKeyDown, SxToolDocument& view)
 {
     document = &view;
-
-    if (! isKeyDown && nudging)
-    {
-        nudgeRepeats = 0;
-        startTimer (nudgeTimerId, 1000);
-        return true;
-    }
-
-    return false;
+    return delayNudgeReport (isKeyDown, 1000);
 }
 
 void SxLayerFunStuffPlacementTool::timerCallback (int timerId)

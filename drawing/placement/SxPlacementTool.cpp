@@ -1086,18 +1086,20 @@ bool SxPlacementTool::keyPressed (const juce::KeyPress& key, SxToolDocument& vie
     return true;
 }
 
+bool SxPlacementTool::delayNudgeReport (bool isKeyDown, int delayMs)
+{
+    if (isKeyDown || ! nudging)
+        return false;
+
+    nudgeRepeats = 0;
+    startTimer (nudgeTimerId, delayMs);
+    return true;
+}
+
 bool SxPlacementTool::keyStateChanged (bool isKeyDown, SxToolDocument& view)
 {
     document = &view;
-
-    if (! isKeyDown && nudging)
-    {
-        nudgeRepeats = 0;
-        startTimer (nudgeTimerId, 1000);
-        return true;
-    }
-
-    return false;
+    return delayNudgeReport (isKeyDown, 1000);
 }
 
 void SxPlacementTool::timerCallback (int timerId)

@@ -235,6 +235,10 @@ protected:
     static bool isArrowKey (const juce::KeyPress& key);
     static bool isDeleteKey (const juce::KeyPress& key);
 
+    /** A key went up: while nudging, the step count starts again and the final report
+        waits delayMs. True when the key state was used. */
+    bool delayNudgeReport (bool isKeyDown, int delayMs);
+
     /** Strokes the outline corner 0 -> 2 -> 3 -> 1 -> 0 in view coordinates. */
     void strokeOutline (juce::Graphics& g, SxTransform& t, juce::Colour colour, float width);
 
