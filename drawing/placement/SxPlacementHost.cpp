@@ -15,8 +15,10 @@ SxPlacementHost* SxPlacementHost::getInstance() noexcept              { return r
 
 SxPoint SxPlacementHost::sourceImageSize()
 {
-    auto* h = getInstance();
-    return h != nullptr ? h->getSourceImageSize() : SxPoint (0.0f, 0.0f);
+    if (auto* h = getInstance())
+        return h->getSourceImageSize();
+
+    return { 0.0f, 0.0f };
 }
 
 void SxPlacementHost::requestRender (const SxRect& area, bool interactive)
@@ -60,11 +62,6 @@ juce::Time SxPlacementHost::now()
 //==============================================================================
 namespace SxPlacementView
 {
-    static const SxImageViewMapping* mappingOf (const SxToolDocument* view)
-    {
-        return dynamic_cast<const SxImageViewMapping*> (view);
-    }
-
     float getZoom (const SxToolDocument* view)
     {
         if (view == nullptr)
@@ -77,26 +74,12 @@ namespace SxPlacementView
 
     SxPoint imageToView (const SxToolDocument* view, const SxPoint& p)
     {
-        if (auto* m = mappingOf (view))
-            return m->mapImageToView (p);
-
-        auto r = p;
-        const float z = getZoom (view);
-        r.x = p.x * z;
-        r.y = p.y * z;
-        return r;
+        return view != nullptr && view->getZoom() > 0.0f ? view->imageToView (p) : p;
     }
 
     SxPoint viewToImage (const SxToolDocument* view, const SxPoint& p)
     {
-        if (auto* m = mappingOf (view))
-            return m->mapViewToImage (p);
-
-        auto r = p;
-        const float z = getZoom (view);
-        r.x = p.x / z;
-        r.y = p.y / z;
-        return r;
+        return view != nullptr && view->getZoom() > 0.0f ? view->viewToImage (p) : p;
     }
 
     SxRect imageRectToView (const SxToolDocument* view, const SxRect& r)

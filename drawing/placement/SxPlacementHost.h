@@ -23,7 +23,8 @@ class SxPlacementHost
 public:
     virtual ~SxPlacementHost() = default;
 
-    /** (width, height) of the working source image; (0, 0) without one. */
+    /** (width, height) of the working source image; (0, 0) without one. Without a host
+        the document view's working image answers. */
     virtual SxPoint getSourceImageSize() = 0;
 
     /** Re-renders the area of the working image and updates the view there. */
@@ -61,55 +62,10 @@ public:
 
 //==============================================================================
 /**
-    The image-to-view mapping of a document view that offers one beside SxToolDocument.
-    A view without it is taken as showing the image at its zoom from the view's origin.
-
-    Never deleted through this interface.
-*/
-class SxImageViewMapping
-{
-public:
-    virtual SxPoint mapImageToView (const SxPoint& imagePoint) const = 0;
-    virtual SxPoint mapViewToImage (const SxPoint& viewPoint) const = 0;
-
-protected:
-    ~SxImageViewMapping() = default;
-};
-
-//==============================================================================
-/**
-    The mapping of a view that shows the image scaled by a zoom factor and shifted by an
-    offset: view = image x zoom + offset.
-*/
-class SxZoomOffsetMapping  : public SxImageViewMapping
-{
-public:
-    SxPoint mapImageToView (const SxPoint& p) const override
-    {
-        auto r = p;
-        r.x = p.x * viewZoom + viewOffset.x;
-        r.y = p.y * viewZoom + viewOffset.y;
-        return r;
-    }
-
-    SxPoint mapViewToImage (const SxPoint& p) const override
-    {
-        auto r = p;
-        r.x = (p.x - viewOffset.x) / viewZoom;
-        r.y = (p.y - viewOffset.y) / viewZoom;
-        return r;
-    }
-
-    float viewZoom = 1.0f;          ///< view pixels per image pixel, above 0
-    SxPoint viewOffset;             ///< where the image's origin lies in the view
-};
-
-//==============================================================================
-/**
     Coordinates of a document view as the placement tools use them: image points to
     view pixels and back, the whole image as a rectangle and the image scale of
     default item sizes. Every function accepts a null view and then answers as for
-    zoom 1 without offset and without an image.
+    zoom 1 without offset and without an image (and a zoom of 0 counts as 1).
 */
 namespace SxPlacementView
 {

@@ -68,7 +68,7 @@ namespace
 
         ~FunScene()
         {
-            view.setCurrentTool (nullptr);
+            view.selectTool (nullptr);
             SxUiImages::clearRegisteredImages();
         }
 
@@ -263,5 +263,5 @@ TEST (FunStuffTool, WithoutAnOwnerNothingIsPaintedOrPicked)
     view.paintTool();
     tool.setSelected (true);
     tool.setSelected (false);
-    view.setCurrentTool (nullptr);
+    view.selectTool (nullptr);
 }

@@ -84,7 +84,6 @@ namespace
             for (auto* l : manager.getLayers())
                 l->layerCallback = &panelHost;
 
-            tolerateXErrors();
             panelWindow.setBounds (500, 0, 256, 400);
             panelWindow.setVisible (true);
             panelWindow.addToDesktop (0);
@@ -103,7 +102,7 @@ namespace
         ~LayerScene()
         {
             panel.removeLayerChangedListener (&tool);
-            view.setCurrentTool (nullptr);
+            view.selectTool (nullptr);
             panelWindow.removeChildComponent (&panel);
             panelWindow.removeFromDesktop();
             manager.removeLayers (true, true);
@@ -233,6 +232,6 @@ TEST (LayerFunStuffTool, WorksBeforeItsLayerManagerIsSet)
     view.paintTool();
     EXPECT_TRUE (tool->getAllItems().empty());
 
-    view.setCurrentTool (nullptr);
+    view.selectTool (nullptr);
     tool.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ToolTestSupport.h"
 #include "common/MessagePumps.h"
 #include "drawing/placement/SxPlacementHost.h"
 #include "drawing/placement/SxPlacementTool.h"
@@ -13,9 +14,6 @@
 
 namespace placementtest
 {
-    /** Keeps X errors of a bare virtual display from ending the test process. */
-    void tolerateXErrors();
-
     /** The main component's side: the working image, renders, undo, the clock. */
     struct FakeHost  : SxPlacementHost
     {
@@ -45,72 +43,27 @@ namespace placementtest
     };
 
     //==============================================================================
-    /** A document view on the virtual desktop: the image at a zoom and offset, the
-        pointers that are down, and its events handed to the current tool as the
-        application's view hands them. */
-    struct TestView  : juce::Component, SxToolDocument, SxZoomOffsetMapping
+    /** The test document view in a window on the virtual desktop, showing a blank image
+        of the given size at zoom 1; events sent through the window's peer reach the
+        selected tool as in the application. */
+    struct TestView  : SxToolTestView
     {
-        TestView (int width, int height, SxPoint shownImageSize)
-            : imageSize (shownImageSize)
+        TestView (int width, int height, SxPoint shownImageSize) : window (width, height)
         {
-            tolerateXErrors();
             setBounds (0, 0, width, height);
-            setVisible (true);
-            addToDesktop (0);
             setWantsKeyboardFocus (true);
+            window.addAndMakeVisible (*this);
+            setBlankImage ((int) shownImageSize.x, (int) shownImageSize.y, SxPixel { 255, 90, 90, 90 });
         }
 
-        ~TestView() override                            { removeFromDesktop(); }
-
-        juce::Component& getViewComponent() override    { return *this; }
-        SxTool* getCurrentTool() const override         { return tool; }
-        void setCurrentTool (SxTool* t) override        { tool = t; }
-        std::vector<juce::MouseEvent> getTouches() const override   { return touches; }
-        float getZoom() const override                  { return viewZoom; }
-        void setZoom (float z, bool) override           { viewZoom = z; }
-        void panBy (SxPoint& delta) override            { viewOffset.x += delta.x; viewOffset.y += delta.y; }
-        void zoomToFit (bool) override                  {}
-        void animateZoomTo (float z, SxPoint, bool) override   { viewZoom = z; }
-        SxPoint getImageSize() const override           { return imageSize; }
-
-        void use (SxTool& t)
+        ~TestView() override
         {
-            tool = &t;
-            t.setDocument (this);
+            selectTool (nullptr);
+            window.removeChildComponent (this);
         }
 
-        void mouseDown (const juce::MouseEvent& e) override
-        {
-            touches.push_back (e);
-            if (tool != nullptr) tool->mouseDown (e, *this);
-        }
-
-        void mouseDrag (const juce::MouseEvent& e) override
-        {
-            if (! touches.empty()) { touches.pop_back(); touches.push_back (e); }
-            if (tool != nullptr) tool->mouseDrag (e, *this);
-        }
-
-        void mouseUp (const juce::MouseEvent& e) override
-        {
-            if (! touches.empty()) touches.pop_back();
-            if (tool != nullptr) tool->mouseUp (e, *this);
-        }
-
-        void mouseMove (const juce::MouseEvent& e) override
-        {
-            if (tool != nullptr) tool->mouseMove (e, *this);
-        }
-
-        bool keyPressed (const juce::KeyPress& key) override
-        {
-            return tool != nullptr && tool->keyPressed (key, *this);
-        }
-
-        bool keyStateChanged (bool isKeyDown) override
-        {
-            return tool != nullptr && tool->keyStateChanged (isKeyDown, *this);
-        }
+        /** Makes the tool the selected one of this view. */
+        void use (SxTool& t)                            { selectTool (&t); }
 
         /** What the tool paints over a plain grey view. */
         juce::Image paintTool()
@@ -118,14 +71,12 @@ namespace placementtest
             juce::Image image (juce::Image::ARGB, getWidth(), getHeight(), true);
             juce::Graphics g (image);
             g.fillAll (juce::Colour (60, 60, 60));
-            if (tool != nullptr)
-                tool->paintOverImage (g, SxPlacementView::imageRectToView (this, { 0.0f, 0.0f, imageSize.x - 1.0f, imageSize.y - 1.0f }));
+            if (auto* tool = getCurrentTool())
+                tool->paintOverImage (g, getImageViewBounds());
             return image;
         }
 
-        SxTool* tool = nullptr;
-        std::vector<juce::MouseEvent> touches;
-        SxPoint imageSize;
+        DesktopWindow window;
     };
 
     //==============================================================================
@@ -134,11 +85,8 @@ namespace placementtest
     {
         explicit PeerMouse (juce::Component& c) : view (c)   { time() += 10000; }
 
-        static juce::int64& time()
-        {
-            static juce::int64 t = juce::Time::currentTimeMillis();
-            return t;
-        }
+        /** The event clock shared with the other drivers, as the mouse source is shared. */
+        static juce::int64& time()                          { return MouseDriver::nextTime(); }
 
         void send (SxPoint p, bool down, juce::ModifierKeys keys, int afterMs)
         {

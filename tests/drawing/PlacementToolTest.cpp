@@ -20,7 +20,7 @@ namespace
 
         ~Scene()
         {
-            view.setCurrentTool (nullptr);
+            view.selectTool (nullptr);
         }
 
         FakeHost host;
@@ -100,13 +100,12 @@ TEST (PlacementTool, ACornerDragCannotShrinkBelowThreeHandleRadii)
     {
         SCOPED_TRACE (c.zoom);
         Scene<SxPlacementTool> s;
-        s.view.viewZoom = c.zoom;
-        s.view.viewOffset = c.offset;
+        s.view.setZoomAndOffset (c.zoom, c.offset);
         auto* p = s.owner.add ({ 200.0f, 150.0f }, { 100.0f, 100.0f }, true);
 
         // Corner 0 dragged nearly onto the centre.
-        const auto corner = s.view.mapImageToView ({ 150.0f, 100.0f });
-        const auto centre = s.view.mapImageToView ({ 199.0f, 149.0f });
+        const auto corner = s.view.imageToView ({ 150.0f, 100.0f });
+        const auto centre = s.view.imageToView ({ 199.0f, 149.0f });
         s.mouse.dragFromTo (corner, centre, 24);
 
         EXPECT_GE (p->size.x, c.smallest - 0.01f);
@@ -236,5 +235,4 @@ TEST (PlacementTool, NothingHappensWithoutAnOwner)
     mouse.dragFromTo ({ 10.0f, 10.0f }, { 50.0f, 50.0f });
     EXPECT_TRUE (view.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     view.paintTool();
-    view.setCurrentTool (nullptr);
 }

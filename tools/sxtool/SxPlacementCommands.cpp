@@ -8,6 +8,7 @@
 #include "drawing/placement/SxFunStuffPlacementTool.h"
 #include "drawing/placement/SxLayerFunStuffPlacementTool.h"
 #include "drawing/placement/SxPlacementHost.h"
+#include "drawing/tools/SxToolTestView.h"
 #include "layerpanel/LayerController.h"
 #include "layerpanel/LayerPanelHost.h"
 #include "layers/Layer.h"
@@ -139,25 +140,6 @@ namespace sxtool
             int renders = 0, undoSnapshots = 0;
         };
 
-        /** A document view without a window: the image at a zoom and offset. */
-        struct ReplayView  : juce::Component, SxToolDocument, SxZoomOffsetMapping
-        {
-            juce::Component& getViewComponent() override                { return *this; }
-            SxTool* getCurrentTool() const override                     { return tool; }
-            void setCurrentTool (SxTool* t) override                    { tool = t; }
-            std::vector<juce::MouseEvent> getTouches() const override   { return touches; }
-            float getZoom() const override                              { return viewZoom; }
-            void setZoom (float z, bool) override                       { viewZoom = z; }
-            void panBy (SxPoint&) override {}
-            void zoomToFit (bool) override {}
-            void animateZoomTo (float, SxPoint, bool) override {}
-            SxPoint getImageSize() const override                       { return imageSize; }
-
-            SxTool* tool = nullptr;
-            std::vector<juce::MouseEvent> touches;
-            SxPoint imageSize;
-        };
-
         /** A layer of the layer mode holding one item. */
         struct ItemLayer  : Layer, SxFunStuffPlacementToolCallback
         {
@@ -283,18 +265,20 @@ namespace sxtool
                 return fail ("the events must be a list");
 
             ToolHost host;
-            ReplayView view;
+            SxToolTestView view;
             const auto imageSize = itemsJson.getProperty ("image", {});
-            view.imageSize = { imageSize.size() == 2 ? (float) (double) imageSize[0] : 1000.0f,
-                               imageSize.size() == 2 ? (float) (double) imageSize[1] : 1000.0f };
-            view.viewZoom = juce::jlimit (0.01f, 100.0f, numberOf (itemsJson, "zoom", 1.0f));
+            const int imageWidth = imageSize.size() == 2 ? juce::jlimit (1, 8192, (int) imageSize[0]) : 1000;
+            const int imageHeight = imageSize.size() == 2 ? juce::jlimit (1, 8192, (int) imageSize[1]) : 1000;
+            view.setBlankImage (imageWidth, imageHeight, SxPixel { 255, 128, 128, 128 });
             const auto offset = itemsJson.getProperty ("offset", {});
-            if (offset.size() == 2)
-                view.viewOffset = { (float) (double) offset[0], (float) (double) offset[1] };
-            view.setSize (juce::jmax (1, (int) (view.imageSize.x * view.viewZoom + view.viewOffset.x)),
-                          juce::jmax (1, (int) (view.imageSize.y * view.viewZoom + view.viewOffset.y)));
-            host.sourceSize = view.imageSize;
-            host.photo = std::make_unique<SxImageRgbaBytes> ((int) view.imageSize.x, (int) view.imageSize.y);
+            const SxPoint viewOffset (offset.size() == 2 ? (float) (double) offset[0] : 0.0f,
+                                      offset.size() == 2 ? (float) (double) offset[1] : 0.0f);
+            const float zoom = juce::jlimit (0.01f, 100.0f, numberOf (itemsJson, "zoom", 1.0f));
+            view.setZoomAndOffset (zoom, viewOffset);
+            view.setSize (juce::jmax (1, (int) ((float) imageWidth * zoom + viewOffset.x)),
+                          juce::jmax (1, (int) ((float) imageHeight * zoom + viewOffset.y)));
+            host.sourceSize = view.getImageSize();
+            host.photo = std::make_unique<SxImageRgbaBytes> (imageWidth, imageHeight);
 
             ReplayOwner owner;
             LayerManager manager;
@@ -349,8 +333,8 @@ namespace sxtool
                     tool->callback = &owner;
             }
 
-            view.setCurrentTool (tool.get());
-            tool->setDocument (&view);
+            // The tool is selected first, as the application selects a tool before use.
+            view.selectTool (tool.get());
             auto source = juce::Desktop::getInstance().getMainMouseSource();
             auto time = juce::Time::getCurrentTime();
             juce::Point<float> downAt;
@@ -374,22 +358,22 @@ namespace sxtool
                         const juce::MouseEvent e (source, p, m, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, time,
                                                   downAt, downTime, 1, moved);
 
-                        if (type == "down")      { view.touches.push_back (e); tool->mouseDown (e, view); }
-                        else if (type == "drag") { if (! view.touches.empty()) { view.touches.pop_back(); view.touches.push_back (e); } tool->mouseDrag (e, view); }
-                        else if (type == "up")   { if (! view.touches.empty()) view.touches.pop_back(); tool->mouseUp (e, view); }
-                        else                     tool->mouseMove (e, view);
+                        if (type == "down")      view.mouseDown (e);
+                        else if (type == "drag") view.mouseDrag (e);
+                        else if (type == "up")   view.mouseUp (e);
+                        else                     view.mouseMove (e);
                     }
                     else if (type == "key")
                     {
                         const auto key = keyOf (event.getProperty ("key", {}).toString());
                         if (! key.isValid())
                             continue;
-                        const bool used = tool->keyPressed (key, view);
+                        const bool used = view.keyPressed (key);
                         print ("key", event.getProperty ("key", {}).toString() + (used ? " used" : " not used"));
                     }
                     else if (type == "keyup")
                     {
-                        tool->keyStateChanged (false, view);
+                        view.keyStateChanged (false);
                         if (tool->isTimerRunning (SxPlacementTool::nudgeTimerId))
                             print ("nudgeTimerMs", juce::String (tool->getTimerInterval (SxPlacementTool::nudgeTimerId)));
                     }
@@ -405,7 +389,7 @@ namespace sxtool
             });
 
             tool->stopTimer (SxPlacementTool::nudgeTimerId);
-            view.setCurrentTool (nullptr);
+            view.selectTool (nullptr);
 
             // Items the tool appended (clones) belong to the owner's list too; in the layer
             // mode the items are those of the layers still there.
