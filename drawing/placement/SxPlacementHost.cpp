@@ -1,7 +1,9 @@
 #include "SxPlacementHost.h"
 
+#include "layerpanel/LayerPanelHost.h"
 #include "layers/LayerHost.h"
 #include "toolkit/base/SxTool.h"
+#include "toolkit/base/SxToolkitHost.h"
 
 #include <atomic>
 
@@ -18,6 +20,11 @@ SxPoint SxPlacementHost::sourceImageSize()
     if (auto* h = getInstance())
         return h->getSourceImageSize();
 
+    // Without a host of its own the application's view knows the working image.
+    if (auto* view = documentView())
+        if (auto* image = view->getToolSourceImage())
+            return { (float) image->width, (float) image->height };
+
     return { 0.0f, 0.0f };
 }
 
@@ -33,6 +40,8 @@ void SxPlacementHost::takeUndoSnapshot()
 {
     if (auto* h = getInstance())
         h->saveUndoState();
+    else
+        LayerPanelHost::takeUndoSnapshot();
 }
 
 bool SxPlacementHost::rendering()
@@ -43,14 +52,21 @@ bool SxPlacementHost::rendering()
 
 int SxPlacementHost::mainComponentHeight()
 {
-    auto* h = getInstance();
-    return h != nullptr ? h->getMainComponentHeight() : 0;
+    if (auto* h = getInstance())
+        return h->getMainComponentHeight();
+
+    auto* toolkit = SxToolkitHost::getInstance();
+    auto* main = toolkit != nullptr ? toolkit->getMainComponent() : nullptr;
+    return main != nullptr ? main->getHeight() : 0;
 }
 
 SxToolDocument* SxPlacementHost::documentView()
 {
-    auto* h = getInstance();
-    return h != nullptr ? h->getDocumentView() : nullptr;
+    if (auto* h = getInstance())
+        return h->getDocumentView();
+
+    auto* toolkit = SxToolkitHost::getInstance();
+    return toolkit != nullptr ? dynamic_cast<SxToolDocument*> (toolkit->getDocumentView()) : nullptr;
 }
 
 juce::Time SxPlacementHost::now()

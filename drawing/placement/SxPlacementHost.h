@@ -12,9 +12,11 @@ class SxToolDocument;
     the size of the working photograph, region renders, undo snapshots, its busy state,
     its height and its document view.
 
-    The main component implements it and registers itself; tests register a fake. With
-    nothing registered the answers are those of a window without a photograph: renders
-    go to the layer host, no undo, not busy, no view, and the clock is the system's.
+    The main component may implement it and register itself; tests register a fake.
+    With nothing registered the answers come from the hosts the application already
+    registers: the toolkit host's document view (and through it the working image) and
+    main component, the layer host's region render, the layer panel host's undo
+    snapshot; never busy, and the system's clock.
 
     Message thread only.
 */

@@ -400,3 +400,23 @@ TEST (PlacedItems, TheEditCallOutRunsModallyAndHandsThePanelBack)
 
     EXPECT_NE (bubble.renderedTextImage, nullptr);   // the click drew the text first
 }
+
+TEST (PlacedItems, WithoutAHostOfTheirOwnItemsAskTheApplicationsHosts)
+{
+    TestView view (300, 200, { 640.0f, 480.0f });
+    juce::Component main;
+    main.setSize (800, 470);
+    FakeToolkitHost toolkit (&main);
+    toolkit.documentView = &view;
+
+    SxFunItem item;
+    item.size = { 30.0f, 20.0f };
+    SxPropertySet set;
+    item.saveItemToPropertySet (set);
+    EXPECT_FLOAT_EQ ((float) set.getDoubleValue ("imageSize.x", 0.0), 640.0f);
+    EXPECT_FLOAT_EQ ((float) set.getDoubleValue ("imageSize.y", 0.0), 480.0f);
+    EXPECT_TRUE (item.hasRoomForEditPanel());
+
+    item.updateControls();
+    EXPECT_EQ (item.documentView, &view);
+}
