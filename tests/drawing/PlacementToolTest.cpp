@@ -236,3 +236,27 @@ TEST (PlacementTool, NothingHappensWithoutAnOwner)
     EXPECT_TRUE (view.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
     view.paintTool();
 }
+
+TEST (PlacementTool, TheHarnessDrivesThePlacementToolsByName)
+{
+    const juce::String script = R"({ "image": [400, 300], "events": [
+        { "type": "down", "x": 170, "y": 140 }, { "type": "drag", "x": 190, "y": 160 }, { "type": "up", "x": 190, "y": 160 } ] })";
+
+    struct Case { const char* name; const char* finalLine; };
+    const Case cases[] = {
+        { "placement", "callback: placementChanged item 0 isFinal=true centre=170,140" },
+        { "centre-resize-placement", "callback: placementChanged item 0 isFinal=true centre=170,140" },
+        { "fun-stuff-placement", "callback: itemChanged item 0 isFinal=true centre=170,140" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto rig = SxToolRegistry::create (c.name);
+        ASSERT_NE (rig, nullptr);
+        SxToolTestView view;
+        const auto lines = tooltest::replay (*rig, view, script);
+        EXPECT_EQ (tooltest::linesStartingWith (lines, c.finalLine).size(), 1) << lines.joinIntoString ("\n");
+        view.selectTool (nullptr);
+    }
+}
