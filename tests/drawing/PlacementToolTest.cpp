@@ -260,3 +260,46 @@ TEST (PlacementTool, TheHarnessDrivesThePlacementToolsByName)
         view.selectTool (nullptr);
     }
 }
+
+TEST (PlacementTool, ConstraintsCorrectMovesAndTheFirstThatAnswersTrueEndsTheChain)
+{
+    // Keeps the centre at x <= 150 and stops the chain; the second must not be asked.
+    struct LeftOf150  : SxPlacementConstraint
+    {
+        bool constrainMove (SxPlacement& p, const SxPlacement&) override
+        {
+            ++asked;
+            p.centre.x = juce::jmin (p.centre.x, 150.0f);
+            p.update();
+            return true;
+        }
+        int asked = 0;
+    };
+
+    struct Counting  : SxPlacementConstraint
+    {
+        bool constrainMove (SxPlacement&, const SxPlacement&) override   { ++asked; return false; }
+        int asked = 0;
+    };
+
+    Scene<SxPlacementTool> s;
+    auto* p = s.owner.add ({ 100.0f, 100.0f }, { 60.0f, 60.0f }, true);
+    LeftOf150 first;
+    Counting second;
+    EXPECT_EQ (s.tool.addConstraint (&first), &first);
+    s.tool.addConstraint (&second);
+    EXPECT_EQ (first.tool, &s.tool);
+
+    s.mouse.dragFromTo ({ 110.0f, 110.0f }, { 210.0f, 130.0f }, 10);
+    EXPECT_FLOAT_EQ (p->centre.x, 150.0f);
+    EXPECT_FLOAT_EQ (p->centre.y, 120.0f);
+    EXPECT_GT (first.asked, 0);
+    EXPECT_EQ (second.asked, 0);
+
+    // Arrow keys ask the same chain.
+    PeerKeys keys (s.view);
+    keys.press (juce::KeyPress (juce::KeyPress::rightKey));
+    keys.release();
+    EXPECT_FLOAT_EQ (p->centre.x, 150.0f);
+    s.tool.stopTimer (SxPlacementTool::nudgeTimerId);
+}
