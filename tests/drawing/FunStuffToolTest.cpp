@@ -232,6 +232,30 @@ TEST (FunStuffTool, MovesReportAtTheReleaseAndClicksGoToTheItem)
     EXPECT_FLOAT_EQ (item->centre.x, 230.0f);
 }
 
+TEST (FunStuffTool, WithoutCornerScalingCornersResizeAndTheRotationHandleTurns)
+{
+    FunScene s;
+    s.tool.cornersRotateAndScale = false;
+    auto* item = s.owner.add ({ 200.0f, 120.0f }, { 120.0f, 80.0f });
+    s.tool.selectItem (item);
+
+    // Corner 3 dragged out: the opposite corner stays, nothing turns.
+    s.mouse.dragFromTo ({ 260.0f, 160.0f }, { 280.0f, 180.0f });
+    EXPECT_FLOAT_EQ (item->size.x, 140.0f);
+    EXPECT_FLOAT_EQ (item->size.y, 100.0f);
+    EXPECT_FLOAT_EQ (item->centre.x, 210.0f);
+    EXPECT_DOUBLE_EQ (item->orientation, 0.0);
+
+    // The rotation handle lies 25 px below the bottom edge's middle; dragged sideways it
+    // turns the item and leaves its size.
+    const SxPoint handle (210.0f, 130.0f + 50.0f + 25.0f);
+    s.mouse.dragFromTo (handle, { handle.x - 60.0f, handle.y }, 6);
+    EXPECT_FLOAT_EQ (item->size.x, 140.0f);
+    EXPECT_NEAR (item->orientation, std::atan2 (-60.0, 75.0), 1.0e-3);
+    ASSERT_FALSE (s.owner.reports.empty());
+    EXPECT_TRUE (s.owner.reports.back().isFinal);
+}
+
 TEST (FunStuffTool, AnUnlockedItemWinsOverALockedOneUnderTheMouse)
 {
     FunScene s;
