@@ -303,3 +303,35 @@ TEST (PlacementTool, ConstraintsCorrectMovesAndTheFirstThatAnswersTrueEndsTheCha
     EXPECT_FLOAT_EQ (p->centre.x, 150.0f);
     s.tool.stopTimer (SxPlacementTool::nudgeTimerId);
 }
+
+TEST (PlacementTool, TheFramesEdgeHandleStretchesTheGroupAndShiftCornerTurnsIt)
+{
+    Scene<SxPlacementTool> s;
+    s.tool.frameEdgeHandles = true;
+    auto* a = s.owner.add ({ 100.0f, 100.0f }, { 40.0f, 40.0f }, true);
+    auto* b = s.owner.add ({ 200.0f, 100.0f }, { 40.0f, 40.0f }, true);
+    s.tool.setSelected (true);     // the frame around the selection
+
+    const auto frame = s.tool.selectionFrame;
+    const auto right = frame.getHandlePosition (7);
+    s.mouse.dragFromTo (right, { right.x + 100.0f, right.y }, 10);
+
+    // The left edge stays; both placements widen and the right one moves out with it.
+    EXPECT_NEAR (s.tool.selectionFrame.size.x, frame.size.x + 100.0f, 0.5f);
+    EXPECT_NEAR (a->centre.x - a->size.x * 0.5f, 80.0f, 0.5f);
+    EXPECT_GT (a->size.x, 40.0f);
+    EXPECT_GT (b->centre.x, 250.0f);
+    EXPECT_FLOAT_EQ (a->size.y, 40.0f);
+    ASSERT_FALSE (s.owner.reports.empty());
+    EXPECT_EQ (s.owner.reports.back().placement, &s.tool.selectionFrame);
+    EXPECT_TRUE (s.owner.reports.back().isFinal);
+
+    // Shift on a frame corner turns the group without scaling it.
+    const float widthBefore = a->size.x;
+    s.tool.selectionFrame.update();
+    const auto corner = s.tool.selectionFrame.corners[3];
+    s.mouse.dragFromTo (corner, { corner.x - 40.0f, corner.y + 40.0f }, 8, shiftKey);
+    EXPECT_FLOAT_EQ (a->size.x, widthBefore);
+    EXPECT_GT (std::abs (a->orientation), 0.1);
+    EXPECT_NEAR (a->orientation, b->orientation, 1.0e-5);
+}
