@@ -19,6 +19,8 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     if (LayerPanelHost::getInstance() == this)
         LayerPanelHost::setInstance (nullptr);
 
+    releaseShareCallOut();
+
     // The rows point at the stack's layers: the panel goes before the stack does.
     delete layerPanel;
     layerPanel = nullptr;
@@ -26,9 +28,15 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
 
 void GenericAppComponentLayers::initialiseComplete()
 {
-    // The message loop runs now; the framework's part follows 100 ms later. The share
-    // controllers are made here once the online services are part of the build.
+    // The message loop runs now; the framework's part follows 100 ms later. The search
+    // for the maker's other applications starts at once, on its own thread.
     startTimer (initialiseCompleteTimer, initialiseCompleteDelayMs);
+
+    if (sendToAppController == nullptr)
+        sendToAppController = std::make_unique<SxProShareSendToAppController> (
+            this, getSendToSearchFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+
+    createShareController();
 }
 
 void GenericAppComponentLayers::timerCallback (int timerId)
