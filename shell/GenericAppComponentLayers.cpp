@@ -19,11 +19,12 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     if (LayerPanelHost::getInstance() == this)
         LayerPanelHost::setInstance (nullptr);
 
-    releaseShareCallOut();
-
     // The rows point at the stack's layers: the panel goes before the stack does.
     delete layerPanel;
     layerPanel = nullptr;
+
+    // The call-out is a child of the window, which may outlive this component.
+    releaseShareCallOut();
 }
 
 void GenericAppComponentLayers::initialiseComplete()
