@@ -145,4 +145,9 @@ TEST (AppLauncher, TheArgumentArrivesAloneAndUnchangedAndNoShellRunsIt)
     // Only an absolute path to a program that exists starts anything.
     EXPECT_FALSE (SxAppLauncher::launch (juce::File ("/nonexistent/Viewer"), {}));
     EXPECT_FALSE (SxAppLauncher::launch (writeProgram (temp.getFolder().getChildFile ("Plain"), "x", 0644), {}));
+
+    // A system program is a plain name looked up on PATH, never a path.
+    EXPECT_FALSE (SxAppLauncher::launchSystemProgram (viewer.getFullPathName(), {}));
+    EXPECT_FALSE (SxAppLauncher::launchSystemProgram ("", {}));
+    EXPECT_FALSE (SxAppLauncher::launchSystemProgram ("no-such-program-on-this-path", {}));
 }
