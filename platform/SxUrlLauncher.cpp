@@ -1,11 +1,8 @@
 #include "SxUrlLauncher.h"
 
-#include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
+#include "SxAppLauncher.h"
 
-extern char** environ;
+#include <cstring>
 
 namespace SxUrlLauncher
 {
@@ -28,18 +25,9 @@ namespace SxUrlLauncher
     namespace
     {
         /** xdg-open with one argument, reaped in the background. */
-        bool launch (const std::string& target)
+        bool launch (const juce::String& target)
         {
-            std::string program ("xdg-open"), argument (target);
-            char* argv[] = { program.data(), argument.data(), nullptr };
-            pid_t pid = 0;
-
-            if (::posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
-                return false;
-
-            // The caller never waits for the browser.
-            std::thread ([pid] { int status = 0; ::waitpid (pid, &status, 0); }).detach();
-            return true;
+            return SxAppLauncher::launchSystemProgram ("xdg-open", juce::StringArray (target));
         }
     }
 
@@ -48,7 +36,7 @@ namespace SxUrlLauncher
         if (! isAllowedAddress (address))
             return false;
 
-        return launch (address.toStdString());
+        return launch (address);
     }
 
     bool openFolder (const juce::File& folder)
@@ -62,6 +50,6 @@ namespace SxUrlLauncher
             if (c < 0x20 || c == 0x7f)
                 return false;
 
-        return launch (path.toStdString());
+        return launch (path);
     }
 }

@@ -363,7 +363,7 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept       { return commands.getManager(); }
 
     /** Hands ctrl+A to the selected tool when nothing else is going on. */
-    void selectAllInTool()                                  { commands.selectAllInTool(); }
+    virtual void selectAllInTool()                          { commands.selectAllInTool(); }
     juce::StringArray getExtraStringList()                  { return {}; }
     void useExtraStringList()                               { getExtraStringList(); }
 

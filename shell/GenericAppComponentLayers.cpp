@@ -22,13 +22,22 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     // The rows point at the stack's layers: the panel goes before the stack does.
     delete layerPanel;
     layerPanel = nullptr;
+
+    // The call-out is a child of the window, which may outlive this component.
+    releaseShareCallOut();
 }
 
 void GenericAppComponentLayers::initialiseComplete()
 {
-    // The message loop runs now; the framework's part follows 100 ms later. The share
-    // controllers are made here once the online services are part of the build.
+    // The message loop runs now; the framework's part follows 100 ms later. The search
+    // for the maker's other applications starts at once, on its own thread.
     startTimer (initialiseCompleteTimer, initialiseCompleteDelayMs);
+
+    if (sendToAppController == nullptr)
+        sendToAppController = std::make_unique<SxProShareSendToAppController> (
+            this, getSendToSearchFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+
+    createShareController();
 }
 
 void GenericAppComponentLayers::timerCallback (int timerId)
