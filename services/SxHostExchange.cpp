@@ -441,7 +441,8 @@ namespace SxHostExchange
 
     juce::String actionDataText (const SxPropertySet& settings)
     {
-        auto xml = settings.createXml ("actionData");
+        auto xml = settings.createXml();
+        xml->setTagName ("actionData");
         auto format = juce::XmlElement::TextFormat();
         format.lineWrapLength = 60;
         return xml->toString (format);
