@@ -242,6 +242,22 @@ SxAdvertisementClass::~SxAdvertisementClass()
     callOut.reset();
 }
 
+juce::Point<int> SxAdvertisementClass::popupContentSize (int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return {};
+
+    int W = 512, H = (int) (512LL * h / w);
+
+    if (H > 512)
+    {
+        H = 512;
+        W = (int) (512LL * w / h);
+    }
+
+    return { W + 1, H + 1 };
+}
+
 bool SxAdvertisementClass::isWantedForNewDocument (const juce::PropertySet* settings, bool batchMode)
 {
     return ! batchMode && settings != nullptr && settings->getIntValue ("currentSaveCount_v2", 0) > 5;
@@ -399,16 +415,9 @@ void SxAdvertisementClass::showPopup (SxQuorNotification* notification)
     if (w <= 0 || h <= 0)
         return;
 
-    int W = 512, H = (int) (512LL * h / w);
-
-    if (H > 512)
-    {
-        H = 512;
-        W = (int) (512LL * w / h);
-    }
-
+    const auto size = popupContentSize (w, h);
     popupContent = std::make_unique<juce::Component>();
-    popupContent->setSize (W + 1, H + 1);
+    popupContent->setSize (size.x, size.y);
     popupContent->addAndMakeVisible (button);
     button->setBounds (juce::String ("0, 0, left + parent.width, top + parent.height"));
 

@@ -197,6 +197,10 @@ public:
     void handleAsyncUpdate() override;
     void controlChanged (juce::Component* sender) override;
 
+    /** The popup content's size for a picture of w x h: the picture fitted into
+        512 x 512 (enlarged as well), plus one pixel each way. */
+    static juce::Point<int> popupContentSize (int w, int h);
+
     /** Whether a new document asks for a notification: "currentSaveCount_v2" (default
         0) above 5, and never in batch mode or without settings. */
     static bool isWantedForNewDocument (const juce::PropertySet* settings, bool batchMode);

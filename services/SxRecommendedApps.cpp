@@ -48,7 +48,7 @@ juce::File SxQuorProRecommendedApp::getCacheFile() const
     if (! SxOnlineAddresses::isSafeIdentifier (bundleID))
         return {};
 
-    return cacheFolder().getChildFile (bundleID + ".png");
+    return (cacheDirectory != juce::File() ? cacheDirectory : cacheFolder()).getChildFile (bundleID + ".png");
 }
 
 void SxQuorProRecommendedApp::loadIcon (const juce::String& applicationIdentifier, const juce::String& listAddress,
@@ -104,9 +104,9 @@ bool SxQuorProRecommendedApp::saveIconToCache() const
 
 //==============================================================================
 SxRecommendedAppsDownloader::SxRecommendedAppsDownloader (const juce::String& list, const juce::String& identifier,
-                                                          SxRecommendedAppsReceiver* receiver)
+                                                          SxRecommendedAppsReceiver* receiver, const juce::File& cache)
     : juce::Thread ("SxRecommendedAppsDownloader"), listURL (list), shareController (receiver),
-      applicationIdentifier (identifier)
+      applicationIdentifier (identifier), cacheDirectory (cache)
 {
 }
 
@@ -146,6 +146,7 @@ void SxRecommendedAppsDownloader::downloadRecommendedApps()
         set.restoreFromXml (*entry);
         auto app = std::make_unique<SxQuorProRecommendedApp>();
         app->loadFromPropertySet (set);
+        app->cacheDirectory = cacheDirectory;
         app->loadIcon (applicationIdentifier, listURL, &stopRequested);
 
         if (! app->iconFromCache)

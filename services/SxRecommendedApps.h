@@ -43,7 +43,8 @@ public:
         without an icon or a usable bundle identifier, or when it cannot be written. */
     bool saveIconToCache() const;
 
-    /** The entry's cache file, or a null file when its bundle identifier is unusable. */
+    /** The entry's cache file (in cacheDirectory, else cacheFolder()), or a null file
+        when its bundle identifier is unusable. */
     juce::File getCacheFile() const;
 
     /** The icon cache folder of the running application. */
@@ -61,6 +62,7 @@ public:
     juce::String blacklistString;
     std::vector<juce::String> blacklist;
     bool iconFromCache = false;
+    juce::File cacheDirectory;      ///< where the icon is cached; the running application's cache when null
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxQuorProRecommendedApp)
@@ -96,8 +98,9 @@ class SxRecommendedAppsDownloader  : public juce::Thread
 public:
     static constexpr int maxEntries = 64;
 
+    /** cache: the icon cache folder (null: the running application's). */
     SxRecommendedAppsDownloader (const juce::String& listURL, const juce::String& applicationIdentifier,
-                                 SxRecommendedAppsReceiver* receiver);
+                                 SxRecommendedAppsReceiver* receiver, const juce::File& cache = {});
     ~SxRecommendedAppsDownloader() override;
 
     /** The address of entry i of a list. */
@@ -117,6 +120,7 @@ public:
 
 private:
     juce::String applicationIdentifier;
+    juce::File cacheDirectory;
     std::atomic<bool> stopRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxRecommendedAppsDownloader)
