@@ -87,6 +87,17 @@ TEST (Newsletter, TheDialogSaysRegisteredOnlyWhenTheServiceAccepted)
 TEST (Newsletter, AMalformedAddressIsNotSentAndEscapeClosesWithoutSending)
 {
     SignupScene scene;
+
+    {
+        // A click while the dialog still slides in is ignored.
+        auto* sliding = new SxEmailSignupDialog (&scene.window, juce::String (scene.server.url ("/x")));
+        sliding->getEmailField()->setText ("someone@example.org");
+        sliding->buttonClicked (sliding->getOkButton());
+        EXPECT_TRUE (sliding->isCurrentlyModal (false));
+        EXPECT_TRUE (sliding->getAnimator().isAnimating (sliding));
+        delete sliding;
+    }
+
     auto* dialog = scene.open();
     dialog->getEmailField()->setText ("not an address");
     scene.click (dialog->getOkButton());
