@@ -85,7 +85,9 @@ SxEmailSignupDialog::SxEmailSignupDialog (void* o, const juce::String& a)
 
     auto* text = new juce::TextEditor ("savePresetLabel");
     addAndMakeVisible (text);
-    text->setBounds (juce::String ("20, 35, left+245, top+55"));
+    // The four lines of the text need a little more room in DejaVu Sans than the box the
+    // dialog was laid out for (up to the e-mail field at y 100).
+    text->setBounds (juce::String ("20, 35, left+245, top+62"));
     text->setMultiLine (true, true);
     text->setReturnKeyStartsNewLine (false);
     text->setReadOnly (true);
@@ -95,7 +97,7 @@ SxEmailSignupDialog::SxEmailSignupDialog (void* o, const juce::String& a)
     text->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     text->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     text->setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    text->setFont (juce::Font (14.0f, juce::Font::plain));
+    text->setFont (juce::Font (13.0f, juce::Font::plain));
     text->setText ("Fill in email address to sign up for Quorvant Newsletters and new product announcements. "
                    "(You can opt-out at any time)", false);
 
