@@ -30,6 +30,10 @@ public:
         nothing by default. */
     virtual void rebuildPresets() {}
 
+    /** Opens the product's information page in the web browser. Does nothing by
+        default. */
+    virtual void openInfoPage() {}
+
     //==============================================================================
     /** Registers the host (null unregisters). Not owned. */
     static void setInstance (SxPanelHost* host) noexcept;

@@ -26,8 +26,10 @@ namespace
 
     struct ReplyBuffer
     {
-        juce::MemoryBlock bytes;
+        juce::MemoryOutputStream bytes;    // grows geometrically, unlike appending to a block
+        size_t maxBytes = SxHttpRequest::maxReplyBytes;
         bool tooLong = false;
+        const std::atomic<bool>* abort = nullptr;
     };
 
     extern "C" size_t collectReply (char* data, size_t size, size_t count, void* user)
@@ -35,18 +37,26 @@ namespace
         auto& reply = *static_cast<ReplyBuffer*> (user);
         const size_t n = size * count;
 
-        if (reply.bytes.getSize() + n > SxHttpRequest::maxReplyBytes)
+        if (reply.bytes.getDataSize() + n > reply.maxBytes)
         {
             reply.tooLong = true;
             return 0;   // ends the transfer
         }
 
-        reply.bytes.append (data, n);
+        reply.bytes.write (data, n);
         return n;
     }
 
+    extern "C" int checkAbort (void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto& reply = *static_cast<ReplyBuffer*> (user);
+        return reply.abort != nullptr && reply.abort->load() ? 1 : 0;
+    }
+
     SxHttpRequest::Response perform (const juce::String& address, const juce::String& headerText,
-                                     const juce::MemoryBlock* body, int timeoutMs)
+                                     const juce::MemoryBlock* body, int timeoutMs,
+                                     size_t maxBytes = SxHttpRequest::maxReplyBytes,
+                                     const std::atomic<bool>* abort = nullptr, bool keepBytes = false)
     {
         SxHttpRequest::Response response;
 
@@ -72,6 +82,8 @@ namespace
                 lines = curl_slist_append (lines, line.toRawUTF8());
 
         ReplyBuffer reply;
+        reply.maxBytes = maxBytes;
+        reply.abort = abort;
         const auto url = address.toStdString();
         curl_easy_setopt (curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -81,6 +93,15 @@ namespace
         curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) timeoutMs);
         curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, collectReply);
         curl_easy_setopt (curl, CURLOPT_WRITEDATA, &reply);
+        // An announced length over the cap ends the transfer before its body is read.
+        curl_easy_setopt (curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxBytes);
+
+        if (abort != nullptr)
+        {
+            curl_easy_setopt (curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
+            curl_easy_setopt (curl, CURLOPT_XFERINFODATA, &reply);
+            curl_easy_setopt (curl, CURLOPT_NOPROGRESS, 0L);
+        }
 
         if (body != nullptr)
         {
@@ -101,11 +122,17 @@ namespace
             curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &status);
             response.completed = true;
             response.statusCode = (int) status;
-            response.body = juce::String::fromUTF8 (static_cast<const char*> (reply.bytes.getData()), (int) reply.bytes.getSize());
+
+            if (keepBytes)
+                response.data = reply.bytes.getMemoryBlock();
+            else
+                response.body = juce::String::fromUTF8 (static_cast<const char*> (reply.bytes.getData()), (int) reply.bytes.getDataSize());
         }
         else
         {
-            response.error = reply.tooLong ? juce::String ("reply too long") : juce::String (curl_easy_strerror (result));
+            response.error = (reply.tooLong || result == CURLE_FILESIZE_EXCEEDED) ? juce::String ("reply too long")
+                           : result == CURLE_ABORTED_BY_CALLBACK ? juce::String ("stopped")
+                           : juce::String (curl_easy_strerror (result));
         }
 
         curl_slist_free_all (lines);
@@ -187,7 +214,8 @@ namespace SxHttpRequest
         return host.isNotEmpty() && ! host.startsWithChar (':');
     }
 
-    Response post (const juce::String& address, const SxHttpForm& form, const juce::String& extraHeaders, int timeoutMs)
+    Response post (const juce::String& address, const SxHttpForm& form, const juce::String& extraHeaders, int timeoutMs,
+                   const std::atomic<bool>* abort)
     {
         auto headers = extraHeaders;
 
@@ -196,11 +224,16 @@ namespace SxHttpRequest
 
         juce::MemoryBlock body;
         createHeadersAndPostData (form, makeBoundary(), headers, body);
-        return perform (address, headers, &body, timeoutMs);
+        return perform (address, headers, &body, timeoutMs, maxReplyBytes, abort);
     }
 
     Response get (const juce::String& address, const juce::String& extraHeaders, int timeoutMs)
     {
         return perform (address, extraHeaders, nullptr, timeoutMs);
+    }
+
+    Response fetch (const juce::String& address, size_t maxBytes, int timeoutMs, const std::atomic<bool>* abort)
+    {
+        return perform (address, {}, nullptr, timeoutMs, maxBytes, abort, true);
     }
 }

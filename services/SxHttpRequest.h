@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <vector>
 
 //==============================================================================
@@ -69,14 +70,24 @@ namespace SxHttpRequest
         int statusCode = 0;
         juce::String body;
         juce::String error;         ///< why no reply was read
+        juce::MemoryBlock data;     ///< the reply's bytes (fetch only)
     };
 
     /** Sends a POST: the caller's header text (may be empty) gets "\r\n" when it does
         not end a line, then the lines of createHeadersAndPostData. Blocks until the
-        reply is read, the request fails or timeoutMs passes. */
+        reply is read, the request fails, timeoutMs passes or abort (when given)
+        becomes true. */
     Response post (const juce::String& address, const SxHttpForm& form,
-                   const juce::String& extraHeaders = {}, int timeoutMs = 60000);
+                   const juce::String& extraHeaders = {}, int timeoutMs = 60000,
+                   const std::atomic<bool>* abort = nullptr);
 
     /** Sends a GET with the caller's header lines only. */
     Response get (const juce::String& address, const juce::String& extraHeaders = {}, int timeoutMs = 60000);
+
+    /** A GET whose reply is kept as bytes (in data; body stays empty), for pictures.
+        A reply longer than maxBytes fails as soon as it passes the cap (or at once when
+        its announced length does), and the transfer ends within a fraction of a second
+        once abort (when given) becomes true, so a worker can be stopped at shutdown. */
+    Response fetch (const juce::String& address, size_t maxBytes, int timeoutMs,
+                    const std::atomic<bool>* abort = nullptr);
 }

@@ -54,6 +54,7 @@ GenericAppComponent::~GenericAppComponent()
     deleteAllChildren();
     setLookAndFeel (nullptr);
     documentView = topBar = styleBrowser = effectPanel = nullptr;
+    notificationPresenter = nullptr;
     presetManager = nullptr;
     panTool = currentTool = nullptr;
     tools.clear();
@@ -165,6 +166,7 @@ void GenericAppComponent::quit()
 void GenericAppComponent::buildUI()
 {
     windowLayout.build();
+    buildNotificationPresenter();
 }
 
 void GenericAppComponent::openProductsPage()

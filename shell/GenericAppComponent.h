@@ -33,6 +33,7 @@ class LayerManager;
 class RenderThread;
 class StaticImageLayer;
 class SxActivityContainer;
+class SxAdvertisementClass;
 class PresetManager;
 class SxImageRgbaBytes;
 class SxLabel;
@@ -310,6 +311,18 @@ public:
     void hideActivityOverlay() override                     { GenericAppControls::hideActivityOverlay (*this); }
     bool openURL (const juce::String& address);
 
+    /** Asks the notification presenter for the maker's current notification
+        (GenericAppComponentNotifications.cpp). */
+    virtual void showNotification();
+
+    /** A new document asks for a notification when the settings say so (never in
+        batch mode). */
+    void showNotificationForNewDocument();
+
+    /** The zero-size child that shows downloaded notifications (null before the
+        interface is built). */
+    SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
+
     //==============================================================================
     // SxToolkitHost, LayerHost, callbacks.
     juce::Component* getMainComponent() override            { return this; }
@@ -578,6 +591,10 @@ protected:
     SxTool* panTool = nullptr;
     SxTool* currentTool = nullptr;
     juce::Component* preferencesDialog = nullptr;
+    SxAdvertisementClass* notificationPresenter = nullptr;     ///< a child
+
+    /** Makes the notification presenter, pointing at the products button. */
+    void buildNotificationPresenter();
 
     bool interfaceRefreshed = false;
     bool controlsEnabled = false;

@@ -143,6 +143,7 @@ void GenericAppComponent::newProject (bool fresh)
 
     startDocumentRender();
     startTimer (presetPreviewTimer, 100);
+    showNotificationForNewDocument();
 }
 
 void GenericAppComponent::startDocumentRender()

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -41,7 +42,42 @@ public:
 
             return {};
         }
+
+        /** The request target: path and query, as the request line names it. */
+        std::string target() const
+        {
+            const auto first = requestLine.find (' ');
+            const auto last = requestLine.rfind (' ');
+            return first == std::string::npos || last <= first ? std::string() : requestLine.substr (first + 1, last - first - 1);
+        }
+
+        /** The target's path, without the query. */
+        std::string path() const
+        {
+            const auto t = target();
+            return t.substr (0, t.find ('?'));
+        }
     };
+
+    /** One answer of a handler. With streamBytes above 0 the body is that many zero
+        bytes sent piece by piece until the client hangs up (announced as the
+        Content-Length unless announceLength is false). */
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        std::string contentType = "text/plain";
+        long long streamBytes = 0;
+        bool announceLength = true;
+        int pauseMs = 0;        ///< wait after the header before the body (the server ending cuts it short)
+    };
+
+    /** Answers each request through the handler instead of the fixed reply. */
+    void setHandler (std::function<Reply (const Request&)> h)
+    {
+        std::lock_guard<std::mutex> l (lock);
+        handler = std::move (h);
+    }
 
     explicit LoopbackHttpServer (int replyStatus = 200, std::string replyBody = "ok")
         : status (replyStatus), reply (std::move (replyBody))
@@ -100,6 +136,7 @@ private:
     std::thread worker;
     mutable std::mutex lock;
     std::vector<Request> received;
+    std::function<Reply (const Request&)> handler;
 
     void serve()
     {
@@ -178,13 +215,57 @@ private:
             request.body += more;
         }
 
+        std::function<Reply (const Request&)> h;
+
         {
             std::lock_guard<std::mutex> l (lock);
             received.push_back (request);
+            h = handler;
+        }
+
+        if (h)
+        {
+            answerWith (connection, h (request));
+            return;
         }
 
         const auto answer = "HTTP/1.1 " + std::to_string (status) + " Status\r\nContent-Type: text/plain\r\nContent-Length: "
                           + std::to_string (reply.size()) + "\r\nConnection: close\r\n\r\n" + reply;
         ::send (connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+
+    void answerWith (int connection, const Reply& r)
+    {
+        const long long length = r.streamBytes > 0 ? r.streamBytes : (long long) r.body.size();
+        auto head = "HTTP/1.1 " + std::to_string (r.status) + " Status\r\nContent-Type: " + r.contentType + "\r\n";
+
+        if (r.announceLength)
+            head += "Content-Length: " + std::to_string (length) + "\r\n";
+
+        head += "Connection: close\r\n\r\n";
+
+        if (::send (connection, head.data(), head.size(), MSG_NOSIGNAL) < 0)
+            return;
+
+        for (int waited = 0; waited < r.pauseMs && ! stopping; waited += 10)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        if (r.streamBytes <= 0)
+        {
+            ::send (connection, r.body.data(), r.body.size(), MSG_NOSIGNAL);
+            return;
+        }
+
+        std::vector<char> zeros (65536, 0);
+
+        for (long long sent = 0; sent < r.streamBytes && ! stopping;)
+        {
+            const auto n = ::send (connection, zeros.data(), (size_t) std::min<long long> ((long long) zeros.size(), r.streamBytes - sent), MSG_NOSIGNAL);
+
+            if (n <= 0)
+                break;
+
+            sent += n;
+        }
     }
 };

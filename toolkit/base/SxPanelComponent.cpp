@@ -98,6 +98,39 @@ namespace
 }
 
 //==============================================================================
+void SxDialogParts::addButtons (juce::Component& dialog, juce::Button::Listener* listener, int y,
+                                const juce::String& okName, const juce::String& cancelName,
+                                SxRoundRectangleButton*& ok, SxRoundRectangleButton*& cancel)
+{
+    addDialogButtons (dialog, listener, y, okName, cancelName, ok, cancel);
+}
+
+bool SxDialogParts::keyPressed (const juce::KeyPress& key, juce::Button::Listener& dialog,
+                                juce::Button* ok, juce::Button* cancel)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        if (cancel != nullptr)
+            dialog.buttonClicked (cancel);
+
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (ok != nullptr)
+            dialog.buttonClicked (ok);
+
+        return true;
+    }
+
+    return false;
+}
+
+void SxDialogParts::slideIn (juce::Component& dialog, EaseComponentAnimator& animator)    { startSlideIn (dialog, animator); }
+void SxDialogParts::slideOut (juce::Component& dialog, EaseComponentAnimator& animator)   { startSlideOut (dialog, animator); }
+
+//==============================================================================
 SxPanelComponent::SxPanelComponent (bool noTitle, bool extraMargin)
     : SxComponent ({}), noTitleBar (noTitle), extraBottomMargin (extraMargin)
 {
@@ -273,23 +306,7 @@ void SxNamingDialog::changeListenerCallback (juce::ChangeBroadcaster*)
 
 bool SxNamingDialog::keyPressed (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        if (cancelButton != nullptr)
-            buttonClicked (cancelButton);
-
-        return true;
-    }
-
-    if (key.getKeyCode() == juce::KeyPress::returnKey)
-    {
-        if (okButton != nullptr)
-            buttonClicked (okButton);
-
-        return true;
-    }
-
-    return false;
+    return SxDialogParts::keyPressed (key, *this, okButton, cancelButton);
 }
 
 SxNameDialogPassMessage::SxNameDialogPassMessage (SxNamingDialog* d, juce::String t)

@@ -49,6 +49,29 @@ public:
     virtual void createDialogTitleBar();
 };
 
+/** The parts every sliding dialog of the application shares. */
+namespace SxDialogParts
+{
+    /** The OK ("Ok") and Cancel buttons, 71 x 22 at y either side of the dialog's
+        centre, in the dialogs' colours, with the listener added. */
+    void addButtons (juce::Component& dialog, juce::Button::Listener* listener, int y,
+                     const juce::String& okName, const juce::String& cancelName,
+                     SxRoundRectangleButton*& ok, SxRoundRectangleButton*& cancel);
+
+    /** Escape acts as a click on Cancel and Return as one on OK (both used, even
+        when the button is gone); other keys are not used. */
+    bool keyPressed (const juce::KeyPress& key, juce::Button::Listener& dialog,
+                     juce::Button* ok, juce::Button* cancel);
+
+    /** Drops the layout expression and slides the dialog down (back-out, 450 ms) until
+        24 px of it remain hidden above its parent's top edge. */
+    void slideIn (juce::Component& dialog, EaseComponentAnimator& animator);
+
+    /** Drops the layout expression and slides the dialog up and out of sight
+        (back-in, 400 ms). */
+    void slideOut (juce::Component& dialog, EaseComponentAnimator& animator);
+}
+
 //==============================================================================
 class SxNamingDialog;
 
