@@ -19,6 +19,9 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     if (LayerPanelHost::getInstance() == this)
         LayerPanelHost::setInstance (nullptr);
 
+    if (effectPanel != nullptr)
+        effectPanel->removeComponentListener (this);
+
     // The rows point at the stack's layers: the panel goes before the stack does.
     delete layerPanel;
     layerPanel = nullptr;
@@ -76,6 +79,27 @@ void GenericAppComponentLayers::buildUI()
     layerPanel->setBounds (juce::String ("0, 0, parent.width, parent.height/2 - 4"));
     placeAdjustmentPages();
     layerPanel->update();
+
+    if (auto* area = effectPanelRows.tabController)
+    {
+        splitter.build (*this, *effectPanel, *layerPanel, *area, getUserSettings());
+        effectPanel->addComponentListener (this);
+        splitter.layout (nullptr);
+    }
+}
+
+void GenericAppComponentLayers::resized()
+{
+    GenericAppComponent::resized();
+
+    if (isLayerMode())
+        splitter.layout (getUserSettings());
+}
+
+void GenericAppComponentLayers::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+{
+    if (wasResized && isLayerMode() && c.getComponentID() == "effectControlComponent")
+        splitter.layout (nullptr);
 }
 
 void GenericAppComponentLayers::letGoOfShownResult()
@@ -90,6 +114,13 @@ void GenericAppComponentLayers::letGoOfShownResult()
 
 void GenericAppComponentLayers::placeAdjustmentPages()
 {
+    // Once the splitter is there, it places the pages where the bar says.
+    if (splitter.isBuilt())
+    {
+        splitter.layout (nullptr);
+        return;
+    }
+
     if (isLayerMode() && effectPanelRows.tabController != nullptr)
         effectPanelRows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
 }
