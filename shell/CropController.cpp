@@ -123,7 +123,17 @@ float CropInsideComponent::heightForWidth (float relativeWidth)
     if (shape == 0 || f <= 0.0f || extentX() <= 0.0f)
         return relativeWidth;
 
-    return relativeWidth / (getShapeRatio() / (extentX() / f));
+    return relativeWidth / (getShapeRatio() / pictureRatio());
+}
+
+float CropInsideComponent::pictureRatio() const noexcept
+{
+    // The photograph's own proportions: the placement's whole pixels only come near
+    // them, and a "Square" made from those would be a few pixels off square.
+    if (hasPicture() && owner->getSourceImage()->height > 0)
+        return (float) owner->getSourceImage()->width / (float) owner->getSourceImage()->height;
+
+    return extentY() > 0.0f ? extentX() / extentY() : 1.0f;
 }
 
 void CropInsideComponent::setShape (int newShape)
@@ -133,7 +143,7 @@ void CropInsideComponent::setShape (int newShape)
     if (shape == 0 || extentY() <= 0.0f || extentX() <= 0.0f)
         return;
 
-    const float q = getShapeRatio() / (extentX() / extentY());
+    const float q = getShapeRatio() / pictureRatio();
 
     if (q >= 1.0f)
         setCropRect (SxRect (0.1f, 0.5f - 0.4f / q, 0.9f, 0.5f + 0.4f / q));
@@ -195,6 +205,7 @@ void CropController::buildUI()
     addAndMakeVisible (segments);
     segments->setBounds ("0, parent.height - 76, left + parent.width, top + 27");
     segments->buildSegments();
+    segments->setEnabled (true);
 
     editor = new CropInsideComponent (this);
     editor->setOpaque (false);

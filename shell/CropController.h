@@ -56,6 +56,7 @@ protected:
 private:
     float extentX() const noexcept;
     float extentY() const noexcept;
+    float pictureRatio() const noexcept;
 
     CropController* owner;
     int shape = 0;

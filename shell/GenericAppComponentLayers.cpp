@@ -80,6 +80,10 @@ void GenericAppComponentLayers::buildUI()
     placeAdjustmentPages();
     layerPanel->update();
 
+    // The adjustment pages' host is there from the start, so the splitter has its
+    // lower part before the first layer shows its pages.
+    effectPanelRows.createTabController (effectPanel);
+
     if (auto* area = effectPanelRows.tabController)
     {
         splitter.build (*this, *effectPanel, *layerPanel, *area, getUserSettings());

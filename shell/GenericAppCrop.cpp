@@ -28,10 +28,13 @@ juce::Rectangle<int> GenericAppCrop::pixelArea (int w, int h, SxRect r)
     r.right = juce::jlimit (0.0f, 1.0f, r.right);
     r.bottom = juce::jlimit (0.0f, 1.0f, r.bottom);
 
-    const int x = juce::jlimit (0, w - 1, (int) ((float) w * r.left));
-    const int y = juce::jlimit (0, h - 1, (int) ((float) h * r.top));
-    const int cw = juce::jlimit (1, w - x, (int) ((float) w * (r.right - r.left)));
-    const int ch = juce::jlimit (1, h - y, (int) ((r.bottom - r.top) * (float) h));
+    // Truncated as the fractions give them, after a thousandth of a pixel for the
+    // fractions' own rounding: 0.9 - 0.1 of 3000 pixels is 2400 pixels, not 2399.
+    auto pixels = [] (double fraction, int side)    { return (int) (fraction * side + 1.0e-3); };
+    const int x = juce::jlimit (0, w - 1, pixels (r.left, w));
+    const int y = juce::jlimit (0, h - 1, pixels (r.top, h));
+    const int cw = juce::jlimit (1, w - x, pixels ((double) r.right - r.left, w));
+    const int ch = juce::jlimit (1, h - y, pixels ((double) r.bottom - r.top, h));
     return { x, y, cw, ch };
 }
 

@@ -230,12 +230,14 @@ TEST_F (CropWindowTest, WithoutTheSwapFileTheUserIsToldAndTheDocumentStays)
         EXPECT_EQ (component.getFullSizeImage(), before);
         EXPECT_EQ (before->width, 400);
         EXPECT_EQ (before->height, 300);
-        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
         EXPECT_TRUE (component.areControlsEnabled());
 
-        // Dismiss the alert the window showed.
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-            delete modal;
+        // The one modal thing is the alert telling the user; it goes with a click on OK.
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Cannot Crop");
+        alert->exitModalState (0);      // deleted by the modal manager, as it was shown
+        EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000));
     }
 }
 
@@ -294,7 +296,8 @@ TEST (CropEditor, DragsKeepTheFrameOnThePhotographAndItsShape)
     EXPECT_FLOAT_EQ (editor.getFrame().right - editor.getFrame().left, frame.right - frame.left);
 
     // Square: a corner drag keeps the smaller of the two dragged sides on both.
-    panel.setCropRect ({ 0, 0, 1, 1 }, 1);
+    panel.setCropRect ({ 0, 0, 1, 1 }, 0);
+    panel.getEditor()->setShape (1);
     const auto square = editor.getFrame();
     EXPECT_NEAR (square.right - square.left, square.bottom - square.top, 1.0f);
     editor.pressAt ({ square.right, square.bottom });

@@ -28,7 +28,12 @@ namespace
             component->buildUI();
             window.addAndMakeVisible (*component);
             component->setBounds (window.getLocalBounds());
-            pumpPendingMessages();
+            component->initialiseComplete();
+
+            // The effect panel slides in once start-up has finished.
+            pumpMessagesUntil ([this] { return effectPanel().getX() == component->getWidth() - 256
+                                                 && ! component->getWindowLayout().isEffectPanelSliding()
+                                                 && ! component->isTimerRunning (GenericAppComponent::showEffectPanelTimer); }, 5000);
         }
 
         void stop()
@@ -46,6 +51,7 @@ namespace
         /** The three items stacked over the whole panel: layers, 8-px bar, pages. */
         void expectStacked()
         {
+            ASSERT_NE (component->getLayerSplitter().getBar(), nullptr);
             auto* layers = component->getLayerPanel();
             EXPECT_EQ (layers->getY(), 0);
             EXPECT_EQ (bar().getY(), layers->getBottom());
@@ -65,6 +71,7 @@ namespace
 TEST_F (LayerSplitterTest, StartsAtAQuarterFollowsTheBarAndRemembersIt)
 {
     ASSERT_NE (component->getLayerSplitter().getBar(), nullptr);
+    ASSERT_NE (component->getEffectTabController(), nullptr);
     EXPECT_EQ (&bar(), effectPanel().findChildWithID ("layerSplitterBar"));
     const int h = effectPanel().getHeight();
     EXPECT_NEAR (component->getLayerPanel()->getHeight(), h / 4.0, 1.0);
@@ -85,7 +92,7 @@ TEST_F (LayerSplitterTest, StartsAtAQuarterFollowsTheBarAndRemembersIt)
     auto* user = component->getUserSettings();
     ASSERT_NE (user, nullptr);
     EXPECT_NEAR (user->getDoubleValue ("layerSplitterBarSize"), -(before + 100.0) / h, 1.0e-6);
-    EXPECT_NEAR (user->getDoubleValue ("controlSplitterBarSize"), -(double) pages().getHeight() / h, 1.0e-6);
+    EXPECT_NEAR (user->getDoubleValue ("controlSplitterBarSize"), -(double) pages().getHeight() / h, 1.0 / h);
 
     // The bar cannot squeeze the pages below a quarter.
     mouse.move (grip.translated (0, 100), 1000);

@@ -147,7 +147,18 @@ TEST_F (PreferencesWindowTest, TooltipsGoAtOnceAndStayOffAfterARestart)
 
 TEST_F (PreferencesWindowTest, BackgroundColourIsStoredAndPaintedUnderThePhotograph)
 {
-    ASSERT_TRUE (component->openImageFile (document_test::writePhotograph (home.temp.getFolder().getChildFile ("p.jpg"), 200, 150), false));
+    // A photograph whose left half is transparent: the background shows through there.
+    const auto file = home.temp.getFolder().getChildFile ("half.png");
+    {
+        juce::Image image (juce::Image::ARGB, 200, 150, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::darkgreen);
+        g.fillRect (100, 0, 100, 150);
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    }
+
+    ASSERT_TRUE (component->openImageFile (file, false));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component->isRenderRunning() && component->areControlsEnabled(); }));
 
     auto* sheet = openSheet();
@@ -156,7 +167,6 @@ TEST_F (PreferencesWindowTest, BackgroundColourIsStoredAndPaintedUnderThePhotogr
     ASSERT_NE (chip, nullptr);
 
     // The chip's selector reports a new colour.
-    chip->getPicker()->setColor (sxPackColour (255, 200, 30, 40));
     chip->colorPickerChanged (chip->getPicker(), sxPackColour (255, 200, 30, 40));
     EXPECT_EQ (onDisk ("backgroundColor.red"), "200");
     EXPECT_EQ (onDisk ("backgroundColor.green"), "30");
@@ -166,10 +176,13 @@ TEST_F (PreferencesWindowTest, BackgroundColourIsStoredAndPaintedUnderThePhotogr
     click (*sheet->getDoneButton());
     ASSERT_TRUE (pumpMessagesUntil ([this] { return component->getPreferencesDialog() == nullptr; }, 3000));
 
-    // A corner of the view, away from the photograph, shows the colour.
+    // The unedited photograph's transparent half shows the colour.
+    component->showOriginal (true);
     auto* view = component->getDocument();
+    const auto p = view->imageToView (SxPoint (50.0f, 75.0f));
     const auto shot = view->createComponentSnapshot (view->getLocalBounds());
-    EXPECT_EQ (shot.getPixelAt (3, view->getHeight() - 4).withAlpha ((juce::uint8) 255), juce::Colour (200, 30, 40));
+    EXPECT_EQ (shot.getPixelAt ((int) p.x, (int) p.y), juce::Colour (200, 30, 40));
+    component->showOriginal (false);
 }
 
 TEST_F (PreferencesWindowTest, RebuildAsksFirstAndKeepsTheUsersOwnPresets)
