@@ -76,18 +76,8 @@ void CropWithAspectInsideComponent::fitCropToAspect()
 
 void CropWithAspectInsideComponent::fitPicture()
 {
-    if (! imageArea.isEmpty() || owner == nullptr || owner->getSourceImage() == nullptr)
-        return;
-
-    const auto& source = *owner->getSourceImage();
-    const auto area = placePicture ((float) source.width, (float) source.height, getWidth(), getHeight());
-
-    if (area.isEmpty())
-        return;
-
-    imageArea = area;
-    cropRect = area;
-    previewImage = owner->getPreviewImage();
+    if (owner != nullptr && placeOnce (owner->getSourceImage()))
+        previewImage = owner->getPreviewImage();
 }
 
 void CropWithAspectInsideComponent::setNormalisedCropRect (SxRect n)
@@ -169,14 +159,7 @@ bool CropWithAspectController::openCropPanel (SxImageRgbaBytes* source, const Sx
     SxRect fitted (0, 0, (float) sourceImage->width - 1.0f, (float) sourceImage->height - 1.0f);
     fitted.fitInside (SxRect (0, 0, 1.5f * (float) side - 1.0f, 1.5f * (float) side - 1.0f));
     const int pw = juce::jmax (1, (int) (fitted.right - fitted.left) + 1), ph = juce::jmax (1, (int) (fitted.bottom - fitted.top) + 1);
-    {
-        // The framework image keeps a reference to the pixels it wraps: a counted image.
-        auto* preview = new SxImageRgbaBytes (pw, ph);
-        preview->copyResampled (*sourceImage, SxRect (0, 0, (float) sourceImage->width - 1.0f, (float) sourceImage->height - 1.0f),
-                                SxRect (0, 0, (float) pw - 1.0f, (float) ph - 1.0f), 4);
-        previewImage = preview->toJuceImage();
-        preview->release();
-    }
+    previewImage = CropWithAspectInsideComponent::makePreview (*sourceImage, pw, ph);
 
     aspectImage = reference;
     aspectSize = reference != nullptr ? juce::Point<int> (reference->width, reference->height) : juce::Point<int>();

@@ -70,6 +70,38 @@ SxRect SxCropFrameComponent::placePicture (float W, float H, int cw, int ch)
     return SxRect ((float) (int) area.left, (float) (int) area.top, (float) (int) area.right, (float) (int) area.bottom);
 }
 
+juce::Image SxCropFrameComponent::makePreview (const SxImageRgbaBytes& picture, int w, int h)
+{
+    // The framework image keeps a reference to the pixels it wraps: a counted image.
+    auto* preview = new SxImageRgbaBytes (juce::jmax (1, w), juce::jmax (1, h));
+    juce::Image result;
+
+    if (! preview->isNull() && ! picture.isNull())
+    {
+        preview->copyResampled (picture, SxRect (0, 0, (float) picture.width - 1.0f, (float) picture.height - 1.0f),
+                                SxRect (0, 0, (float) preview->width - 1.0f, (float) preview->height - 1.0f), 4);
+        result = preview->toJuceImage();
+    }
+
+    preview->release();
+    return result;
+}
+
+bool SxCropFrameComponent::placeOnce (const SxImageRgbaBytes* picture)
+{
+    if (! imageArea.isEmpty() || picture == nullptr || picture->isNull())
+        return false;
+
+    const auto area = placePicture ((float) picture->width, (float) picture->height, getWidth(), getHeight());
+
+    if (area.isEmpty())
+        return false;
+
+    imageArea = area;
+    cropRect = area;
+    return true;
+}
+
 juce::Point<float> SxCropFrameComponent::cornerPoint (int index) const
 {
     return { (index & 1) != 0 ? cropRect.right : cropRect.left, (index & 2) != 0 ? cropRect.bottom : cropRect.top };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry/SxGeometry.h"
+#include "core/images/SxImage.h"
 #include "toolkit/base/SxComponent.h"
 
 //==============================================================================
@@ -43,6 +44,10 @@ public:
         Truncated to whole pixels; empty for an empty picture or editor. */
     static SxRect placePicture (float w, float h, int cw, int ch);
 
+    /** The whole picture resampled to w x h (box when shrinking) for drawing: editors
+        never draw from a full-size picture. */
+    static juce::Image makePreview (const SxImageRgbaBytes& picture, int w, int h);
+
     /** The handle pictures (40 x 40, drawn at 20 x 20), top-left, top-right,
         bottom-left, bottom-right. */
     static constexpr const char* handleNames[4] = { "crop-circle-u.l", "crop-circle-u.r", "crop-circle-l.l",
@@ -61,6 +66,10 @@ protected:
 
     /** Whether there is a picture to draw. */
     virtual bool hasPicture() const             { return previewImage.isValid(); }
+
+    /** While nothing is placed yet: places the picture in the editor and makes the frame
+        the whole picture. False when nothing was placed. */
+    bool placeOnce (const SxImageRgbaBytes* picture);
 
     /** The band between two frames, padded by 45 px. */
     void repaintBand (const SxRect& before, const SxRect& after);

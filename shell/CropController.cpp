@@ -45,31 +45,12 @@ juce::Point<float> CropInsideComponent::cornerPoint (int index) const
 
 void CropInsideComponent::layoutImage()
 {
-    if (! imageArea.isEmpty() || ! hasPicture() || owner->getSourceImage()->isNull())
+    if (! hasPicture() || ! placeOnce (owner->getSourceImage()))
         return;
-
-    const auto& source = *owner->getSourceImage();
-    const auto placement = placePicture ((float) source.width, (float) source.height, getWidth(), getHeight());
-
-    if (placement.isEmpty())
-        return;
-
-    imageArea = placement;
-    cropRect = placement;
 
     // The editor draws a picture of 1.5 times the placement, never the full-size photograph.
-    const int dw = juce::jmax (1, (int) (1.5f * (placement.right - placement.left + 1.0f)));
-    const int dh = juce::jmax (1, (int) (1.5f * (placement.bottom - placement.top + 1.0f)));
-    auto* display = new SxImageRgbaBytes (dw, dh);
-
-    if (! display->isNull())
-    {
-        display->copyResampled (source, SxRect (0, 0, (float) source.width - 1.0f, (float) source.height - 1.0f),
-                                SxRect (0, 0, (float) dw - 1.0f, (float) dh - 1.0f), 4);
-        previewImage = display->toJuceImage();
-    }
-
-    display->release();
+    previewImage = makePreview (*owner->getSourceImage(), (int) (1.5f * (imageArea.right - imageArea.left + 1.0f)),
+                                (int) (1.5f * (imageArea.bottom - imageArea.top + 1.0f)));
 }
 
 void CropInsideComponent::setCropRect (SxRect r)

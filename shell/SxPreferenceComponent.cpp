@@ -84,8 +84,10 @@ SxPreferenceComponent::SxPreferenceComponent (GenericAppComponent& o)
     colourChip = new SxLabelColorPicker ("backgroundColorChip", "Background Color", &backgroundColour, false, false);
     colourChip->setComponentID ("backgroundColorChip");
     addAndMakeVisible (colourChip);
+    // The chip sits where a 120-px row at x 170 puts it; the row starts further left so
+    // its right-aligned caption is not cut off.
     colourChip->setPositioner (nullptr);
-    colourChip->setBounds (170, 52, 120, 35);
+    colourChip->setBounds (130, 52, 160, 35);
     colourChip->owner = this;
     colourChip->update();
 

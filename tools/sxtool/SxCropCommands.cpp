@@ -4,6 +4,7 @@
 #include "shell/GenericAppCrop.h"
 #include "shell/SxDocumentFiles.h"
 #include "shell/SxPreferenceComponent.h"
+#include "toolkit/base/SegmentController.h"
 #include "toolkit/base/SxCallOutBox.h"
 
 namespace sxtool
@@ -141,11 +142,16 @@ namespace sxtool
             if (crop.getPanel() == nullptr)
                 return fail ("the crop panel did not open: " + c.getLastDocumentError());
 
-            if (shape != 0)
-                crop.getPanel()->setCropRect (SxRect (0, 0, 1, 1), shape);
-
+            // A shape alone gives its centred frame; with --rect the frame is the one given.
             if (o.values.count ("--rect") != 0)
+            {
                 crop.getPanel()->setCropRect (rect, shape);
+            }
+            else if (shape != 0)
+            {
+                crop.getPanel()->getShapeSegments()->setSelectedSegment (shape);
+                crop.getPanel()->getEditor()->setShape (shape);
+            }
 
             window.settle (300);
             int chosen = 0;
