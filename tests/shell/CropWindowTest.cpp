@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "StartedWindow.h"
 #include "DocumentTestSupport.h"
 
 #include "core/images/SxImage.h"
@@ -63,22 +63,6 @@ namespace
     /** The main component in a 1024 x 700 window on the virtual desktop, started up. */
     struct CropWindowTest  : ::testing::Test
     {
-        CropWindowTest()
-        {
-            SxUiImages::useResourceStore();
-            component.initialise();
-            component.buildUI();
-            window.addAndMakeVisible (component);
-            component.setBounds (window.getLocalBounds());
-            component.initialiseComplete();
-            pumpMessagesUntil ([this] { return ! component.isTimerRunning (GenericAppComponent::initialiseCompleteTimer); }, 3000);
-        }
-
-        ~CropWindowTest() override
-        {
-            window.removeChildComponent (&component);
-        }
-
         void open (const juce::File& file)
         {
             ASSERT_TRUE (component.openImageFile (file, false));
@@ -114,7 +98,8 @@ namespace
 
         TemporaryHome home;
         DesktopWindow window { 1024, 700 };
-        SavingComponent component;
+        StartedWindow<SavingComponent> started { window };
+        SavingComponent& component = *started;
         MouseDriver mouse { window };
     };
 

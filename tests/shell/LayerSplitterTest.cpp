@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "StartedWindow.h"
 
 #include "layerpanel/LayerController.h"
 #include "shell/GenericAppLayerSplitter.h"
@@ -17,33 +17,6 @@ namespace
         again in the same home. */
     struct LayerSplitterTest  : ::testing::Test
     {
-        LayerSplitterTest()     { start(); }
-        ~LayerSplitterTest() override   { stop(); }
-
-        void start()
-        {
-            SxUiImages::useResourceStore();
-            component = std::make_unique<LayerModeProduct>();
-            component->initialise();
-            component->buildUI();
-            window.addAndMakeVisible (*component);
-            component->setBounds (window.getLocalBounds());
-            component->initialiseComplete();
-
-            // The effect panel slides in once start-up has finished.
-            pumpMessagesUntil ([this] { return effectPanel().getX() == component->getWidth() - 256
-                                                 && ! component->getWindowLayout().isEffectPanelSliding()
-                                                 && ! component->isTimerRunning (GenericAppComponent::showEffectPanelTimer); }, 5000);
-        }
-
-        void stop()
-        {
-            if (component != nullptr)
-                window.removeChildComponent (component.get());
-
-            component.reset();
-        }
-
         juce::Component& effectPanel()      { return *component->getLayerPanel()->getParentComponent(); }
         juce::Component& bar()              { return *component->getLayerSplitter().getBar(); }
         juce::Component& pages()            { return *component->getEffectTabController(); }
@@ -63,7 +36,7 @@ namespace
 
         TemporaryHome home;
         DesktopWindow window { 1024, 700 };
-        std::unique_ptr<LayerModeProduct> component;
+        StartedWindow<LayerModeProduct> component { window };
         MouseDriver mouse { window };
     };
 }
@@ -107,8 +80,8 @@ TEST_F (LayerSplitterTest, StartsAtAQuarterFollowsTheBarAndRemembersIt)
 
     // After a restart the split is where it was.
     component->getSettingsStore()->save();
-    stop();
-    start();
+    component.stop();
+    component.start();
     EXPECT_NEAR (component->getLayerPanel()->getHeight(), squeezed, 1.0);
     expectStacked();
 
@@ -125,8 +98,8 @@ TEST_F (LayerSplitterTest, StoredSizesOutsideTheRangeFallBackToTheDefaults)
     component->getUserSettings()->setValue ("layerSplitterBarSize", 5.0);
     component->getUserSettings()->setValue ("controlSplitterBarSize", "nonsense");
     component->getSettingsStore()->save();
-    stop();
-    start();
+    component.stop();
+    component.start();
     EXPECT_NEAR (component->getLayerPanel()->getHeight(), effectPanel().getHeight() / 4.0, 1.0);
     expectStacked();
 }

@@ -1,4 +1,4 @@
-#include "ShellTestSupport.h"
+#include "StartedWindow.h"
 #include "DocumentTestSupport.h"
 
 #include "layers/Layer.h"
@@ -17,30 +17,6 @@ namespace
         in the same home, as a restart does. */
     struct PreferencesWindowTest  : ::testing::Test
     {
-        PreferencesWindowTest()     { start(); }
-        ~PreferencesWindowTest() override   { stop(); }
-
-        void start()
-        {
-            SxUiImages::useResourceStore();
-            component = std::make_unique<OstrelleAppComponent>();
-            component->initialise();
-            component->buildUI();
-            window.addAndMakeVisible (*component);
-            component->setBounds (window.getLocalBounds());
-            component->initialiseComplete();
-            pumpMessagesUntil ([this] { return ! component->isTimerRunning (GenericAppComponent::initialiseCompleteTimer); }, 3000);
-        }
-
-        void stop()
-        {
-            if (component != nullptr)
-                window.removeChildComponent (component.get());
-
-            component.reset();
-            pumpPendingMessages();
-        }
-
         /** The "Preferences" command, as the File menu gives it; the sheet once it has
             slid in. */
         SxPreferenceComponent* openSheet()
@@ -69,7 +45,7 @@ namespace
 
         TemporaryHome home;
         DesktopWindow window { 1024, 700 };
-        std::unique_ptr<OstrelleAppComponent> component;
+        StartedWindow<OstrelleAppComponent> component { window };
         MouseDriver mouse { window };
     };
 }
@@ -110,8 +86,8 @@ TEST_F (PreferencesWindowTest, SaveLocationIsStoredAtOnceAndKeptAfterARestart)
     EXPECT_TRUE (sheet->getSaveLocationCheckbox()->isChecked());
     EXPECT_EQ (onDisk ("useImageLocation"), "0");
 
-    stop();
-    start();
+    component.stop();
+    component.start();
     EXPECT_FALSE (component->usesImageLocation());
     sheet = openSheet();
     ASSERT_NE (sheet, nullptr);
@@ -134,8 +110,8 @@ TEST_F (PreferencesWindowTest, TooltipsGoAtOnceAndStayOffAfterARestart)
     EXPECT_EQ (component->getTooltipWindow(), nullptr);
     EXPECT_EQ (onDisk ("showToolTips"), "0");
 
-    stop();
-    start();
+    component.stop();
+    component.start();
     EXPECT_EQ (component->getTooltipWindow(), nullptr);
     sheet = openSheet();
     ASSERT_NE (sheet, nullptr);
