@@ -335,3 +335,31 @@ TEST (CropEditor, PixelAreasStayInsideThePhotograph)
 
     EXPECT_TRUE (GenericAppCrop::pixelArea (0, 10, { 0, 0, 1, 1 }).isEmpty());
 }
+
+TEST_F (CropWindowTest, ACornerDraggedThroughThePeerCutsThatMuchOff)
+{
+    open (document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 400, 300));
+    auto* panel = clickCrop();
+    ASSERT_NE (panel, nullptr);
+    auto& editor = *panel->getEditor();
+    const auto area = editor.getPlacement();
+    const float extent = (float) ((int) (area.right - area.left + 1.0f) - 1);
+
+    // The bottom-right handle, 100 editor pixels to the left and 50 up.
+    const auto corner = window.getLocalPoint (&editor, juce::Point<float> (area.right, area.bottom)).roundToInt();
+    mouse.move (corner, 1000);
+    mouse.down (corner);
+    mouse.drag (corner.translated (-50, -25));
+    mouse.drag (corner.translated (-100, -50));
+    mouse.up (corner.translated (-100, -50));
+    EXPECT_EQ (editor.getDragMode(), 4);
+    int shape = -1;
+    const auto r = panel->getCropRect (shape);
+    EXPECT_NEAR (r.right, 1.0f - 100.0f / extent, 0.01f);
+    EXPECT_FLOAT_EQ (r.left, 0.0f);
+
+    clickApply();
+    ASSERT_NE (component.getFullSizeImage(), nullptr);
+    EXPECT_NEAR (component.getFullSizeImage()->width, 400.0f * (1.0f - 100.0f / extent), 2.0f);
+    EXPECT_LT (component.getFullSizeImage()->height, 300);
+}
