@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/images/SxImage.h"
-#include "toolkit/base/SxComponent.h"
+#include "SxCropFrame.h"
 #include "toolkit/base/SegmentController.h"
 
 class CropWithAspectController;
@@ -27,7 +27,7 @@ public:
     resize the rectangle with the opposite corner fixed; inside it the rectangle moves.
     Positions are in component pixels; the normalised form runs 0..1 over the picture.
 */
-class CropWithAspectInsideComponent  : public SxComponent
+class CropWithAspectInsideComponent  : public SxCropFrameComponent
 {
 public:
     CropWithAspectInsideComponent();
@@ -53,35 +53,17 @@ public:
         picture): the crop becomes the whole area. */
     void fitPicture();
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override {}
-    void paint (juce::Graphics&) override;
-    void resized() override {}
-
-    /** What a press and a drag at a point do (component pixels). */
-    void pressAt (juce::Point<float> p);
-    void dragTo (juce::Point<float> p);
-
     SxRect getImageArea() const noexcept        { return imageArea; }
     SxRect getCropRect() const noexcept         { return cropRect; }
-    int getDragMode() const noexcept            { return dragMode; }
-
-    /** How close to a corner a press grabs it, and the smallest crop side. */
-    static constexpr float cornerGrab = 20.0f, minimumSide = 20.0f;
 
     CropWithAspectController* owner = nullptr;
 
+protected:
+    juce::Point<float> constrainDraggedSize (juce::Point<float> size) override    { return constrainSizeToAspect (size); }
+    void repaintChange (const SxRect& before, const SxRect& after, bool cornerDrag) override;
+    bool hasPicture() const override;
+
 private:
-    void repaintMove (const SxRect& before, const SxRect& after);
-    void repaintCorner (const SxRect& before, const SxRect& after);
-
-    juce::Image previewImage;
-    juce::Point<float> dragAnchor;
-    SxRect imageArea { 0, 0, 0, 0 };
-    SxRect cropRect { 0, 0, 0, 0 };
-    int dragMode = 0;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CropWithAspectInsideComponent)
 };
 
@@ -136,9 +118,6 @@ public:
     /** The panel side for a main window: min (width, height) / 1.5, truncated. */
     static int panelSideFor (int windowWidth, int windowHeight) noexcept;
 
-    /** The corner-handle pictures (40 x 40, drawn at 20 x 20). */
-    static constexpr const char* handleNames[4] = { "crop-circle-u.l", "crop-circle-u.r", "crop-circle-l.l",
-                                                    "crop-circle-l.r" };
 
 private:
     void buildCropPanel();

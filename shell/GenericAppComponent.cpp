@@ -226,8 +226,8 @@ void GenericAppComponent::clearCurrentTool (SxTool* tool)
 
 void GenericAppComponent::controlChanged (juce::Component* sender)
 {
-    // The crop controls come first once the crop panel exists.
-    if (sender != nullptr)
+    // The crop controls are known by identity, before the dispatch by ID.
+    if (sender != nullptr && ! crop.dispatch (sender))
         windowLayout.dispatch (sender);
 }
 

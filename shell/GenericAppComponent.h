@@ -3,6 +3,7 @@
 #include "DocumentSession.h"
 #include "GenericAppCommands.h"
 #include "GenericAppControls.h"
+#include "GenericAppCrop.h"
 #include "GenericAppStartup.h"
 #include "GenericAppTimers.h"
 #include "GenericAppWindowLayout.h"
@@ -171,6 +172,7 @@ public:
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return panTool; }
     virtual void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
+    juce::TooltipWindow* getTooltipWindow() const noexcept  { return tooltipWindow.get(); }
     virtual void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
     virtual void enableControls()                           { GenericAppControls::enable (*this); }
     virtual void disableControls()                          { GenericAppControls::disable (*this); }
@@ -191,7 +193,7 @@ public:
     virtual void createNewProject()                         {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override;
-    virtual void showPreferences()                          {}
+    virtual void showPreferences()                          { windowLayout.showPreferences(); }
     virtual void openProject (const juce::File& file);
     virtual bool saveProjectWithChooser (bool openPending = false);
 
@@ -383,6 +385,13 @@ public:
     /** The window's arrangement: panels, slides, dispatch and the about box. */
     GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
     bool isExclusivePanelOpen() const noexcept              { return exclusivePanelActive; }
+
+    /** The crop panel and the remembered crop; the preferences sheet (null when closed)
+        and where the save chooser starts (the sheet's choice). */
+    GenericAppCrop& getCrop() noexcept                      { return crop; }
+    juce::Component* getPreferencesDialog() const noexcept  { return preferencesDialog; }
+    void setUseImageLocation (bool on) noexcept             { useImageLocation = on; }
+    bool usesImageLocation() const noexcept                 { return useImageLocation; }
 
     //==============================================================================
     // Preview rendering (GenericAppComponentRender.cpp).
@@ -660,11 +669,13 @@ protected:
     std::vector<SxTool*> tools;                             ///< the component's own tools (children)
     GenericAppWindowLayout windowLayout { *this };
     GenericAppCommands commands { *this };
+    GenericAppCrop crop { *this };
 
 private:
     friend class RenderHiResActivityThread;
     friend class GenericAppWindowLayout;
     friend class GenericAppCommands;
+    friend class GenericAppCrop;
     friend class GenericAppTimers;
     friend struct GenericAppControls;
     friend struct GenericAppStartup;

@@ -19,6 +19,9 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     if (LayerPanelHost::getInstance() == this)
         LayerPanelHost::setInstance (nullptr);
 
+    if (effectPanel != nullptr)
+        effectPanel->removeComponentListener (this);
+
     // The rows point at the stack's layers: the panel goes before the stack does.
     delete layerPanel;
     layerPanel = nullptr;
@@ -85,6 +88,31 @@ void GenericAppComponentLayers::buildUI()
     layerPanel->setBounds (juce::String ("0, 0, parent.width, parent.height/2 - 4"));
     placeAdjustmentPages();
     layerPanel->update();
+
+    // The adjustment pages' host is there from the start, so the splitter has its
+    // lower part before the first layer shows its pages.
+    effectPanelRows.createTabController (effectPanel);
+
+    if (auto* area = effectPanelRows.tabController)
+    {
+        splitter.build (*this, *effectPanel, *layerPanel, *area, getUserSettings());
+        effectPanel->addComponentListener (this);
+        splitter.layout (nullptr);
+    }
+}
+
+void GenericAppComponentLayers::resized()
+{
+    GenericAppComponent::resized();
+
+    if (isLayerMode())
+        splitter.layout (getUserSettings());
+}
+
+void GenericAppComponentLayers::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+{
+    if (wasResized && isLayerMode() && c.getComponentID() == "effectControlComponent")
+        splitter.layout (nullptr);
 }
 
 void GenericAppComponentLayers::letGoOfShownResult()
@@ -99,6 +127,13 @@ void GenericAppComponentLayers::letGoOfShownResult()
 
 void GenericAppComponentLayers::placeAdjustmentPages()
 {
+    // Once the splitter is there, it places the pages where the bar says.
+    if (splitter.isBuilt())
+    {
+        splitter.layout (nullptr);
+        return;
+    }
+
     if (isLayerMode() && effectPanelRows.tabController != nullptr)
         effectPanelRows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GenericAppComponent.h"
+#include "GenericAppLayerSplitter.h"
 
 #include "layerpanel/LayerController.h"
 #include "layerpanel/LayerPanelHost.h"
@@ -57,6 +58,12 @@ public:
 
     /** The layer panel (layer mode only), else null. */
     LayerController* getLayerPanel() const noexcept             { return layerPanel; }
+
+    /** The split of the effect panel between the layer panel and the adjustment pages,
+        which follows the panel and remembers its sizes (layer mode only). */
+    GenericAppLayerSplitter& getLayerSplitter() noexcept        { return splitter; }
+    void resized() override;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     // LayerControllerDelegate
     Layer* createLayer (Layer* prototype) override;
@@ -147,6 +154,7 @@ private:
     void releaseShareCallOut();
 
     LayerController* layerPanel = nullptr;      ///< a child of the effect panel (layer mode)
+    GenericAppLayerSplitter splitter;
 
     /** The adjustment pages take the effect panel's bottom half in layer mode. */
     void placeAdjustmentPages();

@@ -66,6 +66,8 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
         return false;
     }
 
+    crop.forget();
+
     if (auto* user = getUserSettings())
         DocumentSession::noteOpened (*user, file);
 

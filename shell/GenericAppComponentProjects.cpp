@@ -151,6 +151,7 @@ bool GenericAppComponent::openProjectFile (const juce::File& file)
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->setName (file.getFileName());
 
+    crop.forget();
     SxImageRgbaBytes::deleteDataFile (projectSwapFileName);
     SxImageRgbaBytes::getDataFile (projectSwapFileName).getParentDirectory().createDirectory();
     fullSizeImage->saveToDataFile (projectSwapFileName);

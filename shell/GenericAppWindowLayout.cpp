@@ -2,6 +2,7 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxPanTool.h"
+#include "SxPreferenceComponent.h"
 
 #include "core/images/SxImage.h"
 
@@ -430,6 +431,27 @@ void GenericAppWindowLayout::toggleSidePanels()
 }
 
 //==============================================================================
+void GenericAppWindowLayout::showPreferences()
+{
+    auto& c = owner;
+
+    if (c.preferencesDialog != nullptr)
+        return;
+
+    auto* sheet = new SxPreferenceComponent (c);
+    sheet->setName ("preferenceDialog");
+    sheet->setComponentID ("preferenceDialog");
+    c.preferencesDialog = sheet;
+    c.addAndMakeVisible (sheet);
+    sheet->setBounds (juce::String (SxPreferenceComponent::startPlace));
+
+    // The sheet drops until its lower part shows below the window's top edge.
+    sheet->setPositioner (nullptr);
+    const auto b = sheet->getBounds();
+    panelAnimator.animateComponent (sheet, b.withY (b.getY() + b.getHeight() - 25), 1.0f, 300, false, 0.5, 0.5, easeBackOut);
+    c.enterModalOverlay (sheet, false);
+}
+
 void GenericAppWindowLayout::showAboutBox()
 {
     if (aboutBox != nullptr)

@@ -56,6 +56,11 @@ public:
     /** Opens both side panels when both are hidden, else closes each open one. */
     void toggleSidePanels();
 
+    /** Slides the preferences sheet down from the top edge (one at a time); "Done"
+        slides it back up and deletes it. */
+    void showPreferences();
+    bool isAnimating (juce::Component* c) const             { return panelAnimator.isAnimating (c); }
+
     /** The about box, until the next mouse release. */
     void showAboutBox();
     juce::Component* getAboutBox() const noexcept                { return aboutBox.getComponent(); }

@@ -89,7 +89,7 @@ TEST (LayerModeHost, PanelSharesTheEffectPanelAndStartsWithTheFirstStyle)
     EXPECT_EQ (panel->getComponentID(), "layerContainer");
     auto* effectPanel = panel->getParentComponent();
     ASSERT_NE (effectPanel, nullptr);
-    EXPECT_NEAR (panel->getHeight(), effectPanel->getHeight() / 2.0 - 4.0, 0.5);
+    EXPECT_NEAR (panel->getHeight(), effectPanel->getHeight() / 4.0, 1.0);    // the splitter's default share
     EXPECT_EQ (panel->delegate, static_cast<LayerControllerDelegate*> (&w.component));
     EXPECT_TRUE (panel->rows.empty());
 

@@ -1,0 +1,184 @@
+#include "GenericAppCrop.h"
+#include "CropController.h"
+#include "GenericAppComponent.h"
+
+#include "core/images/SxImage.h"
+#include "toolkit/base/SxCallOutBox.h"
+#include "toolkit/controls/SxImageButton.h"
+
+GenericAppCrop::GenericAppCrop (GenericAppComponent& o)  : owner (o) {}
+
+GenericAppCrop::~GenericAppCrop()
+{
+    // The main component deletes its children (the box among them) before its members.
+    if (callOut != nullptr)
+        callOut->closeCallback = nullptr;
+
+    delete panel;
+}
+
+//==============================================================================
+juce::Rectangle<int> GenericAppCrop::pixelArea (int w, int h, SxRect r)
+{
+    if (w <= 0 || h <= 0)
+        return {};
+
+    r.left = juce::jlimit (0.0f, 1.0f, r.left);
+    r.top = juce::jlimit (0.0f, 1.0f, r.top);
+    r.right = juce::jlimit (0.0f, 1.0f, r.right);
+    r.bottom = juce::jlimit (0.0f, 1.0f, r.bottom);
+
+    // Truncated as the fractions give them, after a thousandth of a pixel for the
+    // fractions' own rounding: 0.9 - 0.1 of 3000 pixels is 2400 pixels, not 2399.
+    auto pixels = [] (double fraction, int side)    { return (int) (fraction * side + 1.0e-3); };
+    const int x = juce::jlimit (0, w - 1, pixels (r.left, w));
+    const int y = juce::jlimit (0, h - 1, pixels (r.top, h));
+    const int cw = juce::jlimit (1, w - x, pixels ((double) r.right - r.left, w));
+    const int ch = juce::jlimit (1, h - y, pixels ((double) r.bottom - r.top, h));
+    return { x, y, cw, ch };
+}
+
+SxImageRgbaBytes* GenericAppCrop::cropImage (const SxImageRgbaBytes& picture, SxRect relative)
+{
+    if (picture.isNull())
+        return nullptr;
+
+    const auto area = pixelArea (picture.width, picture.height, relative);
+    auto* result = SxImageRgbaBytes::create (area.getWidth(), area.getHeight());
+
+    if (result != nullptr)
+        result->copyRect (picture, SxRect ((float) area.getX(), (float) area.getY(), (float) area.getRight() - 1.0f,
+                                           (float) area.getBottom() - 1.0f), 0.0f, 0.0f);
+
+    return result;
+}
+
+//==============================================================================
+bool GenericAppCrop::dispatch (juce::Component* sender)
+{
+    if (sender == nullptr)
+        return false;
+
+    if (sender == owner.cropButton)
+    {
+        open();
+        return true;
+    }
+
+    if (panel != nullptr && sender == panel->getApplyButton())
+    {
+        apply();
+        return true;
+    }
+
+    if (callOut != nullptr && sender == callOut.getComponent())
+    {
+        close();
+        return true;
+    }
+
+    return false;
+}
+
+void GenericAppCrop::open()
+{
+    if (panel != nullptr || owner.getFullSizeImage() == nullptr)
+        return;
+
+    // Every crop starts from the unedited photograph. Without it (the swap file gone,
+    // unreadable, or never written for a photograph too large for it) there is nothing
+    // to crop from: the document stays as it is.
+    auto source = std::make_unique<SxImageRgbaBytes>();
+
+    if (! source->loadFromDataFile (swapFileName, false) || source->isNull())
+    {
+        owner.reportDocumentError ("Cannot Crop", "The unedited photograph could not be read back from \""
+                                                     + juce::String (swapFileName) + "\", so it cannot be cropped. "
+                                                     "Open the photograph again to crop it.");
+        return;
+    }
+
+    unedited = std::move (source);
+
+    auto* window = owner.getTopLevelComponent();
+    const int side = CropController::sideFor (window->getWidth(), window->getHeight());
+    panel = new CropController (unedited.get(), &owner);
+    panel->setSize (side, side);
+    panel->buildUI();
+
+    if (! rect.isEmpty())
+        panel->setCropRect (rect, shape);
+
+    const auto target = owner.cropButton != nullptr ? owner.cropButton->getBounds() : juce::Rectangle<int>();
+    callOut = new SxCallOutBox (panel, target, &owner, false);
+    callOut->closeCallback = &owner;
+    owner.enterModalOverlay (callOut, false);
+    panel->grabKeyboardFocus();
+}
+
+void GenericAppCrop::apply()
+{
+    if (panel == nullptr || unedited == nullptr)
+        return;
+
+    // In layer mode a crop starts the layers again: the user says so first.
+    if (owner.cropResetsLayers()
+         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Crop Image?",
+                                                  "This will clear your layers back to the defaults"))
+    {
+        if (callOut != nullptr)
+            callOut->mouseUpWhenModal();
+
+        return;
+    }
+
+    owner.finishRunningRender();
+    owner.stopPresetPreviewWorker();
+
+    rect = panel->getCropRect (shape);
+    std::unique_ptr<SxImageRgbaBytes> cropped (cropImage (*unedited, rect));
+
+    if (cropped == nullptr)
+    {
+        owner.reportDocumentError ("Cannot Crop", "There is not enough memory to crop the photograph.");
+        return;
+    }
+
+    // The working image is made anew from this (the view lets go of the old one first).
+    owner.fullSizeImage = std::move (cropped);
+    unedited.reset();
+
+    if (callOut != nullptr)
+        callOut->mouseUpWhenModal();     // leaves the overlay and reports the box: close()
+
+    // The swap file keeps the unedited photograph for the next crop.
+    owner.newProject (true);
+}
+
+void GenericAppCrop::close()
+{
+    unedited.reset();
+    disposeLater();
+}
+
+void GenericAppCrop::disposeLater()
+{
+    juce::Component::SafePointer<juce::Component> box (callOut.getComponent()), content (panel);
+    callOut = nullptr;
+    panel = nullptr;
+
+    if (box != nullptr)
+        box->setVisible (false);
+
+    juce::MessageManager::callAsync ([box, content]
+    {
+        delete box.getComponent();
+        delete content.getComponent();
+    });
+}
+
+void GenericAppCrop::forget() noexcept
+{
+    rect = SxRect (0, 0, 0, 0);
+    shape = 0;
+}
