@@ -265,4 +265,47 @@ void SxProShareController::handleAsyncUpdate()
 {
     if (recommendedAppsThread != nullptr && recommendedAppsThread->waitForThreadToExit (1000))
         recommendedAppsThread.reset();
+
+    std::vector<std::unique_ptr<SxQuorProRecommendedApp>> arrived;
+
+    {
+        const juce::ScopedLock sl (downloadedLock);
+        arrived.swap (downloadedApps);
+    }
+
+    if (arrived.empty())
+        return;
+
+    // A new list replaces the candidates; rows of the old ones may still be shown, so
+    // the list is emptied first (it is rebuilt whenever it opens).
+    if (built)
+        clear();
+
+    recommendedCandidates.clear();
+    recommendedApps = std::move (arrived);
+
+    for (auto& app : recommendedApps)
+    {
+        auto candidate = std::make_unique<ProShareObject>();   // the blank icon unless the entry has one
+        candidate->name = app->productName;
+
+        if (app->icon.isValid())
+            candidate->icon = app->icon;
+
+        recommendedCandidates.push_back (std::move (candidate));
+    }
+}
+
+void SxProShareController::recommendedAppsDownloaded (std::vector<SxQuorProRecommendedApp*> apps)
+{
+    {
+        const juce::ScopedLock sl (downloadedLock);
+        downloadedApps.clear();
+
+        for (auto* app : apps)
+            if (app != nullptr)
+                downloadedApps.emplace_back (app);
+    }
+
+    triggerAsyncUpdate();
 }

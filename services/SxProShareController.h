@@ -2,6 +2,7 @@
 
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
+#include "SxRecommendedApps.h"
 
 #include <memory>
 #include <vector>
@@ -54,7 +55,8 @@ public:
 */
 class SxProShareController  : public SxComponent,
                               public juce::Button::Listener,
-                              public juce::AsyncUpdater
+                              public juce::AsyncUpdater,
+                              public SxRecommendedAppsReceiver
 {
 public:
     explicit SxProShareController (SxProShareDialogCallback* owner);
@@ -124,7 +126,14 @@ public:
     void buttonClicked (juce::Button*) override;
     void handleAsyncUpdate() override;
 
+    /** Takes a downloaded list (downloader thread): kept aside under a lock and made
+        candidates by the asynchronous update on the message thread. */
+    void recommendedAppsDownloaded (std::vector<SxQuorProRecommendedApp*> apps) override;
+
 private:
+    juce::CriticalSection downloadedLock;
+    std::vector<std::unique_ptr<SxQuorProRecommendedApp>> downloadedApps;  ///< guarded by downloadedLock
+    std::vector<std::unique_ptr<SxQuorProRecommendedApp>> recommendedApps;  ///< message thread
     SxProShareDialogCallback* owner;
     std::vector<ProShareObject*> items;
     SxScroller* scroller = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/images/SxImage.h"
 #include "platform/SxApplicationSearch.h"
+#include "services/SxNewsletterSignup.h"
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/base/SxUiImages.h"
 
@@ -255,6 +256,7 @@ void GenericAppComponentLayers::shareItemChosen (int id)
         case 8:     openURL (getSocialPageURL()); break;
         case 9:     openURL (getNewsletterPageURL()); break;
         case 10:    openURL (getSupportMailLink()); break;
+        case 11:    new SxEmailSignupDialog (this); break;   // deletes itself when it closes
         default:    break;  // 3 is a share hook this product leaves empty
     }
 }

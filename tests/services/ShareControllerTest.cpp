@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "common/MessagePumps.h"
 #include "core/util/SxRandom.h"
 #include "services/SxProShareController.h"
 #include "toolkit/base/SxUiImages.h"
@@ -122,4 +124,32 @@ TEST (ShareController, RecommendedAppsAreAllOrThreeDistinctAndOutliveClear)
     empty.beginItems();
     empty.addRecommendedApps();
     EXPECT_EQ (empty.getContentBottom(), 8);
+}
+
+TEST (ShareController, DownloadedRecommendedAppsBecomeCandidatesOnTheMessageThread)
+{
+    RecordingOwner owner;
+    SxProShareController list (&owner);
+    list.setBounds (0, 0, 280, 1640);
+
+    std::vector<SxQuorProRecommendedApp*> apps;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        apps.push_back (new SxQuorProRecommendedApp());
+        apps.back()->productName = "Downloaded " + juce::String (i);
+    }
+
+    // As the downloader does at its end: from its own thread, handing the entries over.
+    std::thread downloader ([&] { list.recommendedAppsDownloaded (apps); });
+    downloader.join();
+
+    EXPECT_TRUE (list.recommendedCandidates.empty());   // nothing changes before the update
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return list.recommendedCandidates.size() == 2; }));
+    EXPECT_EQ (list.recommendedCandidates[1]->name, "Downloaded 1");
+    EXPECT_TRUE (list.recommendedCandidates[0]->icon.isValid());   // the blank icon stands in
+
+    list.beginItems();
+    list.addRecommendedApps();
+    EXPECT_EQ (idsOf (list), (std::vector<int> { 15050, 15051 }));
 }
