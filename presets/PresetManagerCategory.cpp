@@ -254,13 +254,9 @@ void PresetManagerCategory::selectEffectTab (int index)
     if (list == nullptr || strip == nullptr || ! juce::isPositiveAndBelow (index, strip->getNumTiles()))
         return;
 
-    const auto names = getTabNames();
-
-    if (! juce::isPositiveAndBelow (index, (int) names.size()))
-        return;
-
+    // The tab's own caption: folders made since the row was built do not shift it.
     strip->selectButton (index);
-    list->folderName = names[(size_t) index];
+    list->folderName = strip->getCaption (index);
     list->reload();
 }
 

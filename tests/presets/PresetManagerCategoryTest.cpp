@@ -113,7 +113,19 @@ namespace
         FakeToolkitHost toolkit { &window };
         LayerModeHost host { home.config().getChildFile ("Ostrelle/Ostrelle.plist") };
         FakeCategoryHost categoryHost;
-        RecordingBrowserHost recorder;
+        struct CategoryRecorder  : RecordingBrowserHost
+        {
+            void presetFolderChanged (int index, int value, bool flag) override
+            {
+                folderChanges.add (index);
+                EXPECT_EQ (0, value);
+                EXPECT_TRUE (flag);
+            }
+
+            juce::Array<int> folderChanges;
+        };
+
+        CategoryRecorder recorder;
         MouseDriver mouse { window };
         std::unique_ptr<PresetManagerCategory> browser;
     };
@@ -195,11 +207,18 @@ TEST (PresetManagerCategory, EveryTabClickStoresTheCategoryAndTellsTheHost)
 
     // The effect tabs' host call never comes: the categories report a folder change.
     EXPECT_TRUE (scene.recorder.effects.isEmpty());
+    EXPECT_EQ (juce::Array<int> ({ 2, 1 }), scene.recorder.folderChanges);
+
+    // The row is fixed when built: a folder made since shifts no tab.
+    scene.root().getChildFile ("AB").createDirectory();
+    scene.clickTab (2);
+    EXPECT_EQ (juce::String ("C"), scene.browser->getPresetList()->folderName);
 
     // A disabled browser ignores its tabs.
     scene.browser->setEnabled (false);
     scene.browser->segmentSelected (0, scene.browser->getTabStrip(), scene.browser->getTabStrip()->getTile (0));
-    EXPECT_EQ (juce::String ("1"), scene.host.storedValue ("LastPresetCategory"));
+    EXPECT_EQ (juce::String ("2"), scene.host.storedValue ("LastPresetCategory"));
+    EXPECT_EQ (3, scene.recorder.folderChanges.size());
 }
 
 TEST (PresetManagerCategory, LayerModeReopensTheStoredCategory)
