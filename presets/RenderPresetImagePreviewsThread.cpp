@@ -183,9 +183,9 @@ void RenderPresetImagePreviewsThread::run()
 {
     releaseRendered();
 
-    const auto files = std::move (pendingFiles);
+    // pendingFiles stays as it is while the run lasts: the message thread may read it.
+    const auto& files = pendingFiles;
     auto effects = std::move (pendingEffects);
-    pendingFiles.clear();
     pendingEffects.clear();
 
     if (pendingPhotograph == nullptr)
@@ -193,7 +193,7 @@ void RenderPresetImagePreviewsThread::run()
 
     PresetThumbnailRenderer renderer (std::move (pendingPhotograph));
 
-    for (int i = 0; i < files.size(); ++i)
+    for (int i = 0; i < files.size() && i < (int) effects.size(); ++i)
     {
         auto image = renderer.render (juce::File (files[i]), std::move (effects[(size_t) i]), pendingLayerMode);
 

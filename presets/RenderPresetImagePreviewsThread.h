@@ -101,7 +101,8 @@ public:
         thread still runs. Message thread. */
     bool prepare (PresetImageList& list, const SxImageRgbaBytes& workingImage, const Layer& effect, bool layerMode);
 
-    /** The paths prepare chose for the next run, in list order. */
+    /** The paths prepare chose for the next (or current) run, in list order; unchanged
+        while the thread runs. */
     const juce::StringArray& getPendingFiles() const noexcept   { return pendingFiles; }
 
     void run() override;
