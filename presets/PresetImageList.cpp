@@ -363,8 +363,13 @@ juce::Array<juce::File> PresetImageList::listAllPresetFiles()
     if (PresetBrowserHost::layerMode())
         files.addArray (listLayerPresetFiles ({}));
 
-    sortNatural (files);
+    sortPresetFiles (files);
     return files;
+}
+
+void PresetImageList::sortPresetFiles (juce::Array<juce::File>& files)
+{
+    sortNatural (files);
 }
 
 bool PresetImageList::isLayerPresetFile (const juce::File& file) const
@@ -469,7 +474,7 @@ void PresetImageList::reload()
         presetFiles.addArray (layerPresetFiles);
     }
 
-    sortNatural (presetFiles);
+    sortPresetFiles (presetFiles);
     previewFiles = listPresetPreviews ({});
 
     if (PresetBrowserHost::layerMode())

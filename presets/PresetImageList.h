@@ -154,6 +154,10 @@ public:
     /** <data>/<app>/Layer_Presets/[subFolder/]. */
     virtual juce::String getLayerPresetFolder (const juce::String& subFolder);
 
+    /** The order reload and listAllPresetFiles give the preset files: natural name
+        order (a variant may keep groups of files apart). */
+    virtual void sortPresetFiles (juce::Array<juce::File>& files);
+
     //==============================================================================
     bool isEditModeOn() const;
 
@@ -217,6 +221,7 @@ public:
     const juce::Array<juce::File>& getPreviewFiles() const noexcept { return previewFiles; }
     const std::vector<PresetImageListButton*>& getButtons() const noexcept { return buttons; }
     const std::vector<juce::String>& getFavourites() const noexcept { return favourites; }
+    const juce::OwnedArray<PresetRenderedCacheImage>& getRenderedPreviews() const noexcept { return renderedPreviews; }
     const juce::Array<juce::Button*>& getDeleteMarks() const noexcept      { return deleteMarks; }
     const juce::Array<juce::Button*>& getFavouriteStars() const noexcept   { return favouriteStars; }
     const juce::Array<juce::Component*>& getLayerBadges() const noexcept   { return layerBadges; }

@@ -18,12 +18,12 @@ namespace
 
     juce::String rowHeightText()     { return juce::String ((int) PresetManager::rowHeight); }
 
-    void giveImages (juce::ImageButton& b, bool resizeToImage, bool keepProportions, const juce::Image& normalAndOver,
-                     const juce::Image& down)
+    void giveImages (juce::ImageButton& b, bool resizeToImage, bool keepProportions, const juce::Image& normal,
+                     const juce::Image& over, const juce::Image& down)
     {
         b.setImages (resizeToImage, true, keepProportions,
-                     normalAndOver, 1.0f, juce::Colours::transparentBlack,
-                     normalAndOver, 1.0f, juce::Colours::transparentBlack,
+                     normal, 1.0f, juce::Colours::transparentBlack,
+                     over, 1.0f, juce::Colours::transparentBlack,
                      down, 1.0f, juce::Colours::transparentBlack, 0.0f);
     }
 }
@@ -122,8 +122,16 @@ bool PresetManager::hasEffectGroupStrip()
 juce::ImageButton* PresetManager::makeButton (const juce::String& name, const juce::String& normalAndOver,
                                               const juce::String& down, bool resizeToImage, bool keepProportions)
 {
+    return makeButton (name, normalAndOver, normalAndOver, down, resizeToImage, keepProportions);
+}
+
+juce::ImageButton* PresetManager::makeButton (const juce::String& name, const juce::String& normal, const juce::String& over,
+                                              const juce::String& down, bool resizeToImage, bool keepProportions)
+{
     auto* b = new juce::ImageButton (name);
-    giveImages (*b, resizeToImage, keepProportions, SxUiImages::get (normalAndOver), SxUiImages::get (down));
+    const auto normalImage = SxUiImages::get (normal);
+    giveImages (*b, resizeToImage, keepProportions, normalImage, over == normal ? normalImage : SxUiImages::get (over),
+                SxUiImages::get (down));
     b->addListener (this);
     return b;
 }
@@ -147,6 +155,7 @@ void PresetManager::buildUI()
 
     built = true;
     const bool strip = hasEffectGroupStrip();
+    const auto variant = getPanelVariant();
     const bool kind7 = PresetBrowserHost::hostKind (7);
     const auto rh = rowHeightText();
 
@@ -176,7 +185,7 @@ void PresetManager::buildUI()
     scrollerParent->setComponentID ("scrollerParent");
     mainInsideComponent->addAndMakeVisible (scrollerParent);
     scrollerParent->setBounds (strip ? "0, 0, left + parent.width, top + " + rh
-                                     : "60, 0, left + parent.width-60-110, top + " + rh);
+                                     : "60, 0, left + parent.width-60-" + juce::String (variant.tabRowRightMargin) + ", top + " + rh);
 
     // 4.-5. The tab row's scroller and what it shows.
     tabScroller = new SxScroller ("PresetScroller");
@@ -204,8 +213,10 @@ void PresetManager::buildUI()
     rowImage->setBounds ("0, 0, left + parent.width, top + " + rh);
 
     // 7. The arrows follow the scroll position but are never shown.
-    leftArrowButton.reset (makeButton ("leftArrowButton", "tool_arrowL", "tool_arrowL-down", false, true));
-    rightArrowButton.reset (makeButton ("rightArrowButton", "tool_arrowR", "tool_arrowR-down", false, true));
+    leftArrowButton.reset (makeButton ("leftArrowButton", "tool_arrowL", variant.arrowHoverImages ? "tool_arrowL-hover" : "tool_arrowL",
+                                       "tool_arrowL-down", false, true));
+    rightArrowButton.reset (makeButton ("rightArrowButton", "tool_arrowR", variant.arrowHoverImages ? "tool_arrowR-hover" : "tool_arrowR",
+                                        "tool_arrowR-down", false, true));
     leftArrowButton->setSize (30, rowHeight);
     rightArrowButton->setSize (30, rowHeight);
     leftArrowButton->setVisible (false);
@@ -242,7 +253,7 @@ void PresetManager::buildUI()
     tabsContainer->addMouseListener (tabScroller, true);
 
     // 12. Layer mode shows a caption in place of the tabs.
-    if (PresetBrowserHost::layerMode())
+    if (PresetBrowserHost::layerMode() && variant.layerModeCaption)
     {
         scrollerParent->setVisible (false);
         auto* caption = new SxLabel ({}, "PRESETS");
@@ -263,7 +274,7 @@ void PresetManager::buildUI()
     }
 
     // 14. The effect-group strip.
-    if (strip)
+    if (strip && variant.effectGroupStrip)
     {
         auto* parentBand = new SxColorComponent();
         parentBand->setComponentID ("appSelectionScrollerParent");
@@ -350,6 +361,8 @@ void PresetManager::buildUI()
         randomizeEffectButton->setAlwaysOnTop (true);
         randomizeEffectButton->setVisible (false);
     }
+
+    panelBuilt (strip);
 }
 
 PresetImageList* PresetManager::createPresetList()

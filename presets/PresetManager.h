@@ -116,11 +116,30 @@ protected:
     /** Makes the thumbnail list that buildUI adds; a subclass may list another folder. */
     virtual PresetImageList* createPresetList();
 
+    /** What a variant of the browser changes in the panel that buildUI makes. */
+    struct PanelVariant
+    {
+        int tabRowRightMargin = 110;    ///< room right of the tab row without the group strip
+        bool arrowHoverImages = false;  ///< the tab arrows show "-hover" images under the pointer
+        bool layerModeCaption = true;   ///< layer mode hides the tabs behind a "PRESETS" caption
+        bool effectGroupStrip = true;   ///< the group strip is built when its condition holds
+    };
+
+    virtual PanelVariant getPanelVariant() const                { return {}; }
+
+    /** Called once, at the end of the first buildUI, with the group-strip condition. */
+    virtual void panelBuilt (bool effectGroupStrip)             { juce::ignoreUnused (effectGroupStrip); }
+
+    /** Opens the effect-group menu when clicked; enabled with the tabs. Made by a variant. */
+    juce::Button* changeAppButton = nullptr;
+
 private:
     void fillTabRow();
     void placeCentred (juce::Component* scroller, juce::Component* content, juce::Component* frame);
     void effectGroupMenuFinished (int result);
     juce::ImageButton* makeButton (const juce::String& name, const juce::String& normalAndOver,
+                                   const juce::String& down, bool resizeToImage, bool keepProportions);
+    juce::ImageButton* makeButton (const juce::String& name, const juce::String& normal, const juce::String& over,
                                    const juce::String& down, bool resizeToImage, bool keepProportions);
     std::vector<Layer*> currentEffects() const;
 
@@ -135,7 +154,6 @@ private:
     PresetSegmentController* groupStrip = nullptr;
     juce::Component* groupStripParent = nullptr;
     SxScroller* groupScroller = nullptr;
-    juce::Button* changeAppButton = nullptr;
     juce::Component::SafePointer<juce::ImageButton> upArrowButton;
     juce::ImageButton* presetArrowDownButton = nullptr;
     juce::ImageButton* addPresetButton = nullptr;
