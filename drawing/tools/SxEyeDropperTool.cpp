@@ -1,5 +1,6 @@
 #include "SxEyeDropperTool.h"
 #include "SxToolPoints.h"
+#include "resources/DrawingToolImages.h"
 #include "toolkit/base/SxUiImages.h"
 
 SxPixel SxEyeDropperToolCallback::getEyeDropperPixel (SxEyeDropperTool* tool, const SxPoint& imagePoint)
@@ -31,10 +32,15 @@ SxEyeDropperTool::SxEyeDropperTool (const juce::String& name, const juce::Image&
 {
 }
 
+juce::Image SxEyeDropperTool::getCursorPicture()
+{
+    // The image cache decodes each picture once and keeps it.
+    return SxUiImages::getWithTable (cursorPictureName, drawingToolImageResourcesData);
+}
+
 juce::MouseCursor SxEyeDropperTool::getEyeDropperCursor()
 {
-    // The interface images decode each picture once and keep it.
-    const auto picture = SxUiImages::get (cursorPictureName);
+    const auto picture = getCursorPicture();
 
     if (picture.isNull())
         return juce::MouseCursor::CrosshairCursor;

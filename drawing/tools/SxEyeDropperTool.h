@@ -57,7 +57,7 @@ public:
     /** Diameter of the swatch and how far it keeps from the view's right edge. */
     static constexpr int swatchDiameter = 30, swatchRightMargin = 36;
 
-    /** The name of the 32 x 32 cursor picture in the interface images. */
+    /** The name of the 32 x 32 cursor picture among the drawing tools' pictures. */
     static constexpr const char* cursorPictureName = "eyedropper_tool_cursor";
 
     /** Where the swatch is drawn for the view's mouse position now (view coordinates,
@@ -81,6 +81,9 @@ public:
 
     /** The eye-dropper cursor: the picture at half size, tip at its lower left. */
     static juce::MouseCursor getEyeDropperCursor();
+
+    /** The cursor's picture (decoded once; null only when it is missing). */
+    static juce::Image getCursorPicture();
 
 private:
     SxEyeDropperToolCallback* callback;

@@ -259,8 +259,8 @@ TEST (EyeDropperTool, ReleaseThroughThePeerReportsThePointAndShift)
 
     // The view shows the eye-dropper picture as its cursor.
     EXPECT_FALSE (w.view.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
-    EXPECT_FALSE (SxUiImages::get (SxEyeDropperTool::cursorPictureName).isNull());
-    EXPECT_EQ (SxUiImages::get (SxEyeDropperTool::cursorPictureName).getWidth(), 32);
+    EXPECT_EQ (SxEyeDropperTool::getCursorPicture().getWidth(), 32);
+    EXPECT_EQ (SxEyeDropperTool::getCursorPicture().getHeight(), 32);
 
     w.click ({ 50.0f, 40.0f }, juce::ModifierKeys::shiftModifier);
     w.click ({ 52.0f, 40.0f });

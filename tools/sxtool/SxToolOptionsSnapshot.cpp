@@ -39,7 +39,7 @@ namespace sxtool
             if (dynamic_cast<SxEyeDropperTool*> (&tool) != nullptr)
             {
                 shownScale = 0.5f;
-                const auto picture = SxUiImages::get (SxEyeDropperTool::cursorPictureName);
+                const auto picture = SxEyeDropperTool::getCursorPicture();
                 hotSpot = { 1, (int) ((float) picture.getHeight() * 0.5f - 1.0f) };
                 return picture;
             }
