@@ -44,6 +44,8 @@ ostrelle_resource_table(TARGET ostrelle_resources TABLE panelImageResourcesData 
     MANIFEST "${_ui_dir}/PanelImageResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 ostrelle_resource_table(TARGET ostrelle_resources TABLE shapeToolImageResourcesData NAMESPACE ShapeToolImages
     MANIFEST "${_ui_dir}/ShapeToolImageResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
+ostrelle_resource_table(TARGET ostrelle_resources TABLE drawingToolImageResourcesData NAMESPACE DrawingToolImages
+    MANIFEST "${_ui_dir}/DrawingToolImageResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 
 # The factory preset tables have a library of their own (presets/CMakeLists.txt).
 

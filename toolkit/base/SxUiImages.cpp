@@ -1,5 +1,6 @@
 #include "SxUiImages.h"
 
+#include "core/resources/SxResourceData.h"
 #include "core/resources/SxResourceStore.h"
 
 #include <map>
@@ -86,6 +87,23 @@ juce::Image SxUiImages::get (const juce::String& name)
     if (s.provider && s.provider (name, data, size) && data != nullptr
          && size > 0 && size <= (size_t) std::numeric_limits<int>::max())
         return juce::ImageCache::getFromMemory (data, (int) size);
+
+    return {};
+}
+
+juce::Image SxUiImages::getWithTable (const juce::String& name, const SxResourceTableData& table)
+{
+    auto image = get (name);
+
+    if (image.isValid())
+        return image;
+
+    for (int i = 0; i < table.numEntries; ++i)
+    {
+        // The embedded bytes live as long as the process, as the image cache needs.
+        if (name == table.names[i] && table.sizes[i] > 0)
+            return juce::ImageCache::getFromMemory (table.data[i], table.sizes[i]);
+    }
 
     return {};
 }

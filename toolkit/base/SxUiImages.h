@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+struct SxResourceTableData;
+
 /**
     Interface images by name.
 
@@ -38,6 +40,11 @@ namespace SxUiImages
 
     /** The decoded image, or a null image when the name is unknown or undecodable. */
     juce::Image get (const juce::String& name);
+
+    /** The picture of that name as get() finds it, else the entry of that name in an
+        embedded table of pictures of their own (a library's own pictures); null when
+        neither has it. */
+    juce::Image getWithTable (const juce::String& name, const SxResourceTableData& table);
 
     /** Half the image's pixel size (0 x 0 for a missing image): the size widgets show
         it at. */
