@@ -21,7 +21,8 @@
 //
 //   BM_BareDecodeEncode     the floor
 //   BM_Batch/S              the application's batch path for style S (0 Patinelle, 1 Antique,
-//                           2 Faded), seeded: counters "x floor" (the ratio against the
+//                           2 Faded), its draws fixed through OSTRELLE_BATCH_SEED (settings
+//                           with a border): counters "x floor" (the ratio against the
 //                           floor's time in this run), "peak MB" (the process's peak
 //                           resident memory during it) and "x RGBA" (that peak over the
 //                           photograph's RGBA size)
@@ -133,14 +134,6 @@ namespace
 
     double floorSeconds = 0.0;
 
-    /** The application's component with the style chosen by the benchmark. */
-    struct BatchComponent  : OstrelleAppComponent
-    {
-        explicit BatchComponent (int s) : style (s) {}
-        int getRandomEffectIndex() override   { return style; }
-        int style;
-    };
-
     struct TemporaryHome
     {
         TemporaryHome()
@@ -243,11 +236,14 @@ namespace
             const auto start = std::chrono::steady_clock::now();
 
             {
-                seedRandomFloat (7);
-                BatchComponent component ((int) state.range (0));
+                // The batch's own repeatable draw: the style at seed mod 3, with a border.
+                const char* seeds[] = { "3000009", "55555", "31337" };
+                ::setenv ("OSTRELLE_BATCH_SEED", seeds[state.range (0)], 1);
+                OstrelleAppComponent component;
                 component.initialise();
                 component.setCommandLineRender (input, output);
                 component.runCommandLineRender();
+                ::unsetenv ("OSTRELLE_BATCH_SEED");
             }
 
             total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();

@@ -438,6 +438,24 @@ namespace
         const SxReadableColourSource readable (source, destination);
         const SxImageRgbaBytes* src = &readable.get();
 
+        // fastBlur of a radius and of the next whole radius use one window when the halves
+        // round alike (an odd whole radius): the ceiling's blur would be these very bytes,
+        // so the blend runs against the floor's result itself, with no second blur.
+        const float floorRadius = std::trunc (radius);
+
+        if (blur == &fastBlur && floorRadius >= 3.0f
+             && halfWindowFor (floorRadius / 2.0f, w, h) == halfWindowFor (ceiling / 2.0f, w, h))
+        {
+            blur (*src, destination, floorRadius);
+
+            runInRowBands (h, (int64_t) w, [&] (int ya, int yb)
+            {
+                for (int y = ya; y < yb; ++y)
+                    lerpRowTowards (destination.getLinePointer (y), destination.getLinePointer (y), w, fraction);
+            });
+            return;
+        }
+
         SxScratchBuffer upperPixels (bytes);
         SxImageRgbaBytes upper (w, h, upperPixels.as<uint32_t>());
 

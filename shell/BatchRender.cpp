@@ -5,11 +5,13 @@
 #include "core/images/SxImage.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
+#include "core/util/SxRandom.h"
 #include "core/util/SxUtilities.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #if defined (__GLIBC__)
@@ -148,13 +150,33 @@ Layer* BatchRender::chooseStyle (int index, bool randomize)
     useStyle (*style);
 
     if (randomize)
-    {
-        session.layerManager->randomizeAllLayers();
-        session.layerManager->setAllNeedRender();
-        noteSnapshot();
-    }
+        drawSettings();
 
     return style;
+}
+
+void BatchRender::drawSettings()
+{
+    session.layerManager->randomizeAllLayers();
+    session.layerManager->setAllNeedRender();
+    noteSnapshot();
+}
+
+bool BatchRender::getSeedFromEnvironment (juce::int64& seed)
+{
+    const auto* text = std::getenv ("OSTRELLE_BATCH_SEED");
+
+    if (text == nullptr)
+        return false;
+
+    const auto trimmed = juce::String (text).trim();
+    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+
+    if (digits.isEmpty() || digits.length() > 18 || ! digits.containsOnly ("0123456789"))
+        return false;
+
+    seed = trimmed.getLargeIntValue();
+    return true;
 }
 
 SxImageRgbaBytes* BatchRender::render()
@@ -225,8 +247,21 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (! open (input, error))
         return fail (error);
 
-    juce::Random random;    // seeded from the clock
-    chooseStyle (random.nextInt ((int) juce::jmax ((size_t) 1, styles.size())), true);
+    const int styleCount = (int) juce::jmax ((size_t) 1, styles.size());
+    juce::int64 seed = 0;
+
+    if (getSeedFromEnvironment (seed))
+    {
+        seedRandomFloat (seed);
+        chooseStyle ((int) (((seed % styleCount) + styleCount) % styleCount), true);
+        seedRandomFloat (seed);
+    }
+    else
+    {
+        juce::Random random;    // seeded from the clock
+        chooseStyle (random.nextInt (styleCount), true);
+    }
+
     startTimingB();
 
     // The next free name is taken when the render starts, as the window's save does.

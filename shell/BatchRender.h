@@ -29,8 +29,16 @@ public:
     /** The whole batch request: the output name checked before anything is read, the
         photograph opened, a random style with random settings, the full-size render and
         the save to the next free output name. 0 on success; otherwise one line on
-        stderr and 1. */
+        stderr and 1.
+
+        With OSTRELLE_BATCH_SEED set to a whole number (for tests and timings) the
+        draws are repeatable: the style is the one at (seed mod number of styles), its
+        settings are drawn from the seeded generator, which is seeded again before the
+        render, as sxtool's render --seed N --randomize does. */
     int run (const juce::File& input, const juce::File& output);
+
+    /** The seed OSTRELLE_BATCH_SEED names, if it holds a whole number. */
+    static bool getSeedFromEnvironment (juce::int64& seed);
 
     //==============================================================================
     // The steps, for callers that choose the style themselves.
@@ -45,6 +53,10 @@ public:
     /** The style at that index of the styles (0 when outside), with the settings
         drawn anew when randomize is set. */
     Layer* chooseStyle (int index, bool randomize);
+
+    /** Draws the document style's settings anew (from randomFloat's generator) and
+        keeps them as an undo step, as the batch does for the style it chose. */
+    void drawSettings();
 
     /** Renders at full size (the preview is not rendered again); the caller releases
         the result. Null when nothing could be rendered. */

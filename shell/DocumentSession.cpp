@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <utility>
 
+namespace
+{
+    /** The preview bounds (inclusive edges) as the resampler's rectangle. */
+    SxRect toPreviewRect (juce::Rectangle<int> bounds)
+    {
+        return SxRect ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
+    }
+}
+
 //==============================================================================
 DocumentSession::DocumentSession() = default;
 
@@ -31,12 +40,28 @@ LayerManager& DocumentSession::createLayerManager (LayerManagerCallback* host, b
 }
 
 //==============================================================================
-bool DocumentSession::open (const juce::File& file, juce::String& reason, const WorkRunner& runRead)
+bool DocumentSession::open (const juce::File& file, juce::String& reason, const WorkRunner& runRead,
+                            const OpenExtras* extras)
 {
     // Read into temporaries: a photograph that cannot be read leaves the document as it was.
     SxDocumentFiles::Photograph photograph;
+    std::unique_ptr<SxImageRgbaBytes> working;
     bool read = false;
-    const std::function<void()> work = [&] { read = SxDocumentFiles::readPhotograph (file, photograph, reason); };
+    const std::function<void()> work = [&]
+    {
+        read = SxDocumentFiles::readPhotograph (file, photograph, reason);
+
+        if (! read || extras == nullptr)
+            return;
+
+        // Seconds for a large photograph: done where the reading ran, not on the caller's thread.
+        if (! extras->previewBounds.isEmpty())
+            working.reset (SxDocumentFiles::createWorkingImage (*photograph.image, toPreviewRect (extras->previewBounds),
+                                                                extras->boxResample));
+
+        if (extras->withPhotograph)
+            extras->withPhotograph (*photograph.image);
+    };
 
     if (runRead)
         runRead (work);
@@ -48,6 +73,10 @@ bool DocumentSession::open (const juce::File& file, juce::String& reason, const 
 
     fullSizeImage.reset (photograph.image.release());
     workingImage.reset();
+    prepared = {};
+
+    if (working != nullptr)
+        prepared = { std::move (working), fullSizeImage.get(), extras->previewBounds, extras->boxResample };
     currentFile = file;
     imageProperties = photograph.properties;
     resolutionX = photograph.resolutionX;
@@ -61,11 +90,16 @@ bool DocumentSession::open (const juce::File& file, juce::String& reason, const 
 SxImageRgbaBytes* DocumentSession::makeWorkingImage (juce::Rectangle<int> bounds, bool boxResample,
                                                      const std::function<void (SxImageRgbaBytes*)>& showFirst)
 {
+    // One made while the photograph was read serves only that photograph and these bounds.
+    auto ahead = std::exchange (prepared, {});
+
     if (fullSizeImage == nullptr)
         return nullptr;
 
-    const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
-    auto* working = SxDocumentFiles::createWorkingImage (*fullSizeImage, previewBounds, boxResample);
+    auto* working = ahead.image != nullptr && ahead.from == fullSizeImage.get() && ahead.bounds == bounds
+                      && ahead.boxResample == boxResample
+                        ? ahead.image.release()
+                        : SxDocumentFiles::createWorkingImage (*fullSizeImage, toPreviewRect (bounds), boxResample);
 
     if (working == nullptr)
         return nullptr;

@@ -62,7 +62,20 @@ public:
         document as it was. runRead, when given, is handed the reading (which touches
         nothing but temporaries) to run it where it likes, e.g. behind a busy box. */
     using WorkRunner = std::function<void (const std::function<void()>&)>;
-    bool open (const juce::File& file, juce::String& reason, const WorkRunner& runRead = nullptr);
+
+    /** What an open also does where the reading runs, after a successful read: the
+        working image for these bounds is made there (makeWorkingImage then takes it
+        instead of building it again), and withPhotograph is handed the photograph
+        (e.g. to keep a copy on disk). Both touch only the new photograph. */
+    struct OpenExtras
+    {
+        juce::Rectangle<int> previewBounds;                   ///< empty: no working image ahead
+        bool boxResample = false;
+        std::function<void (const SxImageRgbaBytes&)> withPhotograph;
+    };
+
+    bool open (const juce::File& file, juce::String& reason, const WorkRunner& runRead = nullptr,
+               const OpenExtras* extras = nullptr);
 
     /** Builds the working image from the full-size one within the preview bounds
         (inclusive edges, SxProductAnswers::previewBounds). The session owns it.
@@ -157,6 +170,18 @@ private:
     juce::ListenerList<Listener> listeners;
     SxImageRgbaBytes* fullSizeSource = nullptr;
     float scaleOverride = 0.0f;
+
+    /** A working image made while the photograph was read, until makeWorkingImage
+        takes it: valid only for that photograph and those bounds. */
+    struct PreparedWorkingImage
+    {
+        std::unique_ptr<SxImageRgbaBytes> image;
+        const SxImageRgbaBytes* from = nullptr;
+        juce::Rectangle<int> bounds;
+        bool boxResample = false;
+    };
+
+    PreparedWorkingImage prepared;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DocumentSession)
 };

@@ -58,9 +58,23 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
     // document, the settings, the title and the swap file as they were.
     juce::String reason;
 
-    // A large photograph takes seconds to decode: the window shows that it is busy.
+    // A large photograph takes seconds to decode, resample and keep: the window shows
+    // that it is busy while the worker does all three. The swap file keeps the unedited
+    // photograph for the crop. Its header holds 16-bit sides: a larger photograph opens
+    // without one rather than keeping an old one. (The batch runs on a session of its
+    // own and writes none, as it would replace a running window's.)
     // The crop is forgotten with the photograph it was made on (once the crop exists).
-    if (! session.open (file, reason, DocumentFileActivity::behindBusyBox (documentView, "Opening...")))
+    DocumentSession::OpenExtras extras;
+    extras.previewBounds = getPreviewBounds();
+    extras.boxResample = usesBoxResample();
+    extras.withPhotograph = [] (const SxImageRgbaBytes& photograph)
+    {
+        SxImageRgbaBytes::deleteDataFile (swapFileName);
+        SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
+        photograph.saveToDataFile (swapFileName);
+    };
+
+    if (! session.open (file, reason, DocumentFileActivity::behindBusyBox (documentView, "Opening..."), &extras))
     {
         reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;
@@ -73,14 +87,6 @@ bool GenericAppComponent::openImageFile (const juce::File& file, bool fitLater)
 
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
         window->setName (file.getFileName());
-
-    // The swap file keeps the unedited photograph for the crop. Its header holds 16-bit
-    // sides: a larger photograph opens without one rather than keeping an old one. (The
-    // batch runs on a session of its own and writes none, as it would replace a
-    // running window's.)
-    SxImageRgbaBytes::deleteDataFile (swapFileName);
-    SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
-    fullSizeImage->saveToDataFile (swapFileName);
 
     newProject (false);
 

@@ -245,15 +245,15 @@ namespace
 {
     // The fall-off of rows [y0, y1] and columns [x0, x1], one dither draw per pixel in
     // raster order from the given source.
-    template <typename Draw>
-    void renderFalloffRows (const SxEllipse& e, SxImageAlphaByte& mask, bool invert,
+    template <typename LineAt, typename Draw>
+    void renderFalloffRows (const SxEllipse& e, LineAt&& lineAt, bool invert,
                             int x0, int x1, int y0, int y1, Draw&& draw)
     {
         const Falloff falloff (e);
 
         for (int y = y0; y <= y1; ++y)
         {
-            auto* line = mask.getLinePointer (y);
+            auto* line = lineAt (y);
 
             if (falloff.rotated || falloff.degenerate)
             {
@@ -298,7 +298,8 @@ void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBoun
         area = sxdraw::clippedArea (bounds, mask.width, mask.height);
     }
 
-    renderFalloffRows (*this, mask, invert, area.x0, area.x1, area.y0, area.y1, [] { return randomFloat(); });
+    renderFalloffRows (*this, [&mask] (int y) { return mask.getLinePointer (y); }, invert,
+                       area.x0, area.x1, area.y0, area.y1, [] { return randomFloat(); });
 }
 
 void SxEllipse::renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRow, int endRow,
@@ -310,8 +311,22 @@ void SxEllipse::renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRo
     if (mask.isNull() || firstRow >= endRow)
         return;
 
-    renderFalloffRows (*this, mask, invert, 0, mask.width - 1, firstRow, endRow - 1,
-                       [&random] { return random.nextFloat(); });
+    renderFalloffRows (*this, [&mask] (int y) { return mask.getLinePointer (y); }, invert,
+                       0, mask.width - 1, firstRow, endRow - 1, [&random] { return random.nextFloat(); });
+}
+
+void SxEllipse::renderMaskRowsInto (uint8_t* rows, int width, int height, bool invert, int firstRow, int endRow,
+                                    juce::Random& random) const
+{
+    firstRow = std::max (firstRow, 0);
+    endRow = std::min (endRow, height);
+
+    if (rows == nullptr || width <= 0 || firstRow >= endRow)
+        return;
+
+    const int start = firstRow;
+    renderFalloffRows (*this, [rows, width, start] (int y) { return rows + (size_t) (y - start) * (size_t) width; },
+                       invert, 0, width - 1, firstRow, endRow - 1, [&random] { return random.nextFloat(); });
 }
 
 void SxEllipse::drawOutlineAlpha (SxImageAlphaByte& mask, bool erase)

@@ -87,6 +87,12 @@ struct SxEllipse
     void renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRow, int endRow,
                          juce::Random& random) const;
 
+    /** renderMaskRows for a width x height mask that is not kept whole: row y of it is
+        written to rows + (y - firstRow) x width, so a few rows at a time can be made
+        where they are used. */
+    void renderMaskRowsInto (uint8_t* rows, int width, int height, bool invert, int firstRow, int endRow,
+                             juce::Random& random) const;
+
     /** The outline as a polygon of mask lines, 0 when erasing, else 255. */
     void drawOutlineAlpha (SxImageAlphaByte& mask, bool erase);
 

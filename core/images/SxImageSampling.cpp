@@ -249,6 +249,7 @@ namespace
 
     struct AlphaSource
     {
+        static constexpr bool colour = false;
         const SxImageAlphaByte& image;
 
         int width() const noexcept                                  { return image.width; }
@@ -260,6 +261,7 @@ namespace
     template <bool grey>
     struct ColourSource
     {
+        static constexpr bool colour = true;
         const SxImageRgbaBytes& image;
 
         static uint8_t valueOf (const SxPixel& p) noexcept          { return grey ? greyOf (p) : p.a; }
@@ -318,6 +320,26 @@ namespace
         const auto rows = positionsOf (area.y0, area.y1, [&] (int y) { return ((float) y - dstRect.top) * sourceSpanY / destSpanY + srcRect.top; });
         const int sw = source.width(), sh = source.height();
 
+        // The box filter's column windows, and the bilinear column taps of a colour
+        // source, are the same on every row: worked out once.
+        std::vector<BoxWindow> columnWindows;
+        std::vector<LinearTap> columnTaps;
+
+        if (type == 3)
+        {
+            columnWindows.resize ((size_t) (area.x1 - area.x0 + 1));
+
+            for (size_t i = 0; i < columnWindows.size(); ++i)
+                columnWindows[i] = boxWindow (columns[i], columns[i + 1], sw);
+        }
+        else if (type == 1 && Source::colour)
+        {
+            columnTaps.resize ((size_t) (area.x1 - area.x0 + 1));
+
+            for (size_t i = 0; i < columnTaps.size(); ++i)
+                columnTaps[i] = linearTap (columns[i], sw);
+        }
+
         // Rows are independent: bands on several threads give the bytes of one pass.
         runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * (type == 3 ? 4 : 1), [&] (int b0, int b1)
         {
@@ -342,7 +364,7 @@ namespace
 
                     for (int x = area.x0; x <= area.x1; ++x)
                     {
-                        const auto cw = boxWindow (columns[(size_t) (x - area.x0)], columns[(size_t) (x - area.x0 + 1)], sw);
+                        const auto& cw = columnWindows[(size_t) (x - area.x0)];
                         const int64_t count = rw.count * cw.count;
                         float sum = 0.0f;
 
@@ -351,6 +373,19 @@ namespace
                                 sum += (float) source.at (column, row);
 
                         out[x] = count > 0 ? SxPixel::clampToByte (sum * (1.0f / (float) count)) : (uint8_t) 0;
+                    }
+                }
+                else if (! columnTaps.empty())
+                {
+                    // getSample type 1's arithmetic (its clamping is that of the taps).
+                    if constexpr (Source::colour)
+                    {
+                        const auto ty = linearTap (sy, sh);
+                        const auto* row0 = source.image.getLinePointer (ty.i0);
+                        const auto* row1 = source.image.getLinePointer (ty.i1);
+
+                        for (int x = area.x0; x <= area.x1; ++x)
+                            out[x] = Source::valueOf (bilinearPixel (row0, row1, columnTaps[(size_t) (x - area.x0)], ty));
                     }
                 }
                 else

@@ -10,7 +10,9 @@
 #include "filters/SxTint.h"
 #include "filters/SxUnsharpMask.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -54,28 +56,6 @@ namespace
         forEachBand (image.width, image.height, [&] (const SxRect& area, int, int) { image.fadeAlpha (amount, &area); });
     }
 
-    /** multiplyAlphaByMask by rows: alpha = trunc (mask / 255 x alpha) in float. */
-    void multiplyAlphaByMaskBanded (SxImageRgbaBytes& image, const SxImageAlphaByte& mask)
-    {
-        if (mask.width != image.width || mask.height != image.height)
-        {
-            image.multiplyAlphaByMask (mask);
-            return;
-        }
-
-        forEachBand (image.width, image.height, [&] (const SxRect&, int y0, int y1)
-        {
-            for (int y = y0; y < y1; ++y)
-            {
-                auto* p = image.getLinePointer (y);
-                const auto* m = mask.getLinePointer (y);
-
-                for (int x = 0; x < image.width; ++x)
-                    p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
-            }
-        });
-    }
-
     void blendOverBanded (SxImageRgbaBytes& image, const SxImageRgbaBytes& source)
     {
         forEachBand (image.width, image.height, [&] (const SxRect& area, int, int) { image.blendOver (source, &area); });
@@ -87,8 +67,55 @@ namespace
                                    { 0.0f, 0.0f, (float) destination.width, (float) destination.height }, 1);
     }
 
+    /** Rows per chunk of a picture resampled a few rows at a time: small enough to stay
+        in cache and on the calling thread (runInRowBands keeps bands under a quarter of
+        a million pixels there). */
+    int chunkRowsFor (int width) noexcept
+    {
+        return std::max (1, std::min (32, 131072 / std::max (1, width)));
+    }
+
+    /** The destination rectangle of resampleWhole for a W x H image, moved up by the
+        chunk's first row: a chunk of rows then gets the bytes those rows of the whole
+        image get (row numbers stay whole in float, so each maps to the same source
+        position, and the extents are the same). */
+    SxRect chunkDestination (int width, int height, int firstRow) noexcept
+    {
+        return { 0.0f, (float) -firstRow, (float) width, (float) (height - firstRow) };
+    }
+
+    SxRect wholeSource (const SxImageRgbaBytes& source) noexcept
+    {
+        return { 0.0f, 0.0f, (float) source.width, (float) source.height };
+    }
+
+    /** Calls fn (firstRow, endRow, rows) over chunks of rows, the chunks of a band on its
+        thread; rows: a colour buffer of the chunk's size, reused within the band. */
+    template <typename Fn>
+    void forEachChunk (int width, int height, Fn&& fn)
+    {
+        const int chunk = chunkRowsFor (width);
+
+        runInRowBands (height, width, [&] (int y0, int y1)
+        {
+            std::unique_ptr<SxImageRgbaBytes> buffer (sxCreateUninitialisedImage (width, chunk));
+
+            if (buffer == nullptr)
+                return;
+
+            for (int c0 = y0; c0 < y1; c0 += chunk)
+            {
+                const int c1 = std::min (c0 + chunk, y1);
+                SxImageRgbaBytes rows (width, c1 - c0, reinterpret_cast<uint32_t*> (buffer->getLinePointer (0)));
+                fn (c0, c1, rows);
+            }
+        });
+    }
+
     /** The paper of the overlay and the border (whichever are given, at least one):
-        the overlay resampled, soft-lit by the resampled border, or the border alone. */
+        the overlay resampled, soft-lit by the resampled border, or the border alone.
+        The resampled border is made a few rows at a time beside the rows it lights,
+        never as a whole image. */
     bool buildPaperComposite (SxImageRgbaBytes& paper, const EffectStyleSources& sources)
     {
         if (sources.border == nullptr)
@@ -105,27 +132,61 @@ namespace
 
         resampleWhole (paper, *sources.overlay);
 
-        std::unique_ptr<SxImageRgbaBytes> scratch (SxImageRgbaBytes::create (paper.width, paper.height));
+        const auto& border = *sources.border;
+        const int w = paper.width, h = paper.height;
 
-        if (scratch == nullptr)
-            return false;
-
-        resampleWhole (*scratch, *sources.border);
-        forEachBand (paper.width, paper.height, [&] (const SxRect& area, int, int)
+        forEachChunk (w, h, [&] (int c0, int c1, SxImageRgbaBytes& lit)
         {
-            softLightBlend (paper, paper, *scratch, &area);
+            lit.copyResampled (border, wholeSource (border), chunkDestination (w, h, c0), 1);
+            auto rows = rowView (paper, c0, c1);
+            softLightBlend (rows, rows, lit);
         });
+
         return true;
     }
 
-    std::unique_ptr<SxImageAlphaByte> makeBorderAlphaMask (const SxImageRgbaBytes& border, int width, int height)
+    /** Where the border is not opaque, the paper colour shows under the image (see
+        applyPaperColourThroughBorder) over rows [y0, y1), with m the border's alpha rows. */
+    template <typename AlphaRow>
+    void paperColourThroughBorderRows (SxImageRgbaBytes& image, int width, int y0, int y1,
+                                       AlphaRow&& alphaRow, const SxPixel& paper)
     {
-        std::unique_ptr<SxImageAlphaByte> mask (SxImageAlphaByte::create (width, height));
+        for (int y = y0; y < y1; ++y)
+        {
+            auto* p = image.getLinePointer (y);
+            const auto* m = alphaRow (y);
 
-        if (mask != nullptr)
-            mask->copyAlphaFromRgba (border, { 0.0f, 0.0f, (float) border.width, (float) border.height },
-                                     { 0.0f, 0.0f, (float) width, (float) height }, 1);
-        return mask;
+            for (int x = 0; x < width; ++x)
+            {
+                if (m[x] == 255)
+                    continue;
+
+                auto taken = p[x];
+                taken.a = m[x];
+                p[x] = paper;
+                p[x].blendOver (taken.toWord());
+            }
+        }
+    }
+
+    /** applyPaperColourThroughBorder with the border's alpha resampled to the image's
+        size a few rows at a time, as makeBorderAlphaMask would make it whole. */
+    void applyPaperColourThroughResampledBorder (SxImageRgbaBytes& image, const SxImageRgbaBytes& border,
+                                                 uint32_t paperColor)
+    {
+        const int w = image.width, h = image.height;
+        const auto paper = SxPixel::fromWord (paperColor);
+
+        forEachChunk (w, h, [&] (int c0, int c1, SxImageRgbaBytes&)
+        {
+            SxImageAlphaByte alpha (w, c1 - c0);
+
+            if (alpha.isNull())
+                return;
+
+            alpha.copyAlphaFromRgba (border, wholeSource (border), chunkDestination (w, h, c0), 1);
+            paperColourThroughBorderRows (image, w, c0, c1, [&] (int y) { return alpha.getLinePointer (y - c0); }, paper);
+        });
     }
 
     void applyGrainBanded (SxImageRgbaBytes& image, const SxImageAlphaByte& grain, float scale, float amount)
@@ -150,37 +211,90 @@ uint32_t paperPullColour (uint32_t paperAgeColor, float paperAge) noexcept
     return pull.toWord();
 }
 
+namespace
+{
+    /** The vignette of a W x H image as drawn: its ellipse and the generator state its
+        first pixel's dither is drawn from. Making one takes the mask's draws from
+        randomFloat's generator at once, so its rows can be made later, in any order. */
+    struct StyleVignetteDraw
+    {
+        StyleVignetteDraw (int w, int h, float imageFadeOut) : width (w), height (h)
+        {
+            const float f = 0.95f * imageFadeOut + 0.25f;
+            ellipse.centre = SxPoint (0.5f * (float) w, 0.5f * (float) h);
+            ellipse.radius = SxPoint (f * (float) w, f * (float) h);
+            ellipse.orientation = 0.0;
+            ellipse.innerRatio = 0.0;
+            ellipse.prepare();
+
+            auto& generator = getRandomFloatGenerator();
+            start = generator.getSeed();
+
+            if (&generator == &juce::Random::getSystemRandom())
+                generator.nextInt();   // not repeatable anyway; just let the next mask differ
+            else
+                skipRandomDraws (generator, (uint64_t) w * (uint64_t) h);
+        }
+
+        /** A generator at the dither of row y's first pixel. */
+        juce::Random generatorAtRow (int y) const
+        {
+            juce::Random random (start);
+            skipRandomDraws (random, (uint64_t) y * (uint64_t) width);
+            return random;
+        }
+
+        SxEllipse ellipse;
+        int width, height;
+        juce::int64 start = 0;
+    };
+
+    /** The photograph's alpha step: faded by fade, then multiplied by the vignette's
+        mask, which is made a few rows at a time beside the rows it multiplies (bytes as
+        fadeAlpha and multiplyAlphaByMask over the whole mask). */
+    void fadeAlphaThroughVignette (SxImageRgbaBytes& image, const StyleVignetteDraw& vignette, float fade)
+    {
+        const int w = image.width;
+        const int chunk = chunkRowsFor (w);
+
+        runInRowBands (image.height, w, [&] (int y0, int y1)
+        {
+            auto random = vignette.generatorAtRow (y0);
+            std::vector<uint8_t> mask ((size_t) w * (size_t) chunk);
+
+            for (int c0 = y0; c0 < y1; c0 += chunk)
+            {
+                const int c1 = std::min (c0 + chunk, y1);
+                vignette.ellipse.renderMaskRowsInto (mask.data(), w, vignette.height, true, c0, c1, random);
+
+                const SxRect area (0.0f, (float) c0, (float) (w - 1), (float) (c1 - 1));
+                image.fadeAlpha (fade, &area);
+
+                for (int y = c0; y < c1; ++y)
+                {
+                    auto* p = image.getLinePointer (y);
+                    const auto* m = mask.data() + (size_t) (y - c0) * (size_t) w;
+
+                    for (int x = 0; x < w; ++x)
+                        p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
+                }
+            }
+        });
+    }
+}
+
 void renderStyleVignette (SxImageAlphaByte& mask, float imageFadeOut)
 {
     if (mask.isNull())
         return;
 
-    const float f = 0.95f * imageFadeOut + 0.25f;
-    SxEllipse ellipse;
-    ellipse.centre = SxPoint (0.5f * (float) mask.width, 0.5f * (float) mask.height);
-    ellipse.radius = SxPoint (f * (float) mask.width, f * (float) mask.height);
-    ellipse.orientation = 0.0;
-    ellipse.innerRatio = 0.0;
-    ellipse.prepare();
-
-    auto& generator = getRandomFloatGenerator();
-    const auto start = generator.getSeed();
-    const auto width = (uint64_t) mask.width;
+    const StyleVignetteDraw vignette (mask.width, mask.height, imageFadeOut);
 
     runInRowBands (mask.height, mask.width, [&] (int y0, int y1)
     {
-        juce::Random band (start);
-        skipRandomDraws (band, (uint64_t) y0 * width);
-        ellipse.renderMaskRows (mask, true, y0, y1, band);
+        auto band = vignette.generatorAtRow (y0);
+        vignette.ellipse.renderMaskRows (mask, true, y0, y1, band);
     });
-
-    if (&generator == &juce::Random::getSystemRandom())
-    {
-        generator.nextInt();   // not repeatable anyway; just let the next mask differ
-        return;
-    }
-
-    skipRandomDraws (generator, width * (uint64_t) mask.height);
 }
 
 void applyPaperColourThroughBorder (SxImageRgbaBytes& image, const SxImageAlphaByte& borderAlpha,
@@ -196,22 +310,7 @@ void applyPaperColourThroughBorder (SxImageRgbaBytes& image, const SxImageAlphaB
 
     forEachBand (w, h, [&] (const SxRect&, int y0, int y1)
     {
-        for (int y = y0; y < y1; ++y)
-        {
-            auto* p = image.getLinePointer (y);
-            const auto* m = borderAlpha.getLinePointer (y);
-
-            for (int x = 0; x < w; ++x)
-            {
-                if (m[x] == 255)
-                    continue;
-
-                auto taken = p[x];
-                taken.a = m[x];
-                p[x] = paper;
-                p[x].blendOver (taken.toWord());
-            }
-        }
+        paperColourThroughBorderRows (image, w, y0, y1, [&] (int y) { return borderAlpha.getLinePointer (y); }, paper);
     });
 }
 
@@ -238,13 +337,12 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     // instead of going back to the system and faulting in again.
     const SxPixelMemory::ReuseScope reuse;
 
-    // Every step below writes each pixel of the buffer it makes before reading it.
-    std::unique_ptr<SxImageAlphaByte> vignette (sxCreateUninitialisedMask (w, h));
-    if (vignette == nullptr)
-        return false;
-
-    renderStyleVignette (*vignette, settings.imageFadeOut);
+    // The vignette's draws are taken first; its mask is made where the photograph's
+    // alpha needs it, a few rows at a time.
+    const StyleVignetteDraw vignette (w, h, settings.imageFadeOut);
     step ("vignette");
+
+    // Every step below writes each pixel of the buffer it makes before reading it.
 
     // The sharpened photograph goes straight into its own buffer; the output is not read
     // before the paper step fills it.
@@ -258,8 +356,7 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     tintByLuminance (*photo, settings.ageColor, 0.75f * settings.strength + 0.25f);
     step ("photo tint");
 
-    fadeAlphaBanded (*photo, 0.65f * (1.0f - settings.imageFade) + 0.05f);
-    multiplyAlphaByMaskBanded (*photo, *vignette);
+    fadeAlphaThroughVignette (*photo, vignette, 0.65f * (1.0f - settings.imageFade) + 0.05f);
     step ("photo alpha");
 
     if (kind == EffectStyleKind::faded)
@@ -273,7 +370,6 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
 
     // The paper. Where the Parts' paper composite would only be copied into the output,
     // the output itself holds it: the same bytes without a third full-size image.
-    std::unique_ptr<SxImageAlphaByte> borderAlpha;
     std::unique_ptr<SxImageAlphaByte> textureGrey;
     const bool hasPaperSource = sources.overlay != nullptr || sources.border != nullptr;
 
@@ -291,9 +387,6 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
                 else if (buildPaperComposite (output, sources))
                     textureGrey->setFromRgbaGrey (output);
             }
-
-            if (sources.border != nullptr)
-                borderAlpha = makeBorderAlphaMask (*sources.border, w, h);
         }
 
         fillBanded (output, paperPullColour (settings.paperAgeColor, settings.paperAge));
@@ -307,10 +400,6 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     else
     {
         buildPaperComposite (output, sources);
-
-        if (sources.border != nullptr)
-            borderAlpha = makeBorderAlphaMask (*sources.border, w, h);
-
         step ("paper");
 
         if (kind == EffectStyleKind::antique)
@@ -367,13 +456,10 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     }
 
     step ("grain");
-    vignette.reset();
 
-    if (borderAlpha != nullptr)
-    {
-        applyPaperColourThroughBorder (output, *borderAlpha, settings.paperColor);
-        borderAlpha.reset();
-    }
+    // The border's alpha, resampled to the image's size as the border colour needs it.
+    if (sources.border != nullptr)
+        applyPaperColourThroughResampledBorder (output, *sources.border, settings.paperColor);
 
     step ("border colour");
 

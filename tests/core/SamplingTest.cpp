@@ -5,6 +5,7 @@
 #include "core/util/SxRowBands.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -845,5 +846,49 @@ TEST (Sampling, ResamplingInRowBandsGivesTheBytesOfOneThread)
         setFilterThreadCount (0);
 
         EXPECT_TRUE (one.equals (many)) << c.width << "x" << c.height << " type " << c.type;
+    }
+}
+
+// A destination rectangle moved up by a chunk's first row gives, in a chunk a few rows
+// high, exactly those rows of the whole destination: the styles resample their border a
+// few rows at a time this way instead of keeping it whole.
+TEST (Sampling, ChunksOfAMovedDestinationGiveTheRowsOfTheWhole)
+{
+    SxImageRgbaBytes source (300, 200);
+    scramble (source, 23);
+    const SxRect from (0.0f, 0.0f, 300.0f, 200.0f);
+
+    for (const auto& [w, h] : { std::pair<int, int> { 700, 450 }, { 170, 90 }, { 300, 200 } })
+    {
+        SxImageRgbaBytes whole (w, h);
+        SxImageAlphaByte wholeAlpha (w, h);
+        whole.copyResampled (source, from, { 0.0f, 0.0f, (float) w, (float) h }, 1);
+        wholeAlpha.copyAlphaFromRgba (source, from, { 0.0f, 0.0f, (float) w, (float) h }, 1);
+
+        for (int c0 = 0; c0 < h; c0 += 32)
+        {
+            const int rows = std::min (32, h - c0);
+            const SxRect moved (0.0f, (float) -c0, (float) w, (float) (h - c0));
+            SxImageRgbaBytes chunk (w, rows);
+            SxImageAlphaByte chunkAlpha (w, rows);
+            chunk.copyResampled (source, from, moved, 1);
+            chunkAlpha.copyAlphaFromRgba (source, from, moved, 1);
+
+            for (int y = 0; y < rows; ++y)
+            {
+                ASSERT_EQ (0, std::memcmp (chunk.getLinePointer (y), whole.getLinePointer (c0 + y), (size_t) w * 4))
+                    << w << "x" << h << " row " << c0 + y;
+                ASSERT_EQ (0, std::memcmp (chunkAlpha.getLinePointer (y), wholeAlpha.getLinePointer (c0 + y), (size_t) w))
+                    << w << "x" << h << " row " << c0 + y;
+            }
+        }
+
+        // The colour source's alpha through the bilinear taps is getSample's alpha.
+        for (int y = 0; y < h; y += 7)
+            for (int x = 0; x < w; x += 5)
+            {
+                const float sx = ((float) x - 0.0f) * 300.0f / (float) w, sy = ((float) y - 0.0f) * 200.0f / (float) h;
+                ASSERT_EQ (wholeAlpha.getLinePointer (y)[x], source.getSample (sx, sy, 1).a) << x << "," << y;
+            }
     }
 }

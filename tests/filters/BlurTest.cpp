@@ -201,6 +201,11 @@ TEST (Blur, FastBlurSmoothBlendsEveryFraction)
         EXPECT_TRUE (blurred (*image, r, fastBlurSmooth)->equals (*fast (r))) << r;
 
     EXPECT_TRUE (blurred (*image, 7.25f, fastBlurSmooth)->equals (*mixed (*fast (7.0f), *fast (8.0f), 0.25f)));
+
+    // An odd floor shares its half window with the ceiling (the blend then runs against
+    // the floor's blur itself); an even floor does not.
+    EXPECT_TRUE (blurred (*image, 11.6f, fastBlurSmooth)->equals (*mixed (*fast (11.0f), *fast (12.0f), 0.6f)));
+    EXPECT_TRUE (blurred (*image, 8.5f, fastBlurSmooth)->equals (*mixed (*fast (8.0f), *fast (9.0f), 0.5f)));
     EXPECT_TRUE (blurred (*image, 0.75f, fastBlurSmooth)->equals (*mixed (*image, *fast (1.0f), 0.75f)));
     EXPECT_TRUE (blurred (*image, -1.0f, fastBlurSmooth)->equals (*image));
 }

@@ -393,13 +393,15 @@ namespace
 {
     /** Runs the batch mode without a display, HOME in the folder; returns the exit code
         and fills the stderr lines. */
-    int runBatch (const juce::File& folder, const juce::String& argument, juce::StringArray& errorLines, int maxMs = 180000)
+    int runBatch (const juce::File& folder, const juce::String& argument, juce::StringArray& errorLines, int maxMs = 180000,
+                  const std::map<std::string, std::string>& extraEnv = {})
     {
         const auto home = folder.getChildFile ("home");
         home.createDirectory();
         const auto err = folder.getChildFile ("batch.err");
-        const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
-                                                       { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } };
+        std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                 { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" } };
+        env.insert (extraEnv.begin(), extraEnv.end());
         Child child (binary ("Ostrelle"), { "-r", argument }, env, folder, err);
 
         if (! child.waitForExit (maxMs))
@@ -480,6 +482,46 @@ TEST (AppProcess, BatchRendersAPhotographWithoutADisplay)
 
     // No swap file: the batch must not replace a running window's.
     EXPECT_FALSE (f.getChildFile ("home/.config/Ostrelle/origBeforeEdit.tmp").exists());
+}
+
+// The batch and sxtool's render run the same session: with the batch's draws fixed by a
+// seed (the style at seed mod 3, its settings drawn from the seed), the batch writes the
+// bytes the tool writes for that style, seed and drawn settings. (These seeds draw a
+// border for every style, the longest road through the render.)
+TEST (AppProcess, ASeededBatchWritesTheBytesOfTheToolsRender)
+{
+    UniqueTempFolder temp ("batchtool");
+    const auto& f = temp.getFolder();
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 120, 80, 6, 300);
+    juce::StringArray lines;
+    juce::MemoryBlock previous;
+
+    for (const auto& [seed, style] : { std::pair<int, const char*> { 3000009, "Patinelle" }, { 55555, "Antique" }, { 31337, "Faded" } })
+    {
+        SCOPED_TRACE (style);
+        const auto batchName = juce::String ("batch-") + style + ".jpg";
+        const auto toolName = juce::String ("tool-") + style + ".jpg";
+
+        ASSERT_EQ (runBatch (f, "in.jpg," + batchName, lines, 180000, { { "OSTRELLE_BATCH_SEED", std::to_string (seed) } }), 0)
+            << lines.joinIntoString ("\n");
+
+        const auto err = f.getChildFile ("tool.err");
+        Child tool (binary ("sxtool"), { "render", "--style", style, "--seed", juce::String (seed), "--randomize",
+                                         "--archive", binary ("Ostrelle.bin").getFullPathName(), "in.jpg", toolName },
+                    { { "HOME", f.getChildFile ("home").getFullPathName().toStdString() } }, f, err);
+        ASSERT_TRUE (tool.waitForExit (180000));
+        ASSERT_EQ (tool.exitCode(), 0) << err.loadFileAsString();
+
+        juce::MemoryBlock batchBytes, toolBytes;
+        ASSERT_TRUE (f.getChildFile (batchName).loadFileAsData (batchBytes));
+        ASSERT_TRUE (f.getChildFile (toolName).loadFileAsData (toolBytes));
+        EXPECT_GT (batchBytes.getSize(), 1000u);
+        EXPECT_TRUE (batchBytes == toolBytes);
+
+        // Each style draws a picture of its own.
+        EXPECT_FALSE (batchBytes == previous);
+        previous = batchBytes;
+    }
 }
 
 TEST (AppProcess, ABatchOverUnreadableSettingsSaysSoOnceAndStillRenders)

@@ -458,16 +458,29 @@ TEST (Document, InTheWindowOpeningAndSavingRunBehindTheBusyBox)
     ASSERT_NE (view, nullptr);
 
     const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 320, 200, 6);
+    const auto swapFile = SxImageRgbaBytes::getDataFile ("origBeforeEdit.tmp");
     {
-        BusyBoxWatcher watcher (*view, {});
+        // The swap file is written behind the box too (after the read and the working image).
+        BusyBoxWatcher watcher (*view, swapFile);
         ASSERT_TRUE (c.openImageFile (photo, false)) << c.getLastDocumentError();
         EXPECT_TRUE (watcher.texts.contains ("Opening...")) << watcher.texts.joinIntoString ("|");
+        EXPECT_TRUE (watcher.showedAfterWriting);
     }
 
-    // What was read on the worker is the document, turned upright.
+    // What was read on the worker is the document, turned upright, with its working
+    // image and its swap file.
     EXPECT_EQ (c.getCurrentFile(), photo);
     EXPECT_EQ (c.getFullSizeImage()->width, 200);
     EXPECT_EQ (c.getFullSizeImage()->height, 320);
+    ASSERT_NE (c.getWorkingImage(), nullptr);
+    const auto bounds = c.getPreviewBounds().toFloat();
+    std::unique_ptr<SxImageRgbaBytes> working (SxDocumentFiles::createWorkingImage (*c.getFullSizeImage(),
+        SxRect (bounds.getX(), bounds.getY(), bounds.getRight(), bounds.getBottom()), c.usesBoxResample()));
+    ASSERT_NE (working, nullptr);
+    EXPECT_TRUE (c.getWorkingImage()->equals (*working));
+    SxImageRgbaBytes kept;
+    ASSERT_TRUE (kept.loadFromDataFile ("origBeforeEdit.tmp", false));
+    EXPECT_TRUE (kept.equals (*c.getFullSizeImage()));
     ASSERT_TRUE (settled (c));
 
     const auto saved = home.temp.getFolder().getChildFile ("saved.png");

@@ -13,7 +13,7 @@ namespace sxtool
     namespace
     {
         const char* renderUsage =
-            "render --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--scale S] [--threads N]"
+            "render --style Antique|Faded|Patinelle [--archive A.bin] [--seed N] [--randomize] [--scale S] [--threads N]"
             " [--settings F.xml] [--legacy F.pre] IN OUT [[--settings F2.xml] [--legacy F2.pre] IN2 OUT2 ...]";
 
         const char* settingsUsage =
@@ -26,6 +26,7 @@ namespace sxtool
         {
             juce::String style, archive;
             bool seeded = false;
+            bool randomize = false;     // draw the settings anew for each photograph, as the batch does
             juce::int64 seed = 0;
             float scale = 0.0f;      // 0: max (w, h) / 1024 of each photo
             int threads = 0;
@@ -99,6 +100,12 @@ namespace sxtool
             {
                 const auto& word = a[i];
                 const bool hasValue = i + 1 < a.size();
+
+                if (word == "--randomize" && allowPairs)
+                {
+                    options.randomize = true;
+                    continue;
+                }
 
                 if (word.startsWith ("--") && ! hasValue)
                     return fail (juce::String ("usage: ") + usage);
@@ -211,6 +218,15 @@ namespace sxtool
 
                 batch.useStyle (*style);
                 batch.getSession().setRenderScaleOverride (options.scale);
+
+                // The batch's own draw: the settings from the seed, then the render from it again.
+                if (options.randomize)
+                {
+                    if (options.seeded)
+                        seedRandomFloat (options.seed);
+
+                    batch.drawSettings();
+                }
 
                 if (options.seeded)
                     seedRandomFloat (options.seed);

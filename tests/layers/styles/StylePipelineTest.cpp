@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 using namespace styletest;
 
 namespace
@@ -68,6 +71,33 @@ TEST (StyleVignette, SplitRowsGiveTheBytesAndTheDrawsOfOneMask)
 
         EXPECT_EQ (0, std::memcmp (split.data, whole.data, (size_t) 1100 * 1000)) << threads;
         EXPECT_EQ (nextAfterSplit, nextAfterWhole);
+    }
+}
+
+// The style renders the vignette a few rows at a time where the photograph's alpha
+// needs it: chunks written to rows of their own equal those rows of the whole mask.
+TEST (StyleVignette, RowsWrittenApartEqualTheWholeMask)
+{
+    const int w = 333, h = 250;
+    SxImageAlphaByte whole (w, h);
+    seedRandomFloat (5);
+    renderStyleVignette (whole, 0.6f);
+
+    SxEllipse e;
+    e.centre = SxPoint (0.5f * (float) w, 0.5f * (float) h);
+    const float f = 0.95f * 0.6f + 0.25f;
+    e.radius = SxPoint (f * (float) w, f * (float) h);
+    e.prepare();
+
+    seedRandomFloat (5);
+    juce::Random random (getRandomFloatGenerator().getSeed());
+    std::vector<uint8_t> rows ((size_t) w * 32);
+
+    for (int c0 = 0; c0 < h; c0 += 32)
+    {
+        const int c1 = std::min (c0 + 32, h);
+        e.renderMaskRowsInto (rows.data(), w, h, true, c0, c1, random);
+        ASSERT_EQ (0, std::memcmp (rows.data(), whole.getLinePointer (c0), (size_t) w * (size_t) (c1 - c0))) << c0;
     }
 }
 
