@@ -389,6 +389,18 @@ uint32_t GenericAppDocument::getPixelAtViewPoint (juce::Point<float> viewPoint) 
     return getPixelAtViewPoint (SxPoint (viewPoint.x, viewPoint.y)).toWord();
 }
 
+void GenericAppDocument::requestRender (const SxRect& imageArea)
+{
+    if (auto* main = GenericAppComponent::getInstance())
+        main->renderRegion (imageArea, false);
+}
+
+SxImageRgbaBytes* GenericAppDocument::getToolSourceImage()
+{
+    auto* main = GenericAppComponent::getInstance();
+    return main != nullptr ? main->getSourceImage() : nullptr;
+}
+
 bool GenericAppDocument::getRenderedImageSize (int& width, int& height) const
 {
     if (documentImage == nullptr)

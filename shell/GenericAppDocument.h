@@ -157,6 +157,12 @@ public:
     SxTool* getCurrentTool() const override                 { return currentTool; }
     juce::Component& getViewComponent() override            { return *this; }
 
+    /** A tool's render request goes to the main component's region render. */
+    void requestRender (const SxRect& imageArea) override;
+
+    /** The main component's working image. */
+    SxImageRgbaBytes* getToolSourceImage() override;
+
     /** While set, the current tool's paint hooks are not called (the full-size render
         for saving sets it). */
     void setSuspendToolPaint (bool shouldSuspend) noexcept  { suspendToolPaint = shouldSuspend; }

@@ -1019,6 +1019,14 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         return im;
     }
 
+    // The drawing tools' eye-dropper cursor: shown at half size with its hot spot at
+    // the lower left, where the pipette's tip sits.
+    if (f == "eyedropper_tool_cursor")
+    {
+        drawGlyph (g, "dropper", { -1.5f, 2.0f, all.getWidth(), all.getHeight() }, text);
+        return im;
+    }
+
     if (f == "getPhotoLabel" || f == "randomizeLabel" || (f.startsWith ("Phone_Layer_") && f.endsWith ("Text")))
     {
         const juce::String label = f == "getPhotoLabel" ? "Get Photo" : f == "randomizeLabel" ? "Randomize"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry/SxGeometry.h"
+#include "core/images/SxImage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
@@ -62,6 +63,33 @@ public:
 
     /** (width, height) of the shown image; (0, 0) without one. */
     virtual SxPoint getImageSize() const = 0;
+
+    /** Point and rectangle mapping between view and image coordinates; a point's
+        other fields are copied. */
+    virtual SxPoint imageToView (const SxPoint& imagePoint) const = 0;
+    virtual SxPoint viewToImage (const SxPoint& viewPoint) const = 0;
+    virtual SxRect imageRectToView (const SxRect& imageRect) const = 0;
+    virtual SxRect viewRectToImage (const SxRect& viewRect) const = 0;
+
+    /** (0, 0, width - 1, height - 1) of the shown image; all zero without one. */
+    virtual SxRect getImageBounds() const = 0;
+
+    /** Where the shown image lies in the view; all zero without one. */
+    virtual SxRect getImageViewBounds() const = 0;
+
+    /** The shown image's pixel under a view point; transparent black outside it. */
+    virtual SxPixel getPixelAtViewPoint (const SxPoint& viewPoint) const = 0;
+
+    /** Where the mouse is now, in view coordinates. */
+    virtual juce::Point<int> getMousePositionInView()      { return getViewComponent().getMouseXYRelative(); }
+
+    /** Asks the application to render this area of the image again (image
+        coordinates), after a tool changed what its owner feeds into the render. */
+    virtual void requestRender (const SxRect& imageArea)   { juce::ignoreUnused (imageArea); }
+
+    /** The application's working image, which tools pick colours from; null when there
+        is none. Not owned by the caller. */
+    virtual SxImageRgbaBytes* getToolSourceImage()        { return nullptr; }
 
 protected:
     ~SxToolDocument() = default;
