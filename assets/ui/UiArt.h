@@ -97,6 +97,10 @@ namespace UiArt
         name is not one of theirs. */
     bool drawPanelPicture (juce::Graphics& g, const juce::String& name, int width, int height);
 
+    /** Draws a picture of the drawing tools' shapes (see ShapeToolPictures.cpp): light
+        bulbs and the lights' reset button; false when the name is not one of theirs. */
+    bool drawShapeToolPicture (juce::Graphics& g, const juce::String& name, int width, int height);
+
     /** The application icon at a size. */
     juce::Image drawAppIcon (int size);
 }

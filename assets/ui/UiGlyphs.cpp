@@ -354,6 +354,8 @@ namespace
             { "ellipseadd", [] (Pen& d) { d.stroke.addEllipse (d.p (2, 7).x, d.p (2, 7).y, d.u (15), d.u (11)); d.line (19, 2, 19, 9); d.line (15.5f, 5.5f, 22.5f, 5.5f); } },
             { "ellipsedelete", [] (Pen& d) { d.stroke.addEllipse (d.p (2, 7).x, d.p (2, 7).y, d.u (15), d.u (11)); d.line (16, 3, 22, 9); d.line (22, 3, 16, 9); } },
             { "check", [] (Pen& d) { d.poly ({ 5, 12.5f, 10, 17.5f, 19.5f, 6.5f }); } },
+            { "crease", [] (Pen& d) { d.poly ({ 3, 4, 15, 4, 21, 10, 21, 20, 3, 20 }, true); d.poly ({ 15, 4, 15, 10, 21, 10 });
+                                      d.line (4.5f, 18, 13.5f, 5.5f); d.fillPoly ({ 8, 19, 16.5f, 19, 20, 13.5f, 18.5f, 11.5f }); } },
             { "diagonal", [] (Pen& d) { d.rect (3, 3, 18, 18, 1.5f); d.line (4, 20, 20, 4); d.line (3.5f, 13, 13, 3.5f); d.line (11, 20.5f, 20.5f, 11); } },
             { "home", [] (Pen& d) { d.poly ({ 3, 11.5f, 12, 3.5f, 21, 11.5f }); d.poly ({ 5.5f, 9.5f, 5.5f, 20.5f, 18.5f, 20.5f, 18.5f, 9.5f }); d.fillRect (10, 14, 4, 6.5f, 0.5f); } },
             { "style", [] (Pen& d) { d.line (4, 20, 15, 9); d.fill.addStar (d.p (17.5f, 6.5f), 4, d.u (1.2f), d.u (4.5f), 0);
@@ -469,7 +471,7 @@ namespace
             { "move", "move" }, { "pan", "pan" }, { "lasso", "lasso" }, { "light", "bulb" }, { "spotlight", "spotlight" },
             { "info", "info" }, { "news", "news" }, { "print", "print" }, { "products", "products" }, { "save", "save" },
             { "get", "download" }, { "placement", "placement" }, { "original", "original" }, { "orig", "original" },
-            { "diagnol delete", "trash" }, { "diagnol", "diagonal" }, { "grid", "grid" }, { "puzzle", "puzzle" },
+            { "diagnol delete", "trash" }, { "diagnol", "diagonal" }, { "crease", "crease" }, { "grid", "grid" }, { "puzzle", "puzzle" },
             { "snowflake", "snowflake" }, { "cloud", "cloud" }, { "rain", "rain" }, { "holiday", "gift" }, { "hallows", "pumpkin" },
             { "vignette", "vignette" }, { "texture", "texture" }, { "border", "border" }, { "overlay", "overlay" },
             { "colorpalette", "palette" }, { "color", "palette" }, { "adjust2", "adjust" }, { "adjust", "adjust" },

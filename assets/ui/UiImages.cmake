@@ -42,6 +42,8 @@ ostrelle_resource_table(TARGET ostrelle_resources TABLE spinnerImagesData NAMESP
     MANIFEST "${_ui_dir}/SpinnerImages.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 ostrelle_resource_table(TARGET ostrelle_resources TABLE panelImageResourcesData NAMESPACE PanelImages
     MANIFEST "${_ui_dir}/PanelImageResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
+ostrelle_resource_table(TARGET ostrelle_resources TABLE shapeToolImageResourcesData NAMESPACE ShapeToolImages
+    MANIFEST "${_ui_dir}/ShapeToolImageResources.manifest" BASE_DIR "${_ui_out}" SIZES "${_ui_sizes}" DEPENDS "${_ui_stamp}")
 
 # The factory preset tables have a library of their own (presets/CMakeLists.txt).
 

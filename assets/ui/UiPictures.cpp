@@ -473,6 +473,7 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         return im;
     }
     if (drawPanelPicture (g, f, w, h))         return im;
+    if (drawShapeToolPicture (g, f, w, h))     return im;
     if (f.startsWith ("seg_"))                 { drawSegment (g, n, w, h); return im; }
     if (drawChrome (g, n, w, h))               return im;
     if (f.startsWith ("doc_shadow-"))          { drawShadowPiece (g, w, h, f); return im; }
