@@ -58,6 +58,14 @@ SxSlider* addBrushMaskOptions (juce::Component& panel, Layer& layer, int number,
     return slider;
 }
 
+void setUpAddonBrushTool (SxBrushTool& tool, float softness, const char* layout, const char* tooltip)
+{
+    tool.setSoftness (softness);
+    tool.setBounds (juce::String (layout));
+    tool.hideMaskOverlay = true;
+    tool.setTooltip (tooltip);
+}
+
 //==============================================================================
 float& BrushAddon::sharedBrushSize() noexcept
 {
@@ -112,11 +120,8 @@ void BrushAddon::createControls (Layer* layer)
 
     for (const auto& t : tools)
     {
-        t.tool->setSoftness (0.2f);
-        t.tool->setBounds (juce::String (t.layout));
+        setUpAddonBrushTool (*t.tool, 0.2f, t.layout, t.tooltip);
         t.tool->callback = this;
-        t.tool->hideMaskOverlay = true;
-        t.tool->setTooltip (t.tooltip);
     }
 
     if (auto* panel = paintTool->getOptionPanel())

@@ -75,6 +75,11 @@ private:
 };
 
 //==============================================================================
+/** Gives an addon's brush tool its softness, layout expression and tooltip, and hides
+    its mask overlay (the addons show their masks through the render). */
+void setUpAddonBrushTool (SxBrushTool& tool, float softness, const char* layout, const char* tooltip);
+
+//==============================================================================
 /** The size slider, "Mask:" label and the Fill, Clear and Invert buttons that the brush
     addons put into a brush tool's options panel (number 1 for the paint tool, 2 for
     the erase tool). Answers the size slider; every control reports to the layer. */

@@ -3,7 +3,7 @@
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
 #include "layers/LayerCallbacks.h"
-#include "layers/LayerControls.h"
+#include "drawing/addons/SxAddonToolControls.h"
 #include "toolkit/base/SxTool.h"
 #include "toolkit/base/SxUiImages.h"
 
@@ -34,21 +34,6 @@ inline void useEmbeddedPictures()
     juce::ignoreUnused (done);
 }
 
-/** Deletes the tools a layer lets go of, as the window's layer controls do. */
-struct AddonTestControls  : public LayerControls
-{
-    AddonTestControls()            { LayerControls::setInstance (this); }
-    ~AddonTestControls() override  { LayerControls::setInstance (nullptr); }
-
-    void createTabComponents (Layer&) override {}
-    void buildAdjustPage (EffectStyle&) override {}
-    void updateControls (Layer&) override {}
-    void selectContentNames (EffectStyle&) override {}
-    void deleteTabComponents (Layer&) override {}
-    bool isToolSelected (const SxTool& tool) override   { return tool.isSelected(); }
-    void deleteTool (SxTool* tool) override             { delete tool; }
-};
-
 /** A plain layer wired to a test host. */
 struct AddonTestLayer
 {
@@ -59,7 +44,7 @@ struct AddonTestLayer
         layer->layerCallback = &host;
     }
 
-    AddonTestControls controls;
+    SxAddonToolControls controls;
     AddonTestHost host;
     std::unique_ptr<Layer> layer;
 };
