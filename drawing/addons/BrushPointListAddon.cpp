@@ -428,7 +428,12 @@ void BrushPointListAddonEffectUI::buildIntoPanel (SxLayoutComponent* panel)
     opacitySlider->setValuePointer (&sharedOpacity());
     opacitySlider->addListener (this);
     opacitySlider->getSlider()->setTooltip ("Adjust the strength of the brush strokes");
+    opacitySlider->setRange (0.0, 1.0, 0.0);
     panel->addItemFullWidth (opacitySlider, false);
+
+    // Show the shared values the sliders are bound to.
+    sizeSlider->update();
+    opacitySlider->update();
     // Items join the panel (and its ownership) when it lays them out.
     panel->layoutItems();
 

@@ -8,6 +8,7 @@
 //   sxtool addon-replay --addon NAME --events EVENTS.json --image IN.png --out OUT.png [--mask OUT.pgm]
 //   sxtool snapshot tool-strip [--current N] OUT.png
 //   sxtool snapshot doc-size [--doc WxH] [--editor] OUT.png
+//   sxtool snapshot point-list-panel [--tool 0|1] OUT.png
 
 #include "SxToolCommon.h"
 #include "SxToolPgm.h"
@@ -16,6 +17,7 @@
 #include "core/images/SxImage.h"
 #include "core/storage/SxPropertySet.h"
 #include "drawing/addons/BrushAddon.h"
+#include "drawing/addons/BrushPointListAddon.h"
 #include "drawing/addons/DocumentSizeAddon.h"
 #include "drawing/addons/EllipseAddon.h"
 #include "drawing/addons/SxMaskUnion.h"
@@ -25,6 +27,7 @@
 #include "drawing/tools/SxToolTestView.h"
 #include "layers/Layer.h"
 #include "drawing/addons/SxAddonToolControls.h"
+#include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxImageButton.h"
@@ -552,6 +555,47 @@ namespace sxtool
         host.main.removeChildComponent (&room);
         bar->deleteAllChildren();
         delete bar;
+        return result;
+    });
+
+    static SxToolSnapshot pointListPanelSnapshot ("point-list-panel", { "--tool" }, {},
+        [] (const SnapshotOptions& o, const juce::String& out)
+    {
+        int selected = 0;
+
+        if (o.get ("--tool").isNotEmpty() && (! parseInt (o.get ("--tool"), selected) || selected < 0 || selected > 1))
+            return fail ("--tool is 0 or 1");
+
+        SxUiImages::useResourceStore();
+        SnapshotHost host;
+        host.main.setSize (260, 190);
+
+        struct Backdrop : juce::Component
+        {
+            void paint (juce::Graphics& g) override   { g.fillAll (juce::Colour (0xff2b2b2b)); }
+        } backdrop;
+        backdrop.setBounds (0, 0, 260, 190);
+        host.main.addAndMakeVisible (backdrop);
+
+        int result = 0;
+        {
+            AddonLayer rig;
+            auto* addon = new BrushPointListAddonEffectUI (*rig.layer, false);
+            addon->selectedTool = selected;
+
+            SxLayoutComponent panel (true, false);
+            panel.setBounds (0, 0, 260, 190);
+            host.main.addAndMakeVisible (panel);
+            addon->buildIntoPanel (&panel);
+
+            print ("selected-tool", juce::String (addon->selectedTool));
+            print ("current-tool", rig.layer->getCurrentTool() != nullptr ? rig.layer->getCurrentTool()->getName() : juce::String ("none"));
+            result = saveSnapshotImage (host.main.createComponentSnapshot (host.main.getLocalBounds(), true, 2.0f), out);
+            host.main.removeChildComponent (&panel);
+            rig.layer->deleteControls();
+        }
+
+        host.main.removeChildComponent (&backdrop);
         return result;
     });
 }
