@@ -1,0 +1,25 @@
+#pragma once
+
+#include "layers/LayerControls.h"
+#include "toolkit/base/SxTool.h"
+
+//==============================================================================
+/**
+    Layer controls for hosts of addons that have no window of their own (the developer
+    tool, tests): the tools a layer lets go of are deleted, everything else does
+    nothing. Registers itself while it exists.
+*/
+class SxAddonToolControls  : public LayerControls
+{
+public:
+    SxAddonToolControls()            { LayerControls::setInstance (this); }
+    ~SxAddonToolControls() override  { LayerControls::setInstance (nullptr); }
+
+    void createTabComponents (Layer&) override {}
+    void buildAdjustPage (EffectStyle&) override {}
+    void updateControls (Layer&) override {}
+    void selectContentNames (EffectStyle&) override {}
+    void deleteTabComponents (Layer&) override {}
+    bool isToolSelected (const SxTool& tool) override   { return tool.isSelected(); }
+    void deleteTool (SxTool* tool) override             { delete tool; }
+};
