@@ -49,6 +49,21 @@ GenericAppComponent::~GenericAppComponent()
     tooltipWindow.reset();
     removeMouseListener (this);
 
+    // A tool strip only shows the component's tools and lets go of them when it goes;
+    // a tool left without a parent then is deleted here, as no child deletes it.
+    if (toolTabController != nullptr)
+    {
+        delete toolTabController;
+        toolTabController = nullptr;
+
+        for (auto* tool : tools)
+            if (tool->getParentComponent() == nullptr)
+                delete tool;
+
+        tools.clear();
+        panTool = currentTool = nullptr;
+    }
+
     // Children first (they may call back while going), then the layer stack: its
     // prototypes belong to the application and are only detached.
     deleteAllChildren();

@@ -1,15 +1,18 @@
 #include "GenericAppWindowLayout.h"
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
+#include "EffectTabLayer.h"
 #include "SxPanTool.h"
 #include "SxPreferenceComponent.h"
 
 #include "core/images/SxImage.h"
+#include "layers/LayerManager.h"
 
 #include "presets/PresetManager.h"
 #include "presets/PresetSegmentController.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
+#include "toolkit/base/SxToolTabController.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxImageComponent.h"
 
@@ -48,6 +51,42 @@ juce::String GenericAppWindowLayout::effectPanelExpression (bool open, bool full
 }
 
 //==============================================================================
+/** The layer stack as the tool strip sees it: the selected layers of the document's
+    layer manager, the first one shown through its tab view. */
+class GenericAppWindowLayout::LayerSelection  : public SxLayerSelection
+{
+public:
+    explicit LayerSelection (GenericAppComponent& c) : component (c) {}
+
+    int getNumSelectedLayers() const override
+    {
+        auto* manager = component.getLayerManager();
+        return manager != nullptr ? (int) manager->getSelectedLayers().size() : 0;
+    }
+
+    SxTabLayer* getSelectedTabLayer() const override
+    {
+        auto* manager = component.getLayerManager();
+        tabLayer.layer = manager != nullptr ? manager->getSelectedLayer() : nullptr;
+        return tabLayer.layer != nullptr ? &tabLayer : nullptr;
+    }
+
+private:
+    GenericAppComponent& component;
+    mutable EffectTabLayer tabLayer;
+};
+
+juce::String GenericAppWindowLayout::topBarPlace (const char* centredOffset, const char* stripOffset) const
+{
+    if (! owner.usesToolStrip())
+        return centredX (centredOffset) + buttonSize;
+
+    // Beside a tool strip the buttons gather around the window's middle, leaving room
+    // for the manual-render button where there is one.
+    const int shift = owner.supportsManualRender() ? 200 : 140;
+    return juce::String ("(parent.width / 2 - 25) ") + stripOffset + juce::String (shift) + buttonSize;
+}
+
 void GenericAppWindowLayout::build()
 {
     auto& c = owner;
@@ -68,6 +107,9 @@ void GenericAppWindowLayout::build()
     c.buildStyleBrowser();
     buildPanels();
     buildPanTool();
+
+    if (auto* strip = dynamic_cast<SxToolTabController*> (c.toolTabController))
+        strip->buildToolButtons (true, true);
 
     c.disableControls();
     c.repaint();
@@ -119,17 +161,17 @@ void GenericAppWindowLayout::buildTopBar()
 
     if (standalone && c.hasCropButton())
     {
-        c.cropButton = addMenuButton ("cropButton", "tool_crop", centredX ("- 188 + 165") + buttonSize,
+        c.cropButton = addMenuButton ("cropButton", "tool_crop", topBarPlace ("- 188 + 165", "- 320 + "),
                                       "Cut off unwanted areas around the image.");
         c.cropButton->setEnabled (false);
     }
 
-    c.undoButton = addMenuButton ("undoButton", "tool_undo", centredX ("- 146 + 165 + 20") + buttonSize, "Undo the last edit");
-    c.zoomInButton = addMenuButton ("zoomInButton", "tool_zoom-in", centredX ("- 104 + 165 + 40") + buttonSize,
+    c.undoButton = addMenuButton ("undoButton", "tool_undo", topBarPlace ("- 146 + 165 + 20", "- 200 + "), "Undo the last edit");
+    c.zoomInButton = addMenuButton ("zoomInButton", "tool_zoom-in", topBarPlace ("- 104 + 165 + 40", "- 260 + "),
                                     "Zoom in to examine small details.");
-    c.zoomOutButton = addMenuButton ("zoomOutButton", "tool_zoom-out", centredX ("- 20 + 165 + 80") + buttonSize,
+    c.zoomOutButton = addMenuButton ("zoomOutButton", "tool_zoom-out", topBarPlace ("- 20 + 165 + 80", "- 80 + "),
                                      "Zoom Out to view a larger proportion of your image.");
-    c.redoButton = addMenuButton ("redoButton", "tool_redo", centredX ("+ 22 + 165 + 100") + buttonSize,
+    c.redoButton = addMenuButton ("redoButton", "tool_redo", topBarPlace ("+ 22 + 165 + 100", "- 140 + "),
                                   "Redo the last edit that was undone.");
 
     // The zoom buttons act on the view, not through the dispatch.
@@ -143,7 +185,7 @@ void GenericAppWindowLayout::buildTopBar()
 
     if (c.hasOriginalButton())
     {
-        auto* original = addMenuButton ("originalButton", "tool_original", centredX ("+ 64 + 165 + 120") + buttonSize,
+        auto* original = addMenuButton ("originalButton", "tool_original", topBarPlace ("+ 64 + 165 + 120", "- 20 + "),
                                         "Hold down to view the original image for a quick comparison.");
         static_cast<SxMainMenuButton*> (original)->setReportsPressAndRelease (true);
         c.originalButton = original;
@@ -204,11 +246,25 @@ void GenericAppWindowLayout::buildPanels()
     subBar->toBehind (c.topBar);
     subBar->setBounds (juce::String ("0, 0, effectControlComponent.left, top+30"));
 
-    auto* subArea = new juce::Component ("subToolInsideControlComponent");
+    auto* subArea = new SxComponent ("subToolInsideControlComponent");
     subArea->setComponentID ("subToolInsideControlComponent");
     c.addAndMakeVisible (subArea);
     subArea->toBehind (c.topBar);
     subArea->setBounds ("0, 1+" + juce::String (topBarHeight) + ", left + effectControlComponent.left - left, top+29");
+
+    if (c.usesToolStrip())
+    {
+        // The tool strip runs along under the top bar, its tools over the layer stack.
+        subBar->setBounds ("0, " + juce::String (topBarHeight) + ", effectControlComponent.left, top+30");
+        subArea->setBounds ("50, " + juce::String (topBarHeight) + ", left + effectControlComponent.left - left, top+30");
+
+        toolStripSelection = std::make_unique<LayerSelection> (c);
+        auto* strip = new SxToolTabController (toolStripSelection.get());
+        strip->setComponentID ("toolTabController");
+        subArea->addAndMakeVisible (strip);
+        strip->setBounds ("4, 0, left + parent.width, top + parent.height");
+        c.toolTabController = strip;
+    }
 
     if (auto* view = c.documentView)
         view->setBounds (juce::String ("0, subToolBarComp.height + subToolBarComp.top, "
@@ -220,8 +276,11 @@ void GenericAppWindowLayout::buildPanels()
 void GenericAppWindowLayout::buildPanTool()
 {
     auto& c = owner;
-    auto* pan = new SxPanTool ("panTool", SxUiImages::get ("tool_pan-clear"), SxUiImages::get ("tool_pan-hover"),
-                               SxUiImages::get ("tool_pan-down"));
+    auto* pan = c.usesToolStrip()
+                    ? new SxPanTool ("panTool", SxUiImages::get ("tool_move"), SxUiImages::get ("tool_move_active"),
+                                     SxUiImages::get ("tool_move_active"))
+                    : new SxPanTool ("panTool", SxUiImages::get ("tool_pan-clear"), SxUiImages::get ("tool_pan-hover"),
+                                     SxUiImages::get ("tool_pan-down"));
     pan->setComponentID ("panTool");
 
     if (! c.usesToolStrip())

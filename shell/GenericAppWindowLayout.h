@@ -3,6 +3,7 @@
 #include "toolkit/base/EaseComponentAnimator.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 class GenericAppComponent;
 class SxImageButton;
@@ -15,7 +16,7 @@ class SxImageButton;
     they follow the window. It also slides the effect panel, dispatches the controls
     by component ID and shows the about box.
 
-    The main component owns it and keeps the Part-given button pointers, which this
+    The main component owns it and keeps its named button pointers, which this
     fills in when it builds the interface.
 */
 class GenericAppWindowLayout
@@ -79,6 +80,14 @@ private:
     juce::Component::SafePointer<juce::Component> aboutBox;
     EaseComponentAnimator panelAnimator;
     EaseComponentAnimatorLinkedBottomToTopComponent linkedAnimator;
+
+    /** What the tool strip asks of the layer stack (made only with a tool strip). */
+    class LayerSelection;
+    std::unique_ptr<LayerSelection> toolStripSelection;
+
+    /** Where a centred top-bar button goes: centredOffset without a tool strip,
+        stripOffset around the window's middle with one. */
+    juce::String topBarPlace (const char* centredOffset, const char* stripOffset) const;
 
     void buildTopBar();
     void buildPanels();

@@ -17,7 +17,8 @@ namespace juce { class Random; }
 float randomFloat();
 
 /** From now on randomFloat draws from a generator seeded with this value, so a test
-    or a tool can make its values repeatable. The application never calls it. */
+    or a tool can make its values repeatable. The application calls it only when the
+    batch is asked for repeatable draws (OSTRELLE_BATCH_SEED). */
 void seedRandomFloat (int64_t seed);
 
 /** The generator randomFloat draws from at this moment: the seeded stand-in once

@@ -368,7 +368,7 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
         step ("soften");
     }
 
-    // The paper. Where the Parts' paper composite would only be copied into the output,
+    // The paper. Where the separate paper composite would only be copied into the output,
     // the output itself holds it: the same bytes without a third full-size image.
     std::unique_ptr<SxImageAlphaByte> textureGrey;
     const bool hasPaperSource = sources.overlay != nullptr || sources.border != nullptr;

@@ -124,13 +124,13 @@ TEST (LayerManager, BaseLayerMaskFollowsTheSource)
     EXPECT_EQ (p.dirtyArea, SxRect (0, 0, 3, 2));
     ASSERT_NE (base.maskImage, nullptr);
     EXPECT_EQ (p.mask, base.maskImage.get());
-    auto* firstMask = base.maskImage.get();
+    EXPECT_EQ (base.maskImage->width, 4);
 
     base.sourceImage = large.get();
     RenderParams q;
     q.dirtyArea = SxRect (5, 5, 100, 100);
     base.getRenderedImage (q);
-    EXPECT_NE (base.maskImage.get(), firstMask);
+    // The new mask may well sit where the freed one was, so only its size tells.
     EXPECT_EQ (base.maskImage->width, 9);
     EXPECT_EQ (base.maskImage->height, 7);
     EXPECT_EQ (q.dirtyArea, SxRect (5, 5, 8, 6));

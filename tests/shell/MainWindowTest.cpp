@@ -473,3 +473,50 @@ TEST_F (MainWindowTest, MenusAboutBoxAndTheirCommands)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return safe == nullptr; }, 5000));
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
+
+TEST (MainWindowToolStrip, ButtonsGatherInTheMiddleAndTheStripShowsThePanTool)
+{
+    struct StripComponent  : OstrelleAppComponent
+    {
+        bool usesToolStrip() const override     { return true; }
+    };
+
+    TemporaryHome home;
+    SxUiImages::useResourceStore();
+    DesktopWindow window { 1024, 700 };
+    StripComponent component;
+    component.initialise();
+    component.buildUI();
+    window.addAndMakeVisible (component);
+    component.setBounds (window.getLocalBounds());
+
+    // (1024 / 2 - 25) plus each button's offset plus 140 (no manual-render button).
+    const struct { const char* id; int x; } places[] = {
+        { "cropButton", 307 }, { "zoomInButton", 367 }, { "undoButton", 427 },
+        { "redoButton", 487 }, { "zoomOutButton", 547 }, { "originalButton", 607 },
+    };
+
+    for (auto& p : places)
+    {
+        auto* button = component.findChildWithID (p.id);
+        ASSERT_NE (button, nullptr) << p.id;
+        EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (p.x, 1, 50, 30)) << p.id;
+    }
+
+    // The strip runs under the top bar, left of the effect panel, and shows the pan
+    // tool instead of the top bar.
+    const int panelLeft = component.findChildWithID ("effectControlComponent")->getX();
+    auto* area = component.findChildWithID ("subToolInsideControlComponent");
+    ASSERT_NE (area, nullptr);
+    EXPECT_EQ (area->getBounds(), juce::Rectangle<int> (50, 33, panelLeft - 50, 30));
+    EXPECT_EQ (component.findChildWithID ("subToolBarComp")->getBounds(), juce::Rectangle<int> (0, 33, panelLeft, 30));
+
+    auto* strip = area->findChildWithID ("toolTabController");
+    ASSERT_NE (strip, nullptr);
+    EXPECT_EQ (component.findChildWithID ("panTool"), nullptr);
+    ASSERT_NE (component.getPanTool(), nullptr);
+    EXPECT_EQ (component.getPanTool()->getParentComponent(), strip);
+    EXPECT_EQ (component.getPanTool()->getBounds(), juce::Rectangle<int> (0, 3, 24, 24));
+
+    window.removeChildComponent (&component);
+}
