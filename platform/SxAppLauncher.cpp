@@ -1,5 +1,6 @@
 #include "SxAppLauncher.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -34,7 +35,16 @@ namespace SxAppLauncher
                 return false;
 
             // The caller never waits for the program; this thread collects its exit status.
-            std::thread ([pid] { int status = 0; ::waitpid (pid, &status, 0); }).detach();
+            // A signal landing on this thread interrupts the wait; it is taken up again so
+            // the child never stays behind unreaped.
+            std::thread ([pid]
+            {
+                int status = 0;
+
+                while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            }).detach();
             return true;
         }
     }

@@ -58,6 +58,32 @@ namespace
 
         return count;
     }
+
+    /** The names of this process's unreaped children, to tell whose they are. */
+    juce::String zombieNames()
+    {
+        juce::StringArray names;
+        const auto self = juce::String ((int) ::getpid());
+
+        for (auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false, "[0-9]*"))
+        {
+            juce::StringArray lines;
+            lines.addLines (entry.getChildFile ("status").loadFileAsString());
+            juce::String name, state, parent;
+
+            for (auto& line : lines)
+            {
+                if (line.startsWith ("Name:"))   name = line.fromFirstOccurrenceOf (":", false, false).trim();
+                if (line.startsWith ("State:"))  state = line;
+                if (line.startsWith ("PPid:"))   parent = line.fromFirstOccurrenceOf (":", false, false).trim();
+            }
+
+            if (parent == self && state.contains ("Z"))
+                names.add (entry.getFileName() + " " + name);
+        }
+
+        return "unreaped children: " + names.joinIntoString (", ");
+    }
 }
 
 TEST (ApplicationSearch, OnlyExecutablesDirectlyInTheFolderAreOfferedAndTheRestSaysWhy)
@@ -124,6 +150,9 @@ TEST (AppLauncher, TheArgumentArrivesAloneAndUnchangedAndNoShellRunsIt)
     const auto savedCwd = juce::File::getCurrentWorkingDirectory();
     temp.getFolder().setAsCurrentWorkingDirectory();
 
+    // Other tests of this process may have left children of their own; only ours counts.
+    const int zombiesBefore = zombieChildren();
+
     const juce::String hostile ("/pictures/a b\" ; touch pwn ; \"$(touch pwn2) `touch pwn3`.png");
     ASSERT_TRUE (SxAppLauncher::launch (viewer, juce::StringArray (hostile)));
     ASSERT_TRUE (waitFor ([&] { return log.existsAsFile(); }));
@@ -135,7 +164,7 @@ TEST (AppLauncher, TheArgumentArrivesAloneAndUnchangedAndNoShellRunsIt)
     EXPECT_EQ (lines[1], hostile);
 
     // The child has ended and nobody is left unreaped.
-    EXPECT_TRUE (waitFor ([] { return zombieChildren() == 0; }));
+    EXPECT_TRUE (waitFor ([&] { return zombieChildren() <= zombiesBefore; })) << zombieNames();
 
     for (auto name : { "pwn", "pwn2", "pwn3" })
         EXPECT_FALSE (temp.getFolder().getChildFile (name).exists()) << name;
