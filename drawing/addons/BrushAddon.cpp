@@ -33,8 +33,8 @@ SxSlider* addBrushMaskOptions (juce::Component& panel, Layer& layer, int number,
     panel.addAndMakeVisible (strokesLabel);
     strokesLabel->setBounds (juce::String ("220, 3, left + 42, top + 23"));
 
-    struct ButtonSpec { const char* name; const char* text; const char* tooltip; const char* after; int gap; };
-    const ButtonSpec specs[] = {
+    struct ButtonPlace { const char* name; const char* text; const char* tooltip; const char* after; int gap; };
+    const ButtonPlace buttons[] = {
         { "fillButton", "Fill", "Fill in the stroke mask. Will put paint on the entire image.", "strokesLabel", 1 },
         { "clearButton", "Clear", "Clear the stroke mask. Will clear any paint strokes off the image.", "fillButton", 7 },
         { "invertButton", "Invert", "Invert the strokes in the image.", "clearButton", 7 },
@@ -42,15 +42,15 @@ SxSlider* addBrushMaskOptions (juce::Component& panel, Layer& layer, int number,
 
     using RB = SxRoundRectangleButton;
 
-    for (const auto& spec : specs)
+    for (const auto& place : buttons)
     {
-        auto* button = new RB (juce::String (spec.name) + n, spec.text, spec.tooltip, 3,
+        auto* button = new RB (juce::String (place.name) + n, place.text, place.tooltip, 3,
                                RB::packColour (69, 69, 69, 255), RB::packColour (129, 129, 129, 255),
                                RB::packColour (79, 195, 212, 255), RB::packColour (59, 59, 59, 255));
         // Layout expressions find their neighbours by component ID.
-        button->setComponentID (juce::String (spec.name) + n);
+        button->setComponentID (juce::String (place.name) + n);
         panel.addAndMakeVisible (button);
-        button->setBounds (juce::String (spec.after) + n + ".right + " + juce::String (spec.gap)
+        button->setBounds (juce::String (place.after) + n + ".right + " + juce::String (place.gap)
                            + ", 5, left + 65, top+20");
         button->addListener (&layer);
     }

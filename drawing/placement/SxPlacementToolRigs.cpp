@@ -22,12 +22,12 @@ namespace
     /** Two items: a selected 120 x 80 one at (150, 120) and a 90 x 90 one at (290, 200). */
     void addStandardItems (std::vector<SxFunItem*>& items)
     {
-        const struct { SxPoint centre, size; bool selected; } specs[] = {
+        const struct { SxPoint centre, size; bool selected; } standard[] = {
             { { 150.0f, 120.0f }, { 120.0f, 80.0f }, true },
             { { 290.0f, 200.0f }, { 90.0f, 90.0f }, false },
         };
 
-        for (const auto& s : specs)
+        for (const auto& s : standard)
         {
             auto* item = new SxFunItem();
             item->centre = s.centre;

@@ -1,4 +1,5 @@
 #include "SxToolCommon.h"
+#include "SxToolPgm.h"
 
 #include "drawing/tools/SxToolRegistry.h"
 #include "drawing/tools/SxToolReplay.h"
@@ -12,14 +13,6 @@ namespace sxtool
 {
     namespace
     {
-        bool writeReplayMask (const SxImageAlphaByte& mask, const juce::String& path)
-        {
-            juce::MemoryOutputStream out;
-            out << "P5\n" << mask.width << " " << mask.height << "\n255\n";
-            out.write (mask.data, (size_t) mask.width * (size_t) mask.height);
-            return juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithData (out.getData(), out.getDataSize());
-        }
-
         constexpr const char* replayUsage =
             "usage: tool-replay --tool NAME --events EVENTS.json [--image IN.png] [--zoom Z] --out OUT.png|--mask OUT.pgm";
     }
@@ -125,7 +118,7 @@ namespace sxtool
             if (mask == nullptr)
                 return fail ("the tool '" + toolName + "' paints no mask");
 
-            if (! writeReplayMask (*mask, maskPath))
+            if (! writePgm (*mask, maskPath))
                 return fail ("cannot write '" + maskPath + "'");
 
             juce::int64 sum = 0;
