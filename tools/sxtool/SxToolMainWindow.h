@@ -27,15 +27,26 @@ namespace sxtool
                          .getNonexistentChildFile ("sxtool-main-window", {}, false);
             folder.createDirectory();
             ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+
+            // The framework takes the settings folder from XDG_CONFIG_HOME before HOME.
+            if (const char* config = std::getenv ("XDG_CONFIG_HOME"))
+            {
+                savedConfig = config;
+                ::unsetenv ("XDG_CONFIG_HOME");
+            }
         }
 
         ~ScratchHome()
         {
             ::setenv ("HOME", saved.toRawUTF8(), 1);
+
+            if (savedConfig.isNotEmpty())
+                ::setenv ("XDG_CONFIG_HOME", savedConfig.toRawUTF8(), 1);
+
             folder.deleteRecursively();
         }
 
-        juce::String saved;
+        juce::String saved, savedConfig;
         juce::File folder;
     };
 
