@@ -19,11 +19,20 @@ namespace sxtool
     namespace
     {
         /** The application's main component, with the save chooser answering a new file
-            in the scratch home, so a save runs unattended all the way to the written file. */
+            in the scratch home, so a save runs unattended all the way to the written file.
+            A working-image side other than the product's (0) makes every preview render
+            cheaper while every path stays the same. */
         class DrivenComponent  : public OstrelleAppComponent
         {
         public:
-            explicit DrivenComponent (juce::File folder)  : saveFolder (std::move (folder)) {}
+            DrivenComponent (juce::File folder, int side)  : saveFolder (std::move (folder)), workingSide (side) {}
+
+            // The bounds' edges are inclusive: a side of N pixels ends at N - 1.
+            juce::Rectangle<int> getPreviewBounds() const override
+            {
+                return workingSide > 0 ? juce::Rectangle<int> (0, 0, workingSide - 1, workingSide - 1)
+                                       : OstrelleAppComponent::getPreviewBounds();
+            }
 
             juce::File chooseSaveFile (const juce::File&) override
             {
@@ -37,6 +46,7 @@ namespace sxtool
 
         private:
             juce::File saveFolder;
+            const int workingSide;
         };
 
         /** The main component as the automated test addon reaches it. */
@@ -185,7 +195,7 @@ namespace sxtool
         int runUiDrive (const Args& a)
         {
             juce::int64 seed = 0;
-            int steps = 0, interval = 20;
+            int steps = 0, interval = 20, workingSide = 0;
             bool random = false;
             juce::String input;
 
@@ -196,15 +206,16 @@ namespace sxtool
                 if (a[i] == "--seed" && hasValue)           { if (! parseInt64 (a[++i], seed)) return fail ("--seed must be a whole number"); }
                 else if (a[i] == "--steps" && hasValue)     { if (! parseInt (a[++i], steps) || steps < 1 || steps > 100000) return fail ("--steps must be 1..100000"); }
                 else if (a[i] == "--interval" && hasValue)  { if (! parseInt (a[++i], interval) || interval < 1 || interval > 10000) return fail ("--interval must be 1..10000 ms"); }
+                else if (a[i] == "--working-size" && hasValue)  { if (! parseInt (a[++i], workingSide) || workingSide < 64 || workingSide > 4096) return fail ("--working-size must be 64..4096"); }
                 else if (a[i] == "--random")                { random = true; }
                 else if (a[i].startsWith ("--") || input.isNotEmpty())
-                    return fail ("usage: ui-drive --seed N --steps K [--random] [--interval MS] IN.jpg");
+                    return fail ("usage: ui-drive --seed N --steps K [--random] [--interval MS] [--working-size N] IN.jpg");
                 else
                     input = a[i];
             }
 
             if (input.isEmpty() || steps < 1)
-                return fail ("usage: ui-drive --seed N --steps K [--random] [--interval MS] IN.jpg");
+                return fail ("usage: ui-drive --seed N --steps K [--random] [--interval MS] [--working-size N] IN.jpg");
 
             const auto photo = juce::File::getCurrentWorkingDirectory().getChildFile (input);
 
@@ -227,7 +238,7 @@ namespace sxtool
             window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             window.setVisible (true);
 
-            auto component = std::make_unique<DrivenComponent> (home.folder);
+            auto component = std::make_unique<DrivenComponent> (home.folder, workingSide);
             component->initialise();
             component->buildUI();
             window.addAndMakeVisible (*component);
@@ -252,6 +263,10 @@ namespace sxtool
             print ("image", photo.getFileName());
             print ("seed", juce::String (seed));
             print ("mode", random ? "random" : "queue");
+
+            if (auto* working = component->getWorkingImage())
+                print ("working", juce::String (working->width) + "x" + juce::String (working->height));
+
             std::cout << std::flush;
 
             juce::Label countLabel, actionLabel;
@@ -314,7 +329,7 @@ namespace sxtool
             return 0;
         }
 
-        static SxToolCommand uiDriveCommand ("ui-drive", "ui-drive --seed N --steps K [--random] [--interval MS] IN.jpg", runUiDrive);
+        static SxToolCommand uiDriveCommand ("ui-drive", "ui-drive --seed N --steps K [--random] [--interval MS] [--working-size N] IN.jpg", runUiDrive);
     }
 }
 
