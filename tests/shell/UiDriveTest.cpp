@@ -71,9 +71,15 @@ TEST (UiDrive, SeededRunOverAPhotographEndsCleanly)
     for (size_t i = 0; i < codes.size(); ++i)
         ASSERT_EQ (codes[i], queue[i % queue.size()]) << "action " << i + 1;
 
-    const auto firstCrop = lines.indexOf ("action: 5 5 Crop");
+    // The log's own lines (the window's logger writes to the same output).
+    juce::StringArray log;
+    for (auto& line : lines)
+        if (line.startsWith ("action: ") || line.startsWith ("crop-apply: "))
+            log.add (line);
+
+    const auto firstCrop = log.indexOf ("action: 5 5 Crop");
     ASSERT_GE (firstCrop, 0) << output;
-    EXPECT_EQ (lines[firstCrop + 1], "crop-apply: 5");
+    EXPECT_EQ (log[firstCrop + 1], "crop-apply: 5");
     EXPECT_TRUE (output.contains ("action: 1 2 Clicking Preset : ")) << output;
 
     // Every 21 actions one save ran through the save command to a written file.
