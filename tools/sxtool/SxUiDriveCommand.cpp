@@ -124,7 +124,11 @@ namespace sxtool
                 TestAutomatedAddon::performRandomAction();
             }
 
+            /** Codes appended to the fixed list (--extra), e.g. the zoom codes it lacks. */
+            std::vector<int> getExtraActions() override     { return extra; }
+
             int lastCode = -1;
+            std::vector<int> extra;
         };
 
         /** Steps the addon from a timer, one step per tick, and prints what each step
@@ -198,6 +202,7 @@ namespace sxtool
             int steps = 0, interval = 20, workingSide = 0;
             bool random = false;
             juce::String input;
+            std::vector<int> extra;
 
             for (size_t i = 0; i < a.size(); ++i)
             {
@@ -207,15 +212,27 @@ namespace sxtool
                 else if (a[i] == "--steps" && hasValue)     { if (! parseInt (a[++i], steps) || steps < 1 || steps > 100000) return fail ("--steps must be 1..100000"); }
                 else if (a[i] == "--interval" && hasValue)  { if (! parseInt (a[++i], interval) || interval < 1 || interval > 10000) return fail ("--interval must be 1..10000 ms"); }
                 else if (a[i] == "--working-size" && hasValue)  { if (! parseInt (a[++i], workingSide) || workingSide < 64 || workingSide > 4096) return fail ("--working-size must be 64..4096"); }
+                else if (a[i] == "--extra" && hasValue)
+                {
+                    for (auto& part : juce::StringArray::fromTokens (a[++i], ",", {}))
+                    {
+                        int code = 0;
+
+                        if (! parseInt (part.trim(), code))
+                            return fail ("--extra takes action codes separated by commas");
+
+                        extra.push_back (code);
+                    }
+                }
                 else if (a[i] == "--random")                { random = true; }
                 else if (a[i].startsWith ("--") || input.isNotEmpty())
-                    return fail ("usage: ui-drive --seed N --steps K [--random] [--interval MS] [--working-size N] IN.jpg");
+                    return fail ("usage: ui-drive --seed N --steps K [--random] [--extra C,C...] [--interval MS] [--working-size N] IN.jpg");
                 else
                     input = a[i];
             }
 
             if (input.isEmpty() || steps < 1)
-                return fail ("usage: ui-drive --seed N --steps K [--random] [--interval MS] [--working-size N] IN.jpg");
+                return fail ("usage: ui-drive --seed N --steps K [--random] [--extra C,C...] [--interval MS] [--working-size N] IN.jpg");
 
             const auto photo = juce::File::getCurrentWorkingDirectory().getChildFile (input);
 
@@ -274,6 +291,7 @@ namespace sxtool
             addon.countLabel = &countLabel;
             addon.actionLabel = &actionLabel;
             addon.randomMode = random;
+            addon.extra = extra;
             addon.start();
 
             const auto started = juce::Time::getMillisecondCounter();
@@ -329,7 +347,7 @@ namespace sxtool
             return 0;
         }
 
-        static SxToolCommand uiDriveCommand ("ui-drive", "ui-drive --seed N --steps K [--random] [--interval MS] [--working-size N] IN.jpg", runUiDrive);
+        static SxToolCommand uiDriveCommand ("ui-drive", "ui-drive --seed N --steps K [--random] [--extra C,C...] [--interval MS] [--working-size N] IN.jpg", runUiDrive);
     }
 }
 
