@@ -331,6 +331,7 @@ namespace sxtool
             if (error.isNotEmpty())
                 print ("error", error);
 
+            TestAutomatedAddonHost::setInstance (nullptr);     // the component goes first
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
             pump (100);
             window.removeChildComponent (component.get());
