@@ -381,7 +381,7 @@ public:
         nothing is open or the render made nothing. */
     virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
     virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
-    void previewRenderCompleted (int serial)                { previewRenderer.completed (serial); }
+    void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
     /** Waits for a running preview render and shows its result at once. */
     void finishRunningRender()                              { previewRenderer.finish(); }

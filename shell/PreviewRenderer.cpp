@@ -136,7 +136,7 @@ void PreviewRenderer::release()
     thread->stopThread (-1);
     thread->completionMessage = nullptr;
     delete thread;
-    ++completedCount;
+    ++completed;
 }
 
 void PreviewRenderer::finish()
@@ -200,7 +200,7 @@ void PreviewRenderer::request (bool showOverlay, const SxRect* area)
     start (renderArea, c.layerManager.get());
 }
 
-void PreviewRenderer::completed (int serial)
+void PreviewRenderer::handOver (int serial)
 {
     auto& c = owner;
 

@@ -17,9 +17,11 @@ class SxImageRgbaBytes;
     request that came while one ran (areas united) kept for when it has been shown,
     and the hand-over of a finished worker on the message thread.
 
-    The component shows the overlay and the result; this holds only the workers and
-    the requests, so the rules of one-at-a-time and of kept requests live in one place.
-    Everything runs on the message thread except the worker's render.
+    It also runs the component's render operations (the requests behind the overlay,
+    the region renders, the full-size render for saving), so the rules of one-at-a-time
+    and of kept requests live in one place; the component keeps the operations and its
+    hooks (overlay, showing a result) and forwards. Everything runs on the message
+    thread except the worker's render.
 */
 class PreviewRenderer
 {
@@ -68,7 +70,7 @@ public:
 
     /** The completion message's work on the message thread: shows the result, ends the
         overlay and starts a kept request. */
-    void completed (int serial);
+    void handOver (int serial);
 
     /** Renders the area on the calling thread and updates the view (nothing while a
         worker runs). */
@@ -87,7 +89,7 @@ public:
     SxImageRgbaBytes* renderFullResolution();
 
     /** How many renders were handed over. */
-    int getCompletedCount() const noexcept                 { return completedCount; }
+    int getCompletedCount() const noexcept                 { return completed; }
 
     /** Test hook: every worker sleeps this long first (0: none). */
     static void setDelayForTesting (int milliseconds) noexcept;
@@ -96,7 +98,7 @@ private:
     GenericAppComponent& owner;
     bool pending = false, pendingShowOverlay = true;
     SxRect pendingArea;
-    int completedCount = 0;
+    int completed = 0;
     SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewRenderer)
