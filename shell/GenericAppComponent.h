@@ -408,9 +408,9 @@ public:
     /** Reports, or prints in batch mode, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
     virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
-    const juce::String& getLastDocumentError() const noexcept  { return documents.lastError; }
+    const juce::String& getLastDocumentError() const noexcept  { return documents.getLastError(); }
     void reportDamagedPhotograph (const juce::File& file)   { documents.reportDamaged (file); }
-    const juce::String& getLastDocumentNotice() const noexcept { return documents.lastNotice; }
+    const juce::String& getLastDocumentNotice() const noexcept { return documents.getLastNotice(); }
 
     /** The save chooser (an empty file when cancelled); the write after it, which takes
         over the result (false, reported, when nothing could be written). */

@@ -116,5 +116,10 @@ private:
     GenericAppShare share { *this };
     GenericAppLayerMode layerMode { *this };
 
+    // The share list, its call-out and the send-to controller live in the share class.
+    std::unique_ptr<SxProShareController>& shareController = share.shareController;
+    SxCallOutBox*& shareCallOut = share.callOut;
+    std::unique_ptr<SxProShareSendToAppController>& sendToAppController = share.sendToAppController;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponentLayers)
 };

@@ -70,10 +70,13 @@ public:
     void reportError (const juce::String& title, const juce::String& message);
     void reportDamaged (const juce::File& file);
 
-    juce::String lastError, lastNotice;
+    /** The last error and the last notice about a file, for tests and tools. */
+    const juce::String& getLastError() const noexcept      { return lastError; }
+    const juce::String& getLastNotice() const noexcept     { return lastNotice; }
 
 private:
     GenericAppComponent& owner;
+    juce::String lastError, lastNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocuments)
 };

@@ -80,6 +80,7 @@ public:
     SxProShareSendToAppController* getSendToAppController() const noexcept  { return sendToAppController.get(); }
 
 private:
+    friend class GenericAppComponentLayers;
     GenericAppComponentLayers& owner;
     std::unique_ptr<SxProShareController> shareController;
     SxCallOutBox* callOut = nullptr;
