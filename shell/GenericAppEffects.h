@@ -24,7 +24,7 @@ struct GenericAppEffectGroup
     panel's rows with the active style's pages, and making a style the active layer
     (chosen, at random, or added).
 
-    The main component owns one, keeps the operations the browser and the Parts call
+    The main component owns one, keeps the operations the browser and the other parts call
     and forwards here; in layer mode GenericAppLayerMode takes over adding styles.
     Message thread only.
 */
