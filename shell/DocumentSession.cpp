@@ -1,5 +1,6 @@
 #include "DocumentSession.h"
 #include "SxDocumentFiles.h"
+#include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -218,6 +219,34 @@ void DocumentSession::pushUndoSnapshot (bool layerMode)
                                 : SxUndo::makeEffectSnapshot (layerManager->getEffectLayer()));
 }
 
+namespace
+{
+    /** The document's settings as text, the same snapshot undo keeps. */
+    juce::String documentState (LayerManager* manager, bool layerMode)
+    {
+        if (manager == nullptr)
+            return {};
+
+        const auto snapshot = layerMode ? SxUndo::makeLayerSnapshot (*manager)
+                                        : SxUndo::makeEffectSnapshot (manager->getEffectLayer());
+        const auto xml = snapshot.createXml();
+        return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String();
+    }
+}
+
+void DocumentSession::markSaved (bool layerMode)
+{
+    savedState = documentState (layerManager.get(), layerMode);
+}
+
+bool DocumentSession::hasUnsavedChanges (bool layerMode) const
+{
+    if (workingImage == nullptr || layerManager == nullptr)
+        return false;
+
+    return documentState (layerManager.get(), layerMode) != savedState;
+}
+
 //==============================================================================
 SxImageRgbaBytes* DocumentSession::renderPreview (const SxRect* area, bool regionFlag)
 {
@@ -368,4 +397,21 @@ juce::String DocumentSession::installFactoryPresets (const std::vector<Layer*>& 
     return "The factory presets could not be installed: " + failures[0]
          + (failures.size() > 1 ? " (and " + juce::String (failures.size() - 1) + " more styles)" : juce::String())
          + ".";
+}
+
+//==============================================================================
+void DocumentSession::writeDocumentProperties (SxPropertySet& set) const
+{
+    SxProjectFiles::writeDocumentProperties (set, fullSizeImage.get(), resolutionX, resolutionY);
+}
+
+void DocumentSession::readDocumentProperties (const SxPropertySet& set)
+{
+    auto properties = SxProjectFiles::readDocumentProperties (set);
+
+    if (properties.photograph != nullptr)
+        fullSizeImage.reset (properties.photograph.release());
+
+    resolutionX = properties.resolutionX;
+    resolutionY = properties.resolutionY;
 }

@@ -104,6 +104,11 @@ public:
         images, selected, marked for a render; host becomes its layer callback. */
     void chooseStyle (Layer& style, LayerCallback* host, bool requestRender);
 
+    /** The document properties in a project: the full-size photograph and the resolution.
+        Reading replaces the photograph only when the set holds one. */
+    void writeDocumentProperties (SxPropertySet& set) const;
+    void readDocumentProperties (const SxPropertySet& set);
+
     /** Loads a preset file (XML property set, or one value per line) into the effect
         layer. False with a reason when the file gives nothing; the style as it was. */
     bool applyPreset (const juce::File& file, juce::String& reason);
@@ -111,6 +116,13 @@ public:
     //==============================================================================
     /** Pushes a snapshot of the effect (or, in layer mode, the stack) onto the history. */
     void pushUndoSnapshot (bool layerMode);
+
+    /** The document as it is now counts as saved (the same snapshot undo keeps). */
+    void markSaved (bool layerMode);
+
+    /** Whether the settings differ from when the document was last marked saved (an
+        undo back to that state counts as unchanged). False without a document. */
+    bool hasUnsavedChanges (bool layerMode) const;
 
     //==============================================================================
     /** Renders the working image's stack on the calling thread (area null: all); the
@@ -168,6 +180,7 @@ public:
 
 private:
     juce::ListenerList<Listener> listeners;
+    juce::String savedState;                            ///< the settings when last opened or saved
     SxImageRgbaBytes* fullSizeSource = nullptr;
     float scaleOverride = 0.0f;
 

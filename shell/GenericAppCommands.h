@@ -67,6 +67,9 @@ public:
     /** Every command in registration order. */
     static const std::vector<Command>& table();
 
+    /** Every command's ID, in the table's order. */
+    static void addAllIds (juce::Array<juce::CommandID>& ids)   { for (auto& c : table()) ids.add (c.id); }
+
     /** The command with that ID, or null. */
     static const Command* find (int commandID);
 

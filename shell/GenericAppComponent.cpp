@@ -2,9 +2,12 @@
 #include "GenericAppDocument.h"
 
 #include "core/images/SxImage.h"
+#include "core/util/SxUtilities.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "platform/SxUrlLauncher.h"
+#include "services/SxNotifications.h"
+#include "services/SxOnlineAddresses.h"
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxLookAndFeels.h"
 
@@ -102,22 +105,16 @@ void GenericAppComponent::registerAsInstance()
 }
 
 //==============================================================================
-void GenericAppComponent::shutdown()
-{
-    // No preset-thumbnail worker runs in this application.
-}
-
-bool GenericAppComponent::shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
-                                                       int defaultPresetsVersion, int runningVersion)
-{
-    return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion);
-}
-
 bool GenericAppComponent::confirmQuit()
 {
     quitting = true;
     SxImageRgbaBytes::deleteDataFile ("origBeforeEdit.tmp");
     return true;
+}
+
+bool GenericAppComponent::shouldShowRenderOverlay()
+{
+    return ! std::exchange (suppressOverlayOnce, false);
 }
 
 bool GenericAppComponent::isHost (int kind) const
@@ -129,47 +126,6 @@ bool GenericAppComponent::isHost (int kind) const
         return hostType == 5 || hostType == 6;
 
     return hostType == kind;
-}
-
-bool GenericAppComponent::shouldShowRenderOverlay()
-{
-    if (suppressOverlayOnce)
-    {
-        suppressOverlayOnce = false;
-        return false;
-    }
-
-    return true;
-}
-
-void GenericAppComponent::openImageWithChooser()
-{
-    auto chooser = std::make_shared<juce::FileChooser> ("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
-    juce::Component::SafePointer<GenericAppComponent> safe (this);
-
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe, chooser] (const juce::FileChooser& fc)
-    {
-        if (safe == nullptr)
-            return;
-
-        const auto result = fc.getResult();
-
-        if (result.existsAsFile())
-            safe->openImage (result, false);
-
-        if (safe->useImageLocation)
-            if (auto* user = safe->getUserSettings())
-                user->setValue ("ImagePath", result.getFullPathName());
-    });
-}
-
-void GenericAppComponent::showRenderedImage (SxImageRgbaBytes* image)
-{
-    if (auto* view = getDocument())
-        view->setDocumentImage (image);
-
-    viewCopyDuringRender.reset();
 }
 
 void GenericAppComponent::quit()
@@ -194,49 +150,31 @@ bool GenericAppComponent::openURL (const juce::String& address)
     return SxUrlLauncher::openURL (address);
 }
 
-//==============================================================================
-void GenericAppComponent::addEffectGroup (const juce::String& name, const juce::Image& icon)
+void GenericAppComponent::setCommandLineRender (const juce::File& input, const juce::File& output)
 {
-    effectGroups.push_back ({ {}, name, icon });
-    currentGroupIndex = (int) effectGroups.size() - 1;
-}
-
-void GenericAppComponent::addEffect (Layer* prototype)
-{
-    if (effectGroups.empty())
-    {
-        // The application's own icon, once the generated interface art carries it.
-        addEffectGroup (getApplicationName(), juce::Image());
-    }
-
-    effectGroups[(size_t) currentGroupIndex].effects.push_back (prototype);
-}
-
-const GenericAppComponent::EffectGroup* GenericAppComponent::getCurrentEffectGroup() const
-{
-    if (currentGroupIndex < 0 || currentGroupIndex >= (int) effectGroups.size())
-        return nullptr;
-
-    return &effectGroups[(size_t) currentGroupIndex];
-}
-
-juce::String GenericAppComponent::getCurrentEffectGroupName() const
-{
-    const auto* group = getCurrentEffectGroup();
-    return group != nullptr ? group->name : juce::String();
-}
-
-juce::Image GenericAppComponent::getCurrentEffectGroupIcon() const
-{
-    const auto* group = getCurrentEffectGroup();
-    return group != nullptr ? group->icon : juce::Image();
+    batchMode = true;
+    batchInput = input;
+    batchOutput = output;
 }
 
 //==============================================================================
-void GenericAppComponent::clearCurrentTool (SxTool* tool)
+void GenericAppComponent::undo()
 {
-    if (currentTool == tool)
-        currentTool = nullptr;
+    if (workingImage != nullptr)
+        applyUndoSnapshot (undoHistory.undo());
+}
+
+void GenericAppComponent::redo()
+{
+    if (workingImage != nullptr)
+        applyUndoSnapshot (undoHistory.redo());
+}
+
+bool GenericAppComponent::confirmReplacePreset (const juce::String& name)
+{
+    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace Preset?",
+                                               "You already have a preset named \"" + name + "\". Would you like to replace it?",
+                                               {}, {}, this, nullptr);
 }
 
 void GenericAppComponent::controlChanged (juce::Component* sender)
@@ -246,9 +184,49 @@ void GenericAppComponent::controlChanged (juce::Component* sender)
         windowLayout.dispatch (sender);
 }
 
-void GenericAppComponent::buttonClicked (juce::Button* button)
+void GenericAppComponent::parametersChanged (bool showOverlay, const SxRect* area)
 {
-    controlChanged (button);
+    auto* user = getUserSettings();
+
+    if (user == nullptr || ! user->getBoolValue ("manualRedraw", false) || ! supportsManualRender() || ! usesToolStrip())
+        requestRender (showOverlay, area);
+}
+
+void GenericAppComponent::renderFinished()
+{
+    logTimingB ("Render Complete");
+    presets.applyWaitingForRender();
+}
+
+//==============================================================================
+GenericAppDocument* GenericAppComponent::getDocument() const noexcept
+{
+    return dynamic_cast<GenericAppDocument*> (documentView);
+}
+
+bool GenericAppComponent::hasDocumentImage()
+{
+    if (auto* document = getDocument())
+        return document->getDocumentImage() != nullptr;
+
+    return workingImage != nullptr;
+}
+
+Layer* GenericAppComponent::getEffectLayer()
+{
+    return layerManager != nullptr ? layerManager->getEffectLayer() : nullptr;
+}
+
+void GenericAppComponent::savePresetSettings()
+{
+    if (settings != nullptr)
+        settings->save();
+}
+
+void GenericAppComponent::clearCurrentTool (SxTool* tool)
+{
+    if (currentTool == tool)
+        currentTool = nullptr;
 }
 
 void GenericAppComponent::repaintDocument()
@@ -257,15 +235,48 @@ void GenericAppComponent::repaintDocument()
         documentView->repaint();
 }
 
-//==============================================================================
-void GenericAppComponent::paint (juce::Graphics& g)
+bool GenericAppComponent::getSettingBool (const juce::String& key, bool fallback)
 {
-    g.fillAll (juce::Colour (120, 120, 120));
+    auto* user = getUserSettings();
+    return user != nullptr ? user->getBoolValue (key, fallback) : fallback;
 }
 
-void GenericAppComponent::setCommandLineRender (const juce::File& input, const juce::File& output)
+void GenericAppComponent::setSettingBool (const juce::String& key, bool value)
 {
-    batchMode = true;
-    batchInput = input;
-    batchOutput = output;
+    if (auto* user = getUserSettings())
+    {
+        user->setValue (key, value);
+        settings->save();
+    }
+}
+
+//==============================================================================
+void GenericAppComponent::buildNotificationPresenter()
+{
+    if (notificationPresenter != nullptr)
+        return;
+
+    notificationPresenter = new SxAdvertisementClass();
+    addAndMakeVisible (notificationPresenter);
+    notificationPresenter->setAnchor (productsButton);
+}
+
+void GenericAppComponent::showNotification()
+{
+    if (notificationPresenter == nullptr || batchMode)
+        return;
+
+    if (auto* user = getUserSettings())
+        notificationPresenter->setFeedAddress (user->getValue (SxOnlineAddresses::notificationFeedKey,
+                                                               SxOnlineAddresses::defaultNotificationFeed));
+
+    notificationPresenter->setApplicationIdentifier (getBundleIdentifier());
+    notificationPresenter->setAnchor (productsButton);
+    notificationPresenter->showNotifications();
+}
+
+void GenericAppComponent::showNotificationForNewDocument()
+{
+    if (SxAdvertisementClass::isWantedForNewDocument (getUserSettings(), batchMode))
+        showNotification();
 }

@@ -4,11 +4,14 @@
 #include "GenericAppCommands.h"
 #include "GenericAppControls.h"
 #include "GenericAppCrop.h"
+#include "GenericAppDocuments.h"
+#include "GenericAppEffects.h"
+#include "GenericAppPresets.h"
+#include "GenericAppProjects.h"
 #include "GenericAppStartup.h"
 #include "GenericAppTimers.h"
 #include "GenericAppWindowLayout.h"
 #include "PreviewRenderer.h"
-#include "EffectPanelRows.h"
 #include "SxProductAnswers.h"
 #include "SxSettingsStore.h"
 #include "SxUndo.h"
@@ -31,7 +34,6 @@
 class GenericAppDocument;
 class Layer;
 class LayerManager;
-class RenderThread;
 class StaticImageLayer;
 class SxActivityContainer;
 class SxAdvertisementClass;
@@ -39,24 +41,27 @@ class PresetManager;
 class SxImageRgbaBytes;
 class SxLabel;
 class SxMainTabController;
-class SxTabSegmentController;
 class SxTool;
 
 //==============================================================================
 /**
     The application's main content component and the hub every subsystem hangs on: it
-    owns the settings store, the layer manager with the effect styles, the document
+    owns the settings store, the document session with the layer stack, the document
     view, the panels and buttons, and answers the product questions that switch the
     framework's optional features on or off.
 
+    The work lives in classes of its own, each owned here: DocumentSession (the
+    document without a window), PreviewRenderer (renders), GenericAppDocuments (open,
+    new, save, undo), GenericAppEffects (effect groups, style browser, effect panel),
+    GenericAppPresets, GenericAppProjects, GenericAppWindowLayout, GenericAppCommands,
+    GenericAppCrop, GenericAppControls and GenericAppStartup. The component keeps the
+    members, operations and hooks the other parts, products and tests call, and
+    forwards; a product or test overrides a hook here and the classes call it.
+
     It registers itself as the application host of the lower libraries (SxAppHost,
-    SxToolkitHost, LayerHost) and as the process-wide instance; the last component
-    constructed is the one getInstance answers.
-
-    Deferred steps run on numbered one-shot timers (TimerIds); the modal overlay
-    disables the controls while a dialog, call-out or render is up.
-
-    Everything runs on the message thread.
+    SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
+    last component constructed is the one getInstance answers. Deferred steps run on
+    numbered one-shot timers (GenericAppTimers). Everything runs on the message thread.
 */
 class GenericAppComponent  : public juce::ImageComponent,
                              public LayerManagerCallback,
@@ -81,21 +86,14 @@ class GenericAppComponent  : public juce::ImageComponent,
 {
 public:
     /** A group of effect styles offered together. */
-    struct EffectGroup
-    {
-        std::vector<Layer*> effects;    /**< prototypes, owned by the application */
-        juce::String name;
-        juce::Image icon;
-    };
+    using EffectGroup = GenericAppEffectGroup;
 
     /** Version numbers hold major, minor and patch in three bytes. */
     static constexpr int runningVersionNumber = 0x024F00;   // = framework().runningVersion
 
     /** The framework's own answers (SxProductAnswers.h); the product's component
-        answers from its own record. */
+        answers from its own record, the one getProductAnswers gives. */
     static const SxProductAnswers& framework() noexcept     { return getFrameworkProductAnswers(); }
-
-    /** The record this component's product answers from. */
     virtual const SxProductAnswers& getProductAnswers() const   { return framework(); }
 
     GenericAppComponent();
@@ -106,19 +104,19 @@ public:
 
     //==============================================================================
     // Virtual operations, with the framework's answers.
-    virtual void shutdown();
+    virtual void shutdown()                                 { stopPresetPreviewWorker(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
     virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
     virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
     virtual bool usesFullHeightEffectPanel() const          { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
     virtual juce::StringArray getRandomPresetCategories() const  { return {}; }
-    virtual int getRandomEffectIndex();
-    virtual void randomizeStyle();
+    virtual int getRandomEffectIndex()                      { return effects.getRandomEffectIndex(); }
+    virtual void randomizeStyle()                           { effects.randomizeStyle(); }
     virtual void loadRandomPreset()                         {}
     virtual bool hasLayerRandomizeButton() const            { return false; }
-    virtual void runCommandLineRender();
-    virtual void saveStartupLayerSettings();
+    virtual void runCommandLineRender()                     { documents.runCommandLineRender(); }
+    virtual void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
     virtual void initialise()                               { GenericAppStartup::initialise (*this); }
     virtual void applicationNotified()                      {}
     virtual void applicationResumed()                       {}
@@ -127,12 +125,15 @@ public:
     virtual void readHostExchangeFiles()                    {}
     virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
-    /** Says once (an alert in the window, a line on stderr in batch mode) that the
-        settings file could not be read and the settings were reset, and where the
-        old file was kept. */
+    /** Says once (an alert, or a line on stderr in batch mode) that the settings file
+        could not be read and was reset, and where the old file was kept. */
     void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
     virtual void loadHostImage()                            {}
+
+    /** Deletes the swap file and answers true. */
     virtual bool confirmQuit();
+
+    /** 1: any plug-in host; 7: the tablet hosts; otherwise whether the host type is kind. */
     virtual bool isHost (int kind) const;
     virtual void registerEffects()                          {}
     virtual bool isLayerMode() const                        { return false; }
@@ -151,20 +152,22 @@ public:
     virtual bool cropResetsLayers() const                   { return isLayerMode(); }
     virtual bool drawsDocumentBackground() const            { return true; }
     virtual juce::String getProjectExtension() const        { return framework().projectExtension; }
+
+    /** False exactly once after suppressRenderOverlayOnce. */
     virtual bool shouldShowRenderOverlay();
     virtual bool showsOverlayAfterLayerLoad() const         { return true; }
     virtual bool rendersPresetPreviews() const              { return false; }
     virtual bool supportsManualRender() const               { return false; }
-    virtual void openImageWithChooser();
+    virtual void openImageWithChooser()                     { documents.openWithChooser(); }
     virtual void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
     virtual bool limitsImageSize() const                    { return false; }
     virtual int getMaximumImageSize() const                 { return framework().maximumImageSize; }
     virtual juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
-    virtual void openImage (const juce::File& file, bool fitLater);
+    virtual void openImage (const juce::File& file, bool fitLater)  { documents.open (file, fitLater); }
     virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
     virtual bool usesBoxResample() const                    { return framework().usesBoxResample; }
     virtual bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
-    virtual void saveImage();
+    virtual void saveImage()                                { documents.save(); }
     virtual void refreshUI()                                { GenericAppControls::refresh (*this); }
     virtual void undo();
     virtual void redo();
@@ -192,108 +195,73 @@ public:
     virtual void openProjectWithChooser()                   {}
     virtual void createNewProject()                         {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
-    void showSavePresetDialog() override;
+    void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
     virtual void showPreferences()                          { windowLayout.showPreferences(); }
-    virtual void openProject (const juce::File& file);
-    virtual bool saveProjectWithChooser (bool openPending = false);
+    virtual void openProject (const juce::File& file)       { projects.open (file); }
+    virtual bool saveProjectWithChooser (bool openPending = false)  { return projects.saveWithChooser (openPending); }
 
     //==============================================================================
-    // Projects and saving presets (GenericAppComponentProjects.cpp, GenericAppComponentPresets.cpp).
+    // Projects and saving presets (GenericAppProjects, GenericAppPresets).
 
-    /** Opens a project (after the unsaved-changes question): read whole into
-        temporaries first, so a file that cannot be read leaves the document, the
-        settings and the title as they were and reports why. False when nothing opened. */
-    bool openProjectFile (const juce::File& file);
+    /** False (reported, the document as it was) when nothing opened. */
+    bool openProjectFile (const juce::File& file)           { return projects.open (file); }
 
-    /** Writes the document as a project (any thread; the message thread waits behind
-        the activity window meanwhile). Empty on success, otherwise the reason. */
-    virtual juce::String writeProject (const juce::File& target);
+    /** Any thread; empty on success, otherwise the reason. */
+    virtual juce::String writeProject (const juce::File& target)    { return projects.write (target); }
 
-    /** The document properties: the full-size photograph and the resolution. */
-    void writeDocumentProperties (SxPropertySet& set);
-    void readDocumentProperties (const SxPropertySet& set);
-
-    /** "." + the project extension. */
+    /** The full-size photograph and the resolution. */
+    void writeDocumentProperties (SxPropertySet& set)       { session.writeDocumentProperties (set); }
+    void readDocumentProperties (const SxPropertySet& set)  { session.readDocumentProperties (set); }
     juce::String getProjectFileSuffix() const               { return "." + getProjectExtension(); }
 
-    /** The "Save Image?" question before a project replaces unsaved changes: 1 yes,
-        2 no, 0 cancel. The save chooser of the project save flow: a null file when
-        cancelled. The "Replace Preset?" question: true for OK. (Tests answer them.) */
-    virtual int askToSaveChanges();
-    virtual juce::File chooseProjectSaveFile (const juce::File& startFile);
+    /** Hooks: "Save Image?" (1 yes, 2 no, 0 cancel), the project save chooser (a null
+        file when cancelled), "Replace Preset?" (true for OK). Tests answer them. */
+    virtual int askToSaveChanges()                          { return GenericAppProjects::askToSaveChanges (this); }
+    virtual juce::File chooseProjectSaveFile (const juce::File& startFile)  { return GenericAppProjects::chooseSaveFile (startFile, getProjectFileSuffix()); }
     virtual bool confirmReplacePreset (const juce::String& name);
+    void namingDialogFinished (juce::String name, SxNamingDialog* dialog) override  { presets.namingDialogFinished (name, dialog); }
 
-    /** The second step of saving a preset: the typed name from the naming dialog. */
-    void namingDialogFinished (juce::String name, SxNamingDialog* dialog) override;
+    /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
+    bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
+    void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
+    juce::File getPresetSaveFolder()                        { return presets.getSaveFolder(); }
+    virtual void rebuildPresets()                           { presets.rebuildPresets(); }
 
-    /** Writes the preset of that name and kind (0 effect ".pre", 1 layer ".prel") with
-        its preview into the preset folder, replacing one of that name. False (and the
-        reason shown, on the message thread) when the name is refused or the file could
-        not be written. Any thread. */
-    bool savePreset (const juce::String& name, int kind) override;
-
-    /** The layer-mode naming dialog for the selected layers. */
-    void showSaveLayerPresetDialog();
-
-    /** The folder presets are saved into (the style browser's, else the effect's own). */
-    juce::File getPresetSaveFolder();
-
-    /** Installs every style's factory presets again and rebuilds the browser's list. */
-    virtual void rebuildPresets();
-
-    /** Deletes the application's data files and folders (hidden ones kept). Refuses,
-        deleting nothing, when the folder is not the application's own. */
-    virtual bool clearAppData();
-
-    /** The stored naming dialog (null when none is open). */
+    /** Refuses, deleting nothing, when the folder is not the application's own. */
+    virtual bool clearAppData()                             { return presets.clearAppData(); }
     SxNamingDialog* getNamingDialog() const noexcept        { return namingDialog.getComponent(); }
     virtual juce::String getCompanyName() const             { return framework().companyName; }
 
     //==============================================================================
-    // Effect groups.
-    void addEffectGroup (const juce::String& name, const juce::Image& icon);
-    void addEffect (Layer* prototype);
-    const EffectGroup* getCurrentEffectGroup() const;
+    // Effect groups, the style browser's host, effect selection and chosen presets
+    // (GenericAppEffects, GenericAppPresets).
+    void addEffectGroup (const juce::String& name, const juce::Image& icon)  { effects.addGroup (name, icon); }
+    void addEffect (Layer* prototype)                       { effects.addEffect (prototype); }
+    const EffectGroup* getCurrentEffectGroup() const        { return effects.getCurrentGroup(); }
     const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effectGroups; }
     int getCurrentEffectGroupIndex() const noexcept                     { return currentGroupIndex; }
-    juce::String getCurrentEffectGroupName() const;
-    juce::Image getCurrentEffectGroupIcon() const;
+    juce::String getCurrentEffectGroupName() const          { return effects.getCurrentGroupName(); }
+    juce::Image getCurrentEffectGroupIcon() const           { return effects.getCurrentGroupIcon(); }
 
-    //==============================================================================
-    // The style browser's host, effect selection and chosen presets
-    // (GenericAppComponentEffects.cpp, GenericAppComponentPresets.cpp).
+    /** Small files apply at once, 5000 KB or more behind "Loading Preset" 100 ms later;
+        a choice during a render applies once it has been shown (the last one wins). */
+    void presetChosen (const juce::File& presetFile) override   { presets.chosen (presetFile); }
+    void presetsChanged (const juce::File&) override        { presets.previewsChanged (1000); }
+    void randomizeEffect() override                         { effects.randomizeEffect(); }
 
-    /** Applies a preset file to the active style: at once below 5000 KB, otherwise
-        behind the "Loading Preset" overlay 100 ms later. A choice made while a render
-        runs, or whose pending apply a starting render cancels, is applied when the
-        render has been shown (the last choice wins). */
-    void presetChosen (const juce::File& presetFile) override;
-    void presetsChanged (const juce::File& file) override;
-    void randomizeEffect() override;
+    /** With an undo snapshot; the active style again does nothing. */
+    void effectChosen (int effectIndex) override            { effects.effectChosen (effectIndex); }
+    std::vector<juce::Image> getEffectGroupIcons() override { return effects.getGroupIcons(); }
+    std::vector<juce::String> getEffectGroupNames() override    { return effects.getGroupNames(); }
+    void selectEffectGroup (int groupIndex, int effectIndex, bool render) override  { effects.selectGroup (groupIndex, effectIndex, render); }
+    void selectEffectGroupByName (const juce::String& name, int effectIndex, bool render) override  { effects.selectGroupByName (name, effectIndex, render); }
+    void presetFolderChanged (int, int, bool) override      { presets.previewsChanged (500); }
 
-    /** Makes the style active with an undo snapshot; the active style again does nothing. */
-    void effectChosen (int effectIndex) override;
-
-    std::vector<juce::Image> getEffectGroupIcons() override;
-    std::vector<juce::String> getEffectGroupNames() override;
-    void selectEffectGroup (int groupIndex, int effectIndex, bool render) override;
-    void selectEffectGroupByName (const juce::String& groupName, int effectIndex, bool render) override;
-    void presetFolderChanged (int index, int value, bool flag) override;
-
-    /** The handler of timer 300: reads the chosen preset and applies what it holds,
-        with one undo snapshot and one render; a file that gives nothing leaves the
-        style alone. */
-    virtual void applyChosenPreset();
-
-    /** Adds a layer to the stack (layer mode) or makes it the effect layer. */
-    virtual Layer* addLayer (Layer* layer, bool render);
-
-    /** The effect panel's title strip, title, tab strip and tab host. */
-    void buildEffectPanelRows();
-
-    /** The style browser (null until the interface is built). */
+    /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
+    virtual void applyChosenPreset()                        { presets.applyChosen(); }
+    virtual Layer* addLayer (Layer* layer, bool render)     { return effects.addLayer (layer, render); }
+    void buildEffectPanelRows()                             { effects.buildPanelRows(); }
     PresetManager* getPresetManager() const noexcept        { return presetManager; }
-
     const juce::File& getChosenPresetFile() const noexcept  { return chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presetWaitingForRender; }
     SxLabel* getEffectTitleLabel() const noexcept           { return effectPanelRows.titleLabel; }
@@ -301,10 +269,10 @@ public:
 
     // PresetBrowserHost
     juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
-    void savePresetSettings() override                      { if (settings != nullptr) settings->save(); }
+    void savePresetSettings() override;
     bool hasSourceImage() override                          { return workingImage != nullptr; }
     bool hasDocumentImage() override;
-    std::vector<Layer*> getCurrentGroupEffects() override;
+    std::vector<Layer*> getCurrentGroupEffects() override   { return effects.getCurrentGroupEffects(); }
     Layer* getEffectLayer() override;
 
     //==============================================================================
@@ -313,16 +281,10 @@ public:
     void hideActivityOverlay() override                     { GenericAppControls::hideActivityOverlay (*this); }
     bool openURL (const juce::String& address);
 
-    /** Asks the notification presenter for the maker's current notification
-        (GenericAppComponentNotifications.cpp). */
+    /** Asks the notification presenter for the maker's current notification; a new
+        document asks when the settings say so (never in batch mode). */
     virtual void showNotification();
-
-    /** A new document asks for a notification when the settings say so (never in
-        batch mode). */
     void showNotificationForNewDocument();
-
-    /** The zero-size child that shows downloaded notifications (null before the
-        interface is built). */
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
 
     //==============================================================================
@@ -332,32 +294,33 @@ public:
     juce::Component* getDocumentView() override             { return documentView; }
     juce::Component* getMainWindow() override               { return getTopLevelComponent(); }
     bool isQuitPending() const override                     { return quitting; }
-    bool getSettingBool (const juce::String& key, bool fallback) override  { auto* u = getUserSettings(); return u != nullptr ? u->getBoolValue (key, fallback) : fallback; }
-    void setSettingBool (const juce::String& key, bool value) override     { if (auto* u = getUserSettings()) { u->setValue (key, value); settings->save(); } }
+    bool getSettingBool (const juce::String& key, bool fallback) override;
+    void setSettingBool (const juce::String& key, bool value) override;
     SxTool* getCurrentTool() override                       { return currentTool; }
     void clearCurrentTool (SxTool* tool) override;
 
-    /** Makes the tool current (null: none); the layers' and the toolkit's request alike.
-        The tool strip's own selection rules come with the tools. */
+    /** Makes the tool current (null: none); the layers' and the toolkit's request alike. */
     void toolSelected (SxTool* tool) override               { commands.selectTool (tool); }
     std::vector<SxTool*> getTools() override                { return tools; }
     bool runsToolHostGesture() const override               { return isHost (7); }
-    void renderRegion (const SxRect& area, bool flag) override;
+    void renderRegion (const SxRect& area, bool flag) override  { previewRenderer.renderRegion (area, flag); }
     bool hasToolBarPanel() const override                   { return false; }
     bool showsSpinnerAfterUndo() const override             { return true; }
+
+    /** The crop's controls by identity, then the dispatch by component ID. */
     void controlChanged (juce::Component* sender) override;
-    void buttonClicked (juce::Button*) override;
+    void buttonClicked (juce::Button* button) override      { controlChanged (button); }
     void buttonStateChanged (juce::Button*) override        {}
     SxImageRgbaBytes* getSourceImage() override             { return workingImage.get(); }
     SxImageRgbaBytes* getOriginalImage() override           { return fullSizeImage.get(); }
     void repaintDocument() override;
 
     /** Pushes a snapshot of the active effect's settings onto the undo history. */
-    void saveUndoState() override;
+    void saveUndoState() override                           { documents.saveUndoState(); }
 
     //==============================================================================
     void timerCallback (int timerId) override               { fire (*this, timerId); }
-    void paint (juce::Graphics&) override;
+    void paint (juce::Graphics& g) override                 { g.fillAll (juce::Colour (120, 120, 120)); }
     bool keyPressed (const juce::KeyPress& key) override      { return commands.keyPressed (key); }
     bool keyStateChanged (bool isKeyDown) override          { return commands.keyStateChanged (isKeyDown); }
 
@@ -372,7 +335,7 @@ public:
     juce::PopupMenu getMenuForIndex (int index, const juce::String&) override  { return commands.getMenuForIndex (index); }
     void menuItemSelected (int, int) override               {}
     juce::ApplicationCommandTarget* getNextCommandTarget() override     { return findFirstTargetParentComponent(); }
-    void getAllCommands (juce::Array<juce::CommandID>& ids) override    { for (auto& c : GenericAppCommands::table()) ids.add (c.id); }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override    { GenericAppCommands::addAllIds (ids); }
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override  { commands.getCommandInfo (id, info); }
     bool perform (const InvocationInfo& info) override      { return commands.perform (info.commandID); }
     juce::ApplicationCommandManager& getCommandManager() noexcept       { return commands.getManager(); }
@@ -394,115 +357,72 @@ public:
     bool usesImageLocation() const noexcept                 { return useImageLocation; }
 
     //==============================================================================
-    // Preview rendering (GenericAppComponentRender.cpp).
+    // Preview rendering (PreviewRenderer).
 
-    /** Renders the area (null: the whole working image) on a worker thread behind the
-        "Rendering..." overlay. A request while a render runs is kept (areas united) and
-        started when the running render has been shown. Dropped in batch mode. */
-    void requestRender (bool showOverlay, const SxRect* area) override;
-
-    /** A render of the whole image with the overlay. */
+    /** Renders the area (null: the whole working image) on a worker behind the
+        "Rendering..." overlay; a request while one runs is kept (areas united) and
+        started when that one has been shown. Dropped in batch mode. */
+    void requestRender (bool showOverlay, const SxRect* area) override  { previewRenderer.request (showOverlay, area); }
     void requestRender()                                    { requestRender (true, nullptr); }
-
     void parametersChanged (bool showOverlay, const SxRect* area) override;
 
-    /** 1 without a full-size photograph; otherwise the base layer's current image's
-        longer side / 1024 (so effect sizes follow the image being rendered). */
-    float getRenderScale() override;
-
+    /** 1 without a full-size photograph; otherwise the base layer's image's longer side / 1024. */
+    float getRenderScale() override                         { return session.getRenderScale(); }
     void layerSelectionChanged() override                   {}
 
     /** The finished render becomes the preview result and is shown. */
-    virtual void applyRenderResult();
+    virtual void applyRenderResult()                        { previewRenderer.applyResult(); }
 
-    /** Writes "Render Complete" + "Total : " + seconds to the framework's logger. */
+    /** Writes "Render Complete" + "Total : " + seconds to the logger. */
     virtual void renderFinished();
+    virtual void showRenderedImage (SxImageRgbaBytes* image)    { previewRenderer.show (image); }
 
-    /** Hands an image to the document view (null clears it). */
-    virtual void showRenderedImage (SxImageRgbaBytes* image);
-
-    /** Renders the stack over the full-size photograph (behind the activity window in
-        the window, directly in batch mode) and answers the result, which the caller
-        owns (release()). Null when nothing is open or the render made nothing. */
-    virtual SxImageRgbaBytes* renderFullResolution (bool flag);
-
+    /** Over the full-size photograph; the caller owns the result (release()). Null when
+        nothing is open or the render made nothing. */
+    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
     virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
+    void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
-    /** The completion message's work on the message thread (serial: the render's). */
-    void previewRenderCompleted (int serial);
-
-    /** Waits for a running preview render and shows its result at once (an open must
-        not release the images the worker reads). */
-    void finishRunningRender();
-
-    bool isRenderRunning() const noexcept;
-
-    /** Test hook: every preview render worker sleeps this long first (0: none). */
-    static void setRenderDelayForTesting (int milliseconds) noexcept;
-
-    /** How many preview renders have completed (for tests and tools). */
+    /** Waits for a running preview render and shows its result at once. */
+    void finishRunningRender()                              { previewRenderer.finish(); }
+    bool isRenderRunning() const noexcept                   { return PreviewRenderer::isRunning(); }
+    static void setRenderDelayForTesting (int milliseconds) noexcept    { PreviewRenderer::setDelayForTesting (milliseconds); }
     int getCompletedRenderCount() const noexcept            { return previewRenderer.getCompletedCount(); }
 
     //==============================================================================
-    // Opening and new documents (GenericAppComponentOpen.cpp).
+    // Opening, new documents, saving and closing (GenericAppDocuments).
+    bool isInterestedInFileDrag (const juce::StringArray& files) override  { return documents.isInterestedInFileDrag (files); }
+    void filesDropped (const juce::StringArray& files, int, int) override   { documents.filesDropped (files); }
 
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
-    /** Opening with the outcome: false (and the error reported) when the photograph
-        could not be read; the open document then stays as it was. */
-    bool openImageFile (const juce::File& file, bool fitLater);
-
-    /** Rebuilds the working image from the full-size image and starts a new document. */
-    virtual void newProject (bool fresh);
+    /** False (reported) when the photograph could not be read; the document as it was. */
+    bool openImageFile (const juce::File& file, bool fitLater)  { return documents.open (file, fitLater); }
+    virtual void newProject (bool fresh)                    { documents.newProject (fresh); }
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
-    virtual void selectEffect (int index, bool render);
+    virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
+    virtual void selectFirstEffect()                        { effects.selectFirstEffect(); }
 
-    /** selectEffect (0), then a render. */
-    virtual void selectFirstEffect();
+    /** The active effect's panel: its pages, the title, the browser's tab and the tool bar. */
+    virtual void showEffectControls (Layer* layer)          { effects.showControls (layer); }
 
-    /** Builds the active effect's panel: its pages, the title, the browser's tab and the tool bar. */
-    virtual void showEffectControls (Layer* layer);
+    /** Reports, or prints in batch mode, an error about a document file (the last one
+        kept); a damaged photograph is shown as far as it goes and told. */
+    virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
+    const juce::String& getLastDocumentError() const noexcept  { return documents.getLastError(); }
+    void reportDamagedPhotograph (const juce::File& file)   { documents.reportDamaged (file); }
+    const juce::String& getLastDocumentNotice() const noexcept { return documents.getLastNotice(); }
 
-    /** Shows the user, or prints in batch mode (and sets the exit code 1), an error
-        about a document file. */
-    virtual void reportDocumentError (const juce::String& title, const juce::String& message);
+    /** The save chooser (an empty file when cancelled); the write after it, which takes
+        over the result (false, reported, when nothing could be written). */
+    virtual juce::File chooseSaveFile (const juce::File& startFile)    { return GenericAppDocuments::chooseSaveFile (startFile); }
+    bool writeSavedImage (SxImageRgbaBytes* result, juce::File file)    { return documents.writeSavedImage (result, file); }
 
-    /** The last error reported, for tests and tools. */
-    const juce::String& getLastDocumentError() const noexcept  { return lastDocumentError; }
+    /** Unsaved: settings changed since opened or saved (an undo back counts as unchanged). */
+    bool hasUnsavedChanges() const                          { return documents.hasUnsavedChanges(); }
+    void markDocumentSaved()                                { session.markSaved (isLayerMode()); }
 
-    /** Tells the user that the photograph just opened is damaged (cut short): it is
-        shown as far as it goes. */
-    void reportDamagedPhotograph (const juce::File& file);
-
-    /** The last notice about an opened file, for tests and tools. */
-    const juce::String& getLastDocumentNotice() const noexcept { return lastDocumentNotice; }
-
-    //==============================================================================
-    // Saving (GenericAppComponentSave.cpp).
-
-    /** The save chooser; an empty file when cancelled. */
-    virtual juce::File chooseSaveFile (const juce::File& startFile);
-
-    /** Steps after the chooser: writes the full-size result to the file (extension of
-        "ImagePath" appended when the name has none). Takes over the result. Returns
-        false (error reported) when nothing could be written. */
-    bool writeSavedImage (SxImageRgbaBytes* result, juce::File file);
-
-    //==============================================================================
-    // Closing with unsaved changes (GenericAppComponentQuit.cpp).
-
-    /** Whether a document is open whose settings changed since it was opened or last
-        saved (an undo back to that state counts as unchanged). */
-    bool hasUnsavedChanges() const;
-
-    /** The document as it is now counts as saved. */
-    void markDocumentSaved();
-
-    /** Asks "Save", "Discard" or "Cancel" about the unsaved changes; calls onDone with
-        true when the window may close (saved or discarded), false to keep it. */
-    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone);
+    /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. */
+    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone)  { documents.askAboutUnsavedChanges (onDone); }
 
     //==============================================================================
     // Document state.
@@ -512,11 +432,9 @@ public:
     float getDocumentResolutionX() const noexcept           { return documentResolutionX; }
     float getDocumentResolutionY() const noexcept           { return documentResolutionY; }
     const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
-    StaticImageLayer* getBaseLayer() const;
+    StaticImageLayer* getBaseLayer() const                  { return session.getBaseLayer(); }
     GenericAppDocument* getDocument() const noexcept;
     const SxUndo& getUndoHistory() const noexcept           { return undoHistory; }
-
-    /** The document without the window's part: what the batch and the tools run too. */
     DocumentSession& getSession() noexcept                  { return session; }
 
     //==============================================================================
@@ -530,19 +448,15 @@ public:
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
-
-    /** Sets the batch request found on the command line. */
     void setCommandLineRender (const juce::File& input, const juce::File& output);
     bool isCommandLineRender() const noexcept               { return batchMode; }
 
     /** Makes the next render overlay invisible (a layer row needs no visible render). */
     void suppressRenderOverlayOnce() noexcept               { suppressOverlayOnce = true; }
 
-    /** Whether a factory-preset folder is (re)installed at start-up: when the style has
-        no user presets, or when the last run predates both the presets' version and
-        the running version. */
-    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion,
-                                             int defaultPresetsVersion, int runningVersion);
+    /** The start-up rule for factory presets (DocumentSession::shouldInstallFactoryPresets). */
+    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion, int defaultPresetsVersion, int runningVersion)
+                                                            { return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion); }
 
     /** The plain interface's buttons, for the enabling rules and tests. */
     juce::Button* openButton = nullptr;
@@ -559,9 +473,8 @@ public:
     juce::Button* randomizeEffectButton = nullptr;
 
 protected:
-    /** A newly opened photograph or project: its first undo step, saved state, render
-        and (once) the interface refresh. */
-    void startDocumentRender();
+    /** A newly opened photograph or project: first undo step, saved state, render and (once) the interface refresh. */
+    void startDocumentRender()                              { documents.startDocumentRender(); }
 
     int hostType = 0;
     bool quitting = false;
@@ -576,8 +489,13 @@ protected:
     // layers that hold them.
     LayerPanelControls layerPanelControls;
 
-    // The document lives in the session; these names refer to its state.
+    // The document lives in the session, and the flows in classes of their own; these
+    // names refer to their state.
     DocumentSession session;
+    GenericAppEffects effects { *this };
+    GenericAppPresets presets { *this };
+    GenericAppProjects projects { *this };
+    GenericAppDocuments documents { *this };
     std::unique_ptr<SxImageRgbaBytes>& fullSizeImage = session.fullSizeImage;
     std::unique_ptr<SxImageRgbaBytes>& workingImage = session.workingImage;
     SxImageRgbaBytes*& previewResult = session.previewResult;       // owned by the layer that made it
@@ -612,49 +530,32 @@ protected:
     bool showingOriginal = false;
     juce::uint8 backgroundUpdates = 1;
 
-    std::vector<EffectGroup> effectGroups;
-    int currentGroupIndex = 0;
+    std::vector<EffectGroup>& effectGroups = effects.groups;
+    int& currentGroupIndex = effects.currentIndex;
 
     std::unique_ptr<LayerManager>& layerManager = session.layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
     PreviewRenderer previewRenderer { *this };
-    juce::String lastDocumentError;
     SxUndo& undoHistory = session.undoHistory;
-    juce::String savedDocumentState;                    ///< the settings when last opened or saved
-    SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
-    juce::String lastDocumentNotice;
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
-    PresetManager* presetManager = nullptr;             ///< the style browser, a child
-    juce::Component::SafePointer<SxNamingDialog> namingDialog;  ///< the last naming dialog made
-    void reportPresetSaveError (const juce::String& name, const juce::String& reason);
-    void rebuildPresetList();
-    juce::File chosenPresetFile;                        ///< the last preset chosen
-    bool presetWaitingForRender = false;                ///< apply it when the render is shown
-    EffectPanelRows effectPanelRows;                    ///< the effect panel's rows and the layer on them
+    PresetManager*& presetManager = effects.browser;    ///< the style browser, a child
+    juce::Component::SafePointer<SxNamingDialog>& namingDialog = presets.namingDialog;  ///< the last naming dialog made
+    void rebuildPresetList()                                { presets.reloadList(); }
+    juce::File& chosenPresetFile = presets.chosenPresetFile;
+    bool& presetWaitingForRender = presets.waitingForRender;
+    EffectPanelRows& effectPanelRows = effects.rows;    ///< the effect panel's rows and the layer on them
 
-    /** Builds the style browser into the bottom slot. */
-    void buildStyleBrowser();
-
-    /** A render is starting: a pending preset apply waits for its end. */
-    void holdPresetForRender();
-
-    /** Applies the preset that waited for the render just shown. */
-    void applyPresetWaitingForRender();
-
-    void reportPresetTooLarge (const juce::File& file);
-
-
-    /** The browser's own enable operation (its tiles and buttons), or the framework's. */
-    void enableStyleBrowser (bool on);
+    void buildStyleBrowser()                                { effects.buildStyleBrowser(); }
+    void enableStyleBrowser (bool on)                       { effects.enableStyleBrowser (on); }
 
     /** Layer mode only: the splitter follows the effect panel. */
     void componentMovedOrResized (juce::Component&, bool, bool) override   {}
 
     /** Lets go of the shown style's pages before the panel goes. */
-    void releaseEffectControls();
+    void releaseEffectControls()                            { effectPanelRows.release(); }
 
     /** No preset-thumbnail worker runs in this application; the hook stops one. */
     void stopPresetPreviewWorker()                          {}
@@ -679,11 +580,17 @@ private:
     friend class GenericAppTimers;
     friend struct GenericAppControls;
     friend struct GenericAppStartup;
+    friend class GenericAppLayerMode;
+    friend class GenericAppEffects;
+    friend class GenericAppPresets;
+    friend class GenericAppProjects;
+    friend class GenericAppDocuments;
+    friend class PreviewRenderer;
 
     /** Every effect of every group, in order. */
-    std::vector<Layer*> getAllEffects() const               { return GenericAppStartup::allEffects (*this); }
+    std::vector<Layer*> getAllEffects() const               { return effects.getAllEffects(); }
 
-    void applyUndoSnapshot (SxPropertySet snapshot);
+    void applyUndoSnapshot (SxPropertySet snapshot)         { documents.applyUndoSnapshot (std::move (snapshot)); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

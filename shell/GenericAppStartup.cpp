@@ -10,20 +10,10 @@
 
 #include <iostream>
 
-std::vector<Layer*> GenericAppStartup::allEffects (const GenericAppComponent& c)
-{
-    std::vector<Layer*> styles;
-
-    for (auto& group : c.effectGroups)
-        styles.insert (styles.end(), group.effects.begin(), group.effects.end());
-
-    return styles;
-}
-
 void GenericAppStartup::installFactoryPresets (GenericAppComponent& c)
 {
     // One line for the whole install, and a notice once the window is up.
-    c.factoryPresetNotice = DocumentSession::installFactoryPresets (allEffects (c), c.lastRunVersion,
+    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getAllEffects(), c.lastRunVersion,
                                                                   c.getDefaultPresetsVersion(), c.runningVersion);
 
     if (c.factoryPresetNotice.isNotEmpty())

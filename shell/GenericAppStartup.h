@@ -21,7 +21,4 @@ struct GenericAppStartup
     static void tellSettingsReset (GenericAppComponent& c);
 
     static void installFactoryPresets (GenericAppComponent& c);
-
-    /** Every effect of every group, in order. */
-    static std::vector<Layer*> allEffects (const GenericAppComponent& c);
 };

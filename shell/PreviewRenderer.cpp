@@ -2,7 +2,12 @@
 #include "GenericAppComponent.h"
 #include "RenderThread.h"
 
+#include "GenericAppDocument.h"
+
+#include "core/util/SxUtilities.h"
 #include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
+#include "toolkit/base/SxActivityWindow.h"
 
 #include <utility>
 
@@ -24,6 +29,23 @@ namespace
 }
 
 std::atomic<int> RenderThread::delayForTesting { 0 };
+
+//==============================================================================
+RenderHiResActivityThread::RenderHiResActivityThread (LayerManager& manager, GenericAppComponent& o,
+                                                      bool rerender, const juce::String& message, int stopTimeoutMs)
+    : ThreadedActivityWindow (message, stopTimeoutMs), layerManager (manager), owner (o), rerenderPreview (rerender)
+{
+}
+
+void RenderHiResActivityThread::run()
+{
+    renderFullSize (layerManager, owner, rerenderPreview);
+}
+
+void RenderHiResActivityThread::renderFullSize (LayerManager&, GenericAppComponent& owner, bool rerenderPreview)
+{
+    owner.session.runFullSizeRender (rerenderPreview);
+}
 
 //==============================================================================
 RenderThread::RenderThread (GenericAppComponent& o, const SxRect& a, int s)
@@ -136,4 +158,167 @@ bool PreviewRenderer::abandon()
     currentRenderThread->stopThread (-1);
     delete std::exchange (currentRenderThread, nullptr);
     return true;
+}
+
+//==============================================================================
+void PreviewRenderer::request (bool showOverlay, const SxRect* area)
+{
+    auto& c = owner;
+    startTimingB();
+    c.presets.holdForRender();
+
+    auto* working = c.workingImage.get();
+
+    if (working == nullptr || c.layerManager == nullptr)
+        return;
+
+    const SxRect whole (0.0f, 0.0f, (float) (working->width - 1), (float) (working->height - 1));
+    SxRect renderArea = area != nullptr ? *area : whole;
+    renderArea.clipTo (whole);
+
+    if (c.suppressPreview)
+        return;
+
+    if (isRunning())
+    {
+        // Dropping it would leave the view behind the controls: it is started when
+        // this render has been shown.
+        keep (renderArea, showOverlay);
+        return;
+    }
+
+    c.renderBusy = true;
+    c.repaintDocument();
+
+    const bool showIt = c.shouldShowRenderOverlay() && showOverlay;
+    c.showActivityOverlay ("Rendering...", true, showIt);
+
+    if (auto* overlay = c.activityOverlay.get(); overlay != nullptr && ! overlay->isCurrentlyModal (false))
+        c.enterModalOverlay (overlay, true);
+
+    c.layerManager->fullSize = false;
+    start (renderArea, c.layerManager.get());
+}
+
+void PreviewRenderer::handOver (int serial)
+{
+    auto& c = owner;
+
+    if (! isCurrent (serial))
+        return;     // finished already by finish()
+
+    c.applyRenderResult();
+    c.exitModalOverlay (c.activityOverlay.get());
+    c.hideActivityOverlay();
+    c.renderBusy = false;
+    release();
+    c.renderFinished();
+
+    // The time of a kept request counts from now, as for any other.
+    SxRect area;
+    bool showOverlay = true;
+
+    if (takeKept (area, showOverlay))
+        c.requestRender (showOverlay, &area);
+}
+
+void PreviewRenderer::applyResult()
+{
+    if (owner.layerManager != nullptr)
+        owner.showRenderedImage (owner.session.renderPreview());
+}
+
+void PreviewRenderer::show (SxImageRgbaBytes* image)
+{
+    if (auto* view = owner.getDocument())
+        view->setDocumentImage (image);
+
+    viewCopyDuringRender.reset();
+}
+
+void PreviewRenderer::renderRegion (const SxRect& area, bool flag)
+{
+    auto& c = owner;
+    auto* working = c.workingImage.get();
+
+    if (isRunning() || c.layerManager == nullptr || working == nullptr)
+        return;
+
+    c.layerManager->fullSize = false;
+    const SxRect whole (0.0f, 0.0f, (float) (working->width - 1), (float) (working->height - 1));
+    SxRect clipped = area;
+    clipped.clipTo (whole);
+    auto* result = c.layerManager->render (&clipped, flag, false);
+    auto* view = c.getDocument();
+
+    if (result != c.previewResult || view == nullptr || view->getDocumentImage() != result)
+    {
+        c.previewResult = result;
+        c.showRenderedImage (c.previewResult);
+    }
+    else
+    {
+        view->updateImageRegion (clipped);
+    }
+}
+
+SxImageRgbaBytes* PreviewRenderer::renderFullResolution()
+{
+    auto& c = owner;
+
+    if (c.layerManager == nullptr || c.getBaseLayer() == nullptr || c.fullSizeImage == nullptr || c.workingImage == nullptr)
+        return nullptr;
+
+    finish();
+    c.renderBusy = true;
+
+    // The layers overwrite or replace their outputs during the render, and the view
+    // paints (the activity window runs the message loop) from the picture it was given
+    // last: it shows a copy held here until the next rendered picture replaces it.
+    auto* view = c.getDocument();
+
+    if (view != nullptr)
+    {
+        view->setSuspendToolPaint (true);
+
+        if (auto* shown = view->getDocumentImage(); shown != nullptr && shown != viewCopyDuringRender.get())
+        {
+            auto copy = SxRetained<SxImageRgbaBytes>::adopt (shown->createCopy());
+
+            if (copy != nullptr)
+            {
+                view->setDocumentImage (copy.get());
+                viewCopyDuringRender = std::move (copy);
+            }
+        }
+    }
+
+    c.repaintDocument();
+
+    c.session.beginFullSizeRender();
+    const bool rerender = c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode();
+
+    // Without a window to hold the activity overlay the render runs here.
+    if (c.documentView == nullptr || ! c.documentView->isShowing())
+    {
+        RenderHiResActivityThread::renderFullSize (*c.layerManager, c, rerender);
+    }
+    else
+    {
+        RenderHiResActivityThread worker (*c.layerManager, c, rerender, "Rendering...", 10000);
+        worker.setStatusMessage ("Saving...");
+        worker.runThread (5);
+    }
+
+    auto* result = c.session.endFullSizeRender (rerender);
+
+    if (view != nullptr)
+        view->setSuspendToolPaint (false);
+
+    if (rerender)
+        c.showRenderedImage (c.previewResult);
+
+    c.renderBusy = false;
+    c.renderFinished();
+    return result;
 }

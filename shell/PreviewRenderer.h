@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/geometry/SxGeometry.h"
+#include "core/images/SxImage.h"
+#include "core/images/SxRetained.h"
 
 #include <juce_core/juce_core.h>
 
 class GenericAppComponent;
 class LayerManager;
+class SxImageRgbaBytes;
 
 //==============================================================================
 /**
@@ -14,9 +17,11 @@ class LayerManager;
     request that came while one ran (areas united) kept for when it has been shown,
     and the hand-over of a finished worker on the message thread.
 
-    The component shows the overlay and the result; this holds only the workers and
-    the requests, so the rules of one-at-a-time and of kept requests live in one place.
-    Everything runs on the message thread except the worker's render.
+    It also runs the component's render operations (the requests behind the overlay,
+    the region renders, the full-size render for saving), so the rules of one-at-a-time
+    and of kept requests live in one place; the component keeps the operations and its
+    hooks (overlay, showing a result) and forwards. Everything runs on the message
+    thread except the worker's render.
 */
 class PreviewRenderer
 {
@@ -56,6 +61,33 @@ public:
         was dropped. */
     bool abandon();
 
+    //==============================================================================
+    // The owner's render operations (the component forwards them here).
+
+    /** Renders the area (null: the whole working image) on a worker behind the
+        "Rendering..." overlay; while one runs the request is kept. Dropped in batch mode. */
+    void request (bool showOverlay, const SxRect* area);
+
+    /** The completion message's work on the message thread: shows the result, ends the
+        overlay and starts a kept request. */
+    void handOver (int serial);
+
+    /** Renders the area on the calling thread and updates the view (nothing while a
+        worker runs). */
+    void renderRegion (const SxRect& area, bool flag);
+
+    /** The finished render becomes the preview result and is shown. */
+    void applyResult();
+
+    /** Hands an image to the view (null clears it); the copy held during a full-size
+        render goes. */
+    void show (SxImageRgbaBytes* image);
+
+    /** Renders the stack over the full-size photograph behind the activity window (or
+        directly without a shown view); the caller owns the result. Null when nothing
+        is open or the render made nothing. */
+    SxImageRgbaBytes* renderFullResolution();
+
     /** How many renders were handed over. */
     int getCompletedCount() const noexcept                 { return completed; }
 
@@ -67,6 +99,7 @@ private:
     bool pending = false, pendingShowOverlay = true;
     SxRect pendingArea;
     int completed = 0;
+    SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewRenderer)
 };

@@ -125,4 +125,23 @@ TEST (BatchRender, TheSessionRendersPreviewAndFullSizeWithoutAComponent)
     auto snapshot = session.undoHistory.undo();
     style->loadSettings (snapshot, false);
     EXPECT_FLOAT_EQ (style->imageFade, before);
+
+    // Unsaved changes: a change counts until it is undone or the document is marked saved.
+    session.markSaved (false);
+    EXPECT_FALSE (session.hasUnsavedChanges (false));
+    style->imageFade = before > 0.5f ? 0.1f : 0.9f;
+    EXPECT_TRUE (session.hasUnsavedChanges (false));
+    style->loadSettings (snapshot, false);
+    EXPECT_FALSE (session.hasUnsavedChanges (false));
+
+    // The document properties carry the photograph and its resolution into a project.
+    SxPropertySet properties;
+    session.resolutionX = 300.0f;
+    session.writeDocumentProperties (properties);
+    DocumentSession other;
+    other.readDocumentProperties (properties);
+    ASSERT_NE (other.fullSizeImage, nullptr);
+    EXPECT_EQ (other.fullSizeImage->width, 2000);
+    EXPECT_FLOAT_EQ (other.resolutionX, 300.0f);
+    EXPECT_FALSE (other.hasUnsavedChanges (false));     // no document to change
 }

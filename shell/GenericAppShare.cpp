@@ -1,6 +1,6 @@
+#include "GenericAppShare.h"
 #include "GenericAppComponentLayers.h"
 #include "SxDocumentFiles.h"
-#include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
 #include "platform/SxApplicationSearch.h"
@@ -37,7 +37,16 @@ namespace
 }
 
 //==============================================================================
-void GenericAppComponentLayers::setTooltips()
+GenericAppShare::GenericAppShare (GenericAppComponentLayers& o)  : owner (o)
+{
+}
+
+GenericAppShare::~GenericAppShare()
+{
+    release();
+}
+
+void GenericAppShare::setTooltips (juce::Component& component)
 {
     static const std::pair<const char*, const char*> tooltips[] = {
         { "getPhotoButton", "Load a photo or project" },
@@ -54,57 +63,66 @@ void GenericAppComponentLayers::setTooltips()
     };
 
     for (auto& t : tooltips)
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (findChildWithID (t.first)))
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (component.findChildWithID (t.first)))
             client->setTooltip (t.second);
 }
 
 //==============================================================================
-void GenericAppComponentLayers::controlChanged (juce::Component* sender)
+void GenericAppShare::startSearch()
+{
+    if (sendToAppController == nullptr)
+        sendToAppController = std::make_unique<SxProShareSendToAppController> (
+            &owner, getSendToSearchFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+
+    owner.createShareController();
+}
+
+bool GenericAppShare::dispatch (juce::Component* sender)
 {
     if (sender == nullptr)
-        return;
+        return true;
 
-    if (shareCallOut != nullptr && sender == shareCallOut)
+    if (callOut != nullptr && sender == callOut)
     {
         // Closed by a click outside it: the list is built afresh next time (the search
         // may have found applications meanwhile).
-        auto* box = std::exchange (shareCallOut, nullptr);
+        auto* box = std::exchange (callOut, nullptr);
 
         if (shareController != nullptr)
             shareController->clear();
 
         box->deleteLater();
-        return;
+        return true;
     }
 
     const auto id = sender->getComponentID();
 
-    if (id == "getPhotoButton" && hasProjects() && isHost (0))
+    if (id == "getPhotoButton" && owner.hasProjects() && owner.isHost (0))
     {
         openPopover = std::make_unique<SxPopoverComboBox> ("openProjectImageComboBox", 100, 150, 0);
-        openPopover->callback = this;
+        openPopover->callback = &owner;
         openPopover->addItem ("Open Image");
         openPopover->addItem ("Open Project");
         openPopover->showPopover (sender);
-        return;
+        return true;
     }
 
-    if (id == "savePhotoButton" && isHost (0))
+    if (id == "savePhotoButton" && owner.isHost (0))
     {
-        showShareCallOut (sender);
-        return;
+        owner.showShareCallOut (sender);
+        return true;
     }
 
-    if (id == "infoButton" && hasProductTips())
+    if (id == "infoButton" && owner.hasProductTips())
     {
-        showProductTips();
-        return;
+        owner.showProductTips();
+        return true;
     }
 
-    GenericAppComponent::controlChanged (sender);
+    return false;
 }
 
-void GenericAppComponentLayers::itemChosen (SxPopoverComboBox* box, int index)
+void GenericAppShare::popoverItemChosen (SxPopoverComboBox* box, int index)
 {
     if (box == nullptr)
         return;
@@ -112,28 +130,29 @@ void GenericAppComponentLayers::itemChosen (SxPopoverComboBox* box, int index)
     if (box->getName() == "openProjectImageComboBox")
     {
         if (index == 0)
-            openImageWithChooser();
+            owner.openImageWithChooser();
         else
-            openProjectWithChooser();
+            owner.openProjectWithChooser();
     }
     else if (box->getName() == "saveProjectImageComboBox")
     {
-        startTimer (index == 0 ? saveImageTimer : saveProjectTimer, saveChoiceDelayMs);
+        owner.startTimer (index == 0 ? GenericAppTimers::saveImageTimer : GenericAppTimers::saveProjectTimer,
+                          GenericAppTimers::saveChoiceDelayMs);
     }
 }
 
 //==============================================================================
-void GenericAppComponentLayers::createShareController()
+void GenericAppShare::createShareController()
 {
     if (shareController != nullptr)
         return;
 
-    shareController = std::make_unique<SxProShareController> (this);
+    shareController = std::make_unique<SxProShareController> (&owner);
     shareController->setBounds (0, 0, shareListWidth, shareListCreatedHeight);
 }
 
-void GenericAppComponentLayers::fillShareList (SxProShareController& list, juce::Component* anchor, bool withProjectItem,
-                                               const SxProShareSendToAppController* applications)
+void GenericAppShare::fillShareList (SxProShareController& list, juce::Component* anchor, bool withProjectItem,
+                                     const SxProShareSendToAppController* applications)
 {
     list.beginItems (anchor);
 
@@ -173,44 +192,44 @@ void GenericAppComponentLayers::fillShareList (SxProShareController& list, juce:
     }
 }
 
-void GenericAppComponentLayers::showShareCallOut (juce::Component* button)
+void GenericAppShare::showCallOut (juce::Component* button)
 {
-    if (shareController == nullptr || shareCallOut != nullptr || button == nullptr)
+    if (shareController == nullptr || callOut != nullptr || button == nullptr)
         return;
 
     if (! shareController->isBuilt())
-        fillShareList (*shareController, button, hasProjects(), sendToAppController.get());
+        fillShareList (*shareController, button, owner.hasProjects(), sendToAppController.get());
 
     shareController->setSize (shareListWidth, juce::jmin (shareListMaximumHeight, shareController->getContentBottom()));
 
-    auto* window = getTopLevelComponent();
+    auto* window = owner.getTopLevelComponent();
     const auto target = window->getLocalArea (button->getParentComponent(), button->getBounds());
 
-    shareCallOut = new SxCallOutBox (shareController.get(), target, window, false);
-    shareCallOut->closeCallback = this;
-    enterModalOverlay (shareCallOut, false);
+    callOut = new SxCallOutBox (shareController.get(), target, window, false);
+    callOut->closeCallback = &owner;
+    owner.enterModalOverlay (callOut, false);
 }
 
-void GenericAppComponentLayers::closeShareDialog()
+void GenericAppShare::close()
 {
     if (shareController != nullptr)
         shareController->clear();
 
-    if (auto* box = std::exchange (shareCallOut, nullptr))
+    if (auto* box = std::exchange (callOut, nullptr))
     {
         // The box leaves the overlay as it closes; it goes once its close has returned.
         box->mouseUpWhenModal();
         box->deleteLater();
     }
-    else if (shareController != nullptr && shareController->getParentComponent() == this)
+    else if (shareController != nullptr && shareController->getParentComponent() == &owner)
     {
-        removeChildComponent (shareController.get());
+        owner.removeChildComponent (shareController.get());
     }
 }
 
-void GenericAppComponentLayers::releaseShareCallOut()
+void GenericAppShare::release()
 {
-    if (auto* box = std::exchange (shareCallOut, nullptr))
+    if (auto* box = std::exchange (callOut, nullptr))
     {
         if (box->isCurrentlyModal (false))
             box->exitModalState (0);
@@ -227,18 +246,18 @@ void GenericAppComponentLayers::releaseShareCallOut()
     sendToAppController.reset();
 }
 
-juce::String GenericAppComponentLayers::getSupportMailLink() const
+juce::String GenericAppShare::getSupportMailLink() const
 {
     const auto info = sendToAppController != nullptr ? sendToAppController->getSupportMailInfo() : juce::String();
-    const auto subject = "Request For Service : " + getApplicationName() + "  Platform : "
+    const auto subject = "Request For Service : " + owner.getApplicationName() + "  Platform : "
                        + juce::SystemStats::getOperatingSystemName() + " " + info;
 
-    return "mailto:" + getSupportEmail() + "?Subject=" + encodeMailText (subject) + "&Body=" + encodeMailText (" ");
+    return "mailto:" + owner.getSupportEmail() + "?Subject=" + encodeMailText (subject) + "&Body=" + encodeMailText (" ");
 }
 
-void GenericAppComponentLayers::shareItemChosen (int id)
+void GenericAppShare::itemChosen (int id)
 {
-    closeShareDialog();
+    owner.closeShareDialog();
 
     if (sendToAppController != nullptr && id >= firstSendToItem && id <= lastSendToItem)
     {
@@ -248,84 +267,33 @@ void GenericAppComponentLayers::shareItemChosen (int id)
 
     switch (id)
     {
-        case 0:     saveImage(); break;
-        case 1:     saveProjectWithChooser (false); break;
-        case 2:     showSavePresetDialog(); break;
-        case 4:     openInfoPage(); break;
-        case 5:     openProductsPage(); break;
-        case 8:     openURL (getSocialPageURL()); break;
-        case 9:     openURL (getNewsletterPageURL()); break;
-        case 10:    openURL (getSupportMailLink()); break;
-        case 11:    new SxEmailSignupDialog (this); break;   // deletes itself when it closes
+        case 0:     owner.saveImage(); break;
+        case 1:     owner.saveProjectWithChooser (false); break;
+        case 2:     owner.showSavePresetDialog(); break;
+        case 4:     owner.openInfoPage(); break;
+        case 5:     owner.openProductsPage(); break;
+        case 8:     owner.openURL (owner.getSocialPageURL()); break;
+        case 9:     owner.openURL (owner.getNewsletterPageURL()); break;
+        case 10:    owner.openURL (getSupportMailLink()); break;
+        case 11:    new SxEmailSignupDialog (&owner); break;   // deletes itself when it closes
         default:    break;  // 3 is a share hook this product leaves empty
     }
 }
 
 //==============================================================================
-juce::File GenericAppComponentLayers::getSendToSearchFolder()
+juce::File GenericAppShare::getSendToSearchFolder() const
 {
-    const auto configured = getUserSettings() != nullptr ? getUserSettings()->getValue (sendToFolderKey, {}) : juce::String();
+    auto* user = owner.getUserSettings();
+    const auto configured = user != nullptr ? user->getValue (sendToFolderKey, {}) : juce::String();
 
     if (juce::File::isAbsolutePath (configured))
         return juce::File (configured);
 
-    return SxApplicationSearch::defaultFolder (getApplicationName());
+    return SxApplicationSearch::defaultFolder (owner.getApplicationName());
 }
 
-juce::String GenericAppComponentLayers::writeImageForSend (SxImageRgbaBytes* result, const juce::File& file)
+juce::String GenericAppShare::writeImageForSend (SxImageRgbaBytes* result, const juce::File& file) const
 {
-    return SxDocumentFiles::writeImage (SxRetained<SxImageRgbaBytes>::adopt (result), file,
-                                        documentResolutionX, documentResolutionY, imageProperties);
-}
-
-//==============================================================================
-void GenericAppComponentLayers::openImage (const juce::File& file, bool fitLater)
-{
-    auto* user = getUserSettings();
-
-    if (user != nullptr && asksAboutUnsavedChanges() && ! user->getBoolValue ("freshProject", true))
-    {
-        const int answer = askToSaveChanges();
-
-        if (answer == 0)
-            return;
-
-        if (answer == 1)
-        {
-            if (! SxProjectFiles::isProjectPath (user->getValue ("ImagePath", {}), getProjectExtension()))
-            {
-                user->setValue ("NeedsToLoadImagePath", file.getFullPathName());
-                settings->save();
-            }
-
-            // A save that was cancelled or failed keeps the edits on screen.
-            if (! saveProjectWithChooser (false))
-                return;
-        }
-    }
-
-    GenericAppComponent::openImage (file, fitLater);
-}
-
-void GenericAppComponentLayers::openProjectWithChooser()
-{
-    auto chooser = std::make_shared<juce::FileChooser> ("Image Selection", juce::File(), "*" + getProjectFileSuffix() + ";");
-    juce::Component::SafePointer<GenericAppComponentLayers> safe (this);
-
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe, chooser] (const juce::FileChooser& fc)
-    {
-        const auto result = fc.getResult();
-
-        if (safe != nullptr && result.existsAsFile())
-            safe->openProject (result);
-    });
-}
-
-void GenericAppComponentLayers::selectAllInTool()
-{
-    if (isLayerMode() && layerPanel != nullptr)
-        layerPanel->selectAllLayers();
-    else
-        GenericAppComponent::selectAllInTool();
+    return SxDocumentFiles::writeImage (SxRetained<SxImageRgbaBytes>::adopt (result), file, owner.getDocumentResolutionX(),
+                                        owner.getDocumentResolutionY(), owner.getImageProperties());
 }

@@ -1,0 +1,361 @@
+#include "GenericAppDocuments.h"
+#include "BatchRender.h"
+#include "DocumentFileActivity.h"
+#include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+#include "SxDocumentFiles.h"
+#include "SxProjectFiles.h"
+
+#include "core/images/SxImage.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+
+namespace
+{
+    const juce::String swapFileName ("origBeforeEdit.tmp");
+
+    /** Keeps the unedited photograph for the crop. Its header holds 16-bit sides: a
+        larger photograph leaves none rather than an old one. */
+    void keepUneditedCopy (const SxImageRgbaBytes& photograph)
+    {
+        SxImageRgbaBytes::deleteDataFile (swapFileName);
+        SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
+        photograph.saveToDataFile (swapFileName);
+    }
+
+    juce::String imagePathSetting (juce::PropertiesFile* user)
+    {
+        return user != nullptr ? user->getValue ("ImagePath", {}) : juce::String();
+    }
+}
+
+//==============================================================================
+bool GenericAppDocuments::isInterestedInFileDrag (const juce::StringArray& files) const
+{
+    if (owner.isHost (1) || owner.isHost (7))
+        return false;
+
+    for (auto& path : files)
+        for (auto& ending : { juce::String ("vzp"), juce::String ("JPG"), juce::String ("PNG"), juce::String ("JPEG"),
+                              juce::String ("TIF"), juce::String ("TIFF"), owner.getProjectExtension() })
+            if (ending.isNotEmpty() && path.endsWithIgnoreCase (ending))
+                return true;
+
+    return false;
+}
+
+void GenericAppDocuments::filesDropped (const juce::StringArray& files)
+{
+    if (files.isEmpty())
+        return;
+
+    // A project dropped opens as a project (read as a photograph it could only fail).
+    if (SxProjectFiles::isProjectPath (files[0], owner.getProjectExtension()))
+        owner.openProjectFile (juce::File (files[0]));
+    else
+        owner.openImage (juce::File (files[0]), false);
+}
+
+void GenericAppDocuments::openWithChooser()
+{
+    auto chooser = std::make_shared<juce::FileChooser> ("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
+    juce::Component::SafePointer<GenericAppComponent> safe (&owner);
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe, chooser] (const juce::FileChooser& fc)
+    {
+        if (safe == nullptr)
+            return;
+
+        const auto result = fc.getResult();
+
+        if (result.existsAsFile())
+            safe->openImage (result, false);
+
+        if (safe->usesImageLocation())
+            if (auto* user = safe->getUserSettings())
+                user->setValue ("ImagePath", result.getFullPathName());
+    });
+}
+
+bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
+{
+    auto& c = owner;
+
+    // The worker reads the working image and the layers: let it finish first.
+    c.finishRunningRender();
+
+    // Read into temporaries: a photograph that cannot be read leaves the open
+    // document, the settings, the title and the swap file as they were.
+    juce::String reason;
+
+    // A large photograph takes seconds to decode, resample and keep: the window shows
+    // that it is busy while the worker does all three. (The batch runs on a session of
+    // its own and writes no swap file, as it would replace a running window's.)
+    DocumentSession::OpenExtras extras;
+    extras.previewBounds = c.getPreviewBounds();
+    extras.boxResample = c.usesBoxResample();
+    extras.withPhotograph = keepUneditedCopy;
+
+    if (! c.session.open (file, reason, DocumentFileActivity::behindBusyBox (c.documentView, "Opening..."), &extras))
+    {
+        c.reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
+        return false;
+    }
+
+    if (auto* user = c.getUserSettings())
+        DocumentSession::noteOpened (*user, file);
+
+    photographReplaced (file, nullptr);
+    c.newProject (false);
+
+    if (fitLater)
+        c.startTimer (GenericAppTimers::fitImageTimer, GenericAppTimers::fitImageDelayMs);
+
+    if (c.session.photographDamaged)
+        c.reportDamagedPhotograph (file);
+
+    return true;
+}
+
+void GenericAppDocuments::photographReplaced (const juce::File& file, const SxImageRgbaBytes* keepCopyOf)
+{
+    // The crop is forgotten with the photograph it was made on.
+    owner.crop.forget();
+
+    if (keepCopyOf != nullptr)
+        keepUneditedCopy (*keepCopyOf);
+
+    if (auto* window = owner.getTopLevelComponent(); window != nullptr && window != &owner)
+        window->setName (file.getFileName());
+}
+
+void GenericAppDocuments::reportError (const juce::String& title, const juce::String& message)
+{
+    lastError = message;
+
+    if (owner.isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    else
+        juce::Logger::writeToLog (title + ": " + message);
+}
+
+void GenericAppDocuments::reportDamaged (const juce::File& file)
+{
+    lastNotice = file.getFileName().quoted() + " is damaged: part of the picture is missing.";
+
+    if (owner.isShowing())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Damaged Photograph", lastNotice);
+}
+
+//==============================================================================
+void GenericAppDocuments::newProject (bool fresh)
+{
+    auto& c = owner;
+
+    if (c.fullSizeImage == nullptr || c.layerManager == nullptr)
+        return;
+
+    c.finishRunningRender();
+
+    if (fresh)
+        if (auto* user = c.getUserSettings())
+            user->setValue ("freshProject", true);
+
+    // The view must not keep showing an image that is about to go: the old working
+    // image, or the effect's output, which the new source drops.
+    if (c.session.makeWorkingImage (c.getPreviewBounds(), c.usesBoxResample(),
+                                    [&c] (SxImageRgbaBytes* working) { c.showRenderedImage (working); }) == nullptr)
+        return;
+
+    // Single-effect mode: the base layer with the photograph and one effect above it.
+    c.session.startDocument (c.getAllEffects(), &c, fresh);
+
+    if (auto* effect = c.layerManager->getEffectLayer())
+        effect->setNeedsRender (true);
+    else
+        c.selectEffect (0, false);
+
+    c.showRenderedImage (c.workingImage.get());
+
+    if (auto* view = c.getDocument())
+        view->zoomToFit (false);
+
+    startDocumentRender();
+    c.startTimer (GenericAppTimers::presetPreviewTimer, 100);
+    c.showNotificationForNewDocument();
+}
+
+void GenericAppDocuments::startDocumentRender()
+{
+    // The opened state is the first undo step and counts as saved.
+    owner.saveUndoState();
+    owner.markDocumentSaved();
+    owner.requestRender();
+
+    if (! owner.interfaceRefreshed)
+    {
+        owner.refreshUI();
+        owner.interfaceRefreshed = true;
+    }
+}
+
+//==============================================================================
+void GenericAppDocuments::saveUndoState()
+{
+    if (owner.workingImage == nullptr || owner.layerManager == nullptr)
+        return;
+
+    owner.session.pushUndoSnapshot (owner.isLayerMode());
+
+    if (auto* user = owner.getUserSettings())
+        SxUndo::noteSnapshotTaken (*user);
+}
+
+void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
+{
+    auto& c = owner;
+
+    if (snapshot.getAllProperties().size() == 0 || c.layerManager == nullptr || c.isLayerMode())
+        return;
+
+    const auto* group = c.getCurrentEffectGroup();
+
+    if (group == nullptr)
+        return;
+
+    c.finishRunningRender();
+    c.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
+
+    if (auto* effect = c.layerManager->getEffectLayer())
+    {
+        effect->loadSettings (snapshot, false);
+        effect->setNeedsRender (true);
+        effect->updateControls();
+    }
+
+    c.requestRender();
+}
+
+//==============================================================================
+juce::File GenericAppDocuments::chooseSaveFile (const juce::File& startFile)
+{
+    juce::FileChooser chooser ("Save Image Location", startFile, "*.jpg;*.jpeg;*.png;*.tif", true);
+
+    if (chooser.browseForFileToSave (true))
+        return chooser.getResult();
+
+    return {};
+}
+
+void GenericAppDocuments::save()
+{
+    auto& c = owner;
+
+    if (c.fullSizeImage == nullptr)
+        return;
+
+    auto* result = c.renderFullResolution (false);
+
+    if (result == nullptr)
+    {
+        c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
+        return;
+    }
+
+    const auto output = c.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
+                                                                                 c.currentFile));
+
+    if (output.getFullPathName().isEmpty())
+    {
+        result->release();
+        return;
+    }
+
+    writeSavedImage (result, output);
+}
+
+bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File file)
+{
+    auto& c = owner;
+
+    if (file.getFileExtension().isEmpty())
+    {
+        const auto imagePath = imagePathSetting (c.getUserSettings());
+        const auto extension = juce::File::isAbsolutePath (imagePath) ? juce::File (imagePath).getFileExtension() : juce::String();
+        file = juce::File (file.getFullPathName() + extension);
+    }
+
+    if (! c.useImageLocation)
+        if (auto* user = c.getUserSettings())
+            user->setValue ("ImagePath", file.getFullPathName());
+
+    // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
+    const auto error = c.session.save (result, file, DocumentFileActivity::behindBusyBox (c.documentView, "Saving..."));
+
+    if (error.isNotEmpty())
+    {
+        c.reportDocumentError ("Cannot Save Image", "Could not save " + file.getFileName().quoted() + ": " + error + ".");
+        return false;
+    }
+
+    c.markDocumentSaved();
+    return true;
+}
+
+void GenericAppDocuments::runCommandLineRender()
+{
+    auto& c = owner;
+    c.suppressPreview = true;
+
+    if (c.isLayerMode())
+        return;     // the layer mode's batch belongs to its own component
+
+    // The batch runs on a session of its own: nothing of this component's window is
+    // needed to open, render and save.
+    std::vector<Layer*> styles;
+
+    if (const auto* group = c.getCurrentEffectGroup())
+        styles = group->effects;
+
+    BatchRender batch (c.getProductAnswers(), styles, c.settings.get());
+
+    if (batch.run (c.batchInput, c.batchOutput) != 0)
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->setApplicationReturnValue (1);
+}
+
+//==============================================================================
+bool GenericAppDocuments::hasUnsavedChanges() const
+{
+    return ! owner.batchMode && owner.session.hasUnsavedChanges (owner.isLayerMode());
+}
+
+void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone)
+{
+    juce::Component::SafePointer<GenericAppComponent> self (&owner);
+
+    juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Unsaved Changes",
+                                           "The photograph has changes that are not saved. Save them before closing?",
+                                           "Save", "Discard", "Cancel", &owner,
+                                           juce::ModalCallbackFunction::create ([self, onDone] (int choice)
+    {
+        if (self == nullptr)
+            return;
+
+        switch (choice)
+        {
+            case 1:
+                // The save may be cancelled or fail: the window then stays with its edits.
+                self->saveImage();
+
+                if (self != nullptr)
+                    onDone (! self->hasUnsavedChanges());
+
+                break;
+
+            case 2:     onDone (true); break;
+            default:    onDone (false); break;
+        }
+    }));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "GenericAppLayerSplitter.h"
+
+#include "core/storage/SxPropertySet.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GenericAppComponentLayers;
+class Layer;
+class LayerController;
+class SxPopoverComboBox;
+
+//==============================================================================
+/**
+    The layer mode of the main component (a product answering isLayerMode yes): the
+    layer panel in the top half of the effect panel with the adjustment pages below,
+    the splitter between them, layers made from the current group's styles, a new
+    document that starts from one layer of the first style, choosing a style that adds
+    a layer, and undo and redo over the whole stack.
+
+    The main component owns one and stays the panel's delegate and host, forwarding
+    here; outside layer mode nothing of this is built. Message thread only.
+*/
+class GenericAppLayerMode
+{
+public:
+    explicit GenericAppLayerMode (GenericAppComponentLayers& owner);
+
+    /** Deletes the panel: its rows point at the stack's layers, so it goes before the
+        stack does. */
+    ~GenericAppLayerMode();
+
+    /** After the interface build: the panel, the adjustment pages and the splitter. */
+    void build();
+
+    /** The window or the effect panel changed size. */
+    void windowResized();
+    void effectPanelResized (juce::Component& c, bool wasResized);
+
+    /** A new document: the layers above the base go and the first style makes one. */
+    void newProject (bool fresh);
+
+    /** Adds a layer of the current group's style and shows its pages. */
+    void selectEffect (int index, bool render);
+
+    /** Applies an undo or redo snapshot of the whole stack. */
+    void applySnapshot (SxPropertySet snapshot);
+
+    /** A new layer of the prototype over the working image, randomised, to render. */
+    Layer* createLayer (Layer* prototype);
+
+    /** Lets go of every layer's pages and shows the given layer's (null: none). */
+    void buildLayerPanel (Layer* layer);
+
+    /** The add-layer popover's items and choice. */
+    void addLayerItems (SxPopoverComboBox* box);
+    void addLayerFromGroup (int index);
+
+    /** ctrl+A selects every layer; false when there is no panel to ask. */
+    bool selectAll();
+
+    LayerController* getLayerPanel() const noexcept             { return layerPanel; }
+    GenericAppLayerSplitter& getSplitter() noexcept             { return splitter; }
+
+private:
+    GenericAppComponentLayers& owner;
+    LayerController* layerPanel = nullptr;      ///< a child of the effect panel
+    GenericAppLayerSplitter splitter;
+
+    /** The adjustment pages take the effect panel's bottom half. */
+    void placeAdjustmentPages();
+
+    /** The view stops showing a layer's output (it shows the working image until the
+        next render), before layers go or release their images. */
+    void letGoOfShownResult();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppLayerMode)
+};

@@ -1,0 +1,349 @@
+#include "GenericAppPresets.h"
+#include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+
+#include "core/util/SxAppHost.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "layers/PresetFile.h"
+#include "layers/PresetFileWriter.h"
+#include "presets/PresetManager.h"
+#include "presets/SavePresetActivityWindow.h"
+
+namespace
+{
+    /** Presets below this many whole kilobytes are applied within the click; larger
+        ones get the "Loading Preset" overlay painted first. */
+    constexpr juce::int64 immediateApplyKilobytes = 5000;
+}
+
+//==============================================================================
+void GenericAppPresets::chosen (const juce::File& presetFile)
+{
+    auto& c = owner;
+    c.stopTimer (GenericAppTimers::applyPresetTimer);
+
+    // A choice made while a render runs is kept (the last one wins) and applied when
+    // the render has been shown; dropping it would lose the user's click.
+    chosenPresetFile = presetFile;
+    waitingForRender = c.renderBusy && c.workingImage != nullptr;
+
+    if (c.renderBusy || c.workingImage == nullptr)
+        return;
+
+    if (PresetFile::isTooLarge (presetFile))
+    {
+        reportTooLarge (presetFile);
+        return;
+    }
+
+    const auto size = juce::jmax ((juce::int64) 0, presetFile.getSize());
+
+    if (! c.isLayerMode() && size / 1024 < immediateApplyKilobytes)
+    {
+        c.timerCallback (GenericAppTimers::applyPresetTimer);
+        return;
+    }
+
+    if (c.shouldShowRenderOverlay())
+        c.showActivityOverlay ("Loading Preset", true, true);
+
+    c.startTimer (GenericAppTimers::applyPresetTimer, GenericAppTimers::applyPresetDelayMs);
+}
+
+void GenericAppPresets::applyChosen()
+{
+    auto& c = owner;
+
+    if (c.renderBusy)
+    {
+        waitingForRender = true;
+        return;
+    }
+
+    auto* layer = c.layerManager != nullptr ? c.layerManager->getEffectLayer() : nullptr;
+
+    if (layer == nullptr || c.workingImage == nullptr || c.isLayerMode())
+    {
+        c.hideActivityOverlay();
+        return;
+    }
+
+    if (PresetFile::isTooLarge (chosenPresetFile))
+    {
+        c.hideActivityOverlay();
+        reportTooLarge (chosenPresetFile);
+        return;
+    }
+
+    juce::String reason;
+
+    if (! c.session.applyPreset (chosenPresetFile, reason))
+    {
+        // Nothing readable: the style stays as it was, with no snapshot and no render.
+        c.hideActivityOverlay();
+        return;
+    }
+
+    c.saveUndoState();
+    c.requestRender (true, nullptr);
+}
+
+void GenericAppPresets::previewsChanged (int delayMs)
+{
+    owner.stopPresetPreviewWorker();
+    owner.startTimer (GenericAppTimers::presetPreviewTimer, delayMs);
+}
+
+void GenericAppPresets::holdForRender()
+{
+    if (owner.isTimerRunning (GenericAppTimers::applyPresetTimer))
+    {
+        owner.stopTimer (GenericAppTimers::applyPresetTimer);
+        waitingForRender = true;
+    }
+}
+
+void GenericAppPresets::applyWaitingForRender()
+{
+    if (! waitingForRender || owner.renderBusy)
+        return;
+
+    waitingForRender = false;
+    owner.presetChosen (chosenPresetFile);
+}
+
+void GenericAppPresets::reportTooLarge (const juce::File& file)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset Too Large",
+        "The preset \"" + file.getFileNameWithoutExtension() + "\" is larger than 64 MB and cannot be loaded.");
+}
+
+//==============================================================================
+void GenericAppPresets::showNamingDialog (int kind)
+{
+    auto* manager = owner.layerManager.get();
+
+    // Nothing to save without a style (or layers), and one naming dialog at a time.
+    if (manager == nullptr || namingDialog != nullptr || (kind == 0 && manager->getEffectLayer() == nullptr))
+        return;
+
+    namingDialog = kind == 1 ? new SxNamingDialog ("PresetLayersSaveDialog", &owner, "Save selected Layer(s) as Preset")
+                             : new SxNamingDialog ("PresetSaveDialog", &owner, "Save Preset");
+}
+
+juce::File GenericAppPresets::getSaveFolder() const
+{
+    if (auto* browser = owner.presetManager)
+    {
+        const auto path = browser->getPresetFolder();
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    auto* effect = owner.layerManager != nullptr ? owner.layerManager->getEffectLayer() : nullptr;
+    return effect != nullptr && effect->getPresetFolderName().isNotEmpty() ? effect->getPresetFolder() : juce::File();
+}
+
+void GenericAppPresets::namingDialogFinished (const juce::String& name, SxNamingDialog* dialog)
+{
+    auto& c = owner;
+
+    if (dialog == nullptr || dialog != namingDialog.getComponent() || name.isEmpty())
+        return;
+
+    const int kind = dialog->getComponentID() == "PresetLayersSaveDialog" ? 1 : 0;
+
+    // A name that cannot be a file is told at once; nothing is asked or written.
+    if (auto refused = PresetFileWriter::checkName (name); refused.isNotEmpty())
+    {
+        reportSaveError (name, refused);
+        return;
+    }
+
+    if (PresetFileWriter::presetExists (getSaveFolder(), name))
+    {
+        if (auto* view = c.getDocument())
+            view->setMouseCursor (juce::MouseCursor::NormalCursor);
+
+        if (! c.confirmReplacePreset (name))
+        {
+            // Nothing on disk changes; the dialog comes back for another name.
+            c.startTimer (kind == 1 ? GenericAppTimers::saveLayerPresetDialogTimer : GenericAppTimers::savePresetDialogTimer,
+                          GenericAppTimers::namingDialogDelayMs);
+            return;
+        }
+    }
+
+    if (c.isLayerMode())
+    {
+        while (c.isRenderRunning())
+            c.finishRunningRender();
+
+        auto window = std::make_unique<SavePresetActivityWindow>();
+        window->appComponent = &c;
+        window->presetName = name;
+        window->presetKind = kind == 1;
+        window->runThread (5);
+        return;
+    }
+
+    c.savePreset (name, kind);
+}
+
+bool GenericAppPresets::save (const juce::String& name, int kind)
+{
+    auto& c = owner;
+    auto* manager = c.layerManager.get();
+    c.stopPresetPreviewWorker();
+
+    if (manager == nullptr || PresetFileWriter::extensionForKind (kind).isEmpty())
+        return false;
+
+    SxPropertySet set;
+
+    if (kind == 1)
+        manager->saveSelectedLayers (set);
+    else if (c.isLayerMode())
+        manager->saveState (set, false);
+    else if (auto* effect = manager->getEffectLayer())
+        effect->saveSettings (set, false);
+    else
+        return false;
+
+    // The preview shows the document as it is now (the cached outputs of an unchanged
+    // stack); without a photograph the preset carries none.
+    const SxImageRgbaBytes* render = nullptr;
+
+    if (c.workingImage != nullptr && c.getBaseLayer() != nullptr)
+    {
+        // The stack must not be rendered from two threads at once.
+        // (A finished render may start the request it kept: wait for that too.)
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            while (c.isRenderRunning())
+                c.finishRunningRender();
+
+        manager->fullSize = false;
+        render = manager->render (nullptr, false, false);
+    }
+
+    juce::File written;
+    juce::String error;
+    const bool saved = PresetFileWriter::savePreset (getSaveFolder(), name, kind, set, render, written, error);
+
+    if (! saved)
+        reportSaveError (name, error);
+
+    juce::Component::SafePointer<GenericAppComponent> safe (&c);
+    juce::MessageManager::callAsync ([safe, saved]
+    {
+        if (safe != nullptr && saved)
+        {
+            safe->startTimer (GenericAppTimers::rebuildPresetsTimer, GenericAppTimers::rebuildPresetsDelayMs);
+            safe->startTimer (GenericAppTimers::presetPreviewTimer, 2000);
+        }
+    });
+
+    return saved;
+}
+
+void GenericAppPresets::reportSaveError (const juce::String& name, const juce::String& reason)
+{
+    const auto message = "The preset \"" + name + "\" could not be saved: " + reason + ".";
+    juce::Component::SafePointer<GenericAppComponent> safe (&owner);
+
+    // A save on the activity window's worker tells the user from the message thread.
+    auto tell = [safe, message]
+    {
+        if (safe != nullptr)
+            safe->reportDocumentError ("Preset Not Saved", message);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        tell();
+    else
+        juce::MessageManager::callAsync (tell);
+}
+
+void GenericAppPresets::reloadList()
+{
+    if (auto* browser = owner.presetManager)
+        if (auto* list = browser->getPresetList())
+            list->reload();
+}
+
+//==============================================================================
+void GenericAppPresets::rebuildPresets()
+{
+    owner.stopPresetPreviewWorker();
+
+    if (owner.isLayerMode())
+    {
+        owner.rebuildDefaultPresets (true);
+    }
+    else
+    {
+        juce::StringArray failures;
+
+        for (auto* style : owner.getAllEffects())
+        {
+            style->installFactoryPresets();
+
+            if (style->getFactoryPresetInstallError().isNotEmpty())
+                failures.add (style->getFactoryPresetInstallError());
+        }
+
+        if (! failures.isEmpty())
+            owner.reportDocumentError ("Presets Not Installed", "The factory presets could not be installed: " + failures[0] + ".");
+    }
+
+    reloadList();
+}
+
+bool GenericAppPresets::clearAppData()
+{
+    const auto name = owner.getApplicationName();
+    const auto folder = SxAppHost::applicationDataFolder();
+    const auto root = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+    // Only the application's own folder directly under the data root, never the root
+    // itself or a folder an empty name would give.
+    if (name.trim().isEmpty() || folder == juce::File() || folder == root
+         || folder.getParentDirectory() != root || folder.getFileName() != name || ! folder.isDirectory())
+        return false;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+        if (entry.getFile().isAChildOf (folder) && ! entry.isHidden())
+            entry.getFile().deleteFile();
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories | juce::File::ignoreHiddenFiles))
+        if (entry.getFile().isAChildOf (folder) && ! entry.isHidden())
+            entry.getFile().deleteRecursively (false);
+
+    return true;
+}
+
+void GenericAppPresets::saveStartupSettings()
+{
+    auto* manager = owner.layerManager.get();
+    owner.stopPresetPreviewWorker();
+
+    if (manager == nullptr || owner.settings == nullptr)
+        return;
+
+    SxPropertySet set;
+
+    if (owner.isLayerMode())
+        manager->saveState (set, false);
+    else if (auto* effect = manager->getEffectLayer())
+        effect->saveSettings (set, false);
+    else
+        return;
+
+    if (auto* user = owner.getUserSettings())
+    {
+        user->setValue ("startupLayerSettings", SxPropertySet::storedXmlText (*set.createXml()));
+        user->saveIfNeeded();
+    }
+
+    owner.startTimer (GenericAppTimers::defaultSettingsTimer, GenericAppTimers::defaultSettingsDelayMs);
+}

@@ -1,0 +1,313 @@
+#include "GenericAppProjects.h"
+#include "GenericAppComponent.h"
+#include "GenericAppDocument.h"
+#include "SaveProjectActivityWindow.h"
+#include "SxDocumentFiles.h"
+#include "SxProjectFiles.h"
+
+#include "core/images/SxImage.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+
+namespace
+{
+    const juce::String pendingOpenKey ("NeedsToLoadImagePath");
+}
+
+//==============================================================================
+int GenericAppProjects::askToSaveChanges (juce::Component* parent)
+{
+    return juce::NativeMessageBox::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Image?",
+                                                       "You have unsaved changes. Would you like to save?", parent, nullptr);
+}
+
+juce::File GenericAppProjects::chooseSaveFile (const juce::File& startFile, const juce::String& suffix)
+{
+    juce::FileChooser chooser ("Save Project Location", startFile, "*" + suffix + ";", true);
+
+    if (chooser.browseForFileToSave (true))
+        return chooser.getResult();
+
+    return {};
+}
+
+juce::String GenericAppProjects::write (const juce::File& target)
+{
+    auto& c = owner;
+
+    if (c.layerManager == nullptr || c.fullSizeImage == nullptr)
+        return "no photograph is open";
+
+    // The preview shows the document as it is (an unchanged stack answers its cached
+    // outputs).
+    const SxImageRgbaBytes* render = nullptr;
+
+    if (c.workingImage != nullptr && c.getBaseLayer() != nullptr)
+    {
+        c.layerManager->fullSize = false;
+        render = c.layerManager->render (nullptr, false, false);
+    }
+
+    return SxProjectFiles::writeProject (target, *c.layerManager, &c, *c.fullSizeImage,
+                                         c.documentResolutionX, c.documentResolutionY, render);
+}
+
+//==============================================================================
+bool GenericAppProjects::open (const juce::File& file)
+{
+    auto& c = owner;
+    auto* user = c.getUserSettings();
+
+    if (user != nullptr && ! user->getBoolValue ("freshProject", true))
+    {
+        const int answer = c.askToSaveChanges();
+
+        if (answer == 0)
+            return false;
+
+        if (answer == 1)
+        {
+            const auto imagePath = user->getValue ("ImagePath", {});
+
+            if (! imagePath.endsWithIgnoreCase (c.getProjectFileSuffix()))
+            {
+                // The project opens once the edits are written (or not at all).
+                user->setValue (pendingOpenKey, file.getFullPathName());
+                c.settings->save();
+
+                if (! c.saveProjectWithChooser (true))
+                    return false;
+
+                return user->getValue ("ImagePath", {}) == file.getFullPathName();
+            }
+
+            if (! c.saveProjectWithChooser (false))
+                return false;
+        }
+    }
+
+    // Read whole into temporaries: a project that cannot be read leaves the document,
+    // the settings and the title as they were.
+    SxProjectFiles::Project project;
+    juce::String reason;
+
+    if (! SxProjectFiles::readProject (file, project, reason))
+    {
+        c.reportDocumentError ("Cannot Open Project", SxProjectFiles::openErrorMessage (file, reason));
+        return false;
+    }
+
+    const auto bounds = c.getPreviewBounds();
+    const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
+    std::unique_ptr<SxImageRgbaBytes> working (SxDocumentFiles::createWorkingImage (*project.photograph, previewBounds, c.usesBoxResample()));
+
+    if (working == nullptr || c.layerManager == nullptr)
+    {
+        c.reportDocumentError ("Cannot Open Project",
+                               SxProjectFiles::openErrorMessage (file, "its photograph cannot be shown at this size"));
+        return false;
+    }
+
+    // From here on the project replaces the document. The worker reads the images
+    // about to go: let it finish first.
+    c.finishRunningRender();
+
+    if (user != nullptr)
+    {
+        DocumentSession::noteOpened (*user, file);
+        c.settings->save();
+    }
+
+    c.fullSizeImage.reset (project.photograph.release());
+
+    if (project.hasResolution)
+    {
+        c.documentResolutionX = project.resolutionX;
+        c.documentResolutionY = project.resolutionY;
+    }
+
+    c.imageProperties.clear();
+    c.session.photographDamaged = false;
+    c.documents.photographReplaced (file, c.fullSizeImage.get());
+
+    // The view must not keep showing an image that is about to go.
+    c.previewResult = nullptr;
+    c.showRenderedImage (working.get());
+    c.workingImage = std::move (working);
+
+    auto* manager = c.layerManager.get();
+    auto* before = manager->getEffectLayer();
+    c.session.startDocument (c.getAllEffects(), &c, false);
+
+    if (auto* view = c.getDocument())
+        view->zoomToFit (false);
+
+    c.toolSelected (nullptr);
+
+    if (project.settings.getAllProperties().size() > 0)
+    {
+        manager->loadState (project.settings, &c, false, false);
+        c.loadFromPropertySet (project.settings);
+    }
+
+    auto* after = manager->getEffectLayer();
+
+    if (after == nullptr)
+    {
+        c.selectEffect (0, false);
+    }
+    else if (after != before)
+    {
+        // The project named another style: its panel replaces the old one's.
+        if (before != nullptr)
+            before->deleteControls();
+
+        for (auto* style : c.getAllEffects())
+            if (style != after)
+                style->releaseImages();
+
+        if (c.hostType == 0)
+            c.showEffectControls (after);
+    }
+    else
+    {
+        after->updateControls();
+    }
+
+    if (auto* effect = manager->getEffectLayer())
+        effect->setNeedsRender (true);
+
+    c.startDocumentRender();
+    return true;
+}
+
+//==============================================================================
+void GenericAppProjects::forgetPendingOpen()
+{
+    if (auto* user = owner.getUserSettings())
+    {
+        user->setValue (pendingOpenKey, juce::String());
+        owner.settings->save();
+    }
+}
+
+bool GenericAppProjects::saveWithChooser (bool openPending)
+{
+    auto& c = owner;
+    auto* user = c.getUserSettings();
+    const auto imagePath = user != nullptr ? user->getValue ("ImagePath", {}) : juce::String();
+    juce::File target;
+
+    if (juce::File::isAbsolutePath (imagePath) && imagePath.endsWithIgnoreCase (c.getProjectFileSuffix()))
+    {
+        target = juce::File (imagePath);
+    }
+    else
+    {
+        auto chosen = c.chooseProjectSaveFile (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                   .getChildFile ("project" + c.getProjectFileSuffix()));
+
+        if (chosen == juce::File())
+        {
+            // Cancelled: the document stays unsaved and nothing waits to be opened.
+            forgetPendingOpen();
+            return false;
+        }
+
+        if (! chosen.hasFileExtension (c.getProjectExtension()))
+            chosen = chosen.withFileExtension (c.getProjectExtension());
+
+        target = chosen;
+    }
+
+    juce::String error;
+
+    {
+        // Written now, before anything else can replace the document being saved; the
+        // worker renders the preview, so no preview render may run beside it (a finished
+        // one may start the request it kept: wait for that too).
+        while (c.isRenderRunning())
+            c.finishRunningRender();
+
+        SaveProjectActivityWindow window (&c, target);
+        window.runThread (5);
+        error = window.getError();
+    }
+
+    if (error.isNotEmpty())
+    {
+        forgetPendingOpen();
+        c.reportDocumentError ("Cannot Save Project",
+                               "The project " + target.getFileName().quoted() + " could not be saved: " + error + ".");
+        return false;
+    }
+
+    c.markDocumentSaved();
+
+    if (user == nullptr)
+        return true;
+
+    user->removeValue ("freshProjectUndoCount");
+    user->setValue ("freshProject", true);
+
+    const auto pending = user->getValue (pendingOpenKey, {});
+    user->setValue (pendingOpenKey, juce::String());
+    c.settings->save();
+
+    if (openPending && pending.isNotEmpty())
+    {
+        if (pending == "newProject")
+            c.newProject (true);
+        else if (SxProjectFiles::isProjectPath (pending, c.getProjectExtension()) && juce::File (pending).existsAsFile())
+            c.openProjectFile (juce::File (pending));
+        else if (juce::File (pending).existsAsFile())
+            c.openImage (juce::File (pending), false);
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool GenericAppProjects::askBeforeOpeningImage (const juce::File& file)
+{
+    auto& c = owner;
+    auto* user = c.getUserSettings();
+
+    if (user == nullptr || user->getBoolValue ("freshProject", true))
+        return true;
+
+    const int answer = c.askToSaveChanges();
+
+    if (answer == 0)
+        return false;
+
+    if (answer == 1)
+    {
+        if (! SxProjectFiles::isProjectPath (user->getValue ("ImagePath", {}), c.getProjectExtension()))
+        {
+            user->setValue (pendingOpenKey, file.getFullPathName());
+            c.settings->save();
+        }
+
+        // A save that was cancelled or failed keeps the edits on screen.
+        if (! c.saveProjectWithChooser (false))
+            return false;
+    }
+
+    return true;
+}
+
+void GenericAppProjects::openWithChooser()
+{
+    auto chooser = std::make_shared<juce::FileChooser> ("Image Selection", juce::File(), "*" + owner.getProjectFileSuffix() + ";");
+    juce::Component::SafePointer<GenericAppComponent> safe (&owner);
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [safe, chooser] (const juce::FileChooser& fc)
+    {
+        const auto result = fc.getResult();
+
+        if (safe != nullptr && result.existsAsFile())
+            safe->openProject (result);
+    });
+}
