@@ -334,6 +334,9 @@ public:
     bool isQuitPending() const override                     { return quitting; }
     bool getSettingBool (const juce::String& key, bool fallback) override  { auto* u = getUserSettings(); return u != nullptr ? u->getBoolValue (key, fallback) : fallback; }
     void setSettingBool (const juce::String& key, bool value) override     { if (auto* u = getUserSettings()) { u->setValue (key, value); settings->save(); } }
+    int getSettingInt (const juce::String& key, int fallback) override     { auto* u = getUserSettings(); return u != nullptr ? u->getIntValue (key, fallback) : fallback; }
+    void setSettingInts (const std::vector<std::pair<juce::String, int>>& values) override  { if (auto* u = getUserSettings()) { for (auto& v : values) u->setValue (v.first, v.second); settings->save(); } }
+    ColorHistoryAddon* getColorHistory() override           { return this; }
     SxTool* getCurrentTool() override                       { return currentTool; }
     void clearCurrentTool (SxTool* tool) override;
 
