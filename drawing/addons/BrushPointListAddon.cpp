@@ -156,7 +156,7 @@ bool BrushPointListAddon::handleKey (const juce::KeyPress& key)
     const double high = paintSizeSlider != nullptr ? paintSizeSlider->getSlider()->getMaximum() : 250.0;
     const float step = (float) (int) (high * 0.1);
     auto& size = sharedSize();
-    const auto c = key.getTextCharacter();
+    const auto c = addonKeyCharacter (key);
 
     if (c == '[' && size != (float) low)
         size = juce::jmax ((float) low, size - step);
@@ -255,6 +255,17 @@ void BrushPointListAddon::createControls (Layer* layer)
 void BrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 {
     refreshSelectedCursor ({ paintTool, eraseTool });
+}
+
+juce::juce_wchar addonKeyCharacter (const juce::KeyPress& key)
+{
+    const auto c = key.getTextCharacter();
+
+    if (c != 0)
+        return juce::CharacterFunctions::toUpperCase (c);
+
+    const int code = key.getKeyCode();
+    return code > 0 && code < 128 ? juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) : 0;
 }
 
 void deleteAddonTool (Layer& layer, SxTool*& tool)
@@ -467,8 +478,7 @@ void BrushPointListAddonEffectUI::toolSelectionChanged (SxTool* tool, bool selec
 bool BrushPointListAddonEffectUI::handleKey (const juce::KeyPress& key)
 {
     auto* host = getLayer().layerCallback;
-    const auto c = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
-    const int code = key.getKeyCode();
+    const auto c = addonKeyCharacter (key);
 
     auto selectIfIdle = [host] (SxBrushLineTool* tool)
     {
@@ -476,13 +486,13 @@ bool BrushPointListAddonEffectUI::handleKey (const juce::KeyPress& key)
             host->toolSelected (tool);
     };
 
-    if (c == 'B' || c == 'O' || code == 'B' || code == 'O')
+    if (c == 'B' || c == 'O')
     {
         selectIfIdle (paintTool);
         return false;
     }
 
-    if (c == 'E' || code == 'E')
+    if (c == 'E')
     {
         selectIfIdle (eraseTool);
         return false;
@@ -490,9 +500,9 @@ bool BrushPointListAddonEffectUI::handleKey (const juce::KeyPress& key)
 
     auto& size = sharedSize();
 
-    if (key.getTextCharacter() == '[' && size != 5.0f)
+    if (c == '[' && size != 5.0f)
         size = juce::jmax (5.0f, size - 25.0f);
-    else if (key.getTextCharacter() == ']' && size != 250.0f)
+    else if (c == ']' && size != 250.0f)
         size = juce::jmin (250.0f, size + 25.0f);
     else
         return false;

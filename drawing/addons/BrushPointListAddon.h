@@ -64,6 +64,11 @@ void giveBrushToTools (std::initializer_list<SxBrushTool*> tools, float size, co
 void refreshSelectedCursor (std::initializer_list<SxBrushTool*> tools);
 
 //==============================================================================
+/** The character of a key for the addons' shortcuts: the typed character, or without
+    one (a key press made from its description) the key code's; letters as capitals. */
+juce::juce_wchar addonKeyCharacter (const juce::KeyPress& key);
+
+//==============================================================================
 /** Takes a tool out of its layer, tells the layer's host that no tool is selected,
     makes every holder of it as current tool forget it, deletes it and nulls the
     pointer. Nothing for a null tool. */

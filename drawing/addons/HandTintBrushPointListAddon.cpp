@@ -30,18 +30,6 @@ namespace
     const char* const colorPickerName = "HandTintBrushColorPicker";
     const char* const paletteNameKey = "SxLabelColorPickerWithColorHistoryPaletteName";
 
-    /** A letter key as its capital, whether the key code or the typed text carries it. */
-    juce::juce_wchar keyLetter (const juce::KeyPress& key)
-    {
-        const auto c = key.getTextCharacter();
-
-        if (c != 0)
-            return juce::CharacterFunctions::toUpperCase (c);
-
-        const int code = key.getKeyCode();
-        return code > 0 && code < 128 ? juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) : 0;
-    }
-
     /** A value read from stored settings, within the range; NaN gives the fallback. */
     float storedFloat (const SxPropertySet& set, const juce::String& key, float fallback, float low, float high)
     {
@@ -220,7 +208,7 @@ void HandTintBrushPointListAddon::renderStrokes (SxImageAlphaByte* mask, int mod
 bool HandTintBrushPointListAddon::handleKey (const juce::KeyPress& key)
 {
     auto* host = getLayer().layerCallback;
-    const auto letter = keyLetter (key);
+    const auto letter = addonKeyCharacter (key);
 
     auto selectIfIdle = [host] (SxTool* tool)
     {

@@ -188,3 +188,17 @@ TEST (BrushPointListAddonEffectUI, PanelKeysAndSettings)
     rig.layer->deleteControls();
     EXPECT_TRUE (rig.layer->tools.empty());
 }
+
+TEST (BrushPointListAddon, SizeKeysWorkFromTheKeyCodeAlone)
+{
+    // Key presses made from a description ("[") carry no typed character.
+    AddonTestLayer rig (100, 50);
+    auto* addon = new BrushPointListAddon (*rig.layer, false);
+    rig.layer->createToolBar();
+    BrushPointListAddon::sharedSize() = 120.0f;
+
+    EXPECT_TRUE (addon->handleKey (juce::KeyPress::createFromDescription ("[")));
+    EXPECT_EQ (BrushPointListAddon::sharedSize(), 95.0f);
+    EXPECT_TRUE (addon->handleKey (juce::KeyPress::createFromDescription ("]")));
+    EXPECT_EQ (BrushPointListAddon::sharedSize(), 120.0f);
+}
