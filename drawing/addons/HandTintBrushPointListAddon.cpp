@@ -659,12 +659,16 @@ void HandTintBrushPointListAddon::deleteControls()
             if (auto* history = host->getColorHistory())
                 history->setListener (nullptr);
 
-    for (SxTool** slot : { (SxTool**) &paintTool, (SxTool**) &eraseTool, (SxTool**) &eyeDropperTool })
-    {
-        if (*slot != nullptr)
-            (*slot)->removeToolCallback (this);
+    SxTool* tools[] = { paintTool, eraseTool, eyeDropperTool };
+    paintTool = eraseTool = nullptr;
+    eyeDropperTool = nullptr;
 
-        deleteAddonTool (getLayer(), *slot);
+    for (auto* tool : tools)
+    {
+        if (tool != nullptr)
+            tool->removeToolCallback (this);
+
+        deleteAddonTool (getLayer(), tool);
     }
 
     // The panel owns the controls and may go at any time now: forget every one of them.
