@@ -15,6 +15,8 @@
 #include "toolkit/controls/SxImageComponent.h"
 #include "toolkit/controls/SxSlider.h"
 
+#include <utility>
+
 //==============================================================================
 SxAddonToolHolder::SxAddonToolHolder (const juce::String& name)  : SxImageComponent (name)
 {
@@ -92,9 +94,7 @@ void BrushPointListAddon::brushLineFinished (SxBrushLineTool* tool, const std::v
 
 std::vector<SxPoint> BrushPointListAddon::takePendingPoints()
 {
-    auto taken = pendingPoints;
-    pendingPoints.clear();
-    return taken;
+    return std::exchange (pendingPoints, {});
 }
 
 void BrushPointListAddon::invertStrokes()

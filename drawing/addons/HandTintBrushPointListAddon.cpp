@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -156,9 +157,7 @@ void HandTintBrushPointListAddon::brushLineFinished (SxBrushLineTool* tool, cons
 
 std::vector<SxPoint> HandTintBrushPointListAddon::takePendingPoints()
 {
-    auto taken = pendingPoints;
-    pendingPoints.clear();
-    return taken;
+    return std::exchange (pendingPoints, {});
 }
 
 void HandTintBrushPointListAddon::invertStrokes()
