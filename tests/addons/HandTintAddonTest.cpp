@@ -569,3 +569,53 @@ TEST (HandTintBrushPointListAddon, ToolStripOptions)
     EXPECT_EQ (addon->getTabController()->getPages()[2]->getController()->getItems().size(), 0);
     layerRig.layer->deleteControls();
 }
+
+TEST (HandTintBrushPointListAddon, ClickedToolsTurnTheTabPages)
+{
+    // The window selects a clicked tool (and lets go of the one before), as the main
+    // component does; the addon then shows that tool's page.
+    struct SelectingHost  : HandTintHost
+    {
+        void toolSelected (SxTool* tool) override
+        {
+            if (current != nullptr && current != tool)
+                current->setSelected (false);
+
+            if (tool != nullptr)
+                tool->setSelected (true);
+
+            current = tool;
+        }
+
+        SxTool* current = nullptr;
+    };
+
+    SelectingHost host;
+    SharedValuesReset shared;
+    AddonTestLayer layerRig;
+    auto* addon = new HandTint (*layerRig.layer, false);
+    addon->suppressTools = true;
+
+    DesktopWindow window (260, 420);
+    SxLayoutComponent panel (true, false);
+    panel.setBounds (0, 0, 260, 420);
+    window.addAndMakeVisible (panel);
+    addon->buildIntoPanel (&panel);
+    MouseDriver mouse (window);
+    auto* tabs = addon->getTabController();
+
+    struct Step { SxTool* tool; int page; };
+    const Step steps[] = { { addon->getEraseTool(), 1 }, { addon->getEyeDropperTool(), 2 }, { addon->getPaintTool(), 0 } };
+
+    for (const auto& step : steps)
+    {
+        mouse.click (window.getLocalArea (step.tool->getParentComponent(), step.tool->getBounds()).getCentre());
+        EXPECT_TRUE (step.tool->isSelected()) << step.page;
+        EXPECT_EQ (HandTint::sharedSelectedTool(), step.page);
+        EXPECT_TRUE (pumpMessagesUntil ([tabs, &step] { return tabs->getShownIndex() == step.page; }, 5000)) << step.page;
+        EXPECT_EQ (tabs->getHeight(), tabs->getPages()[(size_t) step.page]->getController()->totalHeight) << step.page;
+    }
+
+    layerRig.layer->deleteControls();
+    window.removeChildComponent (&panel);
+}
