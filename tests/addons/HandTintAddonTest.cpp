@@ -576,16 +576,7 @@ TEST (HandTintBrushPointListAddon, ClickedToolsTurnTheTabPages)
     // component does; the addon then shows that tool's page.
     struct SelectingHost  : HandTintHost
     {
-        void toolSelected (SxTool* tool) override
-        {
-            if (current != nullptr && current != tool)
-                current->setSelected (false);
-
-            if (tool != nullptr)
-                tool->setSelected (true);
-
-            current = tool;
-        }
+        void toolSelected (SxTool* tool) override      { selectToolAsWindowDoes (current, tool); }
 
         SxTool* current = nullptr;
     };

@@ -34,16 +34,7 @@ namespace sxtool
         /** The layer's host: selects the tools the addon asks for, as the window does. */
         struct SelectingLayerHost  : LayerCallback
         {
-            void toolSelected (SxTool* tool) override
-            {
-                if (current != nullptr && current != tool)
-                    current->setSelected (false);
-
-                if (tool != nullptr)
-                    tool->setSelected (true);
-
-                current = tool;
-            }
+            void toolSelected (SxTool* tool) override      { selectToolAsWindowDoes (current, tool); }
 
             SxTool* current = nullptr;
         };
