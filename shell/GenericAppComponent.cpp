@@ -250,6 +250,22 @@ void GenericAppComponent::setSettingBool (const juce::String& key, bool value)
     }
 }
 
+int GenericAppComponent::getSettingInt (const juce::String& key, int fallback)
+{
+    auto* user = getUserSettings();
+    return user != nullptr ? user->getIntValue (key, fallback) : fallback;
+}
+
+void GenericAppComponent::setSettingInts (const std::vector<std::pair<juce::String, int>>& values)
+{
+    if (auto* user = getUserSettings())
+    {
+        for (auto& v : values)
+            user->setValue (v.first, v.second);
+        settings->save();
+    }
+}
+
 //==============================================================================
 void GenericAppComponent::buildNotificationPresenter()
 {

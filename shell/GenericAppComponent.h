@@ -296,6 +296,9 @@ public:
     bool isQuitPending() const override                     { return quitting; }
     bool getSettingBool (const juce::String& key, bool fallback) override;
     void setSettingBool (const juce::String& key, bool value) override;
+    int getSettingInt (const juce::String& key, int fallback) override;
+    void setSettingInts (const std::vector<std::pair<juce::String, int>>& values) override;
+    ColorHistoryAddon* getColorHistory() override           { return this; }
     SxTool* getCurrentTool() override                       { return currentTool; }
     void clearCurrentTool (SxTool* tool) override;
 

@@ -417,6 +417,9 @@ namespace
             { "colorselect", [] (Pen& d) { d.circle (9, 9, 6); d.fill.addEllipse (d.p (10, 10).x, d.p (10, 10).y, d.u (11), d.u (11)); } },
             { "brushcolor", [] (Pen& d) { brushShape (d); d.fillRect (14, 17, 7, 4, 1); } },
             { "brushrestore", [] (Pen& d) { brushShape (d); d.arc (18, 17, 3, -200, 60); } },
+            // The brush with the "original" half-filled square in the free corner: it paints
+            // with the photograph's own colour.
+            { "brushoriginal", [] (Pen& d) { brushShape (d); d.rect (14, 14, 7.5f, 7.5f, 1); d.fillRect (14, 14, 3.75f, 7.5f, 0.5f); } },
             { "brushoff", [] (Pen& d) { brushShape (d); d.line (3, 3, 21, 21); } },
             // The brush as the brush tool shows it, with a turning arrow (back to the start)
             // in the free corner: the arrow's solid head tells it from "brush restore".
@@ -451,7 +454,7 @@ namespace
             { "lighting add", "lightadd" }, { "lighting remove", "lightdelete" },
             { "eye dropper", "dropper" }, { "eye", "dropper" }, { "dropper", "dropper" }, { "eyedropper", "dropper" },
             { "brush reset", "brushreset" }, { "brush restore", "brushrestore" }, { "brush off", "brushoff" },
-            { "brush on", "brush" }, { "brush orig", "brushrestore" }, { "brush paint", "brush" }, { "brushcolor", "brushcolor" },
+            { "brush on", "brush" }, { "brush orig", "brushoriginal" }, { "brush paint", "brushcolor" }, { "brushcolor", "brushcolor" },
             { "smudge erase", "eraser" }, { "eraser", "eraser" }, { "eraser2", "eraser" }, { "eraser3", "eraser" }, { "erase", "eraser" },
             { "text add", "textadd" }, { "text delete", "textdelete" }, { "text placement", "textadd" }, { "text wrap", "textwrap" },
             { "text color", "textcolor" }, { "clear text", "clear" },

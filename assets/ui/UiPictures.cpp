@@ -536,7 +536,9 @@ juce::Image drawPicture (const juce::String& name, int w, int h)
         g.fillRect (0.0f, 0.0f, fw, 1.0f);
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.fillRect (0.0f, fh - 1.0f, fw, 1.0f);
-        const int parts = f.endsWith ("_1") ? 1 : f.endsWith ("_3") ? 3 : 2;
+        // "2or4" holds two tools either side of the middle, or four in quarters: three
+        // lines at the quarters part both.
+        const int parts = f.endsWith ("_1") ? 1 : (f.endsWith ("_3") || f.endsWith ("_2or4")) ? 3 : 2;
         for (int i = 1; i < parts + 1; ++i)
         {
             const float x = fw * (float) i / (float) (parts + 1);

@@ -15,6 +15,8 @@
 #include "toolkit/controls/SxImageComponent.h"
 #include "toolkit/controls/SxSlider.h"
 
+#include <utility>
+
 //==============================================================================
 SxAddonToolHolder::SxAddonToolHolder (const juce::String& name)  : SxImageComponent (name)
 {
@@ -42,12 +44,11 @@ BrushPointListAddon::BrushPointListAddon (Layer& owningLayer, bool filled)
 BrushPointListAddon::~BrushPointListAddon() = default;
 
 //==============================================================================
-void BrushPointListAddon::renderSegmentArea (const SxPoint& p, float size)
+void requestRenderAround (Layer& layer, const SxPoint& p, float r)
 {
-    const float r = size * 0.5f + 1.0f;
     SxRect area { p.x - r, p.y - r, p.x + r, p.y + r };
 
-    if (auto* output = getLayer().outputImage.get())
+    if (auto* output = layer.outputImage.get())
         area.clipTo ({ 0.0f, 0.0f, (float) output->width - 1.0f, (float) output->height - 1.0f });
 
     LayerHost::requestRegionRender (area, false);
@@ -63,7 +64,7 @@ void BrushPointListAddon::paintLineSegment (SxBrushLineTool* tool, const SxPoint
 
     currentStroke.mLine.push_back (end);
     pendingPoints.push_back (end);
-    renderSegmentArea (end, sharedSize());
+    requestRenderAround (getLayer(), end, sharedSize() * 0.5f + 1.0f);
 
     if (forwardCallback != nullptr)
         forwardCallback->paintLineSegment (tool, end, start, brush, erase);
@@ -93,9 +94,7 @@ void BrushPointListAddon::brushLineFinished (SxBrushLineTool* tool, const std::v
 
 std::vector<SxPoint> BrushPointListAddon::takePendingPoints()
 {
-    auto taken = pendingPoints;
-    pendingPoints.clear();
-    return taken;
+    return std::exchange (pendingPoints, {});
 }
 
 void BrushPointListAddon::invertStrokes()
@@ -108,59 +107,44 @@ void BrushPointListAddon::invertStrokes()
 
 void BrushPointListAddon::renderStrokes (SxImageAlphaByte* mask, int mode)
 {
-    std::vector<SxStroke> list;
-
-    switch (mode)
-    {
-        case 0:
-            list = strokes;
-            break;
-
-        case 1:
-            if (isDrawing)
-            {
-                SxStroke pending (currentStroke);
-                pending.mLine = pendingPoints;
-                list.push_back (pending);
-            }
-            pendingPoints.clear();
-            break;
-
-        case 2:
-            if (isDrawing)
-                list.push_back (currentStroke);
-            pendingPoints.clear();
-            break;
-
-        case 3:
-            list = strokes;
-            if (isDrawing)
-                list.push_back (currentStroke);
-            break;
-
-        default:
-            break;
-    }
+    const auto list = strokesForRenderMode (mode, strokes, currentStroke, pendingPoints, isDrawing);
 
     if (mask != nullptr && ! mask->isNull() && ! list.empty())
         renderStrokesIntoMask (*mask, list);
 }
 
 //==============================================================================
-void BrushPointListAddon::applySharedBrush (bool withOpacity)
+void giveBrushToTools (std::initializer_list<SxBrushTool*> tools, float size, const float* opacity)
 {
-    for (auto* tool : { paintTool, eraseTool })
+    for (auto* tool : tools)
     {
         if (tool == nullptr)
             continue;
 
-        tool->setBrushSize (sharedSize());
+        tool->setBrushSize (size);
 
-        if (withOpacity)
-            tool->setOpacity (sharedOpacity());
+        if (opacity != nullptr)
+            tool->setOpacity (*opacity);
 
         tool->updateCursor();
     }
+}
+
+void refreshSelectedCursor (std::initializer_list<SxBrushTool*> tools)
+{
+    for (auto* tool : tools)
+    {
+        if (tool != nullptr && tool->isSelected())
+        {
+            tool->updateCursor();
+            return;
+        }
+    }
+}
+
+void BrushPointListAddon::applySharedBrush (bool withOpacity)
+{
+    giveBrushToTools ({ paintTool, eraseTool }, sharedSize(), withOpacity ? &sharedOpacity() : nullptr);
 }
 
 bool BrushPointListAddon::handleKey (const juce::KeyPress& key)
@@ -172,7 +156,7 @@ bool BrushPointListAddon::handleKey (const juce::KeyPress& key)
     const double high = paintSizeSlider != nullptr ? paintSizeSlider->getSlider()->getMaximum() : 250.0;
     const float step = (float) (int) (high * 0.1);
     auto& size = sharedSize();
-    const auto c = key.getTextCharacter();
+    const auto c = addonKeyCharacter (key);
 
     if (c == '[' && size != (float) low)
         size = juce::jmax ((float) low, size - step);
@@ -270,31 +254,45 @@ void BrushPointListAddon::createControls (Layer* layer)
 
 void BrushPointListAddon::sourceImageChanged (SxImageRgbaBytes*, bool)
 {
-    if (paintTool != nullptr && paintTool->isSelected())
-        paintTool->updateCursor();
-    else if (eraseTool != nullptr && eraseTool->isSelected())
-        eraseTool->updateCursor();
+    refreshSelectedCursor ({ paintTool, eraseTool });
+}
+
+juce::juce_wchar addonKeyCharacter (const juce::KeyPress& key)
+{
+    const auto c = key.getTextCharacter();
+
+    if (c != 0)
+        return juce::CharacterFunctions::toUpperCase (c);
+
+    const int code = key.getKeyCode();
+    return code > 0 && code < 128 ? juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) : 0;
+}
+
+void deleteAddonTool (Layer& layer, SxTool*& tool)
+{
+    if (tool == nullptr)
+        return;
+
+    auto* doomed = tool;
+    tool = nullptr;
+    layer.removeTool (doomed);
+
+    if (auto* host = layer.layerCallback)
+        host->toolSelected (nullptr);
+
+    if (LayerHost::currentTool() == doomed)
+        LayerHost::forgetCurrentTool (doomed);
+
+    delete doomed;
 }
 
 void BrushPointListAddon::removeTools()
 {
-    auto* host = getLayer().layerCallback;
-
     for (auto** slot : { &paintTool, &eraseTool })
     {
-        if (auto* tool = *slot)
-        {
-            getLayer().removeTool (tool);
-
-            if (host != nullptr)
-                host->toolSelected (nullptr);
-
-            if (LayerHost::currentTool() == tool)
-                LayerHost::forgetCurrentTool (tool);
-
-            *slot = nullptr;
-            delete tool;
-        }
+        SxTool* tool = *slot;
+        *slot = nullptr;
+        deleteAddonTool (getLayer(), tool);
     }
 
     paintSizeSlider = nullptr;
@@ -480,8 +478,7 @@ void BrushPointListAddonEffectUI::toolSelectionChanged (SxTool* tool, bool selec
 bool BrushPointListAddonEffectUI::handleKey (const juce::KeyPress& key)
 {
     auto* host = getLayer().layerCallback;
-    const auto c = juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
-    const int code = key.getKeyCode();
+    const auto c = addonKeyCharacter (key);
 
     auto selectIfIdle = [host] (SxBrushLineTool* tool)
     {
@@ -489,13 +486,13 @@ bool BrushPointListAddonEffectUI::handleKey (const juce::KeyPress& key)
             host->toolSelected (tool);
     };
 
-    if (c == 'B' || c == 'O' || code == 'B' || code == 'O')
+    if (c == 'B' || c == 'O')
     {
         selectIfIdle (paintTool);
         return false;
     }
 
-    if (c == 'E' || code == 'E')
+    if (c == 'E')
     {
         selectIfIdle (eraseTool);
         return false;
@@ -503,9 +500,9 @@ bool BrushPointListAddonEffectUI::handleKey (const juce::KeyPress& key)
 
     auto& size = sharedSize();
 
-    if (key.getTextCharacter() == '[' && size != 5.0f)
+    if (c == '[' && size != 5.0f)
         size = juce::jmax (5.0f, size - 25.0f);
-    else if (key.getTextCharacter() == ']' && size != 250.0f)
+    else if (c == ']' && size != 250.0f)
         size = juce::jmin (250.0f, size + 25.0f);
     else
         return false;

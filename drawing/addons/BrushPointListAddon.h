@@ -23,6 +23,58 @@ public:
 };
 
 //==============================================================================
+/** The strokes the point-list addons draw for a render mode: 0 the finished ones; 1
+    while drawing, the current stroke over the pending points only; 2 while drawing,
+    the current stroke; 3 the finished ones, then the current stroke while drawing;
+    any other mode none. Modes 1 and 2 empty the pending points in every case. */
+template <typename Stroke>
+std::vector<Stroke> strokesForRenderMode (int mode, const std::vector<Stroke>& strokes, const Stroke& current,
+                                          std::vector<SxPoint>& pendingPoints, bool drawing)
+{
+    std::vector<Stroke> list;
+
+    if (mode == 0 || mode == 3)
+        list = strokes;
+
+    if (drawing && mode >= 1 && mode <= 3)
+    {
+        list.push_back (current);
+
+        if (mode == 1)
+            list.back().mLine = pendingPoints;
+    }
+
+    if (mode == 1 || mode == 2)
+        pendingPoints.clear();
+
+    return list;
+}
+
+//==============================================================================
+/** Asks the host to render the square of half side r around p, clipped to the layer's
+    output image (the area a new segment of a point-list line touches). */
+void requestRenderAround (Layer& layer, const SxPoint& p, float r);
+
+//==============================================================================
+/** Each tool that exists takes the size (and the opacity, when one is given) and
+    rebuilds its cursor. */
+void giveBrushToTools (std::initializer_list<SxBrushTool*> tools, float size, const float* opacity);
+
+/** The first selected tool of the list that exists rebuilds its cursor. */
+void refreshSelectedCursor (std::initializer_list<SxBrushTool*> tools);
+
+//==============================================================================
+/** The character of a key for the addons' shortcuts: the typed character, or without
+    one (a key press made from its description) the key code's; letters as capitals. */
+juce::juce_wchar addonKeyCharacter (const juce::KeyPress& key);
+
+//==============================================================================
+/** Takes a tool out of its layer, tells the layer's host that no tool is selected,
+    makes every holder of it as current tool forget it, deletes it and nulls the
+    pointer. Nothing for a null tool. */
+void deleteAddonTool (Layer& layer, SxTool*& tool);
+
+//==============================================================================
 /**
     Records what the user paints as a list of strokes instead of painting pixels: its
     two brush line tools hand it every segment and every finished line, and the layer
@@ -103,8 +155,6 @@ protected:
 
     /** Both tools take the size (and opacity) and rebuild their cursors. */
     void applySharedBrush (bool withOpacity);
-    /** Asks the host to render the area of a new segment, clipped to the layer's output. */
-    void renderSegmentArea (const SxPoint& p, float size);
     /** Deletes the tools (paint tool first) through the layer and the host. */
     void removeTools();
 

@@ -23,3 +23,17 @@ public:
     bool isToolSelected (const SxTool& tool) override   { return tool.isSelected(); }
     void deleteTool (SxTool* tool) override             { delete tool; }
 };
+
+//==============================================================================
+/** What a window does when a tool is chosen, for hosts without one: the tool before
+    is deselected, the new one (null: none) selected and remembered as current. */
+inline void selectToolAsWindowDoes (SxTool*& current, SxTool* tool)
+{
+    if (current != nullptr && current != tool)
+        current->setSelected (false);
+
+    if (tool != nullptr)
+        tool->setSelected (true);
+
+    current = tool;
+}

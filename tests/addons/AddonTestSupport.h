@@ -48,3 +48,35 @@ struct AddonTestLayer
     AddonTestHost host;
     std::unique_ptr<Layer> layer;
 };
+
+/** Points 4 apart along a row, starting at x0. */
+inline std::vector<SxPoint> lineAcross (float y, int count, float x0 = 10.0f)
+{
+    std::vector<SxPoint> points;
+
+    for (int i = 0; i < count; ++i)
+        points.push_back ({ x0 + 4.0f * (float) i, y });
+
+    return points;
+}
+
+/** Hands a point-list addon a line as its tool would: a segment per point, then the
+    whole line. */
+template <typename Addon, typename Tool>
+void drawLine (Addon& addon, Tool* tool, const std::vector<SxPoint>& points)
+{
+    for (size_t i = 0; i < points.size(); ++i)
+        addon.paintLineSegment (tool, points[i], points[i == 0 ? 0 : i - 1], tool->getBrush(), tool->isErasing());
+
+    addon.brushLineFinished (tool, points);
+}
+
+inline juce::int64 maskSum (const SxImageAlphaByte& m)
+{
+    juce::int64 sum = 0;
+
+    for (size_t i = 0; i < (size_t) m.width * (size_t) m.height; ++i)
+        sum += m.data[i];
+
+    return sum;
+}

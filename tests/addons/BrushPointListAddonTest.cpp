@@ -7,36 +7,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    std::vector<SxPoint> lineAcross (float y, int count)
-    {
-        std::vector<SxPoint> points;
-
-        for (int i = 0; i < count; ++i)
-            points.push_back ({ 10.0f + 4.0f * (float) i, y });
-
-        return points;
-    }
-
-    /** Hands the addon a line as its tool would: a segment per point, then the whole line. */
-    void drawLine (BrushPointListAddon& addon, SxBrushLineTool* tool, const std::vector<SxPoint>& points)
-    {
-        for (size_t i = 0; i < points.size(); ++i)
-            addon.paintLineSegment (tool, points[i], points[i == 0 ? 0 : i - 1], tool->getBrush(), tool->isErasing());
-
-        addon.brushLineFinished (tool, points);
-    }
-
-    juce::int64 maskSum (const SxImageAlphaByte& m)
-    {
-        juce::int64 sum = 0;
-        for (int i = 0; i < m.width * m.height; ++i)
-            sum += m.data[i];
-        return sum;
-    }
-}
-
 TEST (BrushPointListAddon, LinesBecomeStrokesAndEraseLinesEraseTheMask)
 {
     AddonTestLayer rig (120, 80);
@@ -217,4 +187,18 @@ TEST (BrushPointListAddonEffectUI, PanelKeysAndSettings)
 
     rig.layer->deleteControls();
     EXPECT_TRUE (rig.layer->tools.empty());
+}
+
+TEST (BrushPointListAddon, SizeKeysWorkFromTheKeyCodeAlone)
+{
+    // Key presses made from a description ("[") carry no typed character.
+    AddonTestLayer rig (100, 50);
+    auto* addon = new BrushPointListAddon (*rig.layer, false);
+    rig.layer->createToolBar();
+    BrushPointListAddon::sharedSize() = 120.0f;
+
+    EXPECT_TRUE (addon->handleKey (juce::KeyPress::createFromDescription ("[")));
+    EXPECT_EQ (BrushPointListAddon::sharedSize(), 95.0f);
+    EXPECT_TRUE (addon->handleKey (juce::KeyPress::createFromDescription ("]")));
+    EXPECT_EQ (BrushPointListAddon::sharedSize(), 120.0f);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <utility>
 #include <vector>
 
 class SxTool;
+class ColorHistoryAddon;
 
 /**
     What the toolkit needs of the application's main component: the component that
@@ -73,6 +75,18 @@ public:
 
     /** Stores a bool in the user's settings and saves the settings file at once. */
     virtual void setSettingBool (const juce::String& key, bool value)          { juce::ignoreUnused (key, value); }
+
+    /** An int of the user's settings, or defaultValue when it is not stored. */
+    virtual int getSettingInt (const juce::String& key, int defaultValue)     { juce::ignoreUnused (key); return defaultValue; }
+
+    /** Stores ints in the user's settings, then saves the settings file once. */
+    virtual void setSettingInts (const std::vector<std::pair<juce::String, int>>& values)   { juce::ignoreUnused (values); }
+
+    /** The user's colour history (the main component's), or null. */
+    virtual ColorHistoryAddon* getColorHistory()                              { return nullptr; }
+
+    /** Whether the window shows tools in a tool strip with their options beside them. */
+    virtual bool usesToolStrip() const                                        { return false; }
 
     //==============================================================================
     /** The registered host's main component, or null. */

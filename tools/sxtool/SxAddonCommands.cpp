@@ -6,6 +6,8 @@
 //   sxtool ellipse-save --size WxH --ellipse CX,CY,RX,RY[,ANGLE] ... OUT.xml
 //   sxtool ellipse-load IN.xml --size WxH [--mask OUT.pgm]
 //   sxtool addon-replay --addon NAME --events EVENTS.json --image IN.png --out OUT.png [--mask OUT.pgm]
+//       NAME: brush, brush-erase, ellipse, point-list, point-list-erase, hand-tint, hand-tint-erase,
+//       hand-tint-colorize, hand-tint-dropper
 //   sxtool snapshot tool-strip [--current N] OUT.png
 //   sxtool snapshot doc-size [--doc WxH] [--editor] OUT.png
 //   sxtool snapshot point-list-panel [--tool 0|1] OUT.png
@@ -20,6 +22,7 @@
 #include "drawing/addons/BrushPointListAddon.h"
 #include "drawing/addons/DocumentSizeAddon.h"
 #include "drawing/addons/EllipseAddon.h"
+#include "drawing/addons/HandTintBrushPointListAddon.h"
 #include "drawing/addons/SxMaskUnion.h"
 #include "drawing/addons/SxToolLayoutController.h"
 #include "drawing/tools/SxToolRegistry.h"
@@ -171,7 +174,42 @@ namespace sxtool
                     return tool != nullptr;
                 }
 
+                if (name == "point-list" || name == "point-list-erase")
+                {
+                    pointList = new BrushPointListAddon (*rig.layer, false);
+                    pointList->forwardCallback = &forward;
+                    rig.layer->createToolBar();
+                    tool = name == "point-list" ? (SxTool*) pointList->getPaintTool() : (SxTool*) pointList->getEraseTool();
+                    return tool != nullptr;
+                }
+
+                if (name.startsWith ("hand-tint"))
+                {
+                    if (name == "hand-tint-colorize")
+                        handTint = new HandTintColorizeBrushPointListAddon (*rig.layer, false);
+                    else if (name == "hand-tint" || name == "hand-tint-erase" || name == "hand-tint-dropper")
+                        handTint = new HandTintBrushPointListAddon (*rig.layer, false);
+                    else
+                        return false;
+
+                    handTint->forwardCallback = &forward;
+                    rig.layer->createToolBar();
+                    tool = name == "hand-tint-erase" ? (SxTool*) handTint->getEraseTool()
+                         : name == "hand-tint-dropper" ? (SxTool*) handTint->getEyeDropperTool()
+                                                       : (SxTool*) handTint->getPaintTool();
+                    return tool != nullptr;
+                }
+
                 return false;
+            }
+
+            /** Keys go to the addon first, as its layer would pass them on. */
+            bool handleKey (const juce::KeyPress& key)
+            {
+                const bool handled = handTint != nullptr ? handTint->handleKey (key)
+                                   : pointList != nullptr ? pointList->handleKey (key) : false;
+                report ("handleKey " + key.getTextDescription() + (handled ? " handled" : " not handled"));
+                return handled;
             }
 
             SxTool& getTool() override                  { return *tool; }
@@ -200,11 +238,40 @@ namespace sxtool
                     return ellipse->getMask();
                 }
 
+                // The point-list addons keep strokes: their mask is drawn from them.
+                if ((pointList != nullptr || handTint != nullptr) && rig.host.image != nullptr)
+                {
+                    strokeMask = std::make_unique<SxImageAlphaByte> (rig.host.image->width, rig.host.image->height);
+
+                    if (pointList != nullptr)
+                        pointList->renderStrokes (strokeMask.get(), 0);
+                    else
+                        handTint->renderStrokes (strokeMask.get(), 0);
+
+                    return strokeMask.get();
+                }
+
                 return nullptr;
             }
 
             void describeState()
             {
+                if (pointList != nullptr)
+                {
+                    reportLine ("brush-size: " + describeNumber (BrushPointListAddon::sharedSize()));
+                    for (const auto& s : pointList->getStrokes())
+                        reportLine ("stroke: style " + juce::String (s.strokeStyle) + " diameter " + describeNumber (s.mDiameter)
+                                    + " points " + juce::String ((int) s.mLine.size()));
+                }
+
+                if (handTint != nullptr)
+                {
+                    reportLine ("brush-size: " + describeNumber (HandTintBrushPointListAddon::sharedSize()));
+                    for (const auto& s : handTint->getStrokes())
+                        reportLine ("stroke: style " + juce::String (s.strokeStyle) + " diameter " + describeNumber (s.mDiameter)
+                                    + " points " + juce::String ((int) s.mLine.size()));
+                }
+
                 if (ellipse != nullptr)
                     for (const auto& e : ellipse->getEllipses())
                         reportLine ("ellipse: " + describeEllipse (e));
@@ -216,15 +283,53 @@ namespace sxtool
             using SxToolTestRig::report;
 
         private:
+            /** Reports what the point-list addons pass on to their owner. */
+            struct ForwardLog  : HandTintForwardCallback
+            {
+                explicit ForwardLog (AddonReplayRig& r) : owner (r) {}
+
+                void brushLineFinished (SxBrushLineTool* t, const std::vector<SxPoint>& points) override
+                {
+                    owner.report ("brushLineFinished " + (t != nullptr ? t->getName() : juce::String ("none")) + " "
+                                  + juce::String ((int) points.size()) + " points");
+                }
+
+                void colorSelectionPicked (SxEyeDropperTool*, const SxPoint& p, bool shift) override
+                {
+                    owner.report ("colorSelectionPicked " + describePoint (p) + (shift ? " shift" : ""));
+                }
+
+                AddonReplayRig& owner;
+            };
+
             juce::String name;
             AddonLayer rig;
             SxTool* tool = nullptr;
             BrushAddon* brush = nullptr;
             EllipseAddon* ellipse = nullptr;
+            BrushPointListAddon* pointList = nullptr;
+            HandTintBrushPointListAddon* handTint = nullptr;
+            ForwardLog forward { *this };
+            std::unique_ptr<SxImageAlphaByte> strokeMask;
+        };
+
+        /** The test view with the addon's keys in front of the tool's. */
+        struct AddonReplayView  : SxToolTestView
+        {
+            explicit AddonReplayView (AddonReplayRig& r) : rig (r) {}
+
+            bool keyPressed (const juce::KeyPress& key) override
+            {
+                return rig.handleKey (key) || SxToolTestView::keyPressed (key);
+            }
+
+            AddonReplayRig& rig;
         };
 
         constexpr const char* addonReplayUsage =
-            "usage: addon-replay --addon brush|brush-erase|ellipse --events EVENTS.json --image IN.png --out OUT.png [--mask OUT.pgm]";
+            "usage: addon-replay --addon NAME --events EVENTS.json --image IN.png --out OUT.png [--mask OUT.pgm] "
+            "(NAME: brush, brush-erase, ellipse, point-list, point-list-erase, hand-tint, hand-tint-erase, "
+            "hand-tint-colorize, hand-tint-dropper)";
 
         bool readSizeOption (const Args& a, size_t& i, int& w, int& h)
         {
@@ -382,7 +487,8 @@ namespace sxtool
     });
 
     static SxToolCommand addonReplay ("addon-replay",
-        "addon-replay --addon brush|brush-erase|ellipse --events EVENTS.json --image IN.png --out OUT.png [--mask OUT.pgm]",
+        "addon-replay --addon brush|brush-erase|ellipse|point-list[-erase]|hand-tint[-erase|-colorize|-dropper] "
+        "--events EVENTS.json --image IN.png --out OUT.png [--mask OUT.pgm]",
         [] (const Args& a)
     {
         juce::String addonName, eventsPath, imagePath, outPath, maskPath;
@@ -407,7 +513,8 @@ namespace sxtool
         AddonReplayRig rig (addonName);
 
         if (! rig.build())
-            return fail ("unknown addon '" + addonName + "' (known: brush, brush-erase, ellipse)");
+            return fail ("unknown addon '" + addonName + "' (known: brush, brush-erase, ellipse, point-list, "
+                         "point-list-erase, hand-tint, hand-tint-erase, hand-tint-colorize, hand-tint-dropper)");
 
         const auto eventsFile = juce::File::getCurrentWorkingDirectory().getChildFile (eventsPath);
 
@@ -428,7 +535,7 @@ namespace sxtool
         if (input == nullptr)
             return fail ("cannot read '" + imagePath + "'");
 
-        SxToolTestView view;
+        AddonReplayView view (rig);
         view.setImage (*input);
 
         juce::StringArray lines;
