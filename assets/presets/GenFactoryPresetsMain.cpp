@@ -21,7 +21,9 @@
 #include <mutex>
 #include <thread>
 
-#if defined (__SSE2__)
+#if defined (__x86_64__)
+ #include <immintrin.h>
+#elif defined (__SSE2__)
  #include <emmintrin.h>
 #endif
 
@@ -202,7 +204,10 @@ namespace
         rises with luminance, so the luminances are ranked.) */
     double blackPoint (const std::vector<const SxImageRgbaBytes*>& images)
     {
-        std::vector<double> luminance;
+        // Thousands of looks are judged: each thread keeps its list of luminances, sized
+        // once, instead of growing a fresh one per look.
+        thread_local std::vector<double> luminance;
+        luminance.clear();
 
         for (const auto* image : images)
         {
@@ -293,14 +298,39 @@ namespace
         }
     }
 
+   #if defined (__x86_64__)
+    /** Sum of absolute differences of n bytes, 32 at a time (the processor checked
+        before it is called); integer sums, so the same result as the plain loop. */
+    __attribute__ ((target ("avx2"))) uint64_t sumOfDifferencesAvx2 (const uint8_t* a, const uint8_t* b, size_t n, size_t& done) noexcept
+    {
+        __m256i sums = _mm256_setzero_si256();
+        size_t i = 0;
+
+        for (; i + 32 <= n; i += 32)
+            sums = _mm256_add_epi64 (sums, _mm256_sad_epu8 (_mm256_loadu_si256 ((const __m256i*) (a + i)),
+                                                            _mm256_loadu_si256 ((const __m256i*) (b + i))));
+
+        done = i;
+        const __m128i half = _mm_add_epi64 (_mm256_castsi256_si128 (sums), _mm256_extracti128_si256 (sums, 1));
+        return (uint64_t) _mm_cvtsi128_si64 (half) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (half, half));
+    }
+
+    const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
+   #endif
+
     /** Mean absolute difference per channel. */
     double meanDifference (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     {
-        // The picks measure millions of pairs: sixteen bytes at a time where the
-        // processor has a sum of absolute differences.
+        // The picks measure millions of pairs: many bytes at a time where the processor
+        // has a sum of absolute differences.
         uint64_t sum = 0;
         const size_t n = std::min (a.size(), b.size());
         size_t i = 0;
+
+       #if defined (__x86_64__)
+        if (hasAvx2)
+            sum = sumOfDifferencesAvx2 (a.data(), b.data(), n, i);
+       #endif
 
        #if defined (__SSE2__)
         __m128i sums = _mm_setzero_si128();
@@ -309,7 +339,7 @@ namespace
             sums = _mm_add_epi64 (sums, _mm_sad_epu8 (_mm_loadu_si128 ((const __m128i*) (a.data() + i)),
                                                       _mm_loadu_si128 ((const __m128i*) (b.data() + i))));
 
-        sum = (uint64_t) _mm_cvtsi128_si64 (sums) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (sums, sums));
+        sum += (uint64_t) _mm_cvtsi128_si64 (sums) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (sums, sums));
        #endif
 
         for (; i < n; ++i)
@@ -504,8 +534,11 @@ int main (int argc, char* argv[])
 
     parallelFor (contentNames.size(), threads, [&] (size_t i)
     {
-        small[i] = SxRetained<SxImageRgbaBytes>::adopt (decoded[i]->createCopy());
-        small[i]->resize (128, 128, 3);
+        // As resizing a copy would, without copying the full-size picture first.
+        const auto& full = *decoded[i];
+        small[i] = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (128, 128));
+        small[i]->copyResampled (full, { 0.0f, 0.0f, (float) (full.width - 1), (float) (full.height - 1) },
+                                 { 0.0f, 0.0f, 127.0f, 127.0f }, 3);
     });
 
     for (auto& j : judgeScenes)
@@ -632,15 +665,27 @@ int main (int argc, char* argv[])
     std::vector<size_t> firstOf (entries.size() + 1, 0);
     std::vector<Remembered> remembered;
 
-    auto forgetDistances = [&]
+    // Lays the rows out for the variants judged so far. Rows of variants judged before
+    // keep what they remember: a distance depends only on the two renders, so a later
+    // stage need not measure it again.
+    auto layOutDistances = [&]
     {
+        const auto oldFirstOf = firstOf;
+
         for (size_t i = 0; i < entries.size(); ++i)
             firstOf[i + 1] = firstOf[i] + looks[i].size();
 
-        remembered.assign (firstOf.back() * entries.size(), {});
+        std::vector<Remembered> kept (firstOf.back() * entries.size());
+
+        for (size_t i = 0; i < entries.size() && ! remembered.empty(); ++i)
+            std::copy (remembered.begin() + (long) (oldFirstOf[i] * entries.size()),
+                       remembered.begin() + (long) (oldFirstOf[i + 1] * entries.size()),
+                       kept.begin() + (long) (firstOf[i] * entries.size()));
+
+        remembered.swap (kept);
     };
 
-    forgetDistances();
+    layOutDistances();
 
     auto distance = [&] (size_t i, int v, size_t j, int w)
     {
@@ -749,7 +794,7 @@ int main (int argc, char* argv[])
         if (failed)
             return failWith ("cannot render the looks of the presets");
 
-        forgetDistances();
+        layOutDistances();
         pickRounds();
     }
 
