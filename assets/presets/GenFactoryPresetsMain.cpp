@@ -605,6 +605,13 @@ int main (int argc, char* argv[])
         auto& look = looks[jobs[n].first][jobs[n].second];
         const auto& settings = look.settings;
         std::vector<SxRetained<SxImageRgbaBytes>> renders;
+        size_t bytes = 0;
+
+        for (auto& j : judgeScenes)
+            bytes += bytes == 0 ? (size_t) j.image.width * (size_t) j.image.height * 3
+                                : (size_t) (j.image.width / 2) * (size_t) (j.image.height / 2) * 3;
+
+        look.rgb.reserve (bytes);
 
         for (auto& j : judgeScenes)
         {
