@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -154,6 +155,14 @@ namespace content
 
     /** Scales and shifts the plane so its mean is 0 and its deviation 1. */
     void normalise (Plane& plane);
+
+    /** e^x. Below -104 the answer is 0 (the float library returns exactly that there
+        too, but through its slow underflow path, and the soft profiles of folds, rims
+        and shadows ask for it at most of their pixels). */
+    inline float expOrZero (float x) noexcept
+    {
+        return x < -104.0f ? 0.0f : std::exp (x);
+    }
 
     /** Smooth Hermite step from 0 at e0 to 1 at e1. */
     inline float smoothStep (float e0, float e1, float x) noexcept

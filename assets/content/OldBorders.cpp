@@ -350,7 +350,7 @@ namespace content
                     // Outside the sheet: the scanner's dark lid, the print's soft shadow
                     // on it, and only a thin clear rim where the scan was cropped.
                     const float rim = std::min (std::min ((float) x, (float) (w - 1 - x)), std::min ((float) y, (float) (h - 1 - y)));
-                    const float shadow = std::exp (e / (6.0f * scale));
+                    const float shadow = expOrZero (e / (6.0f * scale));
                     const float bed = 0.075f + 0.012f * bedTexture.row (y)[x] - 0.04f * shadow;
                     c.mix (x, y, bed, bed, bed * 1.02f, 1.0f - value);
                     a[x] = std::max (value, smoothStep (bedRim, bedRim + 2.0f * scale, rim));
@@ -392,7 +392,7 @@ namespace content
                     // crisp line inside it.
                     const float band = 1.0f - smoothStep (frameWidth - 1.2f * scale, frameWidth + 1.2f * scale, e);
                     c.mix (x, y, r.frameColour[0], r.frameColour[1], r.frameColour[2], band * 0.85f);
-                    l[x] -= 0.05f * std::exp (-std::pow ((e - frameWidth) / (1.5f * scale), 2.0f));
+                    l[x] -= 0.05f * expOrZero (-std::pow ((e - frameWidth) / (1.5f * scale), 2.0f));
                 }
                 else if (r.frame == FrameKind::mount && e > 0.0f)
                 {
@@ -405,7 +405,7 @@ namespace content
                     const float inside = e - frameWidth;
 
                     if (inside > 0.0f)
-                        l[x] -= 0.10f * std::exp (-inside / (4.0f * scale));
+                        l[x] -= 0.10f * expOrZero (-inside / (4.0f * scale));
                 }
 
                 if (r.emulsionChips > 0 && chips.row (y)[x] > 0.3f && e > 1.0f)
@@ -438,7 +438,7 @@ namespace content
                         l[x] -= 0.03f;
 
                     const float sline = u / (2.2f * scale);
-                    l[x] += 0.10f * sline * std::exp (-0.5f * sline * sline) - 0.05f * std::exp (-sline * sline);
+                    l[x] += 0.10f * sline * expOrZero (-0.5f * sline * sline) - 0.05f * expOrZero (-sline * sline);
                 }
             }
         }

@@ -90,9 +90,9 @@ namespace content
                     const float s = u / k.width;
                     // One flank catches the light, the other falls into shade; a broad
                     // soft bend around it and a thin dark line of dirt in the fold.
-                    const float flank = s * std::exp (-0.5f * s * s) * 0.6f;
-                    const float bend = (u / (k.width * 6.0f)) * std::exp (-0.5f * (u / (k.width * 6.0f)) * (u / (k.width * 6.0f)));
-                    const float core = std::exp (-(u * u) / 0.9f);
+                    const float flank = s * expOrZero (-0.5f * s * s) * 0.6f;
+                    const float bend = (u / (k.width * 6.0f)) * expOrZero (-0.5f * (u / (k.width * 6.0f)) * (u / (k.width * 6.0f)));
+                    const float core = expOrZero (-(u * u) / 0.9f);
                     l[x] += ends * (k.strength * (flank + 0.35f * bend));
 
                     const float dirt = ends * k.lineDark * core;
@@ -255,8 +255,8 @@ namespace content
                     const float inside = smoothStep (t1, t1 + 0.9f, v) * 0.55f + smoothStep (t2, t2 + 0.5f, v) * 0.3f;
                     const float d1 = (v - t1 - 0.02f) / 0.05f, d2 = (v - t2 - 0.02f) / 0.045f;
                     // The rim is sharp on the dry side and fades into the stain.
-                    const float rim1 = v < t1 + 0.015f ? std::exp (-d1 * d1 * 4.0f) : std::exp (-d1 * d1 * 0.35f);
-                    const float rim2 = v < t2 + 0.015f ? std::exp (-d2 * d2 * 4.0f) : std::exp (-d2 * d2 * 0.35f);
+                    const float rim1 = v < t1 + 0.015f ? expOrZero (-d1 * d1 * 4.0f) : expOrZero (-d1 * d1 * 0.35f);
+                    const float rim2 = v < t2 + 0.015f ? expOrZero (-d2 * d2 * 4.0f) : expOrZero (-d2 * d2 * 0.35f);
                     const float amount = r.stains * wearWeight.at (x, y) * (inside * 0.5f + rim1 * 0.38f + rim2 * 0.22f);
                     c.tint (x, y, tone[0], tone[1], tone[2], std::min (1.0f, amount));
                 }
@@ -291,8 +291,8 @@ namespace content
                         continue;
 
                     const float visible = std::min (1.0f, std::max (0.0f, presence.at (angle) - 0.25f));
-                    const float rim = u > 0.0f ? std::exp (-(u * u) / (rimWidth * rimWidth * 0.25f))
-                                               : std::exp (-(u * u) / (rimWidth * rimWidth * 4.0f));
+                    const float rim = u > 0.0f ? expOrZero (-(u * u) / (rimWidth * rimWidth * 0.25f))
+                                               : expOrZero (-(u * u) / (rimWidth * rimWidth * 4.0f));
                     const float fill = u < 0.0f ? 0.12f * smoothStep (0.0f, -edge * 0.6f, u) * 0.5f + 0.06f : 0.0f;
                     c.tint (x, y, tone[0], tone[1], tone[2], strength * visible * (rim + fill));
                 }
