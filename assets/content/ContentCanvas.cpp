@@ -299,23 +299,44 @@ namespace content
             wxs[(size_t) x] = fx - (float) x0;
         }
 
+        // A small row's horizontal pass is the same for every output row that reads it:
+        // it is worked out once per small row (two kept at a time, as the output rows
+        // walk down), leaving one plain blend per output pixel.
+        struct Widened { int source = -1; std::vector<float> values; };
+        Widened kept[2];
+
+        auto widened = [&] (int source) -> const float*
+        {
+            for (auto& k : kept)
+                if (k.source == source)
+                    return k.values.data();
+
+            // Replace the one further up: rows only move down.
+            auto& k = kept[0].source < kept[1].source ? kept[0] : kept[1];
+            k.source = source;
+            k.values.resize ((size_t) width);
+            const float* a = small.row (source);
+
+            for (int x = 0; x < width; ++x)
+            {
+                const int x0 = x0s[(size_t) x], x1 = x1s[(size_t) x];
+                k.values[(size_t) x] = a[x0] + (a[x1] - a[x0]) * wxs[(size_t) x];
+            }
+
+            return k.values.data();
+        };
+
         for (int y = 0; y < height; ++y)
         {
             float* row = out.row (y);
             const float fy = std::min (std::max (((float) y + 0.5f) * sy - 0.5f, 0.0f), (float) (h - 1));
             const int y0 = (int) fy, y1 = std::min (y0 + 1, h - 1);
             const float wy = fy - (float) y0;
-            const float* a = small.row (y0);
-            const float* b = small.row (y1);
+            const float* top = widened (y0);
+            const float* bottom = widened (y1);
 
             for (int x = 0; x < width; ++x)
-            {
-                const int x0 = x0s[(size_t) x], x1 = x1s[(size_t) x];
-                const float fx = wxs[(size_t) x];
-                const float top = a[x0] + (a[x1] - a[x0]) * fx;
-                const float bottom = b[x0] + (b[x1] - b[x0]) * fx;
-                row[x] = top + (bottom - top) * wy;
-            }
+                row[x] = top[x] + (bottom[x] - top[x]) * wy;
         }
 
         return out;
@@ -382,8 +403,11 @@ namespace content
     namespace
     {
         /** One clipped row of a footprint, eight columns at a time, with the scalar loop's
-            operations in its order: the same floats, and pixels outside it untouched. */
-        void splatRowVector (float* row, int x0, int x1, float x, float dy, float reach, float value) noexcept
+            operations in its order: the same floats, and pixels outside it untouched.
+            Where eight columns fit inside the row they are read and written whole, the
+            pixels left alone written back as they were: masked stores are slow on some
+            processors and stall the next footprint's read of the same row. */
+        void splatRowVector (float* row, int width, int x0, int x1, float x, float dy, float reach, float value) noexcept
         {
             const __m256 vx = _mm256_set1_ps (x), dy2 = _mm256_set1_ps (dy * dy);
             const __m256 vReach = _mm256_set1_ps (reach), vValue = _mm256_set1_ps (value);
@@ -398,6 +422,15 @@ namespace content
                 const __m256 d = _mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (dx, dx), dy2));
                 const __m256 weight = _mm256_div_ps (_mm256_sub_ps (vReach, d), oneAndHalf);
                 const __m256 add = _mm256_mul_ps (vValue, _mm256_min_ps (weight, one));
+
+                if (px + 8 <= width)
+                {
+                    const __m256 before = _mm256_loadu_ps (row + px);
+                    const __m256 changed = _mm256_and_ps (_mm256_castsi256_ps (inside), _mm256_cmp_ps (weight, zero, _CMP_GT_OQ));
+                    _mm256_storeu_ps (row + px, _mm256_blendv_ps (before, _mm256_add_ps (before, add), changed));
+                    continue;
+                }
+
                 const __m256 before = _mm256_maskload_ps (row + px, inside);
                 const __m256 after = _mm256_blendv_ps (before, _mm256_add_ps (before, add), _mm256_cmp_ps (weight, zero, _CMP_GT_OQ));
                 _mm256_maskstore_ps (row + px, inside, after);
@@ -437,7 +470,7 @@ namespace content
            #if defined (__AVX2__)
             if (! wrap)
             {
-                splatRowVector (row, x0, x1, x, dy, reach, value);
+                splatRowVector (row, plane.width, x0, x1, x, dy, reach, value);
                 continue;
             }
            #endif
