@@ -380,22 +380,72 @@ namespace content
         plane = transposed (t);
     }
 
+    namespace
+    {
+        /** The sums and sums of squares of count planes' values, each in its own plane's
+            order. (The additions of one chain wait for each other; chains of different
+            planes do not.) */
+        template <size_t count>
+        void sumsOf (Plane* const* planes, double* sums, double* squares) noexcept
+        {
+            const float* values[count];
+
+            for (size_t k = 0; k < count; ++k)
+            {
+                values[k] = planes[k]->v.data();
+                sums[k] = squares[k] = 0.0;
+            }
+
+            const size_t n = planes[0]->v.size();
+
+            for (size_t i = 0; i < n; ++i)
+                for (size_t k = 0; k < count; ++k)
+                {
+                    const float value = values[k][i];
+                    sums[k] += value;
+                    squares[k] += (double) value * value;
+                }
+        }
+    }
+
     void normalise (Plane& plane)
     {
-        double sum = 0.0, squares = 0.0;
+        normalise ({ &plane });
+    }
 
-        for (float value : plane.v)
+    void normalise (std::initializer_list<Plane*> planes)
+    {
+        constexpr size_t most = 4;
+        Plane* list[most] {};
+        size_t count = 0;
+
+        for (auto* p : planes)
         {
-            sum += value;
-            squares += (double) value * value;
+            jassert (count < most && p->v.size() == planes.begin()[0]->v.size());
+            list[count++] = p;
         }
 
-        const double n = (double) plane.v.size();
-        const double mean = sum / n;
-        const double deviation = std::sqrt (std::max (1.0e-12, squares / n - mean * mean));
+        double sums[most], squares[most];
 
-        for (auto& value : plane.v)
-            value = (float) (((double) value - mean) / deviation);
+        switch (count)
+        {
+            case 1:  sumsOf<1> (list, sums, squares); break;
+            case 2:  sumsOf<2> (list, sums, squares); break;
+            case 3:  sumsOf<3> (list, sums, squares); break;
+            case 4:  sumsOf<4> (list, sums, squares); break;
+            default: return;
+        }
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            auto& plane = *list[k];
+            const double n = (double) plane.v.size();
+            const double mean = sums[k] / n;
+            const double deviation = std::sqrt (std::max (1.0e-12, squares[k] / n - mean * mean));
+
+            for (auto& value : plane.v)
+                value = (float) (((double) value - mean) / deviation);
+        }
     }
 
     //==============================================================================

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -155,6 +156,11 @@ namespace content
 
     /** Scales and shifts the plane so its mean is 0 and its deviation 1. */
     void normalise (Plane& plane);
+
+    /** normalise for each of up to four planes of one size, in one walk over them: each
+        plane's sums are the same chain of additions as alone, and the chains of the
+        planes run side by side instead of one after another. */
+    void normalise (std::initializer_list<Plane*> planes);
 
     /** e^x. Below -104 the answer is 0 (the float library returns exactly that there
         too, but through its slow underflow path, and the soft profiles of folds, rims

@@ -202,8 +202,7 @@ namespace content
         Plane fuzz = whiteNoise (w, h, rng.next());
         blur (fuzz, 1.0f * scale, 2);
         Plane wearField = fractalNoise (w, h, 110.0f * scale, 4, 0.6f, rng.next(), false, 4);
-        normalise (fuzz);
-        normalise (wearField);
+        normalise ({ &fuzz, &wearField });
 
         // Distance inside the sheet (negative outside), before the fuzz.
         Plane distance (w, h, Plane::Unfilled {});
@@ -284,8 +283,7 @@ namespace content
         {
             Plane mottle = fractalNoise (w, h, 380.0f * scale, 5, 0.6f, rng.next(), false, 4);
             Plane formation = fractalNoise (w, h, 26.0f * scale, 3, 0.55f, rng.next(), false, 2);
-            normalise (mottle);
-            normalise (formation);
+            normalise ({ &mottle, &formation });
             Plane fibres (w, h);
             const int count = (int) ((float) w * (float) h / 700.0f);
 
@@ -308,7 +306,7 @@ namespace content
         const float bedRim = 18.0f * scale;
 
         // Flakes of lost emulsion: small ragged patches, most of them near the edges.
-        Plane chips (w, h);
+        Plane chips = r.emulsionChips > 0 ? Plane (w, h) : Plane();
 
         for (int i = 0; i < r.emulsionChips; ++i)
         {

@@ -190,9 +190,7 @@ namespace content
             Plane age = fractalNoise (w, h, 900.0f * scale, 5, 0.55f, rng.next(), false, 8);
             Plane mottle = fractalNoise (w, h, 420.0f * scale, 6, 0.6f, rng.next(), false, 4);
             Plane formation = fractalNoise (w, h, 28.0f * scale, 3, 0.55f, rng.next(), false, 2);
-            normalise (age);
-            normalise (mottle);
-            normalise (formation);
+            normalise ({ &age, &mottle, &formation });
 
             for (int y = 0; y < h; ++y)
             {
@@ -392,8 +390,7 @@ namespace content
             Plane patches = fractalNoise (w, h, 260.0f * scale, 5, 0.6f, rng.next(), false, 4);
             Plane grit = whiteNoise (w, h, rng.next());
             blur (grit, 1.2f, 2);
-            normalise (patches);
-            normalise (grit);
+            normalise ({ &patches, &grit });
             const float tone[3] = { 0.76f, 0.66f, 0.52f };
 
             for (int y = 0; y < h; ++y)

@@ -351,8 +351,7 @@ namespace content
 
                 blur (streaks, 0.8f, 1);
                 Plane broad = fractalNoise (size, size, 120.0f, 3, 0.5f, rng.next());
-                normalise (streaks);
-                normalise (broad);
+                normalise ({ &streaks, &broad });
 
                 for (size_t i = 0; i < h.v.size(); ++i)
                     h.v[i] = streaks.v[i] + 0.5f * broad.v[i];
