@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/mman.h>
+
 #if defined (__x86_64__)
  #include <immintrin.h>
 #elif defined (__SSE2__)
@@ -258,17 +260,77 @@ namespace
         return count == 0 ? std::make_pair (0.0, 0.0) : std::make_pair (sumA / count, sumB / count);
     }
 
+    /** Where the judged looks keep their bytes: a quarter of a gigabyte, written once and
+        kept to the end. Handed out from large blocks the system may back with huge
+        pages, so they cost a few page faults instead of one per 4 KB page. */
+    class LookBytes
+    {
+    public:
+        static uint8_t* take (size_t bytes)
+        {
+            static LookBytes store;
+            const std::lock_guard<std::mutex> lock (store.mutex);
+
+            if (store.blocks.empty() || store.used + bytes > store.blockSize)
+            {
+                const size_t size = std::max (store.blockSize, (bytes + hugePage - 1) / hugePage * hugePage);
+                auto* block = static_cast<uint8_t*> (std::aligned_alloc (hugePage, size));
+
+                if (block == nullptr)
+                    throw std::bad_alloc();
+
+               #if defined (MADV_HUGEPAGE)
+                madvise (block, size, MADV_HUGEPAGE);
+               #endif
+                store.blocks.emplace_back (block);
+                store.used = 0;
+                store.blockSize = std::max (store.blockSize, size);
+            }
+
+            auto* start = store.blocks.back().get() + store.used;
+            store.used += (bytes + 63) / 64 * 64;
+            return start;
+        }
+
+    private:
+        static constexpr size_t hugePage = 2 << 20;
+        struct Free { void operator() (uint8_t* p) const noexcept { std::free (p); } };
+        std::mutex mutex;
+        std::vector<std::unique_ptr<uint8_t, Free>> blocks;
+        size_t used = 0, blockSize = 32 * hugePage;
+    };
+
+    /** The standard allocator's interface over LookBytes; nothing is given back before
+        the end. */
+    template <typename T>
+    struct LookBytesAllocator
+    {
+        using value_type = T;
+
+        LookBytesAllocator() = default;
+        template <typename U> LookBytesAllocator (const LookBytesAllocator<U>&) noexcept {}
+
+        T* allocate (size_t n)                  { return reinterpret_cast<T*> (LookBytes::take (n * sizeof (T))); }
+        void deallocate (T*, size_t) noexcept   {}
+
+        template <typename U> bool operator== (const LookBytesAllocator<U>&) const noexcept { return true; }
+        template <typename U> bool operator!= (const LookBytesAllocator<U>&) const noexcept { return false; }
+    };
+
+    using RgbBytes = std::vector<uint8_t, LookBytesAllocator<uint8_t>>;
+
     /** A judged look: its renders over the judging scenes as packed RGB bytes. */
     struct Look
     {
         juce::String text;
         EffectStyleSettings settings;   ///< as designed (the text keeps them to 7 digits)
-        std::vector<uint8_t> rgb;
+        RgbBytes rgb;
         double black = 0;
         double cast = 0;    ///< the lower of the midtones' mean a* and b* over the scenes
     };
 
-    void appendRgb (const SxImageRgbaBytes& image, std::vector<uint8_t>& rgb)
+    template <typename Bytes>
+    void appendRgb (const SxImageRgbaBytes& image, Bytes& rgb)
     {
         const auto* p = image.getLinePointer (0);
 
@@ -282,7 +344,7 @@ namespace
 
     /** Means of 2 x 2 blocks as packed RGB: what a look is compared by (its broad tones,
         not its grain), at a quarter of the bytes. */
-    void appendHalvedRgb (const SxImageRgbaBytes& image, std::vector<uint8_t>& rgb)
+    void appendHalvedRgb (const SxImageRgbaBytes& image, RgbBytes& rgb)
     {
         for (int y = 0; y + 1 < image.height; y += 2)
         {
@@ -319,7 +381,8 @@ namespace
    #endif
 
     /** Mean absolute difference per channel. */
-    double meanDifference (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    template <typename A, typename B>
+    double meanDifference (const A& a, const B& b)
     {
         // The picks measure millions of pairs: many bytes at a time where the processor
         // has a sum of absolute differences.
@@ -728,7 +791,16 @@ int main (int argc, char* argv[])
             return it == use.end() ? 0 : it->second;
         };
 
-        parallelFor (looks[i].size(), threads, [&] (size_t v)
+        // Most picks find every distance remembered: threads then cost more than they
+        // save, so they are started only for enough distances still to measure.
+        size_t toMeasure = 0;
+
+        for (size_t v = 0; v < looks[i].size(); ++v)
+            for (size_t j = 0; j < entries.size(); ++j)
+                if (j != i && chosen[j] >= 0 && remembered[(firstOf[i] + v) * entries.size() + j].variant != chosen[j])
+                    ++toMeasure;
+
+        parallelFor (looks[i].size(), toMeasure >= 64 ? threads : 1, [&] (size_t v)
         {
             double nearest = 100.0;
 
