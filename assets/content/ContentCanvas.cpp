@@ -73,11 +73,29 @@ namespace content
                 const __m256i j = _mm256_sub_epi32 (_mm256_cvttps_epi32 (fv), vV0);
                 const __m256 tx = fadeOf (_mm256_sub_ps (u, fu)), ty = fadeOf (_mm256_sub_ps (v, fv));
                 const __m256i at = _mm256_add_epi32 (_mm256_mullo_epi32 (j, vGw), i);
-                const __m256i below = _mm256_add_epi32 (at, vGw);
-                const __m256 a0 = _mm256_i32gather_ps (lattice, at, 4);
-                const __m256 a1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (at, one), 4);
-                const __m256 b0 = _mm256_i32gather_ps (lattice, below, 4);
-                const __m256 b1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (below, one), 4);
+                __m256 a0, a1, b0, b1;
+
+                // In the broad octaves eight neighbours mostly share one cell: its four
+                // corners are then read once instead of gathered per pixel.
+                const __m256i firstAt = _mm256_permutevar8x32_epi32 (at, _mm256_setzero_si256());
+
+                if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (at, firstAt)) == -1)
+                {
+                    const float* corner = lattice + _mm256_cvtsi256_si32 (at);
+                    a0 = _mm256_set1_ps (corner[0]);
+                    a1 = _mm256_set1_ps (corner[1]);
+                    b0 = _mm256_set1_ps (corner[gw]);
+                    b1 = _mm256_set1_ps (corner[gw + 1]);
+                }
+                else
+                {
+                    const __m256i below = _mm256_add_epi32 (at, vGw);
+                    a0 = _mm256_i32gather_ps (lattice, at, 4);
+                    a1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (at, one), 4);
+                    b0 = _mm256_i32gather_ps (lattice, below, 4);
+                    b1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (below, one), 4);
+                }
+
                 const __m256 top = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), tx));
                 const __m256 bottom = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), tx));
                 const __m256 value = _mm256_add_ps (top, _mm256_mul_ps (_mm256_sub_ps (bottom, top), ty));
