@@ -97,6 +97,19 @@ namespace
             t.join();
     }
 
+    /** Work on a thread of its own beside the caller's; joined at the latest when it
+        goes out of scope, so an early return never leaves the thread running. */
+    class Beside
+    {
+    public:
+        explicit Beside (std::function<void()> work) : thread (std::move (work)) {}
+        ~Beside()               { join(); }
+        void join()             { if (thread.joinable()) thread.join(); }
+
+    private:
+        std::thread thread;
+    };
+
     /** The pictures a look is rendered with at one size: the overlays and borders by
         name, and the grain, all at that size or full size. */
     struct RenderSources
@@ -511,6 +524,45 @@ int main (int argc, char* argv[])
     }
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    // Every overlay and border, decoded once on all threads into the shared cache, and
+    // shrunk once to a small square while it is fresh (as resizing a copy would, without
+    // copying the full-size picture first). This runs beside the drawing of the scenes.
+    std::vector<std::pair<const char*, juce::String>> contentNames;
+
+    for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
+        for (const auto& name : getContentImageNames (group, false))
+            contentNames.emplace_back (group, name);
+
+    std::vector<SxImageRgbaBytes*> decoded (contentNames.size());
+    std::vector<SxRetained<SxImageRgbaBytes>> small (contentNames.size());
+
+    Beside decoding ([&]
+    {
+        parallelFor (contentNames.size(), threads, [&] (size_t i)
+        {
+            decoded[i] = cachedContent (contentNames[i].first, contentNames[i].second);
+
+            if (const auto* full = decoded[i])
+            {
+                small[i] = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (128, 128));
+                small[i]->copyResampled (*full, { 0.0f, 0.0f, (float) (full->width - 1), (float) (full->height - 1) },
+                                         { 0.0f, 0.0f, 127.0f, 127.0f }, 3);
+            }
+        });
+    });
+
+    // The judging scenes (see below), drawn beside the decoding too.
+    struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
+    std::vector<JudgeScene> judgeSceneList;
+
+    Beside drawingJudgeScenes ([&]
+    {
+        judgeSceneList.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (100)), {}, {} });
+        judgeSceneList.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::portrait, 40, 60)), {}, {} });
+        judgeSceneList.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::dusk, 60, 40)), {}, {} });
+    });
+
     const auto sceneImage = presets::drawPresetScene (previewSize);
     SxImageRgbaBytes scene (sceneImage);
 
@@ -539,16 +591,8 @@ int main (int argc, char* argv[])
         }
     }
 
-    // Every overlay and border, decoded once on all threads into the shared cache.
-    std::vector<std::pair<const char*, juce::String>> contentNames;
-
-    for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
-        for (const auto& name : getContentImageNames (group, false))
-            contentNames.emplace_back (group, name);
-
-    std::vector<SxImageRgbaBytes*> decoded (contentNames.size());
-    parallelFor (contentNames.size(), threads, [&] (size_t i) { decoded[i] = cachedContent (contentNames[i].first, contentNames[i].second); });
-
+    drawingJudgeScenes.join();
+    decoding.join();
     RenderSources fullSources;
 
     for (size_t i = 0; i < contentNames.size(); ++i)
@@ -586,24 +630,9 @@ int main (int argc, char* argv[])
     // at 14 for 12 everywhere.
     constexpr double wanted = 14.0;
     constexpr double enough = 16.0;     // a preset this far from every other need not move
-    struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
-    std::vector<JudgeScene> judgeScenes;
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (100)), {}, {} });
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::portrait, 40, 60)), {}, {} });
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::dusk, 60, 40)), {}, {} });
+    auto& judgeScenes = judgeSceneList;
 
-    // Shrunk once to a small square, and from there to each judging size.
-    std::vector<SxRetained<SxImageRgbaBytes>> small (contentNames.size());
-
-    parallelFor (contentNames.size(), threads, [&] (size_t i)
-    {
-        // As resizing a copy would, without copying the full-size picture first.
-        const auto& full = *decoded[i];
-        small[i] = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (128, 128));
-        small[i]->copyResampled (full, { 0.0f, 0.0f, (float) (full.width - 1), (float) (full.height - 1) },
-                                 { 0.0f, 0.0f, 127.0f, 127.0f }, 3);
-    });
-
+    // From the small squares to each judging size.
     for (auto& j : judgeScenes)
     {
         j.shrunk.resize (contentNames.size());
