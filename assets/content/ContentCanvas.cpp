@@ -4,6 +4,8 @@
 #include "filters/SxBlur.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <png.h>
 #include <zlib.h>
 
@@ -241,6 +243,76 @@ namespace content
                     t.at (y, x) = p.at (x, y);
 
             return t;
+        }
+    }
+
+    //==============================================================================
+    namespace planeStorage
+    {
+        namespace
+        {
+            constexpr size_t smallestKept = 1 << 20;
+            constexpr size_t mostKept = (size_t) 192 << 20;
+
+            struct Kept
+            {
+                std::mutex lock;
+                std::multimap<size_t, void*> blocks;
+                size_t bytes = 0;
+
+                ~Kept()
+                {
+                    for (auto& b : blocks)
+                        ::operator delete (b.second);
+                }
+            };
+
+            Kept& kept()
+            {
+                static Kept k;
+                return k;
+            }
+        }
+
+        void* take (size_t bytes)
+        {
+            if (bytes >= smallestKept)
+            {
+                auto& k = kept();
+                const std::lock_guard<std::mutex> guard (k.lock);
+                const auto it = k.blocks.find (bytes);
+
+                if (it != k.blocks.end())
+                {
+                    void* block = it->second;
+                    k.blocks.erase (it);
+                    k.bytes -= bytes;
+                    return block;
+                }
+            }
+
+            return ::operator new (bytes);
+        }
+
+        void give (void* block, size_t bytes) noexcept
+        {
+            if (block == nullptr)
+                return;
+
+            if (bytes >= smallestKept)
+            {
+                auto& k = kept();
+                const std::lock_guard<std::mutex> guard (k.lock);
+
+                if (k.bytes + bytes <= mostKept)
+                {
+                    k.blocks.emplace (bytes, block);
+                    k.bytes += bytes;
+                    return;
+                }
+            }
+
+            ::operator delete (block);
         }
     }
 
@@ -723,9 +795,12 @@ namespace content
 
     namespace
     {
+        // Into a stream that grows its buffer in steps: appending each 8 KB chunk to a
+        // block of exactly the size so far copies the whole file again at every chunk
+        // wherever the allocator cannot grow a block in place (as in the sanitizer build).
         void appendPngBytes (png_structp png, png_bytep data, png_size_t size)
         {
-            static_cast<juce::MemoryBlock*> (png_get_io_ptr (png))->append (data, size);
+            static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, size);
         }
 
         void flushNothing (png_structp) {}
@@ -739,7 +814,7 @@ namespace content
         template <typename FillRow>
         juce::MemoryBlock writePng (int width, int height, int colourType, int channels, FillRow fillRow)
         {
-            juce::MemoryBlock result;
+            juce::MemoryOutputStream result;
             png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 
             if (png == nullptr)
@@ -770,7 +845,7 @@ namespace content
 
             png_write_end (png, info);
             png_destroy_write_struct (&png, &info);
-            return result;
+            return result.getMemoryBlock();
         }
     }
 

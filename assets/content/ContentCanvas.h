@@ -48,6 +48,16 @@ namespace content
     };
 
     //==============================================================================
+    /** Storage for planes. Picture-sized blocks given back are kept for the next plane of
+        the same size (a procedure makes and drops a dozen planes of one size), so their
+        pages are not handed back to the system and faulted in again; that is what a
+        checking allocator (the sanitizer build's) would otherwise do for every plane. */
+    namespace planeStorage
+    {
+        void* take (size_t bytes);
+        void give (void* block, size_t bytes) noexcept;
+    }
+
     /** Hands out float storage without filling it when no value is given, so a plane
         that is written whole is not cleared first (a third of a plane's cost). */
     template <typename T>
@@ -57,6 +67,12 @@ namespace content
 
         UnfilledAllocator() = default;
         template <typename U> UnfilledAllocator (const UnfilledAllocator<U>&) noexcept {}
+
+        T* allocate (size_t n)                      { return static_cast<T*> (planeStorage::take (n * sizeof (T))); }
+        void deallocate (T* p, size_t n) noexcept   { planeStorage::give (p, n * sizeof (T)); }
+
+        template <typename U> bool operator== (const UnfilledAllocator<U>&) const noexcept { return true; }
+        template <typename U> bool operator!= (const UnfilledAllocator<U>&) const noexcept { return false; }
 
         template <typename U> void construct (U* p) noexcept                  { ::new ((void*) p) U; }
         template <typename U, typename... Args> void construct (U* p, Args&&... args)
