@@ -448,10 +448,18 @@ namespace content
         if (radius < 0.5f)
             return;
 
+        // Asked to blur in place, the filter first copies the picture into a fresh,
+        // cleared buffer at every pass. The copy is made here instead, into storage kept
+        // for planes: the same values without the clearing and the new pages.
+        Plane before (plane.width, plane.height, Plane::Unfilled {});
         GrayFloatImage view (plane.v.data(), plane.width, plane.height);
+        const GrayFloatImage source (before.v.data(), plane.width, plane.height);
 
         for (int i = 0; i < passes; ++i)
-            boxBlurGrayFloat (view, view, radius);
+        {
+            std::copy (plane.v.begin(), plane.v.end(), before.v.begin());
+            boxBlurGrayFloat (source, view, radius);
+        }
     }
 
     void blurWrapped (Plane& plane, int radius, int passes)
