@@ -251,8 +251,15 @@ namespace content
     {
         namespace
         {
-            constexpr size_t smallestKept = 1 << 20;
+            // Only where the allocator hands large blocks back to the system at once (the
+            // sanitizer build's). Elsewhere the heap keeps freed memory itself (see main)
+            // and reuses it for any size, which costs less memory and time than this.
+           #if OSTRELLE_KEEP_PLANE_BLOCKS
             constexpr size_t mostKept = (size_t) 192 << 20;
+           #else
+            constexpr size_t mostKept = 0;
+           #endif
+            constexpr size_t smallestKept = 1 << 20;
 
             struct Kept
             {

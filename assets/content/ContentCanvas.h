@@ -51,7 +51,8 @@ namespace content
     /** Storage for planes. Picture-sized blocks given back are kept for the next plane of
         the same size (a procedure makes and drops a dozen planes of one size), so their
         pages are not handed back to the system and faulted in again; that is what a
-        checking allocator (the sanitizer build's) would otherwise do for every plane. */
+        checking allocator (the sanitizer build's) would otherwise do for every plane.
+        Built so only where such an allocator is in use. */
     namespace planeStorage
     {
         void* take (size_t bytes);
