@@ -198,6 +198,9 @@ namespace content
         // A folded corner: a crease across another corner.
         const int foldCorner = r.dogEar ? (tornCorner + 1 + rng.below (3)) % 4 : -1;
         const float foldA = rng.range (60.0f, 120.0f) * scale + margin, foldB = rng.range (60.0f, 120.0f) * scale + margin;
+        // The lengths of the cut and the fold, worked out once rather than at every pixel.
+        const float cutLength = std::sqrt (cutA * cutA + cutB * cutB);
+        const float foldLength = std::sqrt (foldA * foldA + foldB * foldB);
 
         Plane fuzz = whiteNoise (w, h, rng.next());
         blur (fuzz, 1.0f * scale, 2);
@@ -232,7 +235,7 @@ namespace content
                     const float cx = (tornCorner == 0 || tornCorner == 3) ? (float) x : (float) (w - 1 - x);
                     const float cy = (tornCorner < 2) ? (float) y : (float) (h - 1 - y);
                     // Line through (cutA, 0) and (0, cutB); positive on the sheet's side.
-                    const float len = std::sqrt (cutA * cutA + cutB * cutB);
+                    const float len = cutLength;
                     const float along = (cx * cutA - cy * cutB) / len;   // position along the cut
                     const int i = std::min (1023, std::max (0, (int) (along / len * 400.0f + 512.0f)));
                     const float cut = (cx * cutB + cy * cutA - cutA * cutB) / len
@@ -429,7 +432,7 @@ namespace content
                 {
                     const float cx = (foldCorner == 0 || foldCorner == 3) ? (float) x : (float) (w - 1 - x);
                     const float cy = (foldCorner < 2) ? (float) y : (float) (h - 1 - y);
-                    const float len = std::sqrt (foldA * foldA + foldB * foldB);
+                    const float len = foldLength;
                     const float u = (cx * foldB + cy * foldA - foldA * foldB) / len;   // negative on the flap
 
                     if (u < 0.0f)
