@@ -389,8 +389,6 @@ namespace
         const __m128i half = _mm_add_epi64 (_mm256_castsi256_si128 (sums), _mm256_extracti128_si256 (sums, 1));
         return (uint64_t) _mm_cvtsi128_si64 (half) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (half, half));
     }
-
-    const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
    #endif
 
     /** Mean absolute difference per channel. */
@@ -404,6 +402,8 @@ namespace
         size_t i = 0;
 
        #if defined (__x86_64__)
+        static const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
+
         if (hasAvx2)
             sum = sumOfDifferencesAvx2 (a.data(), b.data(), n, i);
        #endif
