@@ -4,7 +4,10 @@
 #include "filters/SxBlur.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <png.h>
+#include <zlib.h>
 
 #if defined (__AVX2__)
  #include <immintrin.h>
@@ -72,11 +75,29 @@ namespace content
                 const __m256i j = _mm256_sub_epi32 (_mm256_cvttps_epi32 (fv), vV0);
                 const __m256 tx = fadeOf (_mm256_sub_ps (u, fu)), ty = fadeOf (_mm256_sub_ps (v, fv));
                 const __m256i at = _mm256_add_epi32 (_mm256_mullo_epi32 (j, vGw), i);
-                const __m256i below = _mm256_add_epi32 (at, vGw);
-                const __m256 a0 = _mm256_i32gather_ps (lattice, at, 4);
-                const __m256 a1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (at, one), 4);
-                const __m256 b0 = _mm256_i32gather_ps (lattice, below, 4);
-                const __m256 b1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (below, one), 4);
+                __m256 a0, a1, b0, b1;
+
+                // In the broad octaves eight neighbours mostly share one cell: its four
+                // corners are then read once instead of gathered per pixel.
+                const __m256i firstAt = _mm256_permutevar8x32_epi32 (at, _mm256_setzero_si256());
+
+                if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (at, firstAt)) == -1)
+                {
+                    const float* corner = lattice + _mm256_cvtsi256_si32 (at);
+                    a0 = _mm256_set1_ps (corner[0]);
+                    a1 = _mm256_set1_ps (corner[1]);
+                    b0 = _mm256_set1_ps (corner[gw]);
+                    b1 = _mm256_set1_ps (corner[gw + 1]);
+                }
+                else
+                {
+                    const __m256i below = _mm256_add_epi32 (at, vGw);
+                    a0 = _mm256_i32gather_ps (lattice, at, 4);
+                    a1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (at, one), 4);
+                    b0 = _mm256_i32gather_ps (lattice, below, 4);
+                    b1 = _mm256_i32gather_ps (lattice, _mm256_add_epi32 (below, one), 4);
+                }
+
                 const __m256 top = _mm256_add_ps (a0, _mm256_mul_ps (_mm256_sub_ps (a1, a0), tx));
                 const __m256 bottom = _mm256_add_ps (b0, _mm256_mul_ps (_mm256_sub_ps (b1, b0), tx));
                 const __m256 value = _mm256_add_ps (top, _mm256_mul_ps (_mm256_sub_ps (bottom, top), ty));
@@ -226,6 +247,83 @@ namespace content
     }
 
     //==============================================================================
+    namespace planeStorage
+    {
+        namespace
+        {
+            // Only where the allocator hands large blocks back to the system at once (the
+            // sanitizer build's). Elsewhere the heap keeps freed memory itself (see main)
+            // and reuses it for any size, which costs less memory and time than this.
+           #if OSTRELLE_KEEP_PLANE_BLOCKS
+            constexpr size_t mostKept = (size_t) 192 << 20;
+           #else
+            constexpr size_t mostKept = 0;
+           #endif
+            constexpr size_t smallestKept = 1 << 20;
+
+            struct Kept
+            {
+                std::mutex lock;
+                std::multimap<size_t, void*> blocks;
+                size_t bytes = 0;
+
+                ~Kept()
+                {
+                    for (auto& b : blocks)
+                        ::operator delete (b.second);
+                }
+            };
+
+            Kept& kept()
+            {
+                static Kept k;
+                return k;
+            }
+        }
+
+        void* take (size_t bytes)
+        {
+            if (bytes >= smallestKept)
+            {
+                auto& k = kept();
+                const std::lock_guard<std::mutex> guard (k.lock);
+                const auto it = k.blocks.find (bytes);
+
+                if (it != k.blocks.end())
+                {
+                    void* block = it->second;
+                    k.blocks.erase (it);
+                    k.bytes -= bytes;
+                    return block;
+                }
+            }
+
+            return ::operator new (bytes);
+        }
+
+        void give (void* block, size_t bytes) noexcept
+        {
+            if (block == nullptr)
+                return;
+
+            if (bytes >= smallestKept)
+            {
+                auto& k = kept();
+                const std::lock_guard<std::mutex> guard (k.lock);
+
+                if (k.bytes + bytes <= mostKept)
+                {
+                    k.blocks.emplace (bytes, block);
+                    k.bytes += bytes;
+                    return;
+                }
+            }
+
+            ::operator delete (block);
+        }
+    }
+
+    //==============================================================================
     float Plane::sample (float x, float y) const noexcept
     {
         x = std::min (std::max (x, 0.0f), (float) (width - 1));
@@ -298,23 +396,44 @@ namespace content
             wxs[(size_t) x] = fx - (float) x0;
         }
 
+        // A small row's horizontal pass is the same for every output row that reads it:
+        // it is worked out once per small row (two kept at a time, as the output rows
+        // walk down), leaving one plain blend per output pixel.
+        struct Widened { int source = -1; std::vector<float> values; };
+        Widened kept[2];
+
+        auto widened = [&] (int source) -> const float*
+        {
+            for (auto& k : kept)
+                if (k.source == source)
+                    return k.values.data();
+
+            // Replace the one further up: rows only move down.
+            auto& k = kept[0].source < kept[1].source ? kept[0] : kept[1];
+            k.source = source;
+            k.values.resize ((size_t) width);
+            const float* a = small.row (source);
+
+            for (int x = 0; x < width; ++x)
+            {
+                const int x0 = x0s[(size_t) x], x1 = x1s[(size_t) x];
+                k.values[(size_t) x] = a[x0] + (a[x1] - a[x0]) * wxs[(size_t) x];
+            }
+
+            return k.values.data();
+        };
+
         for (int y = 0; y < height; ++y)
         {
             float* row = out.row (y);
             const float fy = std::min (std::max (((float) y + 0.5f) * sy - 0.5f, 0.0f), (float) (h - 1));
             const int y0 = (int) fy, y1 = std::min (y0 + 1, h - 1);
             const float wy = fy - (float) y0;
-            const float* a = small.row (y0);
-            const float* b = small.row (y1);
+            const float* top = widened (y0);
+            const float* bottom = widened (y1);
 
             for (int x = 0; x < width; ++x)
-            {
-                const int x0 = x0s[(size_t) x], x1 = x1s[(size_t) x];
-                const float fx = wxs[(size_t) x];
-                const float top = a[x0] + (a[x1] - a[x0]) * fx;
-                const float bottom = b[x0] + (b[x1] - b[x0]) * fx;
-                row[x] = top + (bottom - top) * wy;
-            }
+                row[x] = top[x] + (bottom[x] - top[x]) * wy;
         }
 
         return out;
@@ -336,10 +455,18 @@ namespace content
         if (radius < 0.5f)
             return;
 
+        // Asked to blur in place, the filter first copies the picture into a fresh,
+        // cleared buffer at every pass. The copy is made here instead, into storage kept
+        // for planes: the same values without the clearing and the new pages.
+        Plane before (plane.width, plane.height, Plane::Unfilled {});
         GrayFloatImage view (plane.v.data(), plane.width, plane.height);
+        const GrayFloatImage source (before.v.data(), plane.width, plane.height);
 
         for (int i = 0; i < passes; ++i)
-            boxBlurGrayFloat (view, view, radius);
+        {
+            std::copy (plane.v.begin(), plane.v.end(), before.v.begin());
+            boxBlurGrayFloat (source, view, radius);
+        }
     }
 
     void blurWrapped (Plane& plane, int radius, int passes)
@@ -358,22 +485,72 @@ namespace content
         plane = transposed (t);
     }
 
+    namespace
+    {
+        /** The sums and sums of squares of count planes' values, each in its own plane's
+            order. (The additions of one chain wait for each other; chains of different
+            planes do not.) */
+        template <size_t count>
+        void sumsOf (Plane* const* planes, double* sums, double* squares) noexcept
+        {
+            const float* values[count];
+
+            for (size_t k = 0; k < count; ++k)
+            {
+                values[k] = planes[k]->v.data();
+                sums[k] = squares[k] = 0.0;
+            }
+
+            const size_t n = planes[0]->v.size();
+
+            for (size_t i = 0; i < n; ++i)
+                for (size_t k = 0; k < count; ++k)
+                {
+                    const float value = values[k][i];
+                    sums[k] += value;
+                    squares[k] += (double) value * value;
+                }
+        }
+    }
+
     void normalise (Plane& plane)
     {
-        double sum = 0.0, squares = 0.0;
+        normalise ({ &plane });
+    }
 
-        for (float value : plane.v)
+    void normalise (std::initializer_list<Plane*> planes)
+    {
+        constexpr size_t most = 4;
+        Plane* list[most] {};
+        size_t count = 0;
+
+        for (auto* p : planes)
         {
-            sum += value;
-            squares += (double) value * value;
+            jassert (count < most && p->v.size() == planes.begin()[0]->v.size());
+            list[count++] = p;
         }
 
-        const double n = (double) plane.v.size();
-        const double mean = sum / n;
-        const double deviation = std::sqrt (std::max (1.0e-12, squares / n - mean * mean));
+        double sums[most], squares[most];
 
-        for (auto& value : plane.v)
-            value = (float) (((double) value - mean) / deviation);
+        switch (count)
+        {
+            case 1:  sumsOf<1> (list, sums, squares); break;
+            case 2:  sumsOf<2> (list, sums, squares); break;
+            case 3:  sumsOf<3> (list, sums, squares); break;
+            case 4:  sumsOf<4> (list, sums, squares); break;
+            default: return;
+        }
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            auto& plane = *list[k];
+            const double n = (double) plane.v.size();
+            const double mean = sums[k] / n;
+            const double deviation = std::sqrt (std::max (1.0e-12, squares[k] / n - mean * mean));
+
+            for (auto& value : plane.v)
+                value = (float) (((double) value - mean) / deviation);
+        }
     }
 
     //==============================================================================
@@ -381,8 +558,11 @@ namespace content
     namespace
     {
         /** One clipped row of a footprint, eight columns at a time, with the scalar loop's
-            operations in its order: the same floats, and pixels outside it untouched. */
-        void splatRowVector (float* row, int x0, int x1, float x, float dy, float reach, float value) noexcept
+            operations in its order: the same floats, and pixels outside it untouched.
+            Where eight columns fit inside the row they are read and written whole, the
+            pixels left alone written back as they were: masked stores are slow on some
+            processors and stall the next footprint's read of the same row. */
+        void splatRowVector (float* row, int width, int x0, int x1, float x, float dy, float reach, float value) noexcept
         {
             const __m256 vx = _mm256_set1_ps (x), dy2 = _mm256_set1_ps (dy * dy);
             const __m256 vReach = _mm256_set1_ps (reach), vValue = _mm256_set1_ps (value);
@@ -397,6 +577,15 @@ namespace content
                 const __m256 d = _mm256_sqrt_ps (_mm256_add_ps (_mm256_mul_ps (dx, dx), dy2));
                 const __m256 weight = _mm256_div_ps (_mm256_sub_ps (vReach, d), oneAndHalf);
                 const __m256 add = _mm256_mul_ps (vValue, _mm256_min_ps (weight, one));
+
+                if (px + 8 <= width)
+                {
+                    const __m256 before = _mm256_loadu_ps (row + px);
+                    const __m256 changed = _mm256_and_ps (_mm256_castsi256_ps (inside), _mm256_cmp_ps (weight, zero, _CMP_GT_OQ));
+                    _mm256_storeu_ps (row + px, _mm256_blendv_ps (before, _mm256_add_ps (before, add), changed));
+                    continue;
+                }
+
                 const __m256 before = _mm256_maskload_ps (row + px, inside);
                 const __m256 after = _mm256_blendv_ps (before, _mm256_add_ps (before, add), _mm256_cmp_ps (weight, zero, _CMP_GT_OQ));
                 _mm256_maskstore_ps (row + px, inside, after);
@@ -436,7 +625,7 @@ namespace content
            #if defined (__AVX2__)
             if (! wrap)
             {
-                splatRowVector (row, x0, x1, x, dy, reach, value);
+                splatRowVector (row, plane.width, x0, x1, x, dy, reach, value);
                 continue;
             }
            #endif
@@ -621,20 +810,26 @@ namespace content
 
     namespace
     {
+        // Into a stream that grows its buffer in steps: appending each 8 KB chunk to a
+        // block of exactly the size so far copies the whole file again at every chunk
+        // wherever the allocator cannot grow a block in place (as in the sanitizer build).
         void appendPngBytes (png_structp png, png_bytep data, png_size_t size)
         {
-            static_cast<juce::MemoryBlock*> (png_get_io_ptr (png))->append (data, size);
+            static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, size);
         }
 
         void flushNothing (png_structp) {}
 
         /** 8-bit PNG of the given colour type (RGBA or grey), rows from fill. The archive
             is drawn at every build: zlib's fastest level with one fixed filter costs a
-            fraction of the default's time for files about a tenth larger. */
+            fraction of the default's time for files about a tenth larger. Run-length
+            matches only: on these noisy papers they write a quarter faster than the
+            fastest level's search, the files come out smaller still, and they inflate a
+            third faster wherever a border is decoded. */
         template <typename FillRow>
         juce::MemoryBlock writePng (int width, int height, int colourType, int channels, FillRow fillRow)
         {
-            juce::MemoryBlock result;
+            juce::MemoryOutputStream result;
             png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 
             if (png == nullptr)
@@ -651,6 +846,7 @@ namespace content
 
             png_set_write_fn (png, &result, appendPngBytes, flushNothing);
             png_set_compression_level (png, 1);
+            png_set_compression_strategy (png, Z_RLE);
             png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
             png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, colourType,
                           PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
@@ -664,7 +860,7 @@ namespace content
 
             png_write_end (png, info);
             png_destroy_write_struct (&png, &info);
-            return result;
+            return result.getMemoryBlock();
         }
     }
 

@@ -2,7 +2,9 @@
 
 #include "core/images/SxImage.h"
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,17 @@ namespace content
     };
 
     //==============================================================================
+    /** Storage for planes. Picture-sized blocks given back are kept for the next plane of
+        the same size (a procedure makes and drops a dozen planes of one size), so their
+        pages are not handed back to the system and faulted in again; that is what a
+        checking allocator (the sanitizer build's) would otherwise do for every plane.
+        Built so only where such an allocator is in use. */
+    namespace planeStorage
+    {
+        void* take (size_t bytes);
+        void give (void* block, size_t bytes) noexcept;
+    }
+
     /** Hands out float storage without filling it when no value is given, so a plane
         that is written whole is not cleared first (a third of a plane's cost). */
     template <typename T>
@@ -55,6 +68,12 @@ namespace content
 
         UnfilledAllocator() = default;
         template <typename U> UnfilledAllocator (const UnfilledAllocator<U>&) noexcept {}
+
+        T* allocate (size_t n)                      { return static_cast<T*> (planeStorage::take (n * sizeof (T))); }
+        void deallocate (T* p, size_t n) noexcept   { planeStorage::give (p, n * sizeof (T)); }
+
+        template <typename U> bool operator== (const UnfilledAllocator<U>&) const noexcept { return true; }
+        template <typename U> bool operator!= (const UnfilledAllocator<U>&) const noexcept { return false; }
 
         template <typename U> void construct (U* p) noexcept                  { ::new ((void*) p) U; }
         template <typename U, typename... Args> void construct (U* p, Args&&... args)
@@ -154,6 +173,19 @@ namespace content
 
     /** Scales and shifts the plane so its mean is 0 and its deviation 1. */
     void normalise (Plane& plane);
+
+    /** normalise for each of up to four planes of one size, in one walk over them: each
+        plane's sums are the same chain of additions as alone, and the chains of the
+        planes run side by side instead of one after another. */
+    void normalise (std::initializer_list<Plane*> planes);
+
+    /** e^x. Below -104 the answer is 0 (the float library returns exactly that there
+        too, but through its slow underflow path, and the soft profiles of folds, rims
+        and shadows ask for it at most of their pixels). */
+    inline float expOrZero (float x) noexcept
+    {
+        return x < -104.0f ? 0.0f : std::exp (x);
+    }
 
     /** Smooth Hermite step from 0 at e0 to 1 at e1. */
     inline float smoothStep (float e0, float e1, float x) noexcept

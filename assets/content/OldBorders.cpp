@@ -198,12 +198,14 @@ namespace content
         // A folded corner: a crease across another corner.
         const int foldCorner = r.dogEar ? (tornCorner + 1 + rng.below (3)) % 4 : -1;
         const float foldA = rng.range (60.0f, 120.0f) * scale + margin, foldB = rng.range (60.0f, 120.0f) * scale + margin;
+        // The lengths of the cut and the fold, worked out once rather than at every pixel.
+        const float cutLength = std::sqrt (cutA * cutA + cutB * cutB);
+        const float foldLength = std::sqrt (foldA * foldA + foldB * foldB);
 
         Plane fuzz = whiteNoise (w, h, rng.next());
         blur (fuzz, 1.0f * scale, 2);
         Plane wearField = fractalNoise (w, h, 110.0f * scale, 4, 0.6f, rng.next(), false, 4);
-        normalise (fuzz);
-        normalise (wearField);
+        normalise ({ &fuzz, &wearField });
 
         // Distance inside the sheet (negative outside), before the fuzz.
         Plane distance (w, h, Plane::Unfilled {});
@@ -233,7 +235,7 @@ namespace content
                     const float cx = (tornCorner == 0 || tornCorner == 3) ? (float) x : (float) (w - 1 - x);
                     const float cy = (tornCorner < 2) ? (float) y : (float) (h - 1 - y);
                     // Line through (cutA, 0) and (0, cutB); positive on the sheet's side.
-                    const float len = std::sqrt (cutA * cutA + cutB * cutB);
+                    const float len = cutLength;
                     const float along = (cx * cutA - cy * cutB) / len;   // position along the cut
                     const int i = std::min (1023, std::max (0, (int) (along / len * 400.0f + 512.0f)));
                     const float cut = (cx * cutB + cy * cutA - cutA * cutB) / len
@@ -284,8 +286,7 @@ namespace content
         {
             Plane mottle = fractalNoise (w, h, 380.0f * scale, 5, 0.6f, rng.next(), false, 4);
             Plane formation = fractalNoise (w, h, 26.0f * scale, 3, 0.55f, rng.next(), false, 2);
-            normalise (mottle);
-            normalise (formation);
+            normalise ({ &mottle, &formation });
             Plane fibres (w, h);
             const int count = (int) ((float) w * (float) h / 700.0f);
 
@@ -308,7 +309,7 @@ namespace content
         const float bedRim = 18.0f * scale;
 
         // Flakes of lost emulsion: small ragged patches, most of them near the edges.
-        Plane chips (w, h);
+        Plane chips = r.emulsionChips > 0 ? Plane (w, h) : Plane();
 
         for (int i = 0; i < r.emulsionChips; ++i)
         {
@@ -350,7 +351,7 @@ namespace content
                     // Outside the sheet: the scanner's dark lid, the print's soft shadow
                     // on it, and only a thin clear rim where the scan was cropped.
                     const float rim = std::min (std::min ((float) x, (float) (w - 1 - x)), std::min ((float) y, (float) (h - 1 - y)));
-                    const float shadow = std::exp (e / (6.0f * scale));
+                    const float shadow = expOrZero (e / (6.0f * scale));
                     const float bed = 0.075f + 0.012f * bedTexture.row (y)[x] - 0.04f * shadow;
                     c.mix (x, y, bed, bed, bed * 1.02f, 1.0f - value);
                     a[x] = std::max (value, smoothStep (bedRim, bedRim + 2.0f * scale, rim));
@@ -392,7 +393,7 @@ namespace content
                     // crisp line inside it.
                     const float band = 1.0f - smoothStep (frameWidth - 1.2f * scale, frameWidth + 1.2f * scale, e);
                     c.mix (x, y, r.frameColour[0], r.frameColour[1], r.frameColour[2], band * 0.85f);
-                    l[x] -= 0.05f * std::exp (-std::pow ((e - frameWidth) / (1.5f * scale), 2.0f));
+                    l[x] -= 0.05f * expOrZero (-std::pow ((e - frameWidth) / (1.5f * scale), 2.0f));
                 }
                 else if (r.frame == FrameKind::mount && e > 0.0f)
                 {
@@ -405,7 +406,7 @@ namespace content
                     const float inside = e - frameWidth;
 
                     if (inside > 0.0f)
-                        l[x] -= 0.10f * std::exp (-inside / (4.0f * scale));
+                        l[x] -= 0.10f * expOrZero (-inside / (4.0f * scale));
                 }
 
                 if (r.emulsionChips > 0 && chips.row (y)[x] > 0.3f && e > 1.0f)
@@ -431,14 +432,14 @@ namespace content
                 {
                     const float cx = (foldCorner == 0 || foldCorner == 3) ? (float) x : (float) (w - 1 - x);
                     const float cy = (foldCorner < 2) ? (float) y : (float) (h - 1 - y);
-                    const float len = std::sqrt (foldA * foldA + foldB * foldB);
+                    const float len = foldLength;
                     const float u = (cx * foldB + cy * foldA - foldA * foldB) / len;   // negative on the flap
 
                     if (u < 0.0f)
                         l[x] -= 0.03f;
 
                     const float sline = u / (2.2f * scale);
-                    l[x] += 0.10f * sline * std::exp (-0.5f * sline * sline) - 0.05f * std::exp (-sline * sline);
+                    l[x] += 0.10f * sline * expOrZero (-0.5f * sline * sline) - 0.05f * expOrZero (-sline * sline);
                 }
             }
         }

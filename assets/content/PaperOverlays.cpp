@@ -90,9 +90,9 @@ namespace content
                     const float s = u / k.width;
                     // One flank catches the light, the other falls into shade; a broad
                     // soft bend around it and a thin dark line of dirt in the fold.
-                    const float flank = s * std::exp (-0.5f * s * s) * 0.6f;
-                    const float bend = (u / (k.width * 6.0f)) * std::exp (-0.5f * (u / (k.width * 6.0f)) * (u / (k.width * 6.0f)));
-                    const float core = std::exp (-(u * u) / 0.9f);
+                    const float flank = s * expOrZero (-0.5f * s * s) * 0.6f;
+                    const float bend = (u / (k.width * 6.0f)) * expOrZero (-0.5f * (u / (k.width * 6.0f)) * (u / (k.width * 6.0f)));
+                    const float core = expOrZero (-(u * u) / 0.9f);
                     l[x] += ends * (k.strength * (flank + 0.35f * bend));
 
                     const float dirt = ends * k.lineDark * core;
@@ -190,9 +190,7 @@ namespace content
             Plane age = fractalNoise (w, h, 900.0f * scale, 5, 0.55f, rng.next(), false, 8);
             Plane mottle = fractalNoise (w, h, 420.0f * scale, 6, 0.6f, rng.next(), false, 4);
             Plane formation = fractalNoise (w, h, 28.0f * scale, 3, 0.55f, rng.next(), false, 2);
-            normalise (age);
-            normalise (mottle);
-            normalise (formation);
+            normalise ({ &age, &mottle, &formation });
 
             for (int y = 0; y < h; ++y)
             {
@@ -255,8 +253,8 @@ namespace content
                     const float inside = smoothStep (t1, t1 + 0.9f, v) * 0.55f + smoothStep (t2, t2 + 0.5f, v) * 0.3f;
                     const float d1 = (v - t1 - 0.02f) / 0.05f, d2 = (v - t2 - 0.02f) / 0.045f;
                     // The rim is sharp on the dry side and fades into the stain.
-                    const float rim1 = v < t1 + 0.015f ? std::exp (-d1 * d1 * 4.0f) : std::exp (-d1 * d1 * 0.35f);
-                    const float rim2 = v < t2 + 0.015f ? std::exp (-d2 * d2 * 4.0f) : std::exp (-d2 * d2 * 0.35f);
+                    const float rim1 = v < t1 + 0.015f ? expOrZero (-d1 * d1 * 4.0f) : expOrZero (-d1 * d1 * 0.35f);
+                    const float rim2 = v < t2 + 0.015f ? expOrZero (-d2 * d2 * 4.0f) : expOrZero (-d2 * d2 * 0.35f);
                     const float amount = r.stains * wearWeight.at (x, y) * (inside * 0.5f + rim1 * 0.38f + rim2 * 0.22f);
                     c.tint (x, y, tone[0], tone[1], tone[2], std::min (1.0f, amount));
                 }
@@ -291,8 +289,8 @@ namespace content
                         continue;
 
                     const float visible = std::min (1.0f, std::max (0.0f, presence.at (angle) - 0.25f));
-                    const float rim = u > 0.0f ? std::exp (-(u * u) / (rimWidth * rimWidth * 0.25f))
-                                               : std::exp (-(u * u) / (rimWidth * rimWidth * 4.0f));
+                    const float rim = u > 0.0f ? expOrZero (-(u * u) / (rimWidth * rimWidth * 0.25f))
+                                               : expOrZero (-(u * u) / (rimWidth * rimWidth * 4.0f));
                     const float fill = u < 0.0f ? 0.12f * smoothStep (0.0f, -edge * 0.6f, u) * 0.5f + 0.06f : 0.0f;
                     c.tint (x, y, tone[0], tone[1], tone[2], strength * visible * (rim + fill));
                 }
@@ -392,8 +390,7 @@ namespace content
             Plane patches = fractalNoise (w, h, 260.0f * scale, 5, 0.6f, rng.next(), false, 4);
             Plane grit = whiteNoise (w, h, rng.next());
             blur (grit, 1.2f, 2);
-            normalise (patches);
-            normalise (grit);
+            normalise ({ &patches, &grit });
             const float tone[3] = { 0.76f, 0.66f, 0.52f };
 
             for (int y = 0; y < h; ++y)

@@ -188,7 +188,7 @@ namespace content
                 normalise (veins);
 
                 for (auto& v : veins.v)
-                    v = std::exp (-v * v * 8.0f);
+                    v = expOrZero (-v * v * 8.0f);
 
                 add (mottle, 0.05f);
                 add (veins, -0.04f);
@@ -351,8 +351,7 @@ namespace content
 
                 blur (streaks, 0.8f, 1);
                 Plane broad = fractalNoise (size, size, 120.0f, 3, 0.5f, rng.next());
-                normalise (streaks);
-                normalise (broad);
+                normalise ({ &streaks, &broad });
 
                 for (size_t i = 0; i < h.v.size(); ++i)
                     h.v[i] = streaks.v[i] + 0.5f * broad.v[i];
@@ -370,7 +369,7 @@ namespace content
                     {
                         const float laid = std::sin (2.0f * pi * ((float) y + 0.6f * pulp.at (x, y)) / 6.0f);
                         const float chainPos = std::fmod ((float) x + 2.0f * pulp.at (x, y), 170.0f) - 85.0f;
-                        const float chain = std::exp (-chainPos * chainPos / 18.0f);
+                        const float chain = expOrZero (-chainPos * chainPos / 18.0f);
                         h.at (x, y) = 0.5f * laid + 1.2f * chain + 0.4f * pulp.at (x, y);
                     }
                 break;

@@ -21,7 +21,11 @@
 #include <mutex>
 #include <thread>
 
-#if defined (__SSE2__)
+#include <sys/mman.h>
+
+#if defined (__x86_64__)
+ #include <immintrin.h>
+#elif defined (__SSE2__)
  #include <emmintrin.h>
 #endif
 
@@ -92,6 +96,19 @@ namespace
         for (auto& t : pool)
             t.join();
     }
+
+    /** Work on a thread of its own beside the caller's; joined at the latest when it
+        goes out of scope, so an early return never leaves the thread running. */
+    class Beside
+    {
+    public:
+        explicit Beside (std::function<void()> work) : thread (std::move (work)) {}
+        ~Beside()               { join(); }
+        void join()             { if (thread.joinable()) thread.join(); }
+
+    private:
+        std::thread thread;
+    };
 
     /** The pictures a look is rendered with at one size: the overlays and borders by
         name, and the grain, all at that size or full size. */
@@ -202,7 +219,10 @@ namespace
         rises with luminance, so the luminances are ranked.) */
     double blackPoint (const std::vector<const SxImageRgbaBytes*>& images)
     {
-        std::vector<double> luminance;
+        // Thousands of looks are judged: each thread keeps its list of luminances, sized
+        // once, instead of growing a fresh one per look.
+        thread_local std::vector<double> luminance;
+        luminance.clear();
 
         for (const auto* image : images)
         {
@@ -253,17 +273,77 @@ namespace
         return count == 0 ? std::make_pair (0.0, 0.0) : std::make_pair (sumA / count, sumB / count);
     }
 
+    /** Where the judged looks keep their bytes: a quarter of a gigabyte, written once and
+        kept to the end. Handed out from large blocks the system may back with huge
+        pages, so they cost a few page faults instead of one per 4 KB page. */
+    class LookBytes
+    {
+    public:
+        static uint8_t* take (size_t bytes)
+        {
+            static LookBytes store;
+            const std::lock_guard<std::mutex> lock (store.mutex);
+
+            if (store.blocks.empty() || store.used + bytes > store.blockSize)
+            {
+                const size_t size = std::max (store.blockSize, (bytes + hugePage - 1) / hugePage * hugePage);
+                auto* block = static_cast<uint8_t*> (std::aligned_alloc (hugePage, size));
+
+                if (block == nullptr)
+                    throw std::bad_alloc();
+
+               #if defined (MADV_HUGEPAGE)
+                madvise (block, size, MADV_HUGEPAGE);
+               #endif
+                store.blocks.emplace_back (block);
+                store.used = 0;
+                store.blockSize = std::max (store.blockSize, size);
+            }
+
+            auto* start = store.blocks.back().get() + store.used;
+            store.used += (bytes + 63) / 64 * 64;
+            return start;
+        }
+
+    private:
+        static constexpr size_t hugePage = 2 << 20;
+        struct Free { void operator() (uint8_t* p) const noexcept { std::free (p); } };
+        std::mutex mutex;
+        std::vector<std::unique_ptr<uint8_t, Free>> blocks;
+        size_t used = 0, blockSize = 32 * hugePage;
+    };
+
+    /** The standard allocator's interface over LookBytes; nothing is given back before
+        the end. */
+    template <typename T>
+    struct LookBytesAllocator
+    {
+        using value_type = T;
+
+        LookBytesAllocator() = default;
+        template <typename U> LookBytesAllocator (const LookBytesAllocator<U>&) noexcept {}
+
+        T* allocate (size_t n)                  { return reinterpret_cast<T*> (LookBytes::take (n * sizeof (T))); }
+        void deallocate (T*, size_t) noexcept   {}
+
+        template <typename U> bool operator== (const LookBytesAllocator<U>&) const noexcept { return true; }
+        template <typename U> bool operator!= (const LookBytesAllocator<U>&) const noexcept { return false; }
+    };
+
+    using RgbBytes = std::vector<uint8_t, LookBytesAllocator<uint8_t>>;
+
     /** A judged look: its renders over the judging scenes as packed RGB bytes. */
     struct Look
     {
         juce::String text;
         EffectStyleSettings settings;   ///< as designed (the text keeps them to 7 digits)
-        std::vector<uint8_t> rgb;
+        RgbBytes rgb;
         double black = 0;
         double cast = 0;    ///< the lower of the midtones' mean a* and b* over the scenes
     };
 
-    void appendRgb (const SxImageRgbaBytes& image, std::vector<uint8_t>& rgb)
+    template <typename Bytes>
+    void appendRgb (const SxImageRgbaBytes& image, Bytes& rgb)
     {
         const auto* p = image.getLinePointer (0);
 
@@ -277,7 +357,7 @@ namespace
 
     /** Means of 2 x 2 blocks as packed RGB: what a look is compared by (its broad tones,
         not its grain), at a quarter of the bytes. */
-    void appendHalvedRgb (const SxImageRgbaBytes& image, std::vector<uint8_t>& rgb)
+    void appendHalvedRgb (const SxImageRgbaBytes& image, RgbBytes& rgb)
     {
         for (int y = 0; y + 1 < image.height; y += 2)
         {
@@ -293,14 +373,40 @@ namespace
         }
     }
 
-    /** Mean absolute difference per channel. */
-    double meanDifference (const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+   #if defined (__x86_64__)
+    /** Sum of absolute differences of n bytes, 32 at a time (the processor checked
+        before it is called); integer sums, so the same result as the plain loop. */
+    __attribute__ ((target ("avx2"))) uint64_t sumOfDifferencesAvx2 (const uint8_t* a, const uint8_t* b, size_t n, size_t& done) noexcept
     {
-        // The picks measure millions of pairs: sixteen bytes at a time where the
-        // processor has a sum of absolute differences.
+        __m256i sums = _mm256_setzero_si256();
+        size_t i = 0;
+
+        for (; i + 32 <= n; i += 32)
+            sums = _mm256_add_epi64 (sums, _mm256_sad_epu8 (_mm256_loadu_si256 ((const __m256i*) (a + i)),
+                                                            _mm256_loadu_si256 ((const __m256i*) (b + i))));
+
+        done = i;
+        const __m128i half = _mm_add_epi64 (_mm256_castsi256_si128 (sums), _mm256_extracti128_si256 (sums, 1));
+        return (uint64_t) _mm_cvtsi128_si64 (half) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (half, half));
+    }
+   #endif
+
+    /** Mean absolute difference per channel. */
+    template <typename A, typename B>
+    double meanDifference (const A& a, const B& b)
+    {
+        // The picks measure millions of pairs: many bytes at a time where the processor
+        // has a sum of absolute differences.
         uint64_t sum = 0;
         const size_t n = std::min (a.size(), b.size());
         size_t i = 0;
+
+       #if defined (__x86_64__)
+        static const bool hasAvx2 = __builtin_cpu_supports ("avx2") != 0;
+
+        if (hasAvx2)
+            sum = sumOfDifferencesAvx2 (a.data(), b.data(), n, i);
+       #endif
 
        #if defined (__SSE2__)
         __m128i sums = _mm_setzero_si128();
@@ -309,7 +415,7 @@ namespace
             sums = _mm_add_epi64 (sums, _mm_sad_epu8 (_mm_loadu_si128 ((const __m128i*) (a.data() + i)),
                                                       _mm_loadu_si128 ((const __m128i*) (b.data() + i))));
 
-        sum = (uint64_t) _mm_cvtsi128_si64 (sums) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (sums, sums));
+        sum += (uint64_t) _mm_cvtsi128_si64 (sums) + (uint64_t) _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (sums, sums));
        #endif
 
         for (; i < n; ++i)
@@ -418,6 +524,45 @@ int main (int argc, char* argv[])
     }
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    // Every overlay and border, decoded once on all threads into the shared cache, and
+    // shrunk once to a small square while it is fresh (as resizing a copy would, without
+    // copying the full-size picture first). This runs beside the drawing of the scenes.
+    std::vector<std::pair<const char*, juce::String>> contentNames;
+
+    for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
+        for (const auto& name : getContentImageNames (group, false))
+            contentNames.emplace_back (group, name);
+
+    std::vector<SxImageRgbaBytes*> decoded (contentNames.size());
+    std::vector<SxRetained<SxImageRgbaBytes>> small (contentNames.size());
+
+    Beside decoding ([&]
+    {
+        parallelFor (contentNames.size(), threads, [&] (size_t i)
+        {
+            decoded[i] = cachedContent (contentNames[i].first, contentNames[i].second);
+
+            if (const auto* full = decoded[i])
+            {
+                small[i] = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (128, 128));
+                small[i]->copyResampled (*full, { 0.0f, 0.0f, (float) (full->width - 1), (float) (full->height - 1) },
+                                         { 0.0f, 0.0f, 127.0f, 127.0f }, 3);
+            }
+        });
+    });
+
+    // The judging scenes (see below), drawn beside the decoding too.
+    struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
+    std::vector<JudgeScene> judgeSceneList;
+
+    Beside drawingJudgeScenes ([&]
+    {
+        judgeSceneList.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (100)), {}, {} });
+        judgeSceneList.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::portrait, 40, 60)), {}, {} });
+        judgeSceneList.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::dusk, 60, 40)), {}, {} });
+    });
+
     const auto sceneImage = presets::drawPresetScene (previewSize);
     SxImageRgbaBytes scene (sceneImage);
 
@@ -446,16 +591,8 @@ int main (int argc, char* argv[])
         }
     }
 
-    // Every overlay and border, decoded once on all threads into the shared cache.
-    std::vector<std::pair<const char*, juce::String>> contentNames;
-
-    for (const auto* group : { EffectStyle::overlayGroup, EffectStyle::borderGroup })
-        for (const auto& name : getContentImageNames (group, false))
-            contentNames.emplace_back (group, name);
-
-    std::vector<SxImageRgbaBytes*> decoded (contentNames.size());
-    parallelFor (contentNames.size(), threads, [&] (size_t i) { decoded[i] = cachedContent (contentNames[i].first, contentNames[i].second); });
-
+    drawingJudgeScenes.join();
+    decoding.join();
     RenderSources fullSources;
 
     for (size_t i = 0; i < contentNames.size(); ++i)
@@ -493,21 +630,9 @@ int main (int argc, char* argv[])
     // at 14 for 12 everywhere.
     constexpr double wanted = 14.0;
     constexpr double enough = 16.0;     // a preset this far from every other need not move
-    struct JudgeScene { SxImageRgbaBytes image; RenderSources sources; std::vector<SxRetained<SxImageRgbaBytes>> shrunk; };
-    std::vector<JudgeScene> judgeScenes;
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawPresetScene (100)), {}, {} });
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::portrait, 40, 60)), {}, {} });
-    judgeScenes.push_back ({ SxImageRgbaBytes (presets::drawScene (presets::SceneKind::dusk, 60, 40)), {}, {} });
+    auto& judgeScenes = judgeSceneList;
 
-    // Shrunk once to a small square, and from there to each judging size.
-    std::vector<SxRetained<SxImageRgbaBytes>> small (contentNames.size());
-
-    parallelFor (contentNames.size(), threads, [&] (size_t i)
-    {
-        small[i] = SxRetained<SxImageRgbaBytes>::adopt (decoded[i]->createCopy());
-        small[i]->resize (128, 128, 3);
-    });
-
+    // From the small squares to each judging size.
     for (auto& j : judgeScenes)
     {
         j.shrunk.resize (contentNames.size());
@@ -572,6 +697,13 @@ int main (int argc, char* argv[])
         auto& look = looks[jobs[n].first][jobs[n].second];
         const auto& settings = look.settings;
         std::vector<SxRetained<SxImageRgbaBytes>> renders;
+        size_t bytes = 0;
+
+        for (auto& j : judgeScenes)
+            bytes += bytes == 0 ? (size_t) j.image.width * (size_t) j.image.height * 3
+                                : (size_t) (j.image.width / 2) * (size_t) (j.image.height / 2) * 3;
+
+        look.rgb.reserve (bytes);
 
         for (auto& j : judgeScenes)
         {
@@ -632,15 +764,27 @@ int main (int argc, char* argv[])
     std::vector<size_t> firstOf (entries.size() + 1, 0);
     std::vector<Remembered> remembered;
 
-    auto forgetDistances = [&]
+    // Lays the rows out for the variants judged so far. Rows of variants judged before
+    // keep what they remember: a distance depends only on the two renders, so a later
+    // stage need not measure it again.
+    auto layOutDistances = [&]
     {
+        const auto oldFirstOf = firstOf;
+
         for (size_t i = 0; i < entries.size(); ++i)
             firstOf[i + 1] = firstOf[i] + looks[i].size();
 
-        remembered.assign (firstOf.back() * entries.size(), {});
+        std::vector<Remembered> kept (firstOf.back() * entries.size());
+
+        for (size_t i = 0; i < entries.size() && ! remembered.empty(); ++i)
+            std::copy (remembered.begin() + (long) (oldFirstOf[i] * entries.size()),
+                       remembered.begin() + (long) (oldFirstOf[i + 1] * entries.size()),
+                       kept.begin() + (long) (firstOf[i] * entries.size()));
+
+        remembered.swap (kept);
     };
 
-    forgetDistances();
+    layOutDistances();
 
     auto distance = [&] (size_t i, int v, size_t j, int w)
     {
@@ -676,7 +820,16 @@ int main (int argc, char* argv[])
             return it == use.end() ? 0 : it->second;
         };
 
-        parallelFor (looks[i].size(), threads, [&] (size_t v)
+        // Most picks find every distance remembered: threads then cost more than they
+        // save, so they are started only for enough distances still to measure.
+        size_t toMeasure = 0;
+
+        for (size_t v = 0; v < looks[i].size(); ++v)
+            for (size_t j = 0; j < entries.size(); ++j)
+                if (j != i && chosen[j] >= 0 && remembered[(firstOf[i] + v) * entries.size() + j].variant != chosen[j])
+                    ++toMeasure;
+
+        parallelFor (looks[i].size(), toMeasure >= 64 ? threads : 1, [&] (size_t v)
         {
             double nearest = 100.0;
 
@@ -749,7 +902,7 @@ int main (int argc, char* argv[])
         if (failed)
             return failWith ("cannot render the looks of the presets");
 
-        forgetDistances();
+        layOutDistances();
         pickRounds();
     }
 
