@@ -9,6 +9,7 @@
 #include "core/util/SxUtilities.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/styles/EffectStyle.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -244,23 +245,36 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (folderProblem.isNotEmpty())
         return fail ("Could not save: " + folderProblem + ".");
 
-    if (! open (input, error))
-        return fail (error);
-
+    // Without a seed from the environment the draws take one from the clock.
     const int styleCount = (int) juce::jmax ((size_t) 1, styles.size());
     juce::int64 seed = 0;
 
-    if (getSeedFromEnvironment (seed))
+    if (! getSeedFromEnvironment (seed))
+        seed = juce::Random().nextInt64();
+
+    const int styleIndex = (int) (((seed % styleCount) + styleCount) % styleCount);
+
+    // The overlay and border the draw will choose are decoded while the photograph is.
+    const struct PrefetchScope
     {
-        seedRandomFloat (seed);
-        chooseStyle ((int) (((seed % styleCount) + styleCount) % styleCount), true);
-        seedRandomFloat (seed);
-    }
-    else
+        ~PrefetchScope()    { EffectStyle::dropPrefetchedContent(); }
+    } prefetchScope;
+
+    if (styleIndex < (int) styles.size())
     {
-        juce::Random random;    // seeded from the clock
-        chooseStyle (random.nextInt (styleCount), true);
+        if (auto* style = dynamic_cast<EffectStyle*> (styles[(size_t) styleIndex]))
+        {
+            seedRandomFloat (seed);
+            style->prefetchContentOfNextDraw();
+        }
     }
+
+    if (! open (input, error))
+        return fail (error);
+
+    seedRandomFloat (seed);
+    chooseStyle (styleIndex, true);
+    seedRandomFloat (seed);
 
     startTimingB();
 
