@@ -68,11 +68,11 @@ namespace
 void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                       double radius, double amount)
 {
-    fastUnsharpMask (destination, source, radius, amount, nullptr);
+    fastUnsharpMaskRows (destination, source, radius, amount, nullptr);
 }
 
-void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                      double radius, double amount, const std::function<void (int)>& rowDone)
+void fastUnsharpMaskRows (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          double radius, double amount, const std::function<void (int)>& rowDone)
 {
     if (source.isNull() || destination.isNull())
         return;

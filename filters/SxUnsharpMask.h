@@ -22,8 +22,8 @@ void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
 /** fastUnsharpMask that calls rowDone (y) once row y of the destination is final, on the
     thread that made it (rows of a band in order; bands run on several threads), so later
     per-pixel work can take each row while it is still in cache. Same bytes. */
-void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
-                      double radius, double amount, const std::function<void (int)>& rowDone);
+void fastUnsharpMaskRows (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          double radius, double amount, const std::function<void (int)>& rowDone);
 
 /** The alpha-image twin of fastUnsharpMask (boxBlurAlpha over the whole image). */
 void fastUnsharpMaskAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte& source,

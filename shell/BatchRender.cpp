@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 
 #if defined (__GLIBC__)
@@ -185,13 +186,17 @@ SxImageRgbaBytes* BatchRender::render()
     return session.renderFullSize (false);
 }
 
-juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch)
+void BatchRender::noteSaveLocation (const juce::File& file)
 {
     auto* user = getUserSettings();
 
     if (user != nullptr && ! user->getBoolValue ("useImageLocation", true))
         user->setValue ("ImagePath", file.getFullPathName());
+}
 
+juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch)
+{
+    noteSaveLocation (file);
     return session.save (result, file, nullptr, batch);
 }
 
@@ -288,16 +293,24 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (result == nullptr)
         return fail ("Could not save: the image could not be rendered.");
 
+    // The settings hold everything they will hold once the save location is noted:
+    // they are written (each write waits for the disk) while the image is encoded.
+    noteSaveLocation (target);
+    std::future<void> settingsWritten;
+
+    if (settings != nullptr)
+        settingsWritten = std::async (std::launch::async, [this] { settings->save(); });
+
     // The output name is claimed only when the file is complete: other batches and
     // programs may have taken the name guessed before the render.
     SxDocumentFiles::BatchOutput batch { output, input, {} };
-    error = save (result, target, &batch);
+    error = session.save (result, target, nullptr, &batch);
+
+    if (settingsWritten.valid())
+        settingsWritten.get();
 
     if (error.isNotEmpty())
         return fail ("Could not save " + target.getFileName().quoted() + ": " + error + ".");
-
-    if (settings != nullptr)
-        settings->save();
 
     return 0;
 }

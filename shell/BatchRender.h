@@ -83,6 +83,7 @@ private:
 
     juce::PropertiesFile* getUserSettings() const;
     void noteSnapshot();
+    void noteSaveLocation (const juce::File& file);
     void installFactoryPresetsWhereNeeded();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BatchRender)

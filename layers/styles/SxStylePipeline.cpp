@@ -426,7 +426,7 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
         grainApplied = hasGrain;
         ChunksByRow ready (h, chunk);
 
-        fastUnsharpMask (output, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
+        fastUnsharpMaskRows (output, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
         {
             int c0 = 0, c1 = 0;
 
@@ -469,7 +469,7 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     {
         ChunksByRow ready (h, chunk);
 
-        fastUnsharpMask (photo, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
+        fastUnsharpMaskRows (photo, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
         {
             int c0 = 0, c1 = 0;
             std::vector<uint8_t> mask;
@@ -484,7 +484,6 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     // The blur writes every pixel of its destination: the output, free until the
     // paper step, holds it instead of a fourth full-size image.
     fastBlurSmooth (photo, output, 18.0f * scale);
-    forEachBand (w, h, [&] (const SxRect& area, int, int) { photo.lerpTowards (output, 0.45f, &area); });
     step ("soften");
 
     // The paper: the grey of the overlay (or of the composite with the border) grains it.
@@ -513,9 +512,12 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
             }
         }
 
+        // The soften's mix of the photograph and its blur, then the paper under it.
         auto outputView = rowView (output, c0, c1);
+        auto photoView = rowView (photo, c0, c1);
+        photoView.lerpTowards (outputView, 0.45f);
         outputView.fill (pull);
-        outputView.blendOver (rowView (photo, c0, c1));
+        outputView.blendOver (photoView);
 
         if (grey != nullptr)
             applyGrain (outputView, grey.get(), grainSize, scale, grainSeed, 0.45f * settings.textureStrength + 0.125f);
@@ -524,6 +526,6 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
                     0.25f * settings.textureStrength + 0.05f, scale, settings.paperColor, c0, c1);
     });
 
-    step ("paper, merge, grain, border colour, alpha");
+    step ("soften mix, paper, merge, grain, border colour, alpha");
     return grainApplied;
 }

@@ -43,7 +43,7 @@ TEST (UnsharpMaskRows, EveryRowComesOnceFinalWithThePlainBytes)
             for (auto& c : calls)
                 c = 0;
 
-            fastUnsharpMask (hooked, *source, 40.0, amount, [&] (int y)
+            fastUnsharpMaskRows (hooked, *source, 40.0, amount, [&] (int y)
             {
                 ++calls[(size_t) y];
                 std::memcpy (seen.getLinePointer (y), hooked.getLinePointer (y), (size_t) w * sizeof (SxPixel));
