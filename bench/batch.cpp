@@ -33,7 +33,7 @@
 //   BM_PngSave              the application's PNG save of the same pixels ("x libpng")
 //
 // Run from the build's bin folder (the styles read Ostrelle.bin beside the program):
-//   ./bench_batch --benchmark_min_time=1x
+//   ./bench_batch --benchmark_min_time=0.01   (one pass each; this Google Benchmark takes seconds, not "1x")
 
 namespace
 {
