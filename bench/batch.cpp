@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
+#include "core/resources/SxContentImageCache.h"
 #include "core/storage/SxBase64.h"
 #include "core/util/SxRandom.h"
 #include "layers/styles/EffectStyle.h"
@@ -32,7 +33,7 @@
 //   BM_PngSave              the application's PNG save of the same pixels ("x libpng")
 //
 // Run from the build's bin folder (the styles read Ostrelle.bin beside the program):
-//   ./bench_batch --benchmark_min_time=1x
+//   ./bench_batch --benchmark_min_time=0.01   (one pass each; this Google Benchmark takes seconds, not "1x")
 
 namespace
 {
@@ -293,14 +294,16 @@ namespace
             std::unique_ptr<EffectStyle> style (createEffectStyle (name));
             seedRandomFloat (7);
             style->randomize();
-            style->outputImage.reset (SxImageRgbaBytes::create (photo.image->width, photo.image->height));
+            // As a full-size render loads them: the grain stays at its own size (no output
+            // image yet), the pipeline enlarges the rows it applies.
             style->loadResources();
+            style->outputImage.reset (SxImageRgbaBytes::create (photo.image->width, photo.image->height));
             lap ("3 resources");
 
             EffectStyleSources sources;
             sources.overlay = style->overlayImage.get();
             sources.border = style->borderImage.get();
-            sources.grain = style->grainImage.get();
+            sources.grainTile = loadContentAlphaImageCached (EffectStyle::supportGroup, EffectStyle::grainName);
             const float scale = (float) std::max (photo.image->width, photo.image->height) / 1024.0f;
             int stepNumber = 4;
 

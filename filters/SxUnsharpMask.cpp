@@ -2,6 +2,7 @@
 #include "SxBlur.h"
 #include "SxColourConversions.h"
 #include "SxReadableSource.h"
+#include "SxRowBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,13 +68,43 @@ namespace
 void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                       double radius, double amount)
 {
+    fastUnsharpMaskRows (destination, source, radius, amount, nullptr);
+}
+
+void fastUnsharpMaskRows (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          double radius, double amount, const std::function<void (int)>& rowDone)
+{
     if (source.isNull() || destination.isNull())
         return;
 
     // s + (s - b) x 0 is s whatever the blur: the blur would change nothing.
     if (amount == 0.0)
     {
-        destination.copyFrom (source);
+        if (! rowDone || source.width != destination.width || source.height != destination.height)
+        {
+            destination.copyFrom (source);
+
+            if (rowDone)
+                for (int y = 0; y < std::min (source.height, destination.height); ++y)
+                    rowDone (y);
+
+            return;
+        }
+
+        const size_t rowBytes = (size_t) source.width * sizeof (SxPixel);
+        const bool same = source.pixels == destination.pixels;
+
+        runInRowBands (source.height, source.width, [&] (int y0, int y1)
+        {
+            for (int y = y0; y < y1; ++y)
+            {
+                if (! same)
+                    std::memcpy (destination.getLinePointer (y), source.getLinePointer (y), rowBytes);
+
+                rowDone (y);
+            }
+        });
+
         return;
     }
 
@@ -91,6 +122,9 @@ void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& sou
     {
         sharpen.apply (reinterpret_cast<uint8_t*> (destination.getLinePointer (y)),
                        reinterpret_cast<const uint8_t*> (src->getLinePointer (y)), (size_t) w * 4);
+
+        if (rowDone)
+            rowDone (y);
     });
 }
 

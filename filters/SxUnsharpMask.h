@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 
+#include <functional>
 #include <vector>
 
 /**
@@ -17,6 +18,12 @@
     not depend on the radius. */
 void fastUnsharpMask (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
                       double radius, double amount);
+
+/** fastUnsharpMask that calls rowDone (y) once row y of the destination is final, on the
+    thread that made it (rows of a band in order; bands run on several threads), so later
+    per-pixel work can take each row while it is still in cache. Same bytes. */
+void fastUnsharpMaskRows (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source,
+                          double radius, double amount, const std::function<void (int)>& rowDone);
 
 /** The alpha-image twin of fastUnsharpMask (boxBlurAlpha over the whole image). */
 void fastUnsharpMaskAlpha (SxImageAlphaByte& destination, const SxImageAlphaByte& source,

@@ -9,9 +9,11 @@
 #include "core/util/SxUtilities.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/styles/EffectStyle.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 
 #if defined (__GLIBC__)
@@ -184,13 +186,17 @@ SxImageRgbaBytes* BatchRender::render()
     return session.renderFullSize (false);
 }
 
-juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch)
+void BatchRender::noteSaveLocation (const juce::File& file)
 {
     auto* user = getUserSettings();
 
     if (user != nullptr && ! user->getBoolValue ("useImageLocation", true))
         user->setValue ("ImagePath", file.getFullPathName());
+}
 
+juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch)
+{
+    noteSaveLocation (file);
     return session.save (result, file, nullptr, batch);
 }
 
@@ -244,23 +250,36 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (folderProblem.isNotEmpty())
         return fail ("Could not save: " + folderProblem + ".");
 
-    if (! open (input, error))
-        return fail (error);
-
+    // Without a seed from the environment the draws take one from the clock.
     const int styleCount = (int) juce::jmax ((size_t) 1, styles.size());
     juce::int64 seed = 0;
 
-    if (getSeedFromEnvironment (seed))
+    if (! getSeedFromEnvironment (seed))
+        seed = juce::Random().nextInt64();
+
+    const int styleIndex = (int) (((seed % styleCount) + styleCount) % styleCount);
+
+    // The overlay and border the draw will choose are decoded while the photograph is.
+    const struct PrefetchScope
     {
-        seedRandomFloat (seed);
-        chooseStyle ((int) (((seed % styleCount) + styleCount) % styleCount), true);
-        seedRandomFloat (seed);
-    }
-    else
+        ~PrefetchScope()    { EffectStyle::dropPrefetchedContent(); }
+    } prefetchScope;
+
+    if (styleIndex < (int) styles.size())
     {
-        juce::Random random;    // seeded from the clock
-        chooseStyle (random.nextInt (styleCount), true);
+        if (auto* style = dynamic_cast<EffectStyle*> (styles[(size_t) styleIndex]))
+        {
+            seedRandomFloat (seed);
+            style->prefetchContentOfNextDraw();
+        }
     }
+
+    if (! open (input, error))
+        return fail (error);
+
+    seedRandomFloat (seed);
+    chooseStyle (styleIndex, true);
+    seedRandomFloat (seed);
 
     startTimingB();
 
@@ -274,16 +293,24 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (result == nullptr)
         return fail ("Could not save: the image could not be rendered.");
 
+    // The settings hold everything they will hold once the save location is noted:
+    // they are written (each write waits for the disk) while the image is encoded.
+    noteSaveLocation (target);
+    std::future<void> settingsWritten;
+
+    if (settings != nullptr)
+        settingsWritten = std::async (std::launch::async, [this] { settings->save(); });
+
     // The output name is claimed only when the file is complete: other batches and
     // programs may have taken the name guessed before the render.
     SxDocumentFiles::BatchOutput batch { output, input, {} };
-    error = save (result, target, &batch);
+    error = session.save (result, target, nullptr, &batch);
+
+    if (settingsWritten.valid())
+        settingsWritten.get();
 
     if (error.isNotEmpty())
         return fail ("Could not save " + target.getFileName().quoted() + ": " + error + ".");
-
-    if (settings != nullptr)
-        settings->save();
 
     return 0;
 }

@@ -31,10 +31,13 @@ public:
         the save to the next free output name. 0 on success; otherwise one line on
         stderr and 1.
 
-        With OSTRELLE_BATCH_SEED set to a whole number (for tests and timings) the
-        draws are repeatable: the style is the one at (seed mod number of styles), its
-        settings are drawn from the seeded generator, which is seeded again before the
-        render, as sxtool's render --seed N --randomize does. */
+        The draws come from a seed: the style is the one at (seed mod number of
+        styles), its settings are drawn from randomFloat's generator seeded with it,
+        which is seeded again before the render, as sxtool's render --seed N --randomize
+        does. With OSTRELLE_BATCH_SEED set to a whole number (for tests and timings) that
+        is the seed and the draws are repeatable; otherwise the seed is taken from the
+        clock. The overlay and border the draw will choose are decoded on worker threads
+        while the photograph is read. */
     int run (const juce::File& input, const juce::File& output);
 
     /** The seed OSTRELLE_BATCH_SEED names, if it holds a whole number. */
@@ -80,6 +83,7 @@ private:
 
     juce::PropertiesFile* getUserSettings() const;
     void noteSnapshot();
+    void noteSaveLocation (const juce::File& file);
     void installFactoryPresetsWhereNeeded();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BatchRender)

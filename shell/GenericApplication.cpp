@@ -214,7 +214,8 @@ void GenericApplication::shutdown()
 
     if (batchSettings != nullptr)
     {
-        batchSettings->save();
+        // The batch saved its settings when it finished; the store saves again only
+        // what changed since (each save waits for the disk twice).
         batchSettings.reset();
     }
 }

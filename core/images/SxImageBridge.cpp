@@ -1,4 +1,5 @@
 #include "SxImageBridge.h"
+#include "core/util/SxRowBands.h"
 
 #include <cstring>
 
@@ -180,13 +181,17 @@ juce::Image SxImageRgbaBytes::toJuceImage() const
 
 juce::Image SxImageRgbaBytes::toJuceImageInPlace()
 {
-    const size_t n = (size_t) width * (size_t) height;
-
-    for (size_t i = 0; i < n; ++i)
+    // Rows in bands on several threads: a save converts 18 megapixels before it encodes.
+    runInRowBands (height, width, [this] (int y0, int y1)
     {
-        const auto p = pixels[i];
-        premultiplyIntoFramework (p, reinterpret_cast<uint8_t*> (pixels + i));
-    }
+        const size_t end = (size_t) y1 * (size_t) width;
+
+        for (size_t i = (size_t) y0 * (size_t) width; i < end; ++i)
+        {
+            const auto p = pixels[i];
+            premultiplyIntoFramework (p, reinterpret_cast<uint8_t*> (pixels + i));
+        }
+    });
 
     return juce::Image (*new ImageRGBAPixelDataNoCopy (*this));
 }

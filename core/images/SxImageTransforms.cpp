@@ -1,5 +1,6 @@
 #include "SxImage.h"
 #include "SxImageAreas.h"
+#include "core/util/SxRowBands.h"
 
 #include <algorithm>
 #include <array>
@@ -302,31 +303,36 @@ void SxImageRgbaBytes::flattenOntoColour (uint32_t colour) noexcept
     for (int g = 1; g < 256; ++g)
         reciprocals[g] = 1.0f / (float) g;
 
-    const size_t n = (size_t) width * (size_t) height;
-
-    for (size_t i = 0; i < n; ++i)
+    // Every pixel on its own: rows in bands on several threads (a save flattens 18
+    // megapixels just before it encodes them).
+    runInRowBands (height, width, [&] (int y0, int y1)
     {
-        auto& p = pixels[i];
-        const int alpha = p.a;
+        const size_t end = (size_t) y1 * (size_t) width;
 
-        if (alpha == 255)
-            continue;
-
-        if (alpha == 0)
+        for (size_t i = (size_t) y0 * (size_t) width; i < end; ++i)
         {
-            p = c;
-            continue;
+            auto& p = pixels[i];
+            const int alpha = p.a;
+
+            if (alpha == 255)
+                continue;
+
+            if (alpha == 0)
+            {
+                p = c;
+                continue;
+            }
+
+            const int f = SxPixel::div255 ((255 - alpha) * (int) c.a);
+            const int g = alpha + f;
+            const float reciprocal = reciprocals[g];
+
+            p.r = SxPixel::clampToByte ((float) (f * (int) c.r + alpha * (int) p.r) * reciprocal);
+            p.g = SxPixel::clampToByte ((float) (f * (int) c.g + alpha * (int) p.g) * reciprocal);
+            p.b = SxPixel::clampToByte ((float) (f * (int) c.b + alpha * (int) p.b) * reciprocal);
+            p.a = (uint8_t) g;
         }
-
-        const int f = SxPixel::div255 ((255 - alpha) * (int) c.a);
-        const int g = alpha + f;
-        const float reciprocal = reciprocals[g];
-
-        p.r = SxPixel::clampToByte ((float) (f * (int) c.r + alpha * (int) p.r) * reciprocal);
-        p.g = SxPixel::clampToByte ((float) (f * (int) c.g + alpha * (int) p.g) * reciprocal);
-        p.b = SxPixel::clampToByte ((float) (f * (int) c.b + alpha * (int) p.b) * reciprocal);
-        p.a = (uint8_t) g;
-    }
+    });
 }
 
 //==============================================================================

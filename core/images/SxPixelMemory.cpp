@@ -1,4 +1,5 @@
 #include "SxPixelMemory.h"
+#include "core/util/SxRowBands.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -221,6 +222,26 @@ namespace SxPixelMemory
             p.freeBig (b.first);
 
         p.idle.clear();
+    }
+
+    void touchInParallel (void* block, size_t bytes)
+    {
+        if (block == nullptr || bytes < smallestKept)
+            return;
+
+        // Bands of whole megabytes; runInRowBands counts a quarter of a million units
+        // of work per band, so each megabyte is given that weight.
+        constexpr size_t chunk = (size_t) 1 << 20;
+        const int chunks = (int) ((bytes + chunk - 1) / chunk);
+        auto* bytesOf = static_cast<volatile uint8_t*> (block);
+
+        runInRowBands (chunks, 1 << 18, [bytesOf, bytes] (int c0, int c1)
+        {
+            const size_t end = std::min (bytes, (size_t) c1 * chunk);
+
+            for (size_t i = (size_t) c0 * chunk; i < end; i += 4096)
+                bytesOf[i] = 0;
+        });
     }
 
     size_t getIdleBlockCount() noexcept

@@ -46,4 +46,10 @@ namespace SxPixelMemory
 
     /** Big blocks kept for reuse right now (for tests and benchmarks). */
     size_t getIdleBlockCount() noexcept;
+
+    /** Writes one zero byte into every 4 KB of the bytes, on several threads at once:
+        for a fresh block that one thread is about to fill (a decoder), whose first-touch
+        faults would otherwise all be taken, one after the other, on that thread. Only
+        for memory whose contents do not matter yet. */
+    void touchInParallel (void* block, size_t bytes);
 }

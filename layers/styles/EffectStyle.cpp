@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <future>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -56,6 +58,66 @@ namespace
         const auto names = getContentImageNames (group, false);
         return index >= 0 && index < (int) names.size() ? names[(size_t) index] : juce::String();
     }
+
+    using DecodedPicture = SxRetained<SxImageRgbaBytes>;
+
+    DecodedPicture decodeContentPicture (const juce::String& group, const juce::String& name)
+    {
+        return DecodedPicture::adopt (loadContentImage (group, name));
+    }
+
+    /** Pictures being decoded ahead of the render that will ask for them. */
+    struct Prefetched
+    {
+        struct Entry
+        {
+            juce::String group, name;
+            std::future<DecodedPicture> picture;
+        };
+
+        std::mutex lock;
+        std::vector<Entry> entries;
+        std::future<void> grain;
+
+        static Prefetched& get()
+        {
+            // Never destroyed: dropPrefetchedContent empties it before the process ends.
+            static auto* p = new Prefetched();
+            return *p;
+        }
+
+        /** The future of a prefetched picture of that name, taken out; invalid when none. */
+        std::future<DecodedPicture> take (const juce::String& group, const juce::String& name)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            for (auto it = entries.begin(); it != entries.end(); ++it)
+            {
+                if (it->group == group && it->name == name)
+                {
+                    auto picture = std::move (it->picture);
+                    entries.erase (it);
+                    return picture;
+                }
+            }
+
+            return {};
+        }
+
+        /** Waits for a grain decode started ahead, so it is not decoded twice. */
+        void waitForGrain()
+        {
+            std::future<void> started;
+
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                started = std::move (grain);
+            }
+
+            if (started.valid())
+                started.get();
+        }
+    };
 }
 
 //==============================================================================
@@ -260,19 +322,22 @@ void EffectStyle::loadResources()
     const juce::String overlayGroupName (overlayGroup), overlayName (backGroundFileName);
     const juce::String borderGroupName (borderGroup), borderName (borderFileName);
 
-    auto decode = [] (const juce::String& group, const juce::String& name)
+    std::future<DecodedPicture> overlayWork, borderWork;
+
+    // A picture decoded ahead (prefetchContentOfNextDraw) is taken as it is.
+    const auto startDecoding = [] (const juce::String& group, const juce::String& name)
     {
-        return SxRetained<SxImageRgbaBytes>::adopt (loadContentImage (group, name));
+        auto ahead = Prefetched::get().take (group, name);
+        return ahead.valid() ? std::move (ahead) : std::async (std::launch::async, decodeContentPicture, group, name);
     };
 
-    std::future<SxRetained<SxImageRgbaBytes>> overlayWork, borderWork;
-
     if (needsOverlay)
-        overlayWork = std::async (std::launch::async, decode, overlayGroupName, overlayName);
+        overlayWork = startDecoding (overlayGroupName, overlayName);
 
     if (needsBorder)
-        borderWork = std::async (std::launch::async, decode, borderGroupName, borderName);
+        borderWork = startDecoding (borderGroupName, borderName);
 
+    Prefetched::get().waitForGrain();
     loadGrain();
 
     if (needsOverlay)
@@ -292,11 +357,67 @@ void EffectStyle::loadResources()
     }
 }
 
+void EffectStyle::prefetchContentOfNextDraw()
+{
+    auto& generator = getRandomFloatGenerator();
+
+    if (&generator == &juce::Random::getSystemRandom())
+        return;
+
+    // A style of the same kind draws the same names from the same generator state. Its
+    // construction draws too: the state is put back after it and after its draw.
+    const auto state = generator.getSeed();
+    std::unique_ptr<Layer> made (createInstance());
+    auto* scratch = dynamic_cast<EffectStyle*> (made.get());
+    generator.setSeed (state);
+
+    if (scratch == nullptr)
+        return;
+
+    scratch->randomize();
+    generator.setSeed (state);
+
+    auto& ahead = Prefetched::get();
+    const std::lock_guard<std::mutex> guard (ahead.lock);
+
+    const auto start = [&ahead] (const char* group, const juce::String& name)
+    {
+        if (name.isNotEmpty())
+            ahead.entries.push_back ({ group, name, std::async (std::launch::async, decodeContentPicture, juce::String (group), name) });
+    };
+
+    start (overlayGroup, scratch->backGroundFileName);
+    start (borderGroup, scratch->borderFileName);
+
+    if (! ahead.grain.valid())
+        ahead.grain = std::async (std::launch::async, [] { loadContentAlphaImageCached (supportGroup, grainName); });
+}
+
+void EffectStyle::dropPrefetchedContent()
+{
+    auto& ahead = Prefetched::get();
+    std::vector<Prefetched::Entry> left;
+    std::future<void> grain;
+
+    {
+        const std::lock_guard<std::mutex> guard (ahead.lock);
+        left.swap (ahead.entries);
+        grain = std::move (ahead.grain);
+    }
+
+    for (auto& entry : left)
+        if (entry.picture.valid())
+            entry.picture.get();
+
+    if (grain.valid())
+        grain.get();
+}
+
 void EffectStyle::loadGrain()
 {
     // The grain is decoded once per process (the grey content cache) and resized here
     // only when the output size changed, so it always matches the image it grains.
-    if (outputImage == nullptr)
+    if (outputImage == nullptr || grainAtOwnSize)
         return;
 
     const int w = outputImage->width, h = outputImage->height;
@@ -322,12 +443,20 @@ void EffectStyle::render (RenderParams& params)
     if (params.inputImage == nullptr || params.inputImage->isNull() || outputImage == nullptr)
         return;
 
+    // At full size the grain is enlarged a few rows at a time inside the render, never
+    // as a whole image; the grain kept for the preview stays as it is.
+    grainAtOwnSize = params.fullSize;
     loadResources();
+    grainAtOwnSize = false;
 
     EffectStyleSources sources;
     sources.overlay = overlayImage.get();
     sources.border = borderImage.get();
-    sources.grain = grainImage.get();
+
+    if (params.fullSize)
+        sources.grainTile = loadContentAlphaImageCached (supportGroup, grainName);
+    else
+        sources.grain = grainImage.get();
 
     renderEffectStyle (kind, takeRenderSettings(), sources, *params.inputImage, *outputImage, params.scale);
 }

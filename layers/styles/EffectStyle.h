@@ -67,8 +67,19 @@ public:
     /** Loads whatever named content image is missing, and the grain at the output's size. */
     virtual void loadResources();
 
-    /** The grain at the output's size, decoded and resized when the size changed. */
+    /** The grain at the output's size, decoded and resized when the size changed (not
+        during a full-size render, whose pipeline enlarges the grain rows it applies). */
     void loadGrain();
+
+    /** For a render about to start while other work goes on: the overlay and border that
+        the next randomize would draw from randomFloat's seeded generator, and the grain,
+        start decoding on worker threads; the generator is left as it was. loadResources
+        takes the pictures when the drawn names match (otherwise they are dropped, unused).
+        Does nothing while randomFloat draws from the system generator. */
+    void prefetchContentOfNextDraw();
+
+    /** Waits for and frees whatever prefetched picture was not taken. */
+    static void dropPrefetchedContent();
 
     /** Reserved for styles that free resources of their own; nothing here. */
     virtual void releaseStyleResources() {}
@@ -137,6 +148,8 @@ private:
     juce::SpinLock renderSettingsLock;
     EffectStyleSettings renderSettings;
     bool renderSettingsCaptured = false;
+
+    bool grainAtOwnSize = false;            ///< set while a full-size render loads its resources
 
     EffectStyleSettings takeRenderSettings();
 

@@ -11,6 +11,8 @@
 #include "filters/SxUnsharpMask.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,35 +40,6 @@ namespace
         return SxImageRgbaBytes (image.width, y1 - y0, reinterpret_cast<uint32_t*> (image.getLinePointer (y0)));
     }
 
-    void fillBanded (SxImageRgbaBytes& image, uint32_t colour)
-    {
-        forEachBand (image.width, image.height, [&] (const SxRect&, int y0, int y1) { rowView (image, y0, y1).fill (colour); });
-    }
-
-    void lerpTowardsColourBanded (SxImageRgbaBytes& image, uint32_t colour, float amount)
-    {
-        forEachBand (image.width, image.height, [&] (const SxRect&, int y0, int y1)
-        {
-            rowView (image, y0, y1).lerpTowardsColour (colour, amount);
-        });
-    }
-
-    void fadeAlphaBanded (SxImageRgbaBytes& image, float amount)
-    {
-        forEachBand (image.width, image.height, [&] (const SxRect& area, int, int) { image.fadeAlpha (amount, &area); });
-    }
-
-    void blendOverBanded (SxImageRgbaBytes& image, const SxImageRgbaBytes& source)
-    {
-        forEachBand (image.width, image.height, [&] (const SxRect& area, int, int) { image.blendOver (source, &area); });
-    }
-
-    void resampleWhole (SxImageRgbaBytes& destination, const SxImageRgbaBytes& source)
-    {
-        destination.copyResampled (source, { 0.0f, 0.0f, (float) source.width, (float) source.height },
-                                   { 0.0f, 0.0f, (float) destination.width, (float) destination.height }, 1);
-    }
-
     /** Rows per chunk of a picture resampled a few rows at a time: small enough to stay
         in cache and on the calling thread (runInRowBands keeps bands under a quarter of
         a million pixels there). */
@@ -75,8 +48,8 @@ namespace
         return std::max (1, std::min (32, 131072 / std::max (1, width)));
     }
 
-    /** The destination rectangle of resampleWhole for a W x H image, moved up by the
-        chunk's first row: a chunk of rows then gets the bytes those rows of the whole
+    /** The destination rectangle of a whole W x H image's resample ({0, 0, W, H}), moved
+        up by the chunk's first row: a chunk of rows then gets the bytes those rows of the whole
         image get (row numbers stay whole in float, so each maps to the same source
         position, and the extents are the same). */
     SxRect chunkDestination (int width, int height, int firstRow) noexcept
@@ -112,39 +85,6 @@ namespace
         });
     }
 
-    /** The paper of the overlay and the border (whichever are given, at least one):
-        the overlay resampled, soft-lit by the resampled border, or the border alone.
-        The resampled border is made a few rows at a time beside the rows it lights,
-        never as a whole image. */
-    bool buildPaperComposite (SxImageRgbaBytes& paper, const EffectStyleSources& sources)
-    {
-        if (sources.border == nullptr)
-        {
-            resampleWhole (paper, *sources.overlay);
-            return true;
-        }
-
-        if (sources.overlay == nullptr)
-        {
-            resampleWhole (paper, *sources.border);
-            return true;
-        }
-
-        resampleWhole (paper, *sources.overlay);
-
-        const auto& border = *sources.border;
-        const int w = paper.width, h = paper.height;
-
-        forEachChunk (w, h, [&] (int c0, int c1, SxImageRgbaBytes& lit)
-        {
-            lit.copyResampled (border, wholeSource (border), chunkDestination (w, h, c0), 1);
-            auto rows = rowView (paper, c0, c1);
-            softLightBlend (rows, rows, lit);
-        });
-
-        return true;
-    }
-
     /** Where the border is not opaque, the paper colour shows under the image (see
         applyPaperColourThroughBorder) over rows [y0, y1), with m the border's alpha rows. */
     template <typename AlphaRow>
@@ -167,34 +107,6 @@ namespace
                 p[x].blendOver (taken.toWord());
             }
         }
-    }
-
-    /** applyPaperColourThroughBorder with the border's alpha resampled to the image's
-        size a few rows at a time, as makeBorderAlphaMask would make it whole. */
-    void applyPaperColourThroughResampledBorder (SxImageRgbaBytes& image, const SxImageRgbaBytes& border,
-                                                 uint32_t paperColor)
-    {
-        const int w = image.width, h = image.height;
-        const auto paper = SxPixel::fromWord (paperColor);
-
-        forEachChunk (w, h, [&] (int c0, int c1, SxImageRgbaBytes&)
-        {
-            SxImageAlphaByte alpha (w, c1 - c0);
-
-            if (alpha.isNull())
-                return;
-
-            alpha.copyAlphaFromRgba (border, wholeSource (border), chunkDestination (w, h, c0), 1);
-            paperColourThroughBorderRows (image, w, c0, c1, [&] (int y) { return alpha.getLinePointer (y - c0); }, paper);
-        });
-    }
-
-    void applyGrainBanded (SxImageRgbaBytes& image, const SxImageAlphaByte& grain, float scale, float amount)
-    {
-        forEachBand (image.width, image.height, [&] (const SxRect& area, int, int)
-        {
-            applyGrain (image, &grain, grainSize, scale, grainSeed, amount, &area);
-        });
     }
 
     bool usableSource (const SxImageRgbaBytes* image) noexcept
@@ -249,38 +161,6 @@ namespace
         juce::int64 start = 0;
     };
 
-    /** The photograph's alpha step: faded by fade, then multiplied by the vignette's
-        mask, which is made a few rows at a time beside the rows it multiplies (bytes as
-        fadeAlpha and multiplyAlphaByMask over the whole mask). */
-    void fadeAlphaThroughVignette (SxImageRgbaBytes& image, const StyleVignetteDraw& vignette, float fade)
-    {
-        const int w = image.width;
-        const int chunk = chunkRowsFor (w);
-
-        runInRowBands (image.height, w, [&] (int y0, int y1)
-        {
-            auto random = vignette.generatorAtRow (y0);
-            std::vector<uint8_t> mask ((size_t) w * (size_t) chunk);
-
-            for (int c0 = y0; c0 < y1; c0 += chunk)
-            {
-                const int c1 = std::min (c0 + chunk, y1);
-                vignette.ellipse.renderMaskRowsInto (mask.data(), w, vignette.height, true, c0, c1, random);
-
-                const SxRect area (0.0f, (float) c0, (float) (w - 1), (float) (c1 - 1));
-                image.fadeAlpha (fade, &area);
-
-                for (int y = c0; y < c1; ++y)
-                {
-                    auto* p = image.getLinePointer (y);
-                    const auto* m = mask.data() + (size_t) (y - c0) * (size_t) w;
-
-                    for (int x = 0; x < w; ++x)
-                        p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
-                }
-            }
-        });
-    }
 }
 
 void renderStyleVignette (SxImageAlphaByte& mask, float imageFadeOut)
@@ -315,6 +195,145 @@ void applyPaperColourThroughBorder (SxImageRgbaBytes& image, const SxImageAlphaB
 }
 
 //==============================================================================
+namespace
+{
+    /** Rows [c0, c1) of the paper of the overlay and the border (whichever are given,
+        at least one) into rows, as buildPaperComposite makes them for the whole image. */
+    void paperCompositeRows (SxImageRgbaBytes& rows, int c0, int w, int h, const EffectStyleSources& sources)
+    {
+        const auto destination = chunkDestination (w, h, c0);
+
+        if (sources.border == nullptr || sources.overlay == nullptr)
+        {
+            const auto& only = sources.border != nullptr ? *sources.border : *sources.overlay;
+            rows.copyResampled (only, wholeSource (only), destination, 1);
+            return;
+        }
+
+        rows.copyResampled (*sources.overlay, wholeSource (*sources.overlay), destination, 1);
+
+        std::unique_ptr<SxImageRgbaBytes> lit (sxCreateUninitialisedImage (rows.width, rows.height));
+
+        if (lit == nullptr)
+            return;
+
+        lit->copyResampled (*sources.border, wholeSource (*sources.border), destination, 1);
+        softLightBlend (rows, rows, *lit);
+    }
+
+    /** The photograph's alpha step over rows [c0, c1): faded, then multiplied by the
+        vignette's mask made for those rows (bytes as fadeAlpha and multiplyAlphaByMask
+        over the whole mask). */
+    void fadeAlphaThroughVignetteRows (SxImageRgbaBytes& image, const StyleVignetteDraw& vignette, float fade,
+                                       int c0, int c1, std::vector<uint8_t>& mask)
+    {
+        const int w = image.width;
+        mask.resize ((size_t) w * (size_t) (c1 - c0));
+
+        auto random = vignette.generatorAtRow (c0);
+        vignette.ellipse.renderMaskRowsInto (mask.data(), w, vignette.height, true, c0, c1, random);
+
+        const SxRect area (0.0f, (float) c0, (float) (w - 1), (float) (c1 - 1));
+        image.fadeAlpha (fade, &area);
+
+        for (int y = c0; y < c1; ++y)
+        {
+            auto* p = image.getLinePointer (y);
+            const auto* m = mask.data() + (size_t) (y - c0) * (size_t) w;
+
+            for (int x = 0; x < w; ++x)
+                p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
+        }
+    }
+
+    /** Chunks of rows that become ready one row at a time on several threads: the
+        thread that completes a chunk's last row runs the chunk's work. */
+    class ChunksByRow
+    {
+    public:
+        ChunksByRow (int rowsToCount, int rowsPerChunk)
+            : rows (rowsToCount), chunk (std::max (1, rowsPerChunk)),
+              counts ((size_t) ((rowsToCount + chunk - 1) / chunk))
+        {
+            for (auto& c : counts)
+                c.store (0, std::memory_order_relaxed);
+        }
+
+        /** Notes row y as ready; true (with the chunk's rows) for the one call that
+            completes its chunk. */
+        bool rowReady (int y, int& c0, int& c1) noexcept
+        {
+            const int k = y / chunk;
+            c0 = k * chunk;
+            c1 = std::min (rows, c0 + chunk);
+            return counts[(size_t) k].fetch_add (1, std::memory_order_acq_rel) + 1 == c1 - c0;
+        }
+
+    private:
+        const int rows, chunk;
+        std::vector<std::atomic<int>> counts;
+    };
+
+    SxRect rowsArea (int w, int c0, int c1) noexcept
+    {
+        return { 0.0f, (float) c0, (float) (w - 1), (float) (c1 - 1) };
+    }
+
+    /** Rows [c0, c1) of the grain tile enlarged to W x H as SxImageAlphaByte::resize
+        (type 4) makes the whole. */
+    void grainTileRows (SxImageAlphaByte& rows, const SxImageAlphaByte& tile, int w, int h, int c0)
+    {
+        int type = 4;
+
+        if (w != tile.width)
+            type = w > tile.width ? 3 : 1;
+
+        rows.copyResampled (tile, SxRect (0.0f, 0.0f, (float) tile.width, (float) tile.height),
+                            chunkDestination (w, h, c0), type);
+    }
+
+    /** The steps after the merge over rows [c0, c1) of the output: the grain (when grain
+        is set: the full-size grain, or else the tile's rows), the paper colour through
+        the border and the photograph's own alpha. */
+    void finishRows (SxImageRgbaBytes& output, const SxImageRgbaBytes& input, const EffectStyleSources& sources,
+                     bool grain, float grainAmount, float scale, uint32_t paperColor, int c0, int c1)
+    {
+        const int w = output.width, h = output.height;
+        const auto area = rowsArea (w, c0, c1);
+
+        if (grain && sources.grain != nullptr)
+        {
+            applyGrain (output, sources.grain, grainSize, scale, grainSeed, grainAmount, &area);
+        }
+        else if (grain && sources.grainTile != nullptr)
+        {
+            SxImageAlphaByte rows (w, c1 - c0);
+
+            if (! rows.isNull())
+            {
+                grainTileRows (rows, *sources.grainTile, w, h, c0);
+                auto view = rowView (output, c0, c1);
+                applyGrain (view, &rows, grainSize, scale, grainSeed, grainAmount);
+            }
+        }
+
+        if (sources.border != nullptr)
+        {
+            SxImageAlphaByte alpha (w, c1 - c0);
+
+            if (! alpha.isNull())
+            {
+                alpha.copyAlphaFromRgba (*sources.border, wholeSource (*sources.border), chunkDestination (w, h, c0), 1);
+                paperColourThroughBorderRows (output, w, c0, c1, [&] (int y) { return alpha.getLinePointer (y - c0); },
+                                              SxPixel::fromWord (paperColor));
+            }
+        }
+
+        output.multiplyAlphaByImageAlpha (input, &area);
+    }
+}
+
+//==============================================================================
 bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& settings,
                         const EffectStyleSources& givenSources, const SxImageRgbaBytes& input,
                         SxImageRgbaBytes& output, float scale,
@@ -332,6 +351,9 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     sources.border = usableSource (givenSources.border) ? givenSources.border : nullptr;
     sources.grain = givenSources.grain != nullptr && givenSources.grain->width == w && givenSources.grain->height == h
                       ? givenSources.grain : nullptr;
+    sources.grainTile = sources.grain == nullptr && givenSources.grainTile != nullptr && ! givenSources.grainTile->isNull()
+                          ? givenSources.grainTile : nullptr;
+    const bool hasGrain = sources.grain != nullptr || sources.grainTile != nullptr;
 
     // Full-size buffers freed during the render are handed to its next allocations
     // instead of going back to the system and faulting in again.
@@ -342,129 +364,168 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     const StyleVignetteDraw vignette (w, h, settings.imageFadeOut);
     step ("vignette");
 
-    // Every step below writes each pixel of the buffer it makes before reading it.
+    const bool faded = kind == EffectStyleKind::faded;
+    const bool hasPaperSource = sources.overlay != nullptr || sources.border != nullptr;
+    const float photoFade = 0.65f * (1.0f - settings.imageFade) + 0.05f;
+    const int chunk = chunkRowsFor (w);
 
-    // The sharpened photograph goes straight into its own buffer; the output is not read
-    // before the paper step fills it.
-    std::unique_ptr<SxImageRgbaBytes> photo (sxCreateUninitialisedImage (w, h));
-    if (photo == nullptr)
-        return false;
+    // Every step after the unsharp works pixel by pixel, so each runs over a few rows at
+    // a time as soon as the unsharp has finished them, while they are in cache: one pass
+    // over the image instead of one per step, with the same bytes.
+    //
+    // Faded blurs the aged photograph as a whole, so its photograph gets a buffer of its
+    // own and the output holds the blur. The others make the photograph in the output
+    // itself and lay each chunk of it onto a chunk of paper: two full-size images, not three.
+    std::unique_ptr<SxImageRgbaBytes> photoBuffer;
 
-    fastUnsharpMask (*photo, input, 80.0 * (double) scale, (double) settings.contrast);
-    step ("unsharp");
-
-    tintByLuminance (*photo, settings.ageColor, 0.75f * settings.strength + 0.25f);
-    step ("photo tint");
-
-    fadeAlphaThroughVignette (*photo, vignette, 0.65f * (1.0f - settings.imageFade) + 0.05f);
-    step ("photo alpha");
-
-    if (kind == EffectStyleKind::faded)
+    if (faded)
     {
-        // The blur writes every pixel of its destination: the output, free until the
-        // paper step, holds it instead of a fourth full-size image.
-        fastBlurSmooth (*photo, output, 18.0f * scale);
-        forEachBand (w, h, [&] (const SxRect& area, int, int) { photo->lerpTowards (output, 0.45f, &area); });
-        step ("soften");
+        photoBuffer.reset (sxCreateUninitialisedImage (w, h));
+
+        if (photoBuffer == nullptr)
+            return false;
     }
 
-    // The paper. Where the separate paper composite would only be copied into the output,
-    // the output itself holds it: the same bytes without a third full-size image.
-    std::unique_ptr<SxImageAlphaByte> textureGrey;
-    const bool hasPaperSource = sources.overlay != nullptr || sources.border != nullptr;
+    auto& photo = faded ? *photoBuffer : output;
 
-    if (kind == EffectStyleKind::faded)
+    const auto photoRows = [&] (int c0, int c1, std::vector<uint8_t>& mask)
     {
-        if (hasPaperSource)
-        {
-            textureGrey.reset (SxImageAlphaByte::create (w, h));
+        const auto area = rowsArea (w, c0, c1);
+        tintByLuminance (photo, settings.ageColor, 0.75f * settings.strength + 0.25f, &area);
+        fadeAlphaThroughVignetteRows (photo, vignette, photoFade, c0, c1, mask);
+    };
 
-            if (textureGrey != nullptr)
-            {
-                if (sources.border == nullptr)
-                    textureGrey->copyGreyFromRgba (*sources.overlay, { 0.0f, 0.0f, (float) sources.overlay->width, (float) sources.overlay->height },
-                                                   { 0.0f, 0.0f, (float) w, (float) h }, 1);
-                else if (buildPaperComposite (output, sources))
-                    textureGrey->setFromRgbaGrey (output);
-            }
+    // The paper under rows [c0, c1), tinted (Patinelle and Antique).
+    const auto tintedPaperRows = [&] (SxImageRgbaBytes& paper, int c0)
+    {
+        if (! hasPaperSource)
+        {
+            paper.fill (settings.ageColor);
+            return;
         }
 
-        fillBanded (output, paperPullColour (settings.paperAgeColor, settings.paperAge));
-        step ("paper");
-    }
-    else if (! hasPaperSource)
-    {
-        fillBanded (output, settings.ageColor);
-        step ("paper");
-    }
-    else
-    {
-        buildPaperComposite (output, sources);
-        step ("paper");
+        paperCompositeRows (paper, c0, w, h, sources);
 
         if (kind == EffectStyleKind::antique)
         {
-            tintByLuminance (output, settings.paperAgeColor, 0.75f * settings.paperAge + 0.25f);
-            lerpTowardsColourBanded (output, paperPullColour (settings.paperAgeColor, settings.paperAge),
+            tintByLuminance (paper, settings.paperAgeColor, 0.75f * settings.paperAge + 0.25f);
+            paper.lerpTowardsColour (paperPullColour (settings.paperAgeColor, settings.paperAge),
                                      0.85f * (1.0f - settings.textureStrength));
         }
         else
         {
-            tintByLuminance (output, settings.ageColor, 1.0f);
-            lerpTowardsColourBanded (output, settings.ageColor, 0.85f * (1.0f - settings.textureStrength));
+            tintByLuminance (paper, settings.ageColor, 1.0f);
+            paper.lerpTowardsColour (settings.ageColor, 0.85f * (1.0f - settings.textureStrength));
         }
-
-        step ("paper tint");
-    }
-
-    // The photograph onto the paper.
-    if (kind == EffectStyleKind::faded || settings.mergeStyle == 0)
-    {
-        blendOverBanded (output, *photo);
-    }
-    else
-    {
-        fadeAlphaBanded (*photo, 0.5f);
-        blendOverBanded (output, *photo);
-        forEachBand (w, h, [&] (const SxRect& area, int, int) { multiplyBlend (output, output, *photo, &area); });
-    }
-
-    photo.reset();
-    step ("merge");
+    };
 
     bool grainApplied = false;
 
-    if (kind == EffectStyleKind::faded)
+    if (! faded)
     {
-        if (textureGrey != nullptr)
-        {
-            applyGrainBanded (output, *textureGrey, scale, 0.45f * settings.textureStrength + 0.125f);
+        grainApplied = hasGrain;
+        ChunksByRow ready (h, chunk);
 
-            if (sources.grain != nullptr)
+        fastUnsharpMaskRows (output, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
+        {
+            int c0 = 0, c1 = 0;
+
+            if (! ready.rowReady (y, c0, c1))
+                return;
+
+            std::vector<uint8_t> mask;
+            photoRows (c0, c1, mask);
+
+            std::unique_ptr<SxImageRgbaBytes> paper (sxCreateUninitialisedImage (w, c1 - c0));
+
+            if (paper == nullptr)
+                return;
+
+            tintedPaperRows (*paper, c0);
+
+            // The photograph onto the paper, then the result back into the output's rows.
+            auto photoView = rowView (output, c0, c1);
+
+            if (settings.mergeStyle == 0)
             {
-                applyGrainBanded (output, *sources.grain, scale, 0.25f * settings.textureStrength + 0.05f);
-                grainApplied = true;
+                paper->blendOver (photoView);
+            }
+            else
+            {
+                photoView.fadeAlpha (0.5f);
+                paper->blendOver (photoView);
+                multiplyBlend (*paper, *paper, photoView);
             }
 
-            textureGrey.reset();
-        }
+            std::memcpy (output.getLinePointer (c0), paper->getLinePointer (0), (size_t) w * (size_t) (c1 - c0) * sizeof (SxPixel));
+
+            finishRows (output, input, sources, hasGrain, 0.175f, scale, settings.paperColor, c0, c1);
+        });
+
+        step ("unsharp, paper, merge, grain, border colour, alpha");
+        return grainApplied;
     }
-    else if (sources.grain != nullptr)
+
     {
-        applyGrainBanded (output, *sources.grain, scale, 0.175f);
-        grainApplied = true;
+        ChunksByRow ready (h, chunk);
+
+        fastUnsharpMaskRows (photo, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
+        {
+            int c0 = 0, c1 = 0;
+            std::vector<uint8_t> mask;
+
+            if (ready.rowReady (y, c0, c1))
+                photoRows (c0, c1, mask);
+        });
     }
 
-    step ("grain");
+    step ("unsharp, photo tint, photo alpha");
 
-    // The border's alpha, resampled to the image's size as the border colour needs it.
-    if (sources.border != nullptr)
-        applyPaperColourThroughResampledBorder (output, *sources.border, settings.paperColor);
+    // The blur writes every pixel of its destination: the output, free until the
+    // paper step, holds it instead of a fourth full-size image.
+    fastBlurSmooth (photo, output, 18.0f * scale);
+    step ("soften");
 
-    step ("border colour");
+    // The paper: the grey of the overlay (or of the composite with the border) grains it.
+    const uint32_t pull = paperPullColour (settings.paperAgeColor, settings.paperAge);
+    grainApplied = hasPaperSource && hasGrain;
 
-    forEachBand (w, h, [&] (const SxRect& area, int, int) { output.multiplyAlphaByImageAlpha (input, &area); });
-    step ("alpha");
+    forEachChunk (w, h, [&] (int c0, int c1, SxImageRgbaBytes& composite)
+    {
+        std::unique_ptr<SxImageAlphaByte> grey;
 
+        if (hasPaperSource)
+        {
+            grey.reset (sxCreateUninitialisedMask (w, c1 - c0));
+
+            if (grey != nullptr)
+            {
+                if (sources.border == nullptr)
+                {
+                    grey->copyGreyFromRgba (*sources.overlay, wholeSource (*sources.overlay), chunkDestination (w, h, c0), 1);
+                }
+                else
+                {
+                    paperCompositeRows (composite, c0, w, h, sources);
+                    grey->setFromRgbaGrey (composite);
+                }
+            }
+        }
+
+        // The soften's mix of the photograph and its blur, then the paper under it.
+        auto outputView = rowView (output, c0, c1);
+        auto photoView = rowView (photo, c0, c1);
+        photoView.lerpTowards (outputView, 0.45f);
+        outputView.fill (pull);
+        outputView.blendOver (photoView);
+
+        if (grey != nullptr)
+            applyGrain (outputView, grey.get(), grainSize, scale, grainSeed, 0.45f * settings.textureStrength + 0.125f);
+
+        finishRows (output, input, sources, grey != nullptr && hasGrain,
+                    0.25f * settings.textureStrength + 0.05f, scale, settings.paperColor, c0, c1);
+    });
+
+    step ("soften mix, paper, merge, grain, border colour, alpha");
     return grainApplied;
 }

@@ -47,12 +47,16 @@ struct EffectStyleSettings
 };
 
 /** The images a render reads besides its input; each may be null. The grain, when
-    given, must have the output's size (anything else is ignored). */
+    given, must have the output's size (anything else is ignored). Without it, a
+    grain tile (the grain picture at its own size) stands for the grain that
+    SxImageAlphaByte::resize (type 4) would make of it at the output's size: its rows are
+    made a few at a time where they are applied, never as a whole image. */
 struct EffectStyleSources
 {
     const SxImageRgbaBytes* overlay = nullptr;
     const SxImageRgbaBytes* border = nullptr;
     const SxImageAlphaByte* grain = nullptr;
+    const SxImageAlphaByte* grainTile = nullptr;
 };
 
 /** Told the name of each step as soon as it is done (benchmarks time the gaps). */

@@ -138,6 +138,50 @@ TEST (LayerManager, BaseLayerMaskFollowsTheSource)
     EXPECT_EQ (base.getDisplayName(), "Layer");
 }
 
+TEST (LayerManager, EachRenderHandsUpTheBaseMaskClearedOverItsArea)
+{
+    // Large enough that the whole-image clear works block by block: marks in the first,
+    // a middle and the last block, and one outside a smaller dirty area.
+    const int w = 700, h = 300;
+    auto photo = SxRetained<SxImageRgbaBytes>::adopt (makeImage (w, h));
+    StaticImageLayer base;
+    base.sourceImage = photo.get();
+
+    RenderParams first;
+    base.getRenderedImage (first);
+    ASSERT_NE (base.maskImage, nullptr);
+
+    const auto paint = [&]
+    {
+        for (const auto& xy : { std::make_pair (0, 0), std::make_pair (350, 150), std::make_pair (w - 1, h - 1) })
+            base.maskImage->getLinePointer (xy.second)[xy.first] = 200;
+    };
+
+    const auto count = [&]
+    {
+        int set = 0;
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                set += base.maskImage->getLinePointer (y)[x] != 0 ? 1 : 0;
+
+        return set;
+    };
+
+    paint();
+    RenderParams whole;
+    base.getRenderedImage (whole);
+    EXPECT_EQ (whole.mask, base.maskImage.get());
+    EXPECT_EQ (count(), 0);
+
+    paint();
+    RenderParams part;
+    part.dirtyArea = SxRect (300.0f, 100.0f, 400.0f, 200.0f);
+    base.getRenderedImage (part);
+    EXPECT_EQ (count(), 2);
+    EXPECT_EQ (base.maskImage->getLinePointer (150)[350], 0);
+}
+
 TEST (LayerManager, FullSizeRendersReleaseLowerOutputs)
 {
     Stack s (3);

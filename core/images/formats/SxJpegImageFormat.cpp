@@ -538,6 +538,12 @@ namespace
         bool create (int width, int height) override
         {
             image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage (width, height));
+
+            // The decoder fills the rows on this one thread: the pages are faulted in
+            // first, on all threads.
+            if (image != nullptr)
+                SxPixelMemory::touchInParallel (image->pixels, (size_t) width * (size_t) height * sizeof (SxPixel));
+
             return image != nullptr;
         }
 
