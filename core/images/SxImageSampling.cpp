@@ -1,5 +1,6 @@
 #include "SxImageSampling.h"
 #include "SxImageAreas.h"
+#include "SxPixelRows.h"
 #include "core/util/SxRowBands.h"
 
 #include <cmath>
@@ -125,6 +126,72 @@ namespace
         return top;
        #endif
     }
+
+    /**
+        Rows of the bilinear resampler from prepared column taps: the two lerps along the
+        source rows are made once per source row and kept while following destination
+        rows use them, then each destination row is the lerp between its two source rows
+        (bilinearPixel's steps, in its order, for a whole row). One per band of rows.
+    */
+    class BilinearRows
+    {
+    public:
+        BilinearRows (const SxImageRgbaBytes& s, const std::vector<LinearTap>& t)
+            : source (s), taps (t), n ((int) t.size())
+        {
+            for (auto& slot : slots)
+                slot.pixels.resize (taps.size());
+        }
+
+        /** The row at the vertical tap into out (n pixels). */
+        void rowInto (SxPixel* out, const LinearTap& ty)
+        {
+            const SxPixel* top = along (ty.i0, -1);
+            const SxPixel* bottom = along (ty.i1, ty.i0);
+            std::memcpy (out, top, (size_t) n * sizeof (SxPixel));
+            sxrows::lerpTowards (out, bottom, n, ty.t);
+        }
+
+    private:
+        struct Slot
+        {
+            int row = -1;
+            std::vector<SxPixel> pixels;
+        };
+
+        /** Source row `row` lerped along the column taps, from a slot or made in the slot
+            that does not hold `keep`. */
+        const SxPixel* along (int row, int keep)
+        {
+            for (auto& slot : slots)
+                if (slot.row == row)
+                    return slot.pixels.data();
+
+            auto& slot = slots[0].row == keep ? slots[1] : slots[0];
+            slot.row = row;
+            const auto* in = source.getLinePointer (row);
+            auto* out = slot.pixels.data();
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& tx = taps[(size_t) i];
+               #if defined (__SSE2__)
+                out[i] = floatsToPixel (lerpFloats (pixelToFloats (in[tx.i0]), pixelToFloats (in[tx.i1]),
+                                                    _mm_set1_ps (tx.t), _mm_set1_ps (tx.u)));
+               #else
+                out[i] = in[tx.i0];
+                out[i].lerpTowards (in[tx.i1].toWord(), tx.t);
+               #endif
+            }
+
+            return out;
+        }
+
+        const SxImageRgbaBytes& source;
+        const std::vector<LinearTap>& taps;
+        const int n;
+        Slot slots[2];
+    };
 
     /** The source positions a box average covers along one axis: from trunc (from) while
         below min (size, to), or one position when to <= from. Only [inside0, inside1) lies
@@ -343,6 +410,9 @@ namespace
         // Rows are independent: bands on several threads give the bytes of one pass.
         runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * (type == 3 ? 4 : 1), [&] (int b0, int b1)
         {
+            std::unique_ptr<BilinearRows> bilinear;
+            std::vector<SxPixel> sampled;
+
             for (int y = area.y0 + b0; y < area.y0 + b1; ++y)
             {
                 auto* out = dest.getLinePointer (y);
@@ -380,12 +450,16 @@ namespace
                     // getSample type 1's arithmetic (its clamping is that of the taps).
                     if constexpr (Source::colour)
                     {
-                        const auto ty = linearTap (sy, sh);
-                        const auto* row0 = source.image.getLinePointer (ty.i0);
-                        const auto* row1 = source.image.getLinePointer (ty.i1);
+                        if (bilinear == nullptr)
+                        {
+                            bilinear = std::make_unique<BilinearRows> (source.image, columnTaps);
+                            sampled.resize (columnTaps.size());
+                        }
+
+                        bilinear->rowInto (sampled.data(), linearTap (sy, sh));
 
                         for (int x = area.x0; x <= area.x1; ++x)
-                            out[x] = Source::valueOf (bilinearPixel (row0, row1, columnTaps[(size_t) (x - area.x0)], ty));
+                            out[x] = Source::valueOf (sampled[(size_t) (x - area.x0)]);
                     }
                 }
                 else
@@ -615,16 +689,10 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
 
         forEachDestinationBand ([&] (int y0, int y1)
         {
-            for (int y = y0; y < y1; ++y)
-            {
-                auto* out = getLinePointer (y) + area.x0;
-                const auto ty = linearTap (rows[(size_t) (y - area.y0)], sh);
-                const auto* row0 = src->getLinePointer (ty.i0);
-                const auto* row1 = src->getLinePointer (ty.i1);
+            BilinearRows bilinear (*src, taps);
 
-                for (int i = 0; i < columnCount; ++i)
-                    out[i] = bilinearPixel (row0, row1, taps[(size_t) i], ty);
-            }
+            for (int y = y0; y < y1; ++y)
+                bilinear.rowInto (getLinePointer (y) + area.x0, linearTap (rows[(size_t) (y - area.y0)], sh));
         });
     }
     else

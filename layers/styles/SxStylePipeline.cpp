@@ -68,8 +68,8 @@ namespace
     }
 
     /** Rows per chunk of a picture resampled a few rows at a time: small enough to stay
-        in cache and on the calling thread (runInRowBands keeps bands under a quarter of
-        a million pixels there). */
+        in cache and on the calling thread (runInRowBands keeps work under 2^17 pixels
+        there). */
     int chunkRowsFor (int width) noexcept
     {
         return std::max (1, std::min (32, 131072 / std::max (1, width)));
