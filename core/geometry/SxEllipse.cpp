@@ -261,18 +261,62 @@ namespace
 
         void operator() (float* out, int n) noexcept
         {
-            constexpr float below1 = 1.0f - std::numeric_limits<float>::epsilon();
-            uint64_t x = seed;
+            constexpr uint64_t a = 0x5deece66dULL, c = 11, mask = 0xffffffffffffULL;
 
-            for (int i = 0; i < n; ++i)
+            // Four steps at once compose into x' = a4 x + c4 (mod 2^48): four interleaved
+            // sequences, each four draws apart, give the same draws without waiting for
+            // one multiplication after another.
+            constexpr uint64_t a2 = (a * a) & mask, c2 = (a * c + c) & mask;
+            constexpr uint64_t a4 = (a2 * a2) & mask, c4 = (a2 * c2 + c2) & mask;
+
+            uint64_t x = seed;
+            int i = 0;
+
+            if (n >= 4)
             {
-                x = (x * 0x5deece66dULL + 11) & 0xffffffffffffULL;
-                const float f = (float) (uint32_t) (x >> 16) * (1.0f / 4294967296.0f);
-                out[i] = f == 1.0f ? below1 : f;
+                uint64_t lanes[4];
+
+                for (auto& lane : lanes)
+                {
+                    x = (x * a + c) & mask;
+                    lane = x;
+                }
+
+                for (;;)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        out[i + k] = drawOf (lanes[k]);
+
+                    i += 4;
+
+                    if (i + 4 > n)
+                        break;
+
+                    for (auto& lane : lanes)
+                        lane = (lane * a4 + c4) & mask;
+                }
+
+                x = lanes[3];
+            }
+
+            for (; i < n; ++i)
+            {
+                x = (x * a + c) & mask;
+                out[i] = drawOf (x);
             }
 
             seed = x;
         }
+
+    private:
+        static float drawOf (uint64_t x) noexcept
+        {
+            constexpr float below1 = 1.0f - std::numeric_limits<float>::epsilon();
+            const float f = (float) (uint32_t) (x >> 16) * (1.0f / 4294967296.0f);
+            return f == 1.0f ? below1 : f;
+        }
+
+    public:
 
     private:
         juce::Random& random;

@@ -172,16 +172,36 @@ namespace
             const auto* in = source.getLinePointer (row);
             auto* out = slot.pixels.data();
 
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+
+           #if defined (__SSE2__)
+            // Four pixels at a time: each pixel's pair widened in one register, the lerp of
+            // bilinearPixel, and one pack and store for the four.
+            const __m128i zero = _mm_setzero_si128();
+
+            auto lerped = [&] (const LinearTap& tx)
             {
-                const auto& tx = taps[(size_t) i];
-               #if defined (__SSE2__)
-                out[i] = floatsToPixel (lerpFloats (pixelToFloats (in[tx.i0]), pixelToFloats (in[tx.i1]),
-                                                    _mm_set1_ps (tx.t), _mm_set1_ps (tx.u)));
-               #else
-                out[i] = in[tx.i0];
-                out[i].lerpTowards (in[tx.i1].toWord(), tx.t);
-               #endif
+                const __m128i pair = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 ((int) in[tx.i0].toWord()),
+                                                         _mm_cvtsi32_si128 ((int) in[tx.i1].toWord()));
+                const __m128i wide = _mm_unpacklo_epi8 (pair, zero);
+                const __m128 from = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (wide, zero));
+                const __m128 to = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (wide, zero));
+                return _mm_cvttps_epi32 (lerpFloats (from, to, _mm_set1_ps (tx.t), _mm_set1_ps (tx.u)));
+            };
+
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto* t = taps.data() + i;
+                const __m128i low = _mm_packs_epi32 (lerped (t[0]), lerped (t[1]));
+                const __m128i high = _mm_packs_epi32 (lerped (t[2]), lerped (t[3]));
+                sxrows::store4 (out + i, _mm_packus_epi16 (low, high));
+            }
+           #endif
+
+            for (; i < n; ++i)
+            {
+                out[i] = in[taps[(size_t) i].i0];
+                out[i].lerpTowards (in[taps[(size_t) i].i1].toWord(), taps[(size_t) i].t);
             }
 
             return out;

@@ -69,7 +69,9 @@ namespace
                 queue.push_back (job);
             }
 
-            wake.notify_all();
+            // Wake only as many workers as there are bands for them.
+            for (int i = std::min (bands - 1, workerCount()); i > 0; --i)
+                wake.notify_one();
 
             const int ran = job->runBands();
 

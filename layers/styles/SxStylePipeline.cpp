@@ -2,6 +2,7 @@
 
 #include "core/geometry/SxEllipse.h"
 #include "core/images/SxPixelMemory.h"
+#include "core/images/SxPixelRows.h"
 #include "core/util/SxRandom.h"
 #include "filters/SxBlendModes.h"
 #include "filters/SxBlur.h"
@@ -271,13 +272,7 @@ namespace
                 image.fadeAlpha (fade, &area);
 
                 for (int y = c0; y < c1; ++y)
-                {
-                    auto* p = image.getLinePointer (y);
-                    const auto* m = mask.data() + (size_t) (y - c0) * (size_t) w;
-
-                    for (int x = 0; x < w; ++x)
-                        p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
-                }
+                    sxrows::multiplyAlphaByMask (image.getLinePointer (y), mask.data() + (size_t) (y - c0) * (size_t) w, w);
             }
         });
     }
