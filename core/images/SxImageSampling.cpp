@@ -330,6 +330,32 @@ namespace
         return (uint8_t) ((float) ((int) p.r + (int) p.g + (int) p.b) / 3.0f);
     }
 
+    /** greyOf over a row, four pixels at a time. */
+    void greyRow (uint8_t* out, const SxPixel* in, int n) noexcept
+    {
+        int x = 0;
+
+       #if defined (__SSE2__)
+        const __m128i byteMask = _mm_set1_epi32 (0xff);
+        const __m128 three = _mm_set1_ps (3.0f);
+
+        for (; x + 4 <= n; x += 4)
+        {
+            const __m128i v = sxrows::load4 (in + x);
+            const __m128i sums = _mm_add_epi32 (_mm_add_epi32 (_mm_and_si128 (_mm_srli_epi32 (v, 8), byteMask),
+                                                               _mm_and_si128 (_mm_srli_epi32 (v, 16), byteMask)),
+                                                _mm_srli_epi32 (v, 24));
+            const __m128i q = _mm_cvttps_epi32 (_mm_div_ps (_mm_cvtepi32_ps (sums), three));
+            const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (q, q), q);
+            const int packed = _mm_cvtsi128_si32 (bytes);
+            std::memcpy (out + x, &packed, 4);
+        }
+       #endif
+
+        for (; x < n; ++x)
+            out[x] = greyOf (in[x]);
+    }
+
     //==============================================================================
     // Single-channel sources of the single-channel resampler: a mask, or one value taken
     // from each pixel of a colour image.
@@ -345,10 +371,11 @@ namespace
         uint8_t sample (float x, float y, int type) const noexcept { return image.getSample (x, y, type); }
     };
 
-    template <bool grey>
+    template <bool greyValues>
     struct ColourSource
     {
         static constexpr bool colour = true;
+        static constexpr bool grey = greyValues;
         const SxImageRgbaBytes& image;
 
         static uint8_t valueOf (const SxPixel& p) noexcept          { return grey ? greyOf (p) : p.a; }
@@ -478,8 +505,11 @@ namespace
 
                         bilinear->rowInto (sampled.data(), linearTap (sy, sh));
 
-                        for (int x = area.x0; x <= area.x1; ++x)
-                            out[x] = Source::valueOf (sampled[(size_t) (x - area.x0)]);
+                        if constexpr (Source::grey)
+                            greyRow (out + area.x0, sampled.data(), area.x1 - area.x0 + 1);
+                        else
+                            for (int x = area.x0; x <= area.x1; ++x)
+                                out[x] = Source::valueOf (sampled[(size_t) (x - area.x0)]);
                     }
                 }
                 else
