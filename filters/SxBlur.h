@@ -23,11 +23,7 @@
     All four bytes alike; float sums, truncated means. */
 void boxBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
 
-/** boxBlur of two different images that calls rowDone (y) as soon as row y of the
-    destination is final, on the thread that computed it, so a following per-row pass
-    finds the row still in cache. A radius below 1 copies, then reports every row. */
-void boxBlurRows (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius,
-                  const std::function<void (int)>& rowDone);
+/* boxBlurRows, the blur with a pass after each finished row, is in SxBoxBlurRows.h. */
 
 /** Radius <= 0 copies. Below 3 a fractional radius blends the box blurs of its floor and
     ceiling by the fraction (a whole radius is one box blur); from 3 upwards two box passes

@@ -1,5 +1,6 @@
 #include "SxUnsharpMask.h"
 #include "SxBlur.h"
+#include "SxBoxBlurRows.h"
 #include "SxColourConversions.h"
 #include "SxReadableSource.h"
 #include "SxRowBands.h"

@@ -4,7 +4,13 @@
 #include "core/util/SxRandom.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -243,42 +249,237 @@ void SxEllipse::rescale (const SxPoint& newSize, const SxPoint& oldSize, int mod
 
 namespace
 {
-    // The fall-off of rows [y0, y1] and columns [x0, x1], one dither draw per pixel in
-    // raster order from the given source.
-    template <typename LineAt, typename Draw>
-    void renderFalloffRows (const SxEllipse& e, LineAt&& lineAt, bool invert,
-                            int x0, int x1, int y0, int y1, Draw&& draw)
+    /** The framework generator's draws, inlined: x' = (a x + 11) mod 2^48, the value the
+        high 32 bits as unsigned, divided by 2^32 (a power of two, so the product with its
+        reciprocal is the same float), 1 itself moved just below 1. Works on a copy of the
+        seed and hands it back, so the generator continues where the run ended. */
+    class InlineDraws
     {
-        const Falloff falloff (e);
+    public:
+        explicit InlineDraws (juce::Random& r) noexcept : random (r), seed ((uint64_t) r.getSeed()) {}
+        ~InlineDraws()                                    { random.setSeed ((juce::int64) seed); }
 
-        for (int y = y0; y <= y1; ++y)
+        void operator() (float* out, int n) noexcept
         {
-            auto* line = lineAt (y);
+            constexpr uint64_t a = 0x5deece66dULL, c = 11, mask = 0xffffffffffffULL;
 
-            if (falloff.rotated || falloff.degenerate)
+            // Four steps at once compose into x' = a4 x + c4 (mod 2^48): four interleaved
+            // sequences, each four draws apart, give the same draws without waiting for
+            // one multiplication after another.
+            constexpr uint64_t a2 = (a * a) & mask, c2 = (a * c + c) & mask;
+            constexpr uint64_t a4 = (a2 * a2) & mask, c4 = (a2 * c2 + c2) & mask;
+
+            uint64_t x = seed;
+            int i = 0;
+
+            if (n >= 4)
             {
-                for (int x = x0; x <= x1; ++x)
+                uint64_t lanes[4];
+
+                for (auto& lane : lanes)
                 {
-                    const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
-                    const float dither = (draw() - 0.5f) * 3.0f;
-                    line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+                    x = (x * a + c) & mask;
+                    lane = x;
                 }
+
+                for (;;)
+                {
+                    for (int k = 0; k < 4; ++k)
+                        out[i + k] = drawOf (lanes[k]);
+
+                    i += 4;
+
+                    if (i + 4 > n)
+                        break;
+
+                    for (auto& lane : lanes)
+                        lane = (lane * a4 + c4) & mask;
+                }
+
+                x = lanes[3];
+            }
+
+            for (; i < n; ++i)
+            {
+                x = (x * a + c) & mask;
+                out[i] = drawOf (x);
+            }
+
+            seed = x;
+        }
+
+    private:
+        static float drawOf (uint64_t x) noexcept
+        {
+            constexpr float below1 = 1.0f - std::numeric_limits<float>::epsilon();
+            const float f = (float) (uint32_t) (x >> 16) * (1.0f / 4294967296.0f);
+            return f == 1.0f ? below1 : f;
+        }
+
+    public:
+
+    private:
+        juce::Random& random;
+        uint64_t seed;
+    };
+
+    /** Draws one value at a time from any source, for generators that cannot be read. */
+    template <typename Draw>
+    struct DrawsOneByOne
+    {
+        Draw draw;
+
+        void operator() (float* out, int n)
+        {
+            for (int i = 0; i < n; ++i)
+                out[i] = draw();
+        }
+    };
+
+    template <typename Draw>
+    DrawsOneByOne<Draw> oneByOne (Draw&& draw)    { return { std::forward<Draw> (draw) }; }
+
+   #if defined (__SSE2__)
+    /** clampToByte of four floats: truncated, limited to 0..255 by the saturating packs
+        (a NaN converts to the lowest integer, so it gives 0 as well). */
+    inline void storeFourBytes (uint8_t* out, __m128 v) noexcept
+    {
+        const __m128i q = _mm_cvttps_epi32 (v);
+        const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (q, q), q);
+        const int packed = _mm_cvtsi128_si32 (bytes);
+        std::memcpy (out, &packed, 4);
+    }
+   #endif
+
+    /** One row of the unrotated fall-off: byte x from the squared column share tx2[x],
+        the row's share ty2 and the dither draw draws[x]; the arithmetic of
+        Falloff::shapeAt in the same order, four pixels at a time. */
+    void falloffRow (uint8_t* line, const double* tx2, double ty2, const float* draws, int n,
+                     const Falloff& falloff, bool invert) noexcept
+    {
+        int x = 0;
+
+       #if defined (__SSE2__)
+        const __m128d ty2v = _mm_set1_pd (ty2);
+        const __m128d innerv = _mm_set1_pd (falloff.inner);
+        const __m128d spanv = _mm_set1_pd (1.0 - falloff.inner);
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+        const __m128 two = _mm_set1_ps (2.0f), three = _mm_set1_ps (3.0f);
+        const __m128 half = _mm_set1_ps (0.5f), full = _mm_set1_ps (255.0f);
+
+        auto toFloats = [&] (__m128d lo, __m128d hi)
+        {
+            return _mm_movelh_ps (_mm_cvtpd_ps (lo), _mm_cvtpd_ps (hi));
+        };
+
+        for (; x + 4 <= n; x += 4)
+        {
+            const __m128d d0 = _mm_sqrt_pd (_mm_add_pd (_mm_loadu_pd (tx2 + x), ty2v));
+            const __m128d d1 = _mm_sqrt_pd (_mm_add_pd (_mm_loadu_pd (tx2 + x + 2), ty2v));
+            __m128 t;
+
+            if (falloff.inner == 0.0)
+            {
+                t = toFloats (d0, d1);
+            }
+            else if (falloff.inner == 1.0)
+            {
+                // d < 1: 0, else 1 (the low halves of the double masks make a float mask).
+                const __m128d one64 = _mm_set1_pd (1.0);
+                const __m128 below = _mm_shuffle_ps (_mm_castpd_ps (_mm_cmplt_pd (d0, one64)),
+                                                     _mm_castpd_ps (_mm_cmplt_pd (d1, one64)), _MM_SHUFFLE (2, 0, 2, 0));
+                t = _mm_andnot_ps (below, one);
             }
             else
             {
-                // Unrotated: the row's share of the distance is the same for every pixel.
-                const double ty = (double) ((float) y - falloff.cy) / falloff.ry;
-                const double ty2 = ty * ty;
+                t = toFloats (_mm_div_pd (_mm_sub_pd (d0, innerv), spanv),
+                              _mm_div_pd (_mm_sub_pd (d1, innerv), spanv));
+            }
+
+            // t > 0 ? min (t, 1) : 0, a NaN giving 0: maxps returns its second operand
+            // when the first is not a number.
+            t = _mm_min_ps (_mm_max_ps (t, zero), one);
+            __m128 shape = _mm_mul_ps (_mm_mul_ps (t, t), _mm_sub_ps (three, _mm_mul_ps (two, t)));
+
+            if (invert)
+                shape = _mm_sub_ps (one, shape);
+
+            const __m128 dither = _mm_mul_ps (_mm_sub_ps (_mm_loadu_ps (draws + x), half), three);
+            storeFourBytes (line + x, _mm_add_ps (dither, _mm_mul_ps (shape, full)));
+        }
+       #endif
+
+        for (; x < n; ++x)
+        {
+            const float s = falloff.shapeAt (std::sqrt (tx2[x] + ty2), invert);
+            const float dither = (draws[x] - 0.5f) * 3.0f;
+            line[x] = SxPixel::clampToByte (dither + s * 255.0f);
+        }
+    }
+
+    // The fall-off of rows [y0, y1] and columns [x0, x1], one dither draw per pixel in
+    // raster order; fillDraws (out, n) writes the next n draws.
+    template <typename LineAt, typename FillDraws>
+    void renderFalloffRows (const SxEllipse& e, LineAt&& lineAt, bool invert,
+                            int x0, int x1, int y0, int y1, FillDraws&& fillDraws)
+    {
+        const Falloff falloff (e);
+        const int n = x1 - x0 + 1;
+
+        if (n <= 0 || y1 < y0)
+            return;
+
+        std::vector<float> draws ((size_t) n);
+
+        if (falloff.rotated || falloff.degenerate)
+        {
+            for (int y = y0; y <= y1; ++y)
+            {
+                auto* line = lineAt (y);
+                fillDraws (draws.data(), n);
 
                 for (int x = x0; x <= x1; ++x)
                 {
-                    const double tx = (double) ((float) x - falloff.cx) / falloff.rx;
-                    const float s = falloff.shapeAt (std::sqrt (tx * tx + ty2), invert);
-                    const float dither = (draw() - 0.5f) * 3.0f;
+                    const float s = falloff.shapeAt (falloff.distanceAt (x, y), invert);
+                    const float dither = (draws[(size_t) (x - x0)] - 0.5f) * 3.0f;
                     line[x] = SxPixel::clampToByte (dither + s * 255.0f);
                 }
             }
+
+            return;
         }
+
+        // Unrotated: a column's share of the distance is the same on every row, and the
+        // row's share the same for every pixel of the row.
+        std::vector<double> columnShares ((size_t) n);
+
+        for (int x = x0; x <= x1; ++x)
+        {
+            const double tx = (double) ((float) x - falloff.cx) / falloff.rx;
+            columnShares[(size_t) (x - x0)] = tx * tx;
+        }
+
+        for (int y = y0; y <= y1; ++y)
+        {
+            const double ty = (double) ((float) y - falloff.cy) / falloff.ry;
+            fillDraws (draws.data(), n);
+            falloffRow (lineAt (y) + x0, columnShares.data(), ty * ty, draws.data(), n, falloff, invert);
+        }
+    }
+
+    /** Runs fn with a filler of draws from the generator: inlined where the generator can
+        be read and set again, else one call per draw. */
+    template <typename Fn>
+    void withDrawsFrom (juce::Random& random, Fn&& fn)
+    {
+        if (&random == &juce::Random::getSystemRandom())
+        {
+            fn (oneByOne ([&random] { return random.nextFloat(); }));
+            return;
+        }
+
+        InlineDraws draws (random);
+        fn (draws);
     }
 }
 
@@ -298,8 +499,11 @@ void SxEllipse::renderMask (SxImageAlphaByte& mask, bool invert, bool clipToBoun
         area = sxdraw::clippedArea (bounds, mask.width, mask.height);
     }
 
-    renderFalloffRows (*this, [&mask] (int y) { return mask.getLinePointer (y); }, invert,
-                       area.x0, area.x1, area.y0, area.y1, [] { return randomFloat(); });
+    withDrawsFrom (getRandomFloatGenerator(), [&] (auto&& draws)
+    {
+        renderFalloffRows (*this, [&mask] (int y) { return mask.getLinePointer (y); }, invert,
+                           area.x0, area.x1, area.y0, area.y1, draws);
+    });
 }
 
 void SxEllipse::renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRow, int endRow,
@@ -311,8 +515,11 @@ void SxEllipse::renderMaskRows (SxImageAlphaByte& mask, bool invert, int firstRo
     if (mask.isNull() || firstRow >= endRow)
         return;
 
-    renderFalloffRows (*this, [&mask] (int y) { return mask.getLinePointer (y); }, invert,
-                       0, mask.width - 1, firstRow, endRow - 1, [&random] { return random.nextFloat(); });
+    withDrawsFrom (random, [&] (auto&& draws)
+    {
+        renderFalloffRows (*this, [&mask] (int y) { return mask.getLinePointer (y); }, invert,
+                           0, mask.width - 1, firstRow, endRow - 1, draws);
+    });
 }
 
 void SxEllipse::renderMaskRowsInto (uint8_t* rows, int width, int height, bool invert, int firstRow, int endRow,
@@ -325,8 +532,11 @@ void SxEllipse::renderMaskRowsInto (uint8_t* rows, int width, int height, bool i
         return;
 
     const int start = firstRow;
-    renderFalloffRows (*this, [rows, width, start] (int y) { return rows + (size_t) (y - start) * (size_t) width; },
-                       invert, 0, width - 1, firstRow, endRow - 1, [&random] { return random.nextFloat(); });
+    withDrawsFrom (random, [&] (auto&& draws)
+    {
+        renderFalloffRows (*this, [rows, width, start] (int y) { return rows + (size_t) (y - start) * (size_t) width; },
+                           invert, 0, width - 1, firstRow, endRow - 1, draws);
+    });
 }
 
 void SxEllipse::drawOutlineAlpha (SxImageAlphaByte& mask, bool erase)

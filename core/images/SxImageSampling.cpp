@@ -1,5 +1,6 @@
 #include "SxImageSampling.h"
 #include "SxImageAreas.h"
+#include "SxPixelRows.h"
 #include "core/util/SxRowBands.h"
 
 #include <cmath>
@@ -126,6 +127,92 @@ namespace
        #endif
     }
 
+    /**
+        Rows of the bilinear resampler from prepared column taps: the two lerps along the
+        source rows are made once per source row and kept while following destination
+        rows use them, then each destination row is the lerp between its two source rows
+        (bilinearPixel's steps, in its order, for a whole row). One per band of rows.
+    */
+    class BilinearRows
+    {
+    public:
+        BilinearRows (const SxImageRgbaBytes& s, const std::vector<LinearTap>& t)
+            : source (s), taps (t), n ((int) t.size())
+        {
+            for (auto& slot : slots)
+                slot.pixels.resize (taps.size());
+        }
+
+        /** The row at the vertical tap into out (n pixels). */
+        void rowInto (SxPixel* out, const LinearTap& ty)
+        {
+            const SxPixel* top = along (ty.i0, -1);
+            const SxPixel* bottom = along (ty.i1, ty.i0);
+            std::memcpy (out, top, (size_t) n * sizeof (SxPixel));
+            sxrows::lerpTowards (out, bottom, n, ty.t);
+        }
+
+    private:
+        struct Slot
+        {
+            int row = -1;
+            std::vector<SxPixel> pixels;
+        };
+
+        /** Source row `row` lerped along the column taps, from a slot or made in the slot
+            that does not hold `keep`. */
+        const SxPixel* along (int row, int keep)
+        {
+            for (auto& slot : slots)
+                if (slot.row == row)
+                    return slot.pixels.data();
+
+            auto& slot = slots[0].row == keep ? slots[1] : slots[0];
+            slot.row = row;
+            const auto* in = source.getLinePointer (row);
+            auto* out = slot.pixels.data();
+
+            int i = 0;
+
+           #if defined (__SSE2__)
+            // Four pixels at a time: each pixel's pair widened in one register, the lerp of
+            // bilinearPixel, and one pack and store for the four.
+            const __m128i zero = _mm_setzero_si128();
+
+            auto lerped = [&] (const LinearTap& tx)
+            {
+                const __m128i pair = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 ((int) in[tx.i0].toWord()),
+                                                         _mm_cvtsi32_si128 ((int) in[tx.i1].toWord()));
+                const __m128i wide = _mm_unpacklo_epi8 (pair, zero);
+                const __m128 from = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (wide, zero));
+                const __m128 to = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (wide, zero));
+                return _mm_cvttps_epi32 (lerpFloats (from, to, _mm_set1_ps (tx.t), _mm_set1_ps (tx.u)));
+            };
+
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto* t = taps.data() + i;
+                const __m128i low = _mm_packs_epi32 (lerped (t[0]), lerped (t[1]));
+                const __m128i high = _mm_packs_epi32 (lerped (t[2]), lerped (t[3]));
+                sxrows::store4 (out + i, _mm_packus_epi16 (low, high));
+            }
+           #endif
+
+            for (; i < n; ++i)
+            {
+                out[i] = in[taps[(size_t) i].i0];
+                out[i].lerpTowards (in[taps[(size_t) i].i1].toWord(), taps[(size_t) i].t);
+            }
+
+            return out;
+        }
+
+        const SxImageRgbaBytes& source;
+        const std::vector<LinearTap>& taps;
+        const int n;
+        Slot slots[2];
+    };
+
     /** The source positions a box average covers along one axis: from trunc (from) while
         below min (size, to), or one position when to <= from. Only [inside0, inside1) lies
         in the source; count includes the positions outside it, which add nothing to the sum. */
@@ -243,6 +330,32 @@ namespace
         return (uint8_t) ((float) ((int) p.r + (int) p.g + (int) p.b) / 3.0f);
     }
 
+    /** greyOf over a row, four pixels at a time. */
+    void greyRow (uint8_t* out, const SxPixel* in, int n) noexcept
+    {
+        int x = 0;
+
+       #if defined (__SSE2__)
+        const __m128i byteMask = _mm_set1_epi32 (0xff);
+        const __m128 three = _mm_set1_ps (3.0f);
+
+        for (; x + 4 <= n; x += 4)
+        {
+            const __m128i v = sxrows::load4 (in + x);
+            const __m128i sums = _mm_add_epi32 (_mm_add_epi32 (_mm_and_si128 (_mm_srli_epi32 (v, 8), byteMask),
+                                                               _mm_and_si128 (_mm_srli_epi32 (v, 16), byteMask)),
+                                                _mm_srli_epi32 (v, 24));
+            const __m128i q = _mm_cvttps_epi32 (_mm_div_ps (_mm_cvtepi32_ps (sums), three));
+            const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (q, q), q);
+            const int packed = _mm_cvtsi128_si32 (bytes);
+            std::memcpy (out + x, &packed, 4);
+        }
+       #endif
+
+        for (; x < n; ++x)
+            out[x] = greyOf (in[x]);
+    }
+
     //==============================================================================
     // Single-channel sources of the single-channel resampler: a mask, or one value taken
     // from each pixel of a colour image.
@@ -258,10 +371,11 @@ namespace
         uint8_t sample (float x, float y, int type) const noexcept { return image.getSample (x, y, type); }
     };
 
-    template <bool grey>
+    template <bool greyValues>
     struct ColourSource
     {
         static constexpr bool colour = true;
+        static constexpr bool grey = greyValues;
         const SxImageRgbaBytes& image;
 
         static uint8_t valueOf (const SxPixel& p) noexcept          { return grey ? greyOf (p) : p.a; }
@@ -343,6 +457,9 @@ namespace
         // Rows are independent: bands on several threads give the bytes of one pass.
         runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * (type == 3 ? 4 : 1), [&] (int b0, int b1)
         {
+            std::unique_ptr<BilinearRows> bilinear;
+            std::vector<SxPixel> sampled;
+
             for (int y = area.y0 + b0; y < area.y0 + b1; ++y)
             {
                 auto* out = dest.getLinePointer (y);
@@ -380,12 +497,19 @@ namespace
                     // getSample type 1's arithmetic (its clamping is that of the taps).
                     if constexpr (Source::colour)
                     {
-                        const auto ty = linearTap (sy, sh);
-                        const auto* row0 = source.image.getLinePointer (ty.i0);
-                        const auto* row1 = source.image.getLinePointer (ty.i1);
+                        if (bilinear == nullptr)
+                        {
+                            bilinear = std::make_unique<BilinearRows> (source.image, columnTaps);
+                            sampled.resize (columnTaps.size());
+                        }
 
-                        for (int x = area.x0; x <= area.x1; ++x)
-                            out[x] = Source::valueOf (bilinearPixel (row0, row1, columnTaps[(size_t) (x - area.x0)], ty));
+                        bilinear->rowInto (sampled.data(), linearTap (sy, sh));
+
+                        if constexpr (Source::grey)
+                            greyRow (out + area.x0, sampled.data(), area.x1 - area.x0 + 1);
+                        else
+                            for (int x = area.x0; x <= area.x1; ++x)
+                                out[x] = Source::valueOf (sampled[(size_t) (x - area.x0)]);
                     }
                 }
                 else
@@ -615,16 +739,10 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
 
         forEachDestinationBand ([&] (int y0, int y1)
         {
-            for (int y = y0; y < y1; ++y)
-            {
-                auto* out = getLinePointer (y) + area.x0;
-                const auto ty = linearTap (rows[(size_t) (y - area.y0)], sh);
-                const auto* row0 = src->getLinePointer (ty.i0);
-                const auto* row1 = src->getLinePointer (ty.i1);
+            BilinearRows bilinear (*src, taps);
 
-                for (int i = 0; i < columnCount; ++i)
-                    out[i] = bilinearPixel (row0, row1, taps[(size_t) i], ty);
-            }
+            for (int y = y0; y < y1; ++y)
+                bilinear.rowInto (getLinePointer (y) + area.x0, linearTap (rows[(size_t) (y - area.y0)], sh));
         });
     }
     else

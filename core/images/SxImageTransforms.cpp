@@ -1,5 +1,6 @@
 #include "SxImage.h"
 #include "SxImageAreas.h"
+#include "SxPixelRows.h"
 #include "core/util/SxRowBands.h"
 
 #include <algorithm>
@@ -136,6 +137,23 @@ namespace
         }
     }
 
+    /** Runs fn (pixels, otherValues, count) once per row of the area clipped to both
+        images, for operations with a row loop of their own. */
+    template <typename Other, typename Fn>
+    void forEachRowWith (SxImageRgbaBytes& image, const Other& other, const SxRect* area, Fn&& fn) noexcept
+    {
+        if (image.isNull() || other.isNull())
+            return;
+
+        const auto a = areaWithin (area, image.width, image.height, other.width, other.height);
+
+        if (a.x1 < a.x0)
+            return;
+
+        for (int y = a.y0; y <= a.y1; ++y)
+            fn (image.getLinePointer (y) + a.x0, other.getLinePointer (y) + a.x0, a.x1 - a.x0 + 1);
+    }
+
     /** Runs fn (pixel, sourcePixel, maskValue) over an area clipped to all three images. */
     template <typename Fn>
     void forEachThroughMask (SxImageRgbaBytes& image, const SxImageRgbaBytes& source, const SxImageAlphaByte& mask,
@@ -209,7 +227,7 @@ void SxImageRgbaBytes::flip (bool horizontally) noexcept
 //==============================================================================
 void SxImageRgbaBytes::blendOver (const SxImageRgbaBytes& source, const SxRect* area) noexcept
 {
-    forEachWith (*this, source, area, [] (SxPixel& p, const SxPixel& s) { p.blendOver (s.toWord()); });
+    forEachRowWith (*this, source, area, [] (SxPixel* p, const SxPixel* s, int n) { sxrows::blendOver (p, s, n); });
 }
 
 void SxImageRgbaBytes::blendOverWithOpacity (const SxImageRgbaBytes& source, float opacity, const SxRect* area) noexcept
@@ -338,18 +356,18 @@ void SxImageRgbaBytes::flattenOntoColour (uint32_t colour) noexcept
 //==============================================================================
 void SxImageRgbaBytes::multiplyAlphaByMask (const SxImageAlphaByte& mask) noexcept
 {
-    forEachWith (*this, mask, nullptr, [] (SxPixel& p, uint8_t m) { p.a = (uint8_t) ((float) m / 255.0f * (float) p.a); });
+    forEachRowWith (*this, mask, nullptr, [] (SxPixel* p, const uint8_t* m, int n) { sxrows::multiplyAlphaByMask (p, m, n); });
 }
 
 void SxImageRgbaBytes::multiplyAlphaByImageAlpha (const SxImageRgbaBytes& other, const SxRect* area) noexcept
 {
-    forEachWith (*this, other, area, [] (SxPixel& p, const SxPixel& o) { p.a = (uint8_t) ((float) o.a / 255.0f * (float) p.a); });
+    forEachRowWith (*this, other, area, [] (SxPixel* p, const SxPixel* o, int n) { sxrows::multiplyAlphaByAlpha (p, o, n); });
 }
 
 void SxImageRgbaBytes::fadeAlpha (float amount, const SxRect* area) noexcept
 {
     const float keep = 1.0f - amount;
-    forEachWith (*this, *this, area, [keep] (SxPixel& p, const SxPixel&) { p.a = SxPixel::clampToByte ((float) p.a * keep); });
+    forEachRowWith (*this, *this, area, [keep] (SxPixel* p, const SxPixel*, int n) { sxrows::scaleAlpha (p, n, keep); });
 }
 
 void SxImageRgbaBytes::raiseAlpha (float amount) noexcept
@@ -364,15 +382,16 @@ void SxImageRgbaBytes::raiseAlpha (float amount) noexcept
 
 void SxImageRgbaBytes::lerpTowards (const SxImageRgbaBytes& other, float amount, const SxRect* area) noexcept
 {
-    forEachWith (*this, other, area, [amount] (SxPixel& p, const SxPixel& o) { p.lerpTowards (o.toWord(), amount); });
+    forEachRowWith (*this, other, area, [amount] (SxPixel* p, const SxPixel* o, int n) { sxrows::lerpTowards (p, o, n, amount); });
 }
 
 void SxImageRgbaBytes::lerpTowardsColour (uint32_t colour, float amount) noexcept
 {
-    const size_t n = (size_t) width * (size_t) height;
+    if (isNull())
+        return;
 
-    for (size_t i = 0; i < n; ++i)
-        pixels[i].lerpTowards (colour, amount);
+    for (int y = 0; y < height; ++y)
+        sxrows::lerpTowardsColour (getLinePointer (y), width, colour, amount);
 }
 
 void SxImageRgbaBytes::lerpTowardsThroughMask (const SxImageRgbaBytes& other, const SxImageAlphaByte& mask,

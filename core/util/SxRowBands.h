@@ -18,8 +18,9 @@ void setFilterThreadCount (int count) noexcept;
 /** The thread count in force (at least 1). */
 int getFilterThreadCount() noexcept;
 
-/** Calls fn (firstRow, endRow) over [0, rows) in contiguous bands: the last band on the
-    calling thread, the others on short-lived workers, and returns when all are done.
-    Work below about a quarter of a million pixels a band stays on the calling thread, where
-    starting threads would cost more than it saves. */
+/** Calls fn (firstRow, endRow) over [0, rows) in contiguous bands, on the calling thread
+    and on worker threads kept for the purpose (started on first use, one fewer than the
+    processors), and returns when all are done. A band may split its own work again.
+    Work below 2^17 pixels in all (two bands of the least a band is given, 2^16) stays on
+    the calling thread, where handing it over would cost more than it saves. */
 void runInRowBands (int rows, int64_t pixelsPerRow, const std::function<void (int, int)>& fn);

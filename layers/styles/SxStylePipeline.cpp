@@ -2,6 +2,7 @@
 
 #include "core/geometry/SxEllipse.h"
 #include "core/images/SxPixelMemory.h"
+#include "core/images/SxPixelRows.h"
 #include "core/util/SxRandom.h"
 #include "filters/SxBlendModes.h"
 #include "filters/SxBlur.h"
@@ -41,8 +42,8 @@ namespace
     }
 
     /** Rows per chunk of a picture resampled a few rows at a time: small enough to stay
-        in cache and on the calling thread (runInRowBands keeps bands under a quarter of
-        a million pixels there). */
+        in cache and on the calling thread (runInRowBands keeps work under 2^17 pixels
+        there). */
     int chunkRowsFor (int width) noexcept
     {
         return std::max (1, std::min (32, 131072 / std::max (1, width)));
@@ -237,13 +238,7 @@ namespace
         image.fadeAlpha (fade, &area);
 
         for (int y = c0; y < c1; ++y)
-        {
-            auto* p = image.getLinePointer (y);
-            const auto* m = mask.data() + (size_t) (y - c0) * (size_t) w;
-
-            for (int x = 0; x < w; ++x)
-                p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
-        }
+            sxrows::multiplyAlphaByMask (image.getLinePointer (y), mask.data() + (size_t) (y - c0) * (size_t) w, w);
     }
 
     /** Chunks of rows that become ready one row at a time on several threads: the

@@ -41,7 +41,9 @@ namespace
                 }
 
                 const double d = std::sqrt ((dx / e.radius.x) * (dx / e.radius.x) + (dy / e.radius.y) * (dy / e.radius.y));
-                float t = std::min (1.0f, std::max (0.0f, (float) ((d - r) / (1.0 - r))));
+                // An inner ratio of 1 is a hard edge: 0 inside, 1 on the ellipse and outside.
+                float t = r == 1.0 ? (d < 1.0 ? 0.0f : 1.0f)
+                                   : std::min (1.0f, std::max (0.0f, (float) ((d - r) / (1.0 - r))));
                 float smooth = t * t * (3.0f - 2.0f * t);
 
                 if (invert)
@@ -111,6 +113,35 @@ TEST (Ellipse, RenderMaskIsReproducibleAndFollowsItsDefinition)
 
         EXPECT_EQ (bytesOf (first), bytesOf (second));
         EXPECT_EQ (bytesOf (first), referenceMask (e, 37, 23, c.invert, 99));
+    }
+}
+
+TEST (Ellipse, RowsFromALocalGeneratorFollowTheDefinitionAndContinueIt)
+{
+    // Widths that leave pixels over after groups of four; every fall-off form (soft, a
+    // ramp from an inner ratio, a hard edge with pixels exactly on it, rotated).
+    struct Case { SxPoint centre, radius; double orientation, inner; bool invert; int w, h; };
+    const Case cases[] = {
+        { { 650.5f, 487.5f }, { 781, 585 }, 0.0, 0.0, true, 61, 9 },
+        { { 18, 11 }, { 20, 6 }, 0.0, 0.3, false, 37, 23 },
+        { { 5, 20 }, { 30, 12 }, 0.0, 1.0, true, 42, 17 },
+        { { 18, 11 }, { 20, 6 }, 0.7, 0.3, true, 37, 23 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto e = makeEllipse (c.centre, c.radius, c.orientation, c.inner);
+        SxImageAlphaByte mask (c.w, c.h);
+        juce::Random random (4242);
+        e.renderMaskRows (mask, c.invert, 0, c.h, random);
+
+        EXPECT_EQ (bytesOf (mask), referenceMask (e, c.w, c.h, c.invert, 4242)) << c.w << " x " << c.h;
+
+        // The generator stands after the last pixel's draw, as if drawn one by one.
+        juce::Random oneByOne (4242);
+        for (int i = 0; i < c.w * c.h; ++i)
+            oneByOne.nextFloat();
+        EXPECT_EQ (random.getSeed(), oneByOne.getSeed());
     }
 }
 
