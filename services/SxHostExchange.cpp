@@ -429,14 +429,15 @@ namespace SxHostExchange
         return true;
     }
 
-    void combineWithReceived (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask)
+    bool combineWithReceived (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask)
     {
         if (result.width != received.width || result.height != received.height
               || mask.width != result.width || mask.height != result.height)
-            return;
+            return false;
 
         result.blendOverThroughMask (received, mask);
         result.multiplyAlphaByImageAlpha (received);
+        return true;
     }
 
     juce::String actionDataText (const SxPropertySet& settings)

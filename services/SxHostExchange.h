@@ -107,8 +107,9 @@ namespace SxHostExchange
                  juce::MemoryBlock& pixels, juce::String& error);
 
     /** The received picture over the result through the host mask, then the result's
-        alpha multiplied by the received picture's. All three of one size. */
-    void combineWithReceived (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
+        alpha multiplied by the received picture's. False, the result untouched, when
+        the three are not of one size. */
+    bool combineWithReceived (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
 
     /** The action data text: the set's XML form under "actionData", UTF-8, lines
         wrapped at 60. */

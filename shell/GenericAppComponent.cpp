@@ -6,6 +6,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "platform/SxUrlLauncher.h"
+#include "services/SxHostExchange.h"
 #include "services/SxNotifications.h"
 #include "services/SxOnlineAddresses.h"
 #include "toolkit/base/SxActivityWindow.h"
@@ -33,6 +34,8 @@ GenericAppComponent::GenericAppComponent()
 
 GenericAppComponent::~GenericAppComponent()
 {
+    stopPresetPreviewThread();
+
     // A worker of this component's still running is dropped; its completion message
     // finds no current render and does nothing.
     if (previewRenderer.abandon())
@@ -295,4 +298,9 @@ void GenericAppComponent::showNotificationForNewDocument()
 {
     if (SxAdvertisementClass::isWantedForNewDocument (getUserSettings(), batchMode))
         showNotification();
+}
+
+bool GenericAppComponent::writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask)
+{
+    return isHost (1) && SxHostExchange::combineWithReceived (result, received, mask);
 }

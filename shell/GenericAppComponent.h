@@ -38,6 +38,7 @@ class StaticImageLayer;
 class SxActivityContainer;
 class SxAdvertisementClass;
 class PresetManager;
+class SxImageAlphaByte;
 class SxImageRgbaBytes;
 class SxLabel;
 class SxMainTabController;
@@ -104,13 +105,16 @@ public:
 
     //==============================================================================
     // Virtual operations, with the framework's answers.
-    virtual void shutdown()                                 { stopPresetPreviewWorker(); }
+    virtual void shutdown()                                 { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
     virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
     virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
     virtual bool usesFullHeightEffectPanel() const          { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
     virtual juce::StringArray getRandomPresetCategories() const  { return {}; }
+
+    /** The settings of a preset file in the XML form; an empty set for any other file. */
+    virtual SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
     virtual int getRandomEffectIndex()                      { return effects.getRandomEffectIndex(); }
     virtual void randomizeStyle()                           { effects.randomizeStyle(); }
     virtual void loadRandomPreset()                         {}
@@ -159,6 +163,10 @@ public:
     virtual bool rendersPresetPreviews() const              { return false; }
     virtual bool supportsManualRender() const               { return false; }
     virtual void openImageWithChooser()                     { documents.openWithChooser(); }
+
+    /** The "Apply to Photo" button a photo-library host shows in place of saving; the
+        standalone application never makes it. */
+    virtual juce::Button* createApplyToHostButton()         { return windowLayout.createApplyToHostButton(); }
     virtual void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
     virtual bool limitsImageSize() const                    { return false; }
     virtual int getMaximumImageSize() const                 { return framework().maximumImageSize; }
@@ -198,6 +206,9 @@ public:
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
     virtual void showPreferences()                          { windowLayout.showPreferences(); }
     virtual void openProject (const juce::File& file)       { projects.open (file); }
+
+    /** Called after a project has replaced the document; nothing to do here. */
+    virtual void projectOpened()                            {}
     virtual bool saveProjectWithChooser (bool openPending = false)  { return projects.saveWithChooser (openPending); }
 
     //==============================================================================
@@ -290,7 +301,7 @@ public:
     //==============================================================================
     // SxToolkitHost, LayerHost, callbacks.
     juce::Component* getMainComponent() override            { return this; }
-    bool isAlertSoundEnabled() const override               { return backgroundUpdates != 0; }
+    bool isAlertSoundEnabled() const override               { return alertSoundEnabled; }
     juce::Component* getDocumentView() override             { return documentView; }
     juce::Component* getMainWindow() override               { return getTopLevelComponent(); }
     bool isQuitPending() const override                     { return quitting; }
@@ -326,6 +337,7 @@ public:
     void paint (juce::Graphics& g) override                 { g.fillAll (juce::Colour (120, 120, 120)); }
     bool keyPressed (const juce::KeyPress& key) override      { return commands.keyPressed (key); }
     bool keyStateChanged (bool isKeyDown) override          { return commands.keyStateChanged (isKeyDown); }
+    void mouseUp (const juce::MouseEvent&) override         {}
 
     /** true: the view shows the working image (the unedited photograph); false: the
         layer manager's result again. */
@@ -382,6 +394,10 @@ public:
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
         nothing is open or the render made nothing. */
+    /** Inside a plug-in host: the received picture over the result through the host
+        mask (all one size), the result's alpha times the received alpha. False
+        otherwise, the result untouched. */
+    virtual bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
     virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
     virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
@@ -447,7 +463,6 @@ public:
     LayerManager* getLayerManager() const noexcept          { return layerManager.get(); }
     int getLastRunVersion() const noexcept                  { return lastRunVersion; }
     bool areControlsEnabled() const noexcept                { return controlsEnabled; }
-    juce::uint8 getBackgroundUpdates() const noexcept       { return backgroundUpdates; }
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
@@ -531,7 +546,7 @@ protected:
     bool exclusivePanelActive = false;
     juce::Component* exclusivePanel = nullptr;
     bool showingOriginal = false;
-    juce::uint8 backgroundUpdates = 1;
+    bool alertSoundEnabled = true;      ///< the system beep sounds only while true
 
     std::vector<EffectGroup>& effectGroups = effects.groups;
     int& currentGroupIndex = effects.currentIndex;
@@ -547,6 +562,15 @@ protected:
     PresetManager*& presetManager = effects.browser;    ///< the style browser, a child
     juce::Component::SafePointer<SxNamingDialog>& namingDialog = presets.namingDialog;  ///< the last naming dialog made
     void rebuildPresetList()                                { presets.reloadList(); }
+
+public:
+    /** The preset-thumbnail worker: start stops a running one first; both wait for
+        it without limit. */
+    void startPresetPreviewThread()                         { presets.startPreviewThread(); }
+    void stopPresetPreviewThread()                          { presets.stopPreviewThread(); }
+    bool isPresetPreviewThreadRunning() const               { return presets.isPreviewThreadRunning(); }
+
+protected:
     juce::File& chosenPresetFile = presets.chosenPresetFile;
     bool& presetWaitingForRender = presets.waitingForRender;
     EffectPanelRows& effectPanelRows = effects.rows;    ///< the effect panel's rows and the layer on them
@@ -560,8 +584,6 @@ protected:
     /** Lets go of the shown style's pages before the panel goes. */
     void releaseEffectControls()                            { effectPanelRows.release(); }
 
-    /** No preset-thumbnail worker runs in this application; the hook stops one. */
-    void stopPresetPreviewWorker()                          {}
 
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */

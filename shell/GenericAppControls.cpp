@@ -53,9 +53,9 @@ void GenericAppControls::disable (GenericAppComponent& c)
 }
 
 //==============================================================================
-void GenericAppControls::enterModalOverlay (GenericAppComponent& c, juce::Component* component, bool updates)
+void GenericAppControls::enterModalOverlay (GenericAppComponent& c, juce::Component* component, bool alertSound)
 {
-    c.backgroundUpdates = updates ? 1 : 0;
+    c.alertSoundEnabled = alertSound;
 
     if (component != nullptr)
         component->enterModalState (false, nullptr, false);
@@ -71,18 +71,18 @@ void GenericAppControls::exitModalOverlay (GenericAppComponent& c, juce::Compone
     // A nested overlay gives the controls back only when the last one has gone.
     if (juce::Component::getCurrentlyModalComponent() != nullptr)
     {
-        c.backgroundUpdates = 0;
+        c.alertSoundEnabled = false;
         return;
     }
 
-    c.backgroundUpdates = 1;
+    c.alertSoundEnabled = true;
     c.enableControls();
 }
 
 void GenericAppControls::beginExclusivePanel (GenericAppComponent& c, juce::Component* panel)
 {
     c.disableControls();
-    c.backgroundUpdates = 0;
+    c.alertSoundEnabled = false;
     c.exclusivePanelActive = true;
     c.exclusivePanel = panel;
 
@@ -94,7 +94,7 @@ void GenericAppControls::beginExclusivePanel (GenericAppComponent& c, juce::Comp
 
 void GenericAppControls::endExclusivePanel (GenericAppComponent& c)
 {
-    c.backgroundUpdates = 0;
+    c.alertSoundEnabled = false;
     c.exclusivePanelActive = false;
     c.exclusivePanel = nullptr;
     c.enableControls();

@@ -18,7 +18,7 @@ struct GenericAppControls
     static void enable (GenericAppComponent& c);
     static void disable (GenericAppComponent& c);
 
-    static void enterModalOverlay (GenericAppComponent& c, juce::Component* component, bool backgroundUpdates);
+    static void enterModalOverlay (GenericAppComponent& c, juce::Component* component, bool alertSound);
     static void exitModalOverlay (GenericAppComponent& c, juce::Component* component);
     static void beginExclusivePanel (GenericAppComponent& c, juce::Component* panel);
     static void endExclusivePanel (GenericAppComponent& c);

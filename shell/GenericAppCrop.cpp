@@ -133,7 +133,7 @@ void GenericAppCrop::apply()
     }
 
     owner.finishRunningRender();
-    owner.stopPresetPreviewWorker();
+    owner.stopPresetPreviewThread();
 
     rect = panel->getCropRect (shape);
     std::unique_ptr<SxImageRgbaBytes> cropped (cropImage (*unedited, rect));

@@ -85,6 +85,9 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     // The worker reads the working image and the layers: let it finish first.
     c.finishRunningRender();
 
+    // Thumbnails of the photograph about to go are not wanted any more.
+    c.stopPresetPreviewThread();
+
     // Read into temporaries: a photograph that cannot be read leaves the open
     // document, the settings, the title and the swap file as they were.
     juce::String reason;

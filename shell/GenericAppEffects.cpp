@@ -217,7 +217,7 @@ void GenericAppEffects::selectFirstEffect()
 void GenericAppEffects::effectChosen (int effectIndex)
 {
     auto& c = owner;
-    c.stopPresetPreviewWorker();
+    c.stopPresetPreviewThread();
 
     const auto* group = getCurrentGroup();
     auto* manager = c.layerManager.get();

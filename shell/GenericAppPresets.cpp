@@ -8,6 +8,7 @@
 #include "layers/PresetFile.h"
 #include "layers/PresetFileWriter.h"
 #include "presets/PresetManager.h"
+#include "presets/RenderPresetImagePreviewsThread.h"
 #include "presets/SavePresetActivityWindow.h"
 
 namespace
@@ -91,7 +92,7 @@ void GenericAppPresets::applyChosen()
 
 void GenericAppPresets::previewsChanged (int delayMs)
 {
-    owner.stopPresetPreviewWorker();
+    owner.stopPresetPreviewThread();
     owner.startTimer (GenericAppTimers::presetPreviewTimer, delayMs);
 }
 
@@ -194,7 +195,7 @@ bool GenericAppPresets::save (const juce::String& name, int kind)
 {
     auto& c = owner;
     auto* manager = c.layerManager.get();
-    c.stopPresetPreviewWorker();
+    c.stopPresetPreviewThread();
 
     if (manager == nullptr || PresetFileWriter::extensionForKind (kind).isEmpty())
         return false;
@@ -274,7 +275,7 @@ void GenericAppPresets::reloadList()
 //==============================================================================
 void GenericAppPresets::rebuildPresets()
 {
-    owner.stopPresetPreviewWorker();
+    owner.stopPresetPreviewThread();
 
     if (owner.isLayerMode())
     {
@@ -325,7 +326,7 @@ bool GenericAppPresets::clearAppData()
 void GenericAppPresets::saveStartupSettings()
 {
     auto* manager = owner.layerManager.get();
-    owner.stopPresetPreviewWorker();
+    owner.stopPresetPreviewThread();
 
     if (manager == nullptr || owner.settings == nullptr)
         return;
@@ -346,4 +347,50 @@ void GenericAppPresets::saveStartupSettings()
     }
 
     owner.startTimer (GenericAppTimers::defaultSettingsTimer, GenericAppTimers::defaultSettingsDelayMs);
+}
+
+//==============================================================================
+GenericAppPresets::GenericAppPresets (GenericAppComponent& o) noexcept  : owner (o) {}
+
+GenericAppPresets::~GenericAppPresets()
+{
+    stopPreviewThread();
+
+    // Thumbnails still on their way find no browser rather than a deleted one.
+    if (PresetPreviewHost::getInstance() == &previewHost)
+        PresetPreviewHost::setInstance (nullptr);
+}
+
+PresetManager* GenericAppPresets::PreviewHost::getStyleBrowser()    { return component.getPresetManager(); }
+SxImageRgbaBytes* GenericAppPresets::PreviewHost::getWorkingImage() { return component.getWorkingImage(); }
+
+void GenericAppPresets::startPreviewThread()
+{
+    stopPreviewThread();
+
+    PresetPreviewHost::setInstance (&previewHost);
+    previewThread = std::make_unique<RenderPresetImagePreviewsThread>();
+
+    if (! previewThread->start())
+        previewThread.reset();
+}
+
+void GenericAppPresets::stopPreviewThread()
+{
+    if (previewThread == nullptr)
+        return;
+
+    previewThread->stopThread (-1);
+    previewThread.reset();
+}
+
+bool GenericAppPresets::isPreviewThreadRunning() const
+{
+    return previewThread != nullptr && previewThread->isThreadRunning();
+}
+
+SxPropertySet GenericAppPresets::parsePropertySetXml (const juce::File& file)
+{
+    auto contents = PresetFile::readFile (file);
+    return contents.form == PresetFile::Form::xml ? contents.settings : SxPropertySet();
 }

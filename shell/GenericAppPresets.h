@@ -2,9 +2,14 @@
 
 #include "toolkit/base/SxPanelComponent.h"
 
+#include "core/storage/SxPropertySet.h"
+#include "presets/PresetPreviewHost.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
 class GenericAppComponent;
+class RenderPresetImagePreviewsThread;
 
 //==============================================================================
 /**
@@ -22,7 +27,10 @@ class GenericAppComponent;
 class GenericAppPresets
 {
 public:
-    explicit GenericAppPresets (GenericAppComponent& o) noexcept  : owner (o) {}
+    explicit GenericAppPresets (GenericAppComponent& o) noexcept;
+
+    /** Stops the thumbnail worker and lets go of the thumbnails' host. */
+    ~GenericAppPresets();
 
     void chosen (const juce::File& presetFile);
     void applyChosen();
@@ -47,12 +55,34 @@ public:
     bool clearAppData();
     void saveStartupSettings();
 
+    /** The thumbnail worker renders the style browser's presets over the working
+        photograph; start stops a running one first (both wait without limit). A
+        worker with nothing to render is not kept. */
+    void startPreviewThread();
+    void stopPreviewThread();
+    bool isPreviewThreadRunning() const;
+
+    /** The set of a preset file in the XML form; empty for any other file. */
+    static SxPropertySet parsePropertySetXml (const juce::File& file);
+
     juce::File chosenPresetFile;                                ///< the last preset chosen
     bool waitingForRender = false;                              ///< apply it when the render is shown
     juce::Component::SafePointer<SxNamingDialog> namingDialog;  ///< the last naming dialog made
 
 private:
     GenericAppComponent& owner;
+
+    /** What the thumbnail worker and its messages ask of the main component. */
+    struct PreviewHost  : PresetPreviewHost
+    {
+        explicit PreviewHost (GenericAppComponent& c) noexcept  : component (c) {}
+        PresetManager* getStyleBrowser() override;
+        SxImageRgbaBytes* getWorkingImage() override;
+        GenericAppComponent& component;
+    };
+
+    PreviewHost previewHost { owner };
+    std::unique_ptr<RenderPresetImagePreviewsThread> previewThread;
 
     void reportTooLarge (const juce::File& file);
     void reportSaveError (const juce::String& name, const juce::String& reason);

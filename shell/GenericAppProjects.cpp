@@ -178,6 +178,7 @@ bool GenericAppProjects::open (const juce::File& file)
         effect->setNeedsRender (true);
 
     c.startDocumentRender();
+    c.projectOpened();
     return true;
 }
 

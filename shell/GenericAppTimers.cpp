@@ -31,9 +31,14 @@ void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
         case saveProjectTimer:          c.saveProjectWithChooser(); break;
 
         case presetPreviewTimer:
-            // Preset thumbnails are never rendered here (the stored previews show).
-            if (c.rendersPresetPreviews() && (c.workingImage == nullptr || ! c.controlsEnabled || c.renderBusy))
+            // Products that render preset thumbnails wait for a photograph and a quiet window.
+            if (! c.rendersPresetPreviews())
+                break;
+
+            if (c.workingImage == nullptr || ! c.controlsEnabled || c.renderBusy)
                 c.startTimer (presetPreviewTimer, 100);
+            else
+                c.startPresetPreviewThread();
             break;
 
         case defaultSettingsTimer:

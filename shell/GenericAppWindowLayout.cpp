@@ -128,6 +128,17 @@ juce::Button* GenericAppWindowLayout::addMenuButton (const juce::String& id, con
     return button;
 }
 
+juce::Button* GenericAppWindowLayout::createApplyToHostButton()
+{
+    auto* button = new juce::TextButton ("Apply to Photo", "Apply your image back to Photos.");
+    button->setComponentID ("savePhotoButton");
+    owner.addAndMakeVisible (button);
+    button->setBounds ("15, 5, left + 130, top + 24");
+    button->addListener (&owner);
+    owner.saveButton = button;
+    return button;
+}
+
 void GenericAppWindowLayout::buildTopBar()
 {
     auto& c = owner;

@@ -60,6 +60,10 @@ public:
     /** Slides the preferences sheet down from the top edge (one at a time); "Done"
         slides it back up and deletes it. */
     void showPreferences();
+
+    /** The photo-library host's "Apply to Photo" button in the top bar (it takes the
+        save button's ID and place in the enabling rules and the dispatch). */
+    juce::Button* createApplyToHostButton();
     bool isAnimating (juce::Component* c) const             { return panelAnimator.isAnimating (c); }
 
     /** The about box, until the next mouse release. */
