@@ -811,7 +811,7 @@ void GenericAppDocument::paint (juce::Graphics& g)
 
 std::vector<juce::MouseEvent> GenericAppDocument::getTouches() const
 {
-    return { touches.begin(), touches.end() };
+    return touches.events();
 }
 
 bool GenericAppDocument::intercepted (InterceptOperation operation, const juce::MouseEvent& e)
@@ -840,7 +840,7 @@ void GenericAppDocument::mouseDown (const juce::MouseEvent& e)
     if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseDown, e))
         return;
 
-    touches.push_back (e);
+    touches.pressed (e);
 
     if (auto* tool = getToolForMouse())
         tool->mouseDown (e, *this);
@@ -851,15 +851,7 @@ void GenericAppDocument::mouseDrag (const juce::MouseEvent& e)
     if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseDrag, e))
         return;
 
-    for (auto it = touches.begin(); it != touches.end(); ++it)
-    {
-        if (it->source.getIndex() == e.source.getIndex())
-        {
-            it = touches.erase (it);
-            touches.insert (it, e);
-            break;
-        }
-    }
+    touches.moved (e);
 
     if (auto* tool = getToolForMouse())
         tool->mouseDrag (e, *this);
@@ -870,16 +862,7 @@ void GenericAppDocument::mouseUp (const juce::MouseEvent& e)
     if (intercepted (&GenericAppDocumentMouseInterceptCallback::documentMouseUp, e))
         return;
 
-    if (touches.size() < 2)
-    {
-        if (! touches.empty())
-            touches.pop_back();
-    }
-    else
-    {
-        const int index = e.source.getIndex();
-        touches.remove_if ([index] (const juce::MouseEvent& t) { return t.source.getIndex() == index; });
-    }
+    touches.released (e);
 
     if (auto* tool = getToolForMouse())
         tool->mouseUp (e, *this);

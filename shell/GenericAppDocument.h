@@ -4,6 +4,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxRetained.h"
 #include "toolkit/base/SxTool.h"
+#include "toolkit/base/SxTouchList.h"
 #include "toolkit/controls/SxColorPickerDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -244,7 +245,7 @@ private:
     std::unique_ptr<SxImageRgbaBytes> maskTintImage;
     juce::Image maskTintJuceImage;
     ZoomAnimation zoomAnimation;
-    std::list<juce::MouseEvent> touches;     // events cannot be assigned, so no vector
+    SxTouchList touches;
     GenericAppDocumentMouseInterceptCallback* mouseInterceptor = nullptr;
     juce::Point<int> lastViewSize;
     juce::PropertiesFile* userSettings = nullptr;

@@ -246,7 +246,7 @@ void SxToolTestView::mouseExit (const juce::MouseEvent& e)
 void SxToolTestView::mouseDown (const juce::MouseEvent& e)
 {
     lastMousePosition = e.getPosition();
-    touches.push_back (e);
+    touches.pressed (e);
 
     if (auto* tool = toolForEvents())
         tool->mouseDown (e, *this);
@@ -256,15 +256,7 @@ void SxToolTestView::mouseDrag (const juce::MouseEvent& e)
 {
     lastMousePosition = e.getPosition();
 
-    for (auto it = touches.begin(); it != touches.end(); ++it)
-    {
-        if (it->source.getIndex() == e.source.getIndex())
-        {
-            it = touches.erase (it);
-            touches.insert (it, e);
-            break;
-        }
-    }
+    touches.moved (e);
 
     if (auto* tool = toolForEvents())
         tool->mouseDrag (e, *this);
@@ -274,16 +266,7 @@ void SxToolTestView::mouseUp (const juce::MouseEvent& e)
 {
     lastMousePosition = e.getPosition();
 
-    if (touches.size() < 2)
-    {
-        if (! touches.empty())
-            touches.pop_back();
-    }
-    else
-    {
-        const int index = e.source.getIndex();
-        touches.remove_if ([index] (const juce::MouseEvent& t) { return t.source.getIndex() == index; });
-    }
+    touches.released (e);
 
     if (auto* tool = toolForEvents())
         tool->mouseUp (e, *this);

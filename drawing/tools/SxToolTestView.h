@@ -4,6 +4,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxRetained.h"
 #include "toolkit/base/SxTool.h"
+#include "toolkit/base/SxTouchList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -60,7 +61,7 @@ public:
     juce::Component& getViewComponent() override                { return *this; }
     SxTool* getCurrentTool() const override                     { return currentTool.getComponent(); }
     void setCurrentTool (SxTool* tool) override                 { currentTool = tool; }
-    std::vector<juce::MouseEvent> getTouches() const override   { return { touches.begin(), touches.end() }; }
+    std::vector<juce::MouseEvent> getTouches() const override   { return touches.events(); }
     float getZoom() const override                              { return zoom; }
     void setZoom (float newZoom, bool animate) override;
     void panBy (SxPoint& delta) override;
@@ -103,7 +104,7 @@ private:
     // A tool deleted while it is current is simply gone, never a dangling pointer.
     juce::Component::SafePointer<SxTool> currentTool;
     float zoom = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
-    std::list<juce::MouseEvent> touches;
+    SxTouchList touches;
     std::vector<SxRect> renderRequests;
     juce::Point<int> lastMousePosition;
 
