@@ -1,4 +1,5 @@
 #include "StaticImageLayer.h"
+#include "core/images/SxPixelMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,9 +67,14 @@ SxImageRgbaBytes* StaticImageLayer::getRenderedImage (RenderParams& params)
     if (maskImage != nullptr && ! cleared)
     {
         if (params.dirtyArea == SxRect (0.0f, 0.0f, (float) (w - 1), (float) (h - 1)))
-            clearWhereSet (*maskImage);
+        {
+            if (! SxPixelMemory::zeroWithoutTouching (maskImage->getLinePointer (0)))
+                clearWhereSet (*maskImage);
+        }
         else
+        {
             maskImage->fillRect (params.dirtyArea, 0);
+        }
     }
 
     params.mask = maskImage.get();

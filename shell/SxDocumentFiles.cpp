@@ -232,6 +232,16 @@ namespace
     }
 
     /** Encodes the framework image into the file through a 16384-byte buffered stream. */
+    /** What went wrong with a stream an encoder wrote to, empty when nothing did. A stream
+        that failed is the reason an encoder gives up: say what the disk said. */
+    juce::String streamProblem (juce::FileOutputStream& stream, bool encoded)
+    {
+        if (stream.getStatus().failed())
+            return SxSafeFile::describeStreamFailure (stream.getStatus());
+
+        return encoded ? juce::String() : juce::String ("the image could not be encoded");
+    }
+
     juce::String encodeTo (juce::ImageFileFormat& format, const juce::Image& image, const juce::File& file)
     {
         std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (16384));
@@ -242,15 +252,56 @@ namespace
 
         const bool encoded = format.writeImageToStream (image, *stream);
         stream->flush();
+        return streamProblem (*stream, encoded);
+    }
 
-        // A stream that failed is the reason an encoder gives up: say what the disk said.
-        if (stream->getStatus().failed())
-            return SxSafeFile::describeStreamFailure (stream->getStatus());
+    /** A JPEG straight from the system's own pixels, flattened onto white: the framework
+        image (premultiplied, in its own byte order) is made only if the file's preview
+        picture is to be replaced, and then in place. */
+    juce::String writeJpeg (SxRetained<SxImageRgbaBytes> image, const juce::File& file, float resolutionX,
+                                float resolutionY, const juce::NamedValueSet& properties,
+                                const BatchNameSequence* sequence, juce::File* written)
+    {
+        image->flattenOntoColour (0xffffffffu);
 
-        if (! encoded)
-            return "the image could not be encoded";
+        auto fileProperties = properties;
+        fileProperties.set ("resX", (double) resolutionX);
+        fileProperties.set ("resY", (double) resolutionY);
 
-        return {};
+        juce::Image frameworkImage;
+
+        return writeAtomically (file, [&] (const juce::File& target)
+        {
+            std::unique_ptr<juce::FileOutputStream> stream (target.createOutputStream (16384));
+
+            if (stream == nullptr || ! stream->openedOk())
+                return stream != nullptr ? SxSafeFile::describeStreamFailure (stream->getStatus())
+                                         : juce::String ("the file cannot be written (no permission?)");
+
+            // Quality 85 by default. The integer transform and standard tables take about half
+            // the time of the float transform with optimised tables for a few percent more bytes.
+            SxJpegImageFormat jpeg;
+            jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
+
+            const bool encoded = frameworkImage.isValid() ? jpeg.writeImageToStream (frameworkImage, *stream)
+                                                          : jpeg.writeRgbaToStream (*image, fileProperties, *stream);
+            stream->flush();
+            auto problem = streamProblem (*stream, encoded);
+            stream.reset();
+
+            if (problem.isEmpty() && properties.size() > 0)
+            {
+                if (! frameworkImage.isValid())
+                {
+                    frameworkImage = image->toJuceImageInPlace();
+                    *frameworkImage.getProperties() = fileProperties;
+                }
+
+                refreshExifThumbnail (target, frameworkImage);
+            }
+
+            return problem;
+        }, sequence, written);
     }
 }
 
@@ -538,7 +589,7 @@ juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& f
         return writeTiffFile (*image, file, resolutionX, resolutionY, sequence, written);
 
     if (format == Format::jpeg)
-        image->flattenOntoColour (0xffffffffu);
+        return writeJpeg (image, file, resolutionX, resolutionY, properties, sequence, written);
 
     juce::Image frameworkImage = image->toJuceImageInPlace();
     image.reset();
@@ -553,22 +604,8 @@ juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& f
 
     return writeAtomically (file, [&] (const juce::File& target)
     {
-        if (format == Format::png)
-        {
-            SxPngImageFormat png;
-            return encodeTo (png, frameworkImage, target);
-        }
-
-        // Quality 85 by default. The integer transform and standard tables take about half
-        // the time of the float transform with optimised tables for a few percent more bytes.
-        SxJpegImageFormat jpeg;
-        jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
-        auto problem = encodeTo (jpeg, frameworkImage, target);
-
-        if (problem.isEmpty() && properties.size() > 0)
-            refreshExifThumbnail (target, frameworkImage);
-
-        return problem;
+        SxPngImageFormat png;
+        return encodeTo (png, frameworkImage, target);
     }, sequence, written);
 }
 

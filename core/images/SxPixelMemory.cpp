@@ -153,8 +153,10 @@ namespace SxPixelMemory
         }
 
         // A fresh block from the system is zero already, whether or not that was asked;
-        // calloc knows when it need not fill.
-        const bool mapHere = bytes >= smallestMapped;
+        // calloc knows when it need not fill. A zeroed block is always mapped fresh: the C
+        // library would clear memory it hands out again, touching every page of a mask
+        // that may never be painted, where fresh pages cost nothing until written.
+        const bool mapHere = bytes >= smallestMapped || zeroed;
         size_t kept = bytes;
         void* block = mapHere ? mapFreshBlock (bytes, kept) : (zeroed ? std::calloc (bytes, 1) : std::malloc (bytes));
 
@@ -242,6 +244,27 @@ namespace SxPixelMemory
             for (size_t i = (size_t) c0 * chunk; i < end; i += 4096)
                 bytesOf[i] = 0;
         });
+    }
+
+    bool zeroWithoutTouching (void* block) noexcept
+    {
+       #if defined (__linux__)
+        if (block == nullptr)
+            return false;
+
+        auto& p = pool();
+        const std::lock_guard<std::mutex> guard (p.lock);
+        const auto found = p.bigSizes.find (block);
+
+        if (found == p.bigSizes.end() || ! p.mappedHere[block])
+            return false;
+
+        // A private anonymous mapping reads as zero again once its pages are dropped.
+        return madvise (block, found->second, MADV_DONTNEED) == 0;
+       #else
+        (void) block;
+        return false;
+       #endif
     }
 
     size_t getIdleBlockCount() noexcept

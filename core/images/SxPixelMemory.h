@@ -44,6 +44,11 @@ namespace SxPixelMemory
         ReuseScope& operator= (const ReuseScope&) = delete;
     };
 
+    /** Sets a whole block from allocate to zero without touching its pages, when it is
+        one mapped here (the system then hands zero pages back on the next access, and a
+        page nobody wrote costs nothing); false, with nothing done, for other blocks. */
+    bool zeroWithoutTouching (void* block) noexcept;
+
     /** Big blocks kept for reuse right now (for tests and benchmarks). */
     size_t getIdleBlockCount() noexcept;
 

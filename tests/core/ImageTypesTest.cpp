@@ -292,3 +292,28 @@ TEST (ImageTypes, BigBuffersAreReusedOnlyWhileARenderKeepsThem)
     alone.reset();
     EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
 }
+
+TEST (ImageTypes, BigZeroedMasksAreClearedWithoutWritingThem)
+{
+    // A mask that starts zero-filled gets pages of its own, which can be given back to be
+    // cleared; a small block or one from the C library is left to be cleared by hand.
+    std::unique_ptr<SxImageAlphaByte> mask (SxImageAlphaByte::create (2048, 1024));
+    ASSERT_NE (mask, nullptr);
+    mask->data[0] = 7;
+    mask->data[2048 * 1024 - 1] = 9;
+    mask->data[1 << 20] = 3;
+
+    ASSERT_TRUE (SxPixelMemory::zeroWithoutTouching (mask->data));
+    EXPECT_EQ (std::count (mask->data, mask->data + 2048 * 1024, 0), 2048 * 1024);
+
+    mask->data[5] = 1;   // still the image's own memory, writable as before
+    EXPECT_EQ (mask->data[5], 1);
+
+    SxImageAlphaByte small (64, 64);
+    EXPECT_FALSE (SxPixelMemory::zeroWithoutTouching (small.data));
+
+    std::unique_ptr<SxImageRgbaBytes> uninitialised (sxCreateUninitialisedImage (512, 512));
+    ASSERT_NE (uninitialised, nullptr);
+    EXPECT_FALSE (SxPixelMemory::zeroWithoutTouching (uninitialised->pixels));
+    EXPECT_FALSE (SxPixelMemory::zeroWithoutTouching (nullptr));
+}

@@ -75,6 +75,13 @@ public:
     juce::Image decodeImage (juce::InputStream&) override;
     bool writeImageToStream (const juce::Image&, juce::OutputStream&) override;
 
+    /** Writes the system's own image as writeImageToStream writes an opaque framework
+        image of the same colours (its alpha is not looked at: flatten it first), with the
+        resolution ("resX", "resY") and the copied markers taken from properties, as
+        writeImageToStream takes them from the image's. */
+    bool writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+                            juce::OutputStream& output);
+
     /** Decodes straight into a new image of the system's own type (the same pixels as
         decodeImage followed by the framework bridge, without the intermediate image and
         its properties); null on failure. */
@@ -90,6 +97,8 @@ public:
     static bool decodesWhole (juce::InputStream&);
 
 private:
+    int qualityPercent();
+
     float quality = -1.0f;
     Encoding encoding = Encoding::floatOptimised;
     int maxSide = 0;

@@ -4,7 +4,10 @@
 #include "core/images/SxRetained.h"
 #include "core/images/exif/SxExifReader.h"
 #include "core/storage/SxBase64.h"
+#include "core/util/SxRowBands.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <cstdio>
@@ -311,12 +314,6 @@ namespace
             errorExit (reinterpret_cast<j_common_ptr> (info));
     }
 
-    struct EncodeState
-    {
-        juce::HeapBlock<uint8_t> row;
-        juce::MemoryBlock markerData;
-    };
-
     /** The MemoryBlock base-64 text of a marker's payload; empty when it does not
         decode. The decoder refuses a stated count that the text cannot fill, so a
         damaged count never sizes an allocation. */
@@ -601,112 +598,338 @@ bool SxJpegImageFormat::decodesWhole (juce::InputStream& input)
     return decodeJpeg (input, target, 0, &complete) && complete;
 }
 
+namespace
+{
+    /** What every encode of one picture shares: its size, the rows' layout in memory and
+        the settings and markers of the file. */
+    struct EncodeJob
+    {
+        int width = 0, height = 0;
+        J_COLOR_SPACE inputSpace = JCS_RGB;
+        int inputComponents = 3;
+        const juce::NamedValueSet* properties = nullptr;
+        bool integer = true;
+        int quality = 85;
+    };
+
+    void setUpCompressor (jpeg_compress_struct& info, const EncodeJob& job, int rows)
+    {
+        info.image_width = (JDIMENSION) job.width;
+        info.image_height = (JDIMENSION) rows;
+        info.input_components = job.inputComponents;
+        info.in_color_space = job.inputSpace;
+
+        jpeg_set_defaults (&info);
+        info.density_unit = 1;
+        info.X_density = (UINT16) (int) (double) job.properties->getWithDefault ("resX", 72);
+        info.Y_density = (UINT16) (int) (double) job.properties->getWithDefault ("resY", 72);
+        info.dct_method = job.integer ? JDCT_ISLOW : JDCT_FLOAT;
+        info.optimize_coding = job.integer ? FALSE : TRUE;
+        jpeg_set_quality (&info, job.quality, TRUE);
+    }
+
+    /** The application and comment markers kept in the properties, after the
+        library's own header. */
+    void writeCopiedMarkers (jpeg_compress_struct& info, const juce::NamedValueSet& properties)
+    {
+        juce::MemoryBlock markerData;
+        const int markerCount = (int) properties.getWithDefault ("markerCount", 0);
+
+        for (int i = 0; i < markerCount && i < 0x10000; ++i)
+        {
+            const int code = (int) properties.getWithDefault ("Marker" + juce::String (i), 0);
+            decodeMarkerData (properties.getWithDefault ("MarkerData" + juce::String (i), juce::String()).toString(),
+                              markerData);
+
+            // The library has already written its own JFIF header; a copied one, or an
+            // Adobe header (APP0 or APP14) naming another colour transform, would
+            // contradict it.
+            const bool isJfifOrAdobe = markerData.getSize() > 4
+                                        && (startsWith (markerData, "JFIF\0", 5) || startsWith (markerData, "Adobe", 5));
+
+            if ((code == 0xE0 || code == 0xEE) && isJfifOrAdobe)
+                continue;
+
+            // Only application and comment markers are copied, and only what fits in one.
+            if (! ((code >= 0xE0 && code <= 0xEF) || code == 0xFE) || markerData.getSize() > 65533)
+                continue;
+
+            if (code == 0xE1)
+                setExifOrientationUpright (static_cast<uint8_t*> (markerData.getData()), markerData.getSize());
+
+            jpeg_write_marker (&info, code, static_cast<const JOCTET*> (markerData.getData()),
+                               (unsigned int) markerData.getSize());
+        }
+    }
+
+    /** Compresses rows [y0, y1) of the job as a picture of their own: with the file's
+        header and markers when first, with a restart interval when given. rowAt (y,
+        scratch) gives row y's bytes (scratch: a row of three bytes a pixel it may fill).
+        Returns false when the library gave up (a failed stream, no memory). */
+    template <typename RowAt>
+    bool compressRows (const EncodeJob& job, int y0, int y1, bool first, unsigned int restartInterval,
+                       juce::OutputStream& output, const RowAt& rowAt)
+    {
+        juce::HeapBlock<uint8_t> scratch ((size_t) job.width * 3);
+        StreamDestination destination;
+        destination.output = &output;
+        destination.pub.init_destination = initDestination;
+        destination.pub.empty_output_buffer = emptyOutputBuffer;
+        destination.pub.term_destination = termDestination;
+
+        jpeg_compress_struct info {};
+        ErrorManager errors;
+        setUpErrors (errors);
+        info.err = &errors.pub;
+
+        if (setjmp (errors.jump))
+        {
+            jpeg_destroy_compress (&info);
+            return false;
+        }
+
+        jpeg_create_compress (&info);
+        info.dest = &destination.pub;
+        setUpCompressor (info, job, y1 - y0);
+        info.restart_interval = restartInterval;
+
+        if (! first)
+            info.write_JFIF_header = FALSE;
+
+        jpeg_start_compress (&info, TRUE);
+
+        if (first)
+            writeCopiedMarkers (info, *job.properties);
+
+        while ((int) info.next_scanline < y1 - y0)
+        {
+            JSAMPROW row = const_cast<JSAMPROW> (rowAt (y0 + (int) info.next_scanline, scratch.get()));
+            jpeg_write_scanlines (&info, &row, 1);
+        }
+
+        jpeg_finish_compress (&info);
+        jpeg_destroy_compress (&info);
+        return true;
+    }
+
+    /** The height of an MCU, the unit the restart interval counts, for the job's settings. */
+    int mcuRowsOf (const EncodeJob& job, int& mcuWidth)
+    {
+        jpeg_compress_struct info {};
+        ErrorManager errors;
+        setUpErrors (errors);
+        info.err = &errors.pub;
+        int vertical = 1, horizontal = 1;
+
+        if (setjmp (errors.jump))
+        {
+            jpeg_destroy_compress (&info);
+            mcuWidth = 8;
+            return 8;
+        }
+
+        jpeg_create_compress (&info);
+        setUpCompressor (info, job, job.height);
+
+        for (int c = 0; c < info.num_components; ++c)
+        {
+            vertical = std::max (vertical, info.comp_info[c].v_samp_factor);
+            horizontal = std::max (horizontal, info.comp_info[c].h_samp_factor);
+        }
+
+        jpeg_destroy_compress (&info);
+        mcuWidth = DCTSIZE * horizontal;
+        return DCTSIZE * vertical;
+    }
+
+    /** Offset of the first byte after the marker segment that starts at pos (an 0xFF), or
+        0 when the bytes end first. */
+    size_t afterSegment (const unsigned char* d, size_t size, size_t pos) noexcept
+    {
+        if (pos + 4 > size || d[pos] != 0xFF)
+            return 0;
+
+        const size_t length = ((size_t) d[pos + 2] << 8) | d[pos + 3];
+        return pos + 2 + length <= size ? pos + 2 + length : 0;
+    }
+
+    /** Walks the segments of a compressed strip from after its start marker to its scan
+        header. Returns where the entropy-coded data starts, and in frameRows where the
+        frame header's row count lies; 0 when the bytes are not as the library writes them. */
+    size_t findScanData (const unsigned char* d, size_t size, size_t& frameRows) noexcept
+    {
+        size_t pos = 2;
+        frameRows = 0;
+
+        while (pos + 4 <= size && d[pos] == 0xFF)
+        {
+            const unsigned char marker = d[pos + 1];
+            const size_t next = afterSegment (d, size, pos);
+
+            if (next == 0)
+                return 0;
+
+            if ((marker == 0xC0 || marker == 0xC1) && pos + 7 <= next)
+                frameRows = pos + 5;
+            else if (marker == 0xDA)
+                return frameRows != 0 ? next : 0;
+
+            pos = next;
+        }
+
+        return 0;
+    }
+
+    // Pictures of at least this many pixels are compressed in strips side by side.
+    constexpr int64_t smallestStripped = (int64_t) 1 << 22;
+
+    // About this many strips: enough for every processor, few enough that the restart
+    // markers (two bytes and at most one byte of padding each) cost nothing.
+    constexpr int stripsWanted = 48;
+
+    /**
+        The whole file. A big picture with standard tables is compressed in strips of whole
+        MCU rows on several threads, the strips joined by restart markers: each strip
+        starts its DC predictions afresh and ends on a byte boundary, which is what a
+        restart interval of one strip means, so the file holds the bytes the library
+        writes in one pass with that interval. The strip height follows from the picture's
+        size alone, so the bytes do not depend on the machine.
+    */
+    template <typename RowAt>
+    bool encodeJpeg (const EncodeJob& job, juce::OutputStream& output, const RowAt& rowAt)
+    {
+        int mcuWidth = 8;
+        const int mcuHeight = mcuRowsOf (job, mcuWidth);
+        const int mcuRows = (job.height + mcuHeight - 1) / mcuHeight;
+        const int mcusAcross = (job.width + mcuWidth - 1) / mcuWidth;
+        int stripMcuRows = std::max (1, (mcuRows + stripsWanted - 1) / stripsWanted);
+        stripMcuRows = std::min (stripMcuRows, std::max (1, 65535 / std::max (1, mcusAcross)));
+        const int stripRows = stripMcuRows * mcuHeight;
+        const int strips = (job.height + stripRows - 1) / stripRows;
+
+        if (! job.integer || (int64_t) job.width * job.height < smallestStripped || strips < 2)
+            return compressRows (job, 0, job.height, true, 0, output, rowAt);
+
+        const auto interval = (unsigned int) (stripMcuRows * mcusAcross);
+        std::vector<juce::MemoryOutputStream> compressed ((size_t) strips);
+        std::atomic<bool> failed { false };
+
+        runInRowBands (strips, (int64_t) job.width * stripRows, [&] (int s0, int s1)
+        {
+            for (int s = s0; s < s1 && ! failed; ++s)
+            {
+                const int y0 = s * stripRows;
+                const int y1 = std::min (job.height, y0 + stripRows);
+
+                if (! compressRows (job, y0, y1, s == 0, interval, compressed[(size_t) s], rowAt))
+                    failed = true;
+            }
+        });
+
+        if (failed)
+            return false;
+
+        // The first strip brings the file's header (its frame gets the whole height) and
+        // the others only their entropy-coded data, each after the next restart marker.
+        const auto* firstBytes = static_cast<const unsigned char*> (compressed.front().getData());
+        const size_t firstSize = compressed.front().getDataSize();
+        size_t rowsAt = 0;
+
+        if (firstSize < 4 || findScanData (firstBytes, firstSize, rowsAt) == 0)
+            return false;
+
+        const unsigned char rows[2] = { (unsigned char) (job.height >> 8), (unsigned char) job.height };
+
+        if (! output.write (firstBytes, rowsAt) || ! output.write (rows, 2)
+             || ! output.write (firstBytes + rowsAt + 2, firstSize - 2 - (rowsAt + 2)))
+            return false;
+
+        for (int s = 1; s < strips; ++s)
+        {
+            const auto* bytes = static_cast<const unsigned char*> (compressed[(size_t) s].getData());
+            const size_t size = compressed[(size_t) s].getDataSize();
+            size_t unused = 0;
+            const size_t start = size >= 4 ? findScanData (bytes, size, unused) : 0;
+
+            if (start == 0 || start > size - 2)
+                return false;
+
+            const unsigned char restart[2] = { 0xFF, (unsigned char) (0xD0 + ((s - 1) & 7)) };
+
+            if (! output.write (restart, 2) || ! output.write (bytes + start, size - 2 - start))
+                return false;
+        }
+
+        const unsigned char end[2] = { 0xFF, 0xD9 };
+        return output.write (end, 2);
+    }
+}
+
+//==============================================================================
+int SxJpegImageFormat::qualityPercent()
+{
+    if (quality < 0.0f)
+        quality = 0.85f;
+
+    return juce::jlimit (0, 100, juce::roundToInt (quality * 100.0f));
+}
+
 bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
 {
     if (! image.isValid())
         return false;
 
-    const int width = image.getWidth(), height = image.getHeight();
     const auto format = image.getFormat();
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-    const auto* properties = image.getProperties();
 
-    EncodeState state;
-    state.row.malloc ((size_t) width * 3);
-
-    jpeg_compress_struct info {};
-    ErrorManager errors;
-    StreamDestination destination;
-    setUpErrors (errors);
-    info.err = &errors.pub;
-
-    if (setjmp (errors.jump))
-    {
-        jpeg_destroy_compress (&info);
-        return false;
-    }
-
-    jpeg_create_compress (&info);
-    destination.output = &output;
-    destination.pub.init_destination = initDestination;
-    destination.pub.empty_output_buffer = emptyOutputBuffer;
-    destination.pub.term_destination = termDestination;
-    info.dest = &destination.pub;
-
-    info.image_width = (JDIMENSION) width;
-    info.image_height = (JDIMENSION) height;
+    EncodeJob job;
+    job.width = image.getWidth();
+    job.height = image.getHeight();
+    job.properties = image.getProperties();
+    job.integer = encoding == Encoding::integerStandard;
+    job.quality = qualityPercent();
 
     // RGB and ARGB rows go to the library as they lie in memory; alpha is dropped
     // (premultiplied colours, as if over black).
-    if (format == juce::Image::RGB)           { info.input_components = 3; info.in_color_space = JCS_EXT_BGR; }
-    else if (format == juce::Image::ARGB)     { info.input_components = 4; info.in_color_space = JCS_EXT_BGRX; }
-    else                                      { info.input_components = 3; info.in_color_space = JCS_RGB; }
+    if (format == juce::Image::RGB)           { job.inputComponents = 3; job.inputSpace = JCS_EXT_BGR; }
+    else if (format == juce::Image::ARGB)     { job.inputComponents = 4; job.inputSpace = JCS_EXT_BGRX; }
+    else                                      { job.inputComponents = 3; job.inputSpace = JCS_RGB; }
 
-    jpeg_set_defaults (&info);
-    info.density_unit = 1;
-    info.X_density = (UINT16) (int) (double) properties->getWithDefault ("resX", 72);
-    info.Y_density = (UINT16) (int) (double) properties->getWithDefault ("resY", 72);
-    const bool integer = encoding == Encoding::integerStandard;
-    info.dct_method = integer ? JDCT_ISLOW : JDCT_FLOAT;
-    info.optimize_coding = integer ? FALSE : TRUE;
+    const int width = job.width;
 
-    if (quality < 0.0f)
-        quality = 0.85f;
-
-    jpeg_set_quality (&info, juce::jlimit (0, 100, juce::roundToInt (quality * 100.0f)), TRUE);
-    jpeg_start_compress (&info, TRUE);
-
-    const int markerCount = (int) properties->getWithDefault ("markerCount", 0);
-
-    for (int i = 0; i < markerCount && i < 0x10000; ++i)
+    return encodeJpeg (job, output, [&] (int y, uint8_t* scratch) -> const uint8_t*
     {
-        const int code = (int) properties->getWithDefault ("Marker" + juce::String (i), 0);
-        decodeMarkerData (properties->getWithDefault ("MarkerData" + juce::String (i), juce::String()).toString(),
-                          state.markerData);
+        if (format != juce::Image::SingleChannel)
+            return bitmap.getLinePointer (y);
 
-        // The library has already written its own JFIF header; a copied one, or an
-        // Adobe header (APP0 or APP14) naming another colour transform, would
-        // contradict it.
-        const bool isJfifOrAdobe = state.markerData.getSize() > 4
-                                    && (startsWith (state.markerData, "JFIF\0", 5) || startsWith (state.markerData, "Adobe", 5));
+        const uint8_t* src = bitmap.getLinePointer (y);
 
-        if ((code == 0xE0 || code == 0xEE) && isJfifOrAdobe)
-            continue;
+        for (int x = 0; x < width; ++x)
+            scratch[x * 3] = scratch[x * 3 + 1] = scratch[x * 3 + 2] = src[x * bitmap.pixelStride];
 
-        // Only application and comment markers are copied, and only what fits in one.
-        if (! ((code >= 0xE0 && code <= 0xEF) || code == 0xFE) || state.markerData.getSize() > 65533)
-            continue;
+        return scratch;
+    });
+}
 
-        if (code == 0xE1)
-            setExifOrientationUpright (static_cast<uint8_t*> (state.markerData.getData()), state.markerData.getSize());
+bool SxJpegImageFormat::writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+                                           juce::OutputStream& output)
+{
+    if (image.isNull())
+        return false;
 
-        jpeg_write_marker (&info, code, static_cast<const JOCTET*> (state.markerData.getData()),
-                           (unsigned int) state.markerData.getSize());
-    }
+    EncodeJob job;
+    job.width = image.width;
+    job.height = image.height;
+    job.properties = &properties;
+    job.integer = encoding == Encoding::integerStandard;
+    job.quality = qualityPercent();
 
-    while (info.next_scanline < info.image_height)
+    // The bytes of SxPixel are alpha, red, green, blue: the library skips the first.
+    job.inputComponents = 4;
+    job.inputSpace = JCS_EXT_XRGB;
+
+    return encodeJpeg (job, output, [&] (int y, uint8_t*) -> const uint8_t*
     {
-        const int y = (int) info.next_scanline;
-        JSAMPROW row;
-
-        if (format == juce::Image::SingleChannel)
-        {
-            const uint8_t* src = bitmap.getLinePointer (y);
-
-            for (int x = 0; x < width; ++x)
-                state.row[x * 3] = state.row[x * 3 + 1] = state.row[x * 3 + 2] = src[x * bitmap.pixelStride];
-
-            row = state.row;
-        }
-        else
-        {
-            row = const_cast<JSAMPROW> (bitmap.getLinePointer (y));
-        }
-
-        jpeg_write_scanlines (&info, &row, 1);
-    }
-
-    jpeg_finish_compress (&info);
-    jpeg_destroy_compress (&info);
-    return true;
+        return reinterpret_cast<const uint8_t*> (image.getLinePointer (y));
+    });
 }
