@@ -2,6 +2,10 @@
 
 #include <atomic>
 
+#if defined (__linux__)
+ #include <sched.h>
+#endif
+
 namespace
 {
     std::atomic<juce::int64> clockA { 0 }, clockB { 0 }, clockC { 0 };
@@ -66,6 +70,17 @@ int getCachedNumCpus()
     if (n < 0)
     {
         n = juce::SystemStats::getNumCpus();
+
+       #if defined (__linux__)
+        // The processors this process may run on: a process pinned to two of eight (taskset,
+        // a container's CPU set) that splits work eight ways only makes its threads queue.
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+
+        if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0 && CPU_COUNT (&allowed) > 0)
+            n = juce::jmin (n, (int) CPU_COUNT (&allowed));
+       #endif
+
         cachedCpus = n;
     }
 

@@ -27,7 +27,8 @@ void logTimingToFile (const juce::String& message);
 /** Writes a last line, then closes the debug log and clears the current logger. */
 void stopTimingLog (const juce::String& message);
 
-/** The number of processors, asked once and then cached. */
+/** The number of processors this process may run on (no more than its affinity allows),
+    asked once and then cached. */
 int getCachedNumCpus();
 
 /** Removes every "Class " (any letter case) from a type name. */

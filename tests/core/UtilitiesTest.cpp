@@ -2,6 +2,10 @@
 
 #include "core/util/SxUtilities.h"
 
+#if defined (__linux__)
+ #include <sched.h>
+#endif
+
 TEST (Utilities, StripClassPrefix)
 {
     const char* cases[][2] = {
@@ -40,6 +44,14 @@ TEST (Utilities, TimingLogAndFixedAnswers)
 
     EXPECT_GT (getCachedNumCpus(), 0);
     EXPECT_EQ (getCachedNumCpus(), getCachedNumCpus());
+
+   #if defined (__linux__)
+    // No more threads' worth than the processors the process may run on (taskset).
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    EXPECT_LE (getCachedNumCpus(), CPU_COUNT (&allowed));
+   #endif
     EXPECT_FALSE (allowsAllOrientations());
     EXPECT_GT (getSystemMemoryMegabytes(), 0);
 }
