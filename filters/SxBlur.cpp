@@ -220,6 +220,12 @@ void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, fl
         // so no copy of the destination is needed even in place.
         const int w = source.width, h = source.height;
         const int s = halfWindowFor (half, w, h);
+
+       #if defined (__SSE2__)
+        if (source.pixels != destination.pixels && sxboxblur::boxBlurPixelsTwice (source.pixels, destination.pixels, w, h, s))
+            return;
+       #endif
+
         SxScratchBuffer scratch ((size_t) w * (size_t) h * sizeof (SxPixel));
         boxBlurPixels (source.pixels, w, scratch.as<SxPixel>(), w, w, h, s, NoRowHook {});
         boxBlurPixels (scratch.as<SxPixel>(), w, destination.pixels, w, w, h, s, NoRowHook {});
