@@ -121,14 +121,6 @@ namespace sxboxblur
 
    #if defined (__SSE2__)
     //==============================================================================
-    /** The last touch of each blurred pixel before it is stored: the four means as bytes
-        in the low 32 bits of blurred, with the pixel's x and y; returns the bytes to store
-        the same way. This one keeps the blur. */
-    struct KeepBlur
-    {
-        __m128i operator() (__m128i blurred, int, int) const noexcept   { return blurred; }
-    };
-
     /**
         Column sums of the row windows where bands start, built from shared partial sums.
 
@@ -255,8 +247,7 @@ namespace sxboxblur
         2^24 / 255 rows), rows [ya, yb) of a w x h extent, made a row or two at a time.
 
         sourceRow (y) gives the bytes of source row y, destinationRow (y) where row y of
-        the result goes; finish (bytes, x, y) has the last word on each pixel before it is
-        stored (KeepBlur leaves it). Source rows are asked for in order, from ya - s up to
+        the result goes. Source rows are asked for in order, from ya - s up to
         yb + s - 1 (clipped), at most 2s + 2 consecutive ones in use at any time, so a
         source may produce its rows as they are asked for.
 
@@ -268,15 +259,14 @@ namespace sxboxblur
         truncated toward zero, all four bytes in one vector. The first row's column sums
         come from shared (when given and shared) or from the rows themselves.
     */
-    template <typename SourceRow, typename DestinationRow, typename Finish>
+    template <typename SourceRow, typename DestinationRow>
     class ExactBoxRows
     {
     public:
         ExactBoxRows (int w, int h, int s, int ya, int yb, const SourceRow& sourceRow,
-                      const DestinationRow& destinationRow, const Finish& finish,
-                      const BandWindowSums* shared)
+                      const DestinationRow& destinationRow, const BandWindowSums* shared)
             : w (w), h (h), s (s), y (ya), yb (yb), n ((size_t) w * 4),
-              sourceRow (sourceRow), destinationRow (destinationRow), finish (finish),
+              sourceRow (sourceRow), destinationRow (destinationRow),
               bufferA (n, 0.0f), bufferB (n, 0.0f),
               // While a whole window's sum stays within 2^24 every partial sum is exact, and
               // the running sum may take the difference of the entering and leaving column in
@@ -335,7 +325,6 @@ namespace sxboxblur
         const size_t n;
         const SourceRow sourceRow;
         const DestinationRow destinationRow;
-        const Finish finish;
         std::vector<float> bufferA, bufferB;
         const bool rowSumsExact;
 
@@ -344,6 +333,10 @@ namespace sxboxblur
         // out = column sums of row y, from in = those of row y - 1.
         void step (float* out, const float* in, int row)
         {
+            // Locals, not members: stores through the row pointers could otherwise make the
+            // compiler read the members again inside the loops.
+            const int h = this->h, s = this->s;
+            const size_t n = this->n;
             const uint8_t* add = row + s < h ? sourceRow (row + s) : nullptr;
             const uint8_t* sub = row - s - 1 >= 0 ? sourceRow (row - s - 1) : nullptr;
 
@@ -360,6 +353,7 @@ namespace sxboxblur
         // Rows whose column sums are given in cols run along together.
         void horizontal (const float* const* cols, const int* rows, int count)
         {
+            const int w = this->w, s = this->s;
             __m128 run[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
             SxPixel* out[2] = {};
             int vcount[2] = {};
@@ -377,7 +371,7 @@ namespace sxboxblur
             {
                 const __m128 mean = _mm_div_ps (run[r], _mm_set1_ps ((float) ((int64_t) hcount * vcount[r])));
                 const __m128i q = _mm_cvttps_epi32 (mean);
-                const __m128i bytes = finish (_mm_packus_epi16 (_mm_packs_epi32 (q, q), _mm_setzero_si128()), x, rows[r]);
+                const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (q, q), _mm_setzero_si128());
                 const int packed = _mm_cvtsi128_si32 (bytes);
                 std::memcpy (out[r] + x, &packed, 4);
             };
@@ -439,27 +433,27 @@ namespace sxboxblur
     };
 
     /** Rows [ya, yb) of the exact blur of packed pixels into packed pixels. */
-    template <typename Finish, typename RowDone>
+    template <typename RowDone>
     void boxBlurPixelsExact (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
                              int w, int h, int s, int ya, int yb, const BandWindowSums* shared,
-                             const Finish& finish, const RowDone& rowDone)
+                             const RowDone& rowDone)
     {
         auto sourceRow = [src, srcStride] (int y) { return reinterpret_cast<const uint8_t*> (src + (size_t) y * (size_t) srcStride); };
         auto destinationRow = [dst, dstStride] (int y) { return dst + (size_t) y * (size_t) dstStride; };
 
-        ExactBoxRows<decltype (sourceRow), decltype (destinationRow), Finish>
-            rows (w, h, s, ya, yb, sourceRow, destinationRow, finish, shared);
+        ExactBoxRows<decltype (sourceRow), decltype (destinationRow)>
+            rows (w, h, s, ya, yb, sourceRow, destinationRow, shared);
 
         while (rows.nextRow() < yb)
             rows.makeRows (rowDone);
     }
 
-    /** The exact colour box blur over the whole extent, bands on all threads, each pixel
-        passed through finish. False (and nothing written) where the column sums would not
-        be exact: then the caller blurs another way. */
-    template <typename Finish, typename RowDone>
-    bool boxBlurPixelsFinished (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
-                                int w, int h, int s, const Finish& finish, const RowDone& rowDone)
+    /** The exact colour box blur over the whole extent, bands on all threads. False (and
+        nothing written) where the column sums would not be exact: then the caller blurs
+        another way. */
+    template <typename RowDone>
+    bool boxBlurPixelsExactBands (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
+                                  int w, int h, int s, const RowDone& rowDone)
     {
         if (! columnSumsAreExact (s, h, 255))
             return false;
@@ -470,7 +464,7 @@ namespace sxboxblur
 
         if (bands <= 1)
         {
-            boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s, 0, h, nullptr, finish, rowDone);
+            boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s, 0, h, nullptr, rowDone);
             return true;
         }
 
@@ -481,7 +475,7 @@ namespace sxboxblur
             for (int i = b0; i < b1; ++i)
                 boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s,
                                     BandWindowSums::bandStart (h, bands, i), BandWindowSums::bandStart (h, bands, i + 1),
-                                    shared.isShared() ? &shared : nullptr, finish, rowDone);
+                                    shared.isShared() ? &shared : nullptr, rowDone);
         });
 
         return true;
@@ -523,8 +517,8 @@ namespace sxboxblur
                 auto ringRow = [&ring, w, p0, ringRows] (int y) { return ring.get() + (size_t) ((y - p0) % ringRows) * (size_t) w; };
                 auto destinationRow = [dst, w] (int y) { return dst + (size_t) y * (size_t) w; };
 
-                ExactBoxRows<decltype (sourceRow), decltype (ringRow), KeepBlur>
-                    first (w, h, s, p0, p1, sourceRow, ringRow, KeepBlur {}, nullptr);
+                ExactBoxRows<decltype (sourceRow), decltype (ringRow)>
+                    first (w, h, s, p0, p1, sourceRow, ringRow, nullptr);
 
                 auto firstPassRow = [&] (int y)
                 {
@@ -534,8 +528,8 @@ namespace sxboxblur
                     return reinterpret_cast<const uint8_t*> (ringRow (y));
                 };
 
-                ExactBoxRows<decltype (firstPassRow), decltype (destinationRow), KeepBlur>
-                    second (w, h, s, ya, yb, firstPassRow, destinationRow, KeepBlur {}, nullptr);
+                ExactBoxRows<decltype (firstPassRow), decltype (destinationRow)>
+                    second (w, h, s, ya, yb, firstPassRow, destinationRow, nullptr);
 
                 while (second.nextRow() < yb)
                     second.makeRows (NoRowHook {});
@@ -554,7 +548,7 @@ namespace sxboxblur
                         int w, int h, int s, const RowDone& rowDone)
     {
        #if defined (__SSE2__)
-        if (boxBlurPixelsFinished (src, srcStride, dst, dstStride, w, h, s, KeepBlur {}, rowDone))
+        if (boxBlurPixelsExactBands (src, srcStride, dst, dstStride, w, h, s, rowDone))
             return;
        #endif
 

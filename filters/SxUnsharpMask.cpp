@@ -10,10 +10,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined (__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
     /** trunc (s + (s - b) x amount) in double, limited to 0..255 (a NaN gives 255). */
@@ -67,42 +63,6 @@ namespace
         double amount;
         std::vector<uint8_t> table;
     };
-
-   #if defined (__SSE2__)
-    /** sharpenByte of four bytes at once, in the blur's store: each blurred pixel is
-        sharpened against its source pixel before it is written, so a row is written once.
-        The same double operations as sharpenByte (product, then sum, then the limits, then
-        truncation), so the same bytes. */
-    struct SharpenPixel
-    {
-        SharpenPixel (const SxImageRgbaBytes& source, double a) noexcept : source (source), amount (_mm_set1_pd (a)) {}
-
-        __m128i operator() (__m128i blurred, int x, int y) const noexcept
-        {
-            int packed;
-            std::memcpy (&packed, source.getLinePointer (y) + x, 4);
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i s = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (packed), zero), zero);
-            const __m128i b = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (blurred, zero), zero);
-            const __m128i d = _mm_sub_epi32 (s, b);
-
-            auto half = [this] (__m128i sValues, __m128i dValues)
-            {
-                const __m128d v = _mm_add_pd (_mm_cvtepi32_pd (sValues), _mm_mul_pd (_mm_cvtepi32_pd (dValues), amount));
-                // min (v, 255) gives 255 for a NaN, as std::min (255.0, v) does.
-                return _mm_cvttpd_epi32 (_mm_max_pd (_mm_min_pd (v, _mm_set1_pd (255.0)), _mm_setzero_pd()));
-            };
-
-            const __m128i low = half (s, d);
-            const __m128i high = half (_mm_shuffle_epi32 (s, 0x4e), _mm_shuffle_epi32 (d, 0x4e));
-            const __m128i q = _mm_unpacklo_epi64 (low, high);
-            return _mm_packus_epi16 (_mm_packs_epi32 (q, q), zero);
-        }
-
-        const SxImageRgbaBytes& source;
-        __m128d amount;
-    };
-   #endif
 }
 
 //==============================================================================
@@ -156,21 +116,10 @@ void fastUnsharpMaskRows (SxImageRgbaBytes& destination, const SxImageRgbaBytes&
     const int h = std::min (src->height, destination.height);
 
 
-    const float blurRadius = (float) (radius * 1.75);
-
-   #if defined (__SSE2__)
-    // Each pixel is sharpened as its blur is stored.
-    if (blurRadius >= 1.0f && src->pixels != destination.pixels
-         && sxboxblur::boxBlurPixelsFinished (src->pixels, src->width, destination.pixels, destination.width, w, h,
-                                              sxboxblur::halfWindowFor (blurRadius, w, h), SharpenPixel (*src, amount),
-                                              [&] (int y) { if (rowDone) rowDone (y); }))
-        return;
-   #endif
-
     const SharpenTable sharpen (amount, (size_t) w * (size_t) h * 4);
 
     // Each row is sharpened as soon as its blur is final, while it is still in cache.
-    boxBlurRows (*src, destination, blurRadius, [&] (int y)
+    boxBlurRows (*src, destination, (float) (radius * 1.75), [&] (int y)
     {
         sharpen.apply (reinterpret_cast<uint8_t*> (destination.getLinePointer (y)),
                        reinterpret_cast<const uint8_t*> (src->getLinePointer (y)), (size_t) w * 4);
