@@ -487,9 +487,11 @@ namespace sxboxblur
         needs (its own and s on either side) into a ring of rows just ahead of the second
         pass. False (nothing written) where the sums would not be exact, or where the rows
         made twice at the band edges would cost more than they save; then the caller runs
-        the two passes through an image of its own.
+        the two passes through an image of its own. rowDone (y) runs on the band's thread
+        once row y of dst is final.
     */
-    inline bool boxBlurPixelsTwice (const SxPixel* src, SxPixel* dst, int w, int h, int s)
+    template <typename RowDone>
+    bool boxBlurPixelsTwice (const SxPixel* src, SxPixel* dst, int w, int h, int s, const RowDone& rowDone)
     {
         if (! columnSumsAreExact (s, h, 255))
             return false;
@@ -532,7 +534,7 @@ namespace sxboxblur
                     second (w, h, s, ya, yb, firstPassRow, destinationRow, nullptr);
 
                 while (second.nextRow() < yb)
-                    second.makeRows (NoRowHook {});
+                    second.makeRows (rowDone);
             }
         });
 

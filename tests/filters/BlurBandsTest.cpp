@@ -43,6 +43,8 @@ TEST (BlurBands, EveryBandLayoutGivesTheOneBandBytes)
         auto box = [&] (SxImageRgbaBytes& out) { boxBlur (*image, out, (float) c.s); };
         auto fast = [&] (SxImageRgbaBytes& out) { fastBlur (*image, out, 2.0f * (float) c.s + 0.5f); };
         auto sharpen = [&] (SxImageRgbaBytes& out) { fastUnsharpMask (out, *image, (double) c.s / 1.75, 0.8); };
+        // An odd floor radius: the blend with the ceiling's blur runs on each finished row.
+        auto smooth = [&] (SxImageRgbaBytes& out) { fastBlurSmooth (*image, out, 2.0f * (float) c.s + 1.6f); };
 
         const auto where = ::testing::Message() << c.w << " x " << c.h << " half window " << c.s;
 
@@ -52,6 +54,7 @@ TEST (BlurBands, EveryBandLayoutGivesTheOneBandBytes)
         EXPECT_TRUE (render (3, box)->equals (*oneBandBox)) << where;
         EXPECT_TRUE (render (8, fast)->equals (*oneBandFast)) << where;
         EXPECT_TRUE (render (8, sharpen)->equals (*render (1, sharpen))) << where;
+        EXPECT_TRUE (render (8, smooth)->equals (*render (1, smooth))) << where;
 
         // Two passes at once equal the two box passes one after the other (from a half
         // window of 2: below a radius of 3 the fast blur is one box pass).
