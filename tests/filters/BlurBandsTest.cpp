@@ -72,10 +72,10 @@ TEST (BlurBands, EveryBandLayoutGivesTheOneBandBytes)
     }
 }
 
-// The sharpening is folded into the blur's store: each byte must still be the double
-// arithmetic of the plain formula against the blurred byte, at amounts that push values
-// past both limits and at amounts that are not numbers at all.
-TEST (BlurBands, SharpeningInTheStoreKeepsTheFormula)
+// The unsharp mask's bytes follow the double arithmetic of the plain formula against the
+// blurred byte on a banded image, at amounts that push values past both limits and at
+// amounts that are not numbers at all.
+TEST (BlurBands, UnsharpBytesKeepTheFormulaAtExtremeAmounts)
 {
     const int w = 300, h = 700;
     auto image = randomImage (w, h, 91);
