@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/resource.h>
+
 // A 24-megapixel photograph-sized pair of images, shared by every benchmark here.
 // Arguments: radius, then threads (1 = one core, 0 = one per processor).
 namespace
@@ -42,6 +44,31 @@ namespace
         return image;
     }
 
+    /** User and system time of the whole process so far, in milliseconds. */
+    double processCpuMilliseconds()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+        return ms (usage.ru_utime) + ms (usage.ru_stime);
+    }
+
+    /** Runs the timed loop and reports the processor time of all threads per iteration
+        ("cpu_ms"): with bands on every thread the wall time alone hides work done twice. */
+    template <typename Operation>
+    void timeWithProcessCpu (benchmark::State& state, Operation&& operation)
+    {
+        const double before = processCpuMilliseconds();
+
+        for (auto _ : state)
+        {
+            operation();
+            benchmark::ClobberMemory();
+        }
+
+        state.counters["cpu_ms"] = (processCpuMilliseconds() - before) / (double) std::max<int64_t> (1, (int64_t) state.iterations());
+    }
+
     /** Sets the thread count and runs the operation once untimed: the images exist and
         the scratch pool holds its buffers, as in every render after the first. */
     template <typename Operation>
@@ -73,11 +100,7 @@ static void BM_BoxBlur (benchmark::State& state)
     auto operation = [&] { boxBlur (source(), destination(), (float) state.range (0)); };
     prepare (state, 1, operation);
 
-    for (auto _ : state)
-    {
-        operation();
-        benchmark::ClobberMemory();
-    }
+    timeWithProcessCpu (state, operation);
 
     setFilterThreadCount (0);
 }
@@ -88,11 +111,7 @@ static void BM_FastBlurSmooth (benchmark::State& state)
     auto operation = [&] { fastBlurSmooth (source(), destination(), (float) state.range (0)); };
     prepare (state, 1, operation);
 
-    for (auto _ : state)
-    {
-        operation();
-        benchmark::ClobberMemory();
-    }
+    timeWithProcessCpu (state, operation);
 
     setFilterThreadCount (0);
 }
@@ -104,26 +123,38 @@ static void BM_FastBlurSmoothFractional (benchmark::State& state)
     auto operation = [&] { fastBlurSmooth (source(), destination(), 82.8f); };
     prepare (state, 0, operation);
 
-    for (auto _ : state)
-    {
-        operation();
-        benchmark::ClobberMemory();
-    }
+    timeWithProcessCpu (state, operation);
 
     setFilterThreadCount (0);
 }
 BENCHMARK (BM_FastBlurSmoothFractional)->Args ({ 1 })->Args ({ 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The soften of a full-size render of a 5640-pixel-wide photograph: 18 x 5640 / 1024.
+static void BM_FastBlurSmoothFullSize (benchmark::State& state)
+{
+    auto operation = [&] { fastBlurSmooth (source(), destination(), 18.0f * 5640.0f / 1024.0f); };
+    prepare (state, 0, operation);
+    timeWithProcessCpu (state, operation);
+    setFilterThreadCount (0);
+}
+BENCHMARK (BM_FastBlurSmoothFullSize)->Args ({ 1 })->Args ({ 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The unsharp mask of the same render: radius 80 x 5640 / 1024 (a half window of 771 rows).
+static void BM_FastUnsharpMaskFullSize (benchmark::State& state)
+{
+    auto operation = [&] { fastUnsharpMask (destination(), source(), 80.0 * 5640.0 / 1024.0, 0.5); };
+    prepare (state, 0, operation);
+    timeWithProcessCpu (state, operation);
+    setFilterThreadCount (0);
+}
+BENCHMARK (BM_FastUnsharpMaskFullSize)->Args ({ 1 })->Args ({ 0 })->Unit (benchmark::kMillisecond)->UseRealTime();
 
 static void BM_FastUnsharpMask (benchmark::State& state)
 {
     auto operation = [&] { fastUnsharpMask (destination(), source(), (double) state.range (0), 0.5); };
     prepare (state, 1, operation);
 
-    for (auto _ : state)
-    {
-        operation();
-        benchmark::ClobberMemory();
-    }
+    timeWithProcessCpu (state, operation);
 
     setFilterThreadCount (0);
 }
@@ -135,11 +166,7 @@ static void BM_TintByLuminance (benchmark::State& state)
     prepare (state, 0, operation);
 
     // Tinting the destination again and again keeps its range of values.
-    for (auto _ : state)
-    {
-        operation();
-        benchmark::ClobberMemory();
-    }
+    timeWithProcessCpu (state, operation);
 
     setFilterThreadCount (0);
 }

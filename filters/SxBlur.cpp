@@ -119,6 +119,17 @@ namespace
         if (blur == &fastBlur && floorRadius >= 3.0f
              && halfWindowFor (floorRadius / 2.0f, w, h) == halfWindowFor (ceiling / 2.0f, w, h))
         {
+           #if defined (__SSE2__)
+            // Both passes in bands, each row blended as soon as it is final, still in cache.
+            if (src->pixels != destination.pixels
+                 && sxboxblur::boxBlurPixelsTwice (src->pixels, destination.pixels, w, h, halfWindowFor (floorRadius / 2.0f, w, h),
+                                                   [&] (int y)
+                                                   {
+                                                       sxrows::lerpTowards (destination.getLinePointer (y), destination.getLinePointer (y), w, fraction);
+                                                   }))
+                return;
+           #endif
+
             blur (*src, destination, floorRadius);
 
             runInRowBands (h, (int64_t) w, [&] (int ya, int yb)
@@ -216,10 +227,18 @@ void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, fl
 
     if (source.width == destination.width && source.height == destination.height)
     {
-        // Two passes through a scratch buffer: the second pass reads only the scratch,
-        // so no copy of the destination is needed even in place.
         const int w = source.width, h = source.height;
         const int s = halfWindowFor (half, w, h);
+
+       #if defined (__SSE2__)
+        // Both passes band by band, with no full-size image between them.
+        if (source.pixels != destination.pixels && sxboxblur::boxBlurPixelsTwice (source.pixels, destination.pixels, w, h, s, NoRowHook {}))
+            return;
+       #endif
+
+        // Two passes through a scratch buffer: the second pass reads only the scratch,
+        // so no copy of the destination is needed even in place.
+
         SxScratchBuffer scratch ((size_t) w * (size_t) h * sizeof (SxPixel));
         boxBlurPixels (source.pixels, w, scratch.as<SxPixel>(), w, w, h, s, NoRowHook {});
         boxBlurPixels (scratch.as<SxPixel>(), w, destination.pixels, w, w, h, s, NoRowHook {});

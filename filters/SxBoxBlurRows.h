@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined (__SSE2__)
@@ -120,39 +122,223 @@ namespace sxboxblur
    #if defined (__SSE2__)
     //==============================================================================
     /**
+        Column sums of the row windows where bands start, built from shared partial sums.
+
+        A band's first row needs the column sums of up to 2s + 1 rows. Where the windows of
+        neighbouring bands overlap (a half window taller than a band) each band summing its
+        own window reads most rows several times over. Here the rows are cut at every
+        window's ends, each piece between two cuts is summed once (pieces in parallel), and
+        a band adds up the few pieces of its window. Every sum is a sum of bytes below
+        2^24, exact in float in any order, so the floats are those of summing the rows.
+    */
+    class BandWindowSums
+    {
+    public:
+        BandWindowSums (const SxPixel* src, int srcStride, int w, int h, int s, int bands)
+            : n ((size_t) w * 4)
+        {
+            std::vector<int> cuts;
+
+            for (int i = 0; i < bands; ++i)
+            {
+                const int ya = bandStart (h, bands, i);
+                cuts.push_back (std::max (0, ya - s));
+                cuts.push_back (std::min (h, ya + s + 1));
+            }
+
+            std::sort (cuts.begin(), cuts.end());
+            cuts.erase (std::unique (cuts.begin(), cuts.end()), cuts.end());
+
+            // Pieces between consecutive cuts that lie inside some window.
+            int64_t summedAlone = 0, summedShared = 0;
+
+            for (size_t c = 0; c + 1 < cuts.size(); ++c)
+            {
+                const int r0 = cuts[c], r1 = cuts[c + 1];
+                bool used = false;
+
+                for (int i = 0; i < bands && ! used; ++i)
+                {
+                    const int ya = bandStart (h, bands, i);
+                    used = r0 >= ya - s && r1 <= ya + s + 1;
+                }
+
+                if (used)
+                {
+                    pieces.push_back ({ r0, r1 });
+                    summedShared += r1 - r0;
+                }
+            }
+
+            for (int i = 0; i < bands; ++i)
+            {
+                const int ya = bandStart (h, bands, i);
+                summedAlone += std::min (h, ya + s + 1) - std::max (0, ya - s);
+
+                // A band adds its pieces instead of its rows: one pass over a row's floats each.
+                for (const auto& p : pieces)
+                    summedShared += p.first >= ya - s && p.second <= ya + s + 1 ? 1 : 0;
+            }
+
+            // Only where the shared pieces save reading rows again.
+            if (summedShared >= summedAlone)
+            {
+                pieces.clear();
+                return;
+            }
+
+            totals.resize (pieces.size() * n);
+
+            runInRowBands ((int) pieces.size(), (int64_t) w * (h / (int) pieces.size() + 1), [&] (int p0, int p1)
+            {
+                for (int p = p0; p < p1; ++p)
+                {
+                    float* total = totals.data() + (size_t) p * n;
+                    std::fill (total, total + n, 0.0f);
+
+                    for (int r = pieces[(size_t) p].first; r < pieces[(size_t) p].second; ++r)
+                        addBytes (total, reinterpret_cast<const uint8_t*> (src + (size_t) r * (size_t) srcStride), n);
+                }
+            });
+        }
+
+        /** False when every band sums its own window (no overlap worth sharing). */
+        bool isShared() const noexcept      { return ! pieces.empty(); }
+
+        /** out (zeroed) += the column sums of rows [lo, hi) from the pieces; true when the
+            pieces cover exactly that window. */
+        bool addWindow (float* out, int lo, int hi) const noexcept
+        {
+            int covered = 0;
+
+            for (size_t p = 0; p < pieces.size(); ++p)
+            {
+                if (pieces[p].first >= lo && pieces[p].second <= hi)
+                {
+                    const float* total = totals.data() + p * n;
+
+                    for (size_t i = 0; i < n; ++i)
+                        out[i] += total[i];
+
+                    covered += pieces[p].second - pieces[p].first;
+                }
+            }
+
+            return covered == hi - lo;
+        }
+
+        static int bandStart (int rows, int bands, int i) noexcept   { return (int) ((int64_t) rows * i / bands); }
+
+        static void addBytes (float* sums, const uint8_t* bytes, size_t n) noexcept
+        {
+            for (size_t i = 0; i < n; ++i)
+                sums[i] += (float) bytes[i];
+        }
+
+    private:
+        size_t n;
+        std::vector<std::pair<int, int>> pieces;
+        std::vector<float> totals;
+    };
+
+    //==============================================================================
+    /**
         The colour box blur for exact column sums (every window column holds at most
-        2^24 / 255 rows), rows [ya, yb) of a w x h extent.
+        2^24 / 255 rows), rows [ya, yb) of a w x h extent, made a row or two at a time.
+
+        sourceRow (y) gives the bytes of source row y, destinationRow (y) where row y of
+        the result goes. Source rows are asked for in order, from ya - s up to
+        yb + s - 1 (clipped), at most 2s + 2 consecutive ones in use at any time, so a
+        source may produce its rows as they are asked for.
 
         Column sums of row y + 1 are those of row y plus row y + s minus row y - s - 1 in
         one pass (exact, so the order does not matter). Along a row the running sum adds
         the entering column and then removes the leaving one; where no window sum can pass
         2^24 it takes their difference in one float addition instead (the same result).
         Two rows run side by side so their additions overlap. Means are float divisions
-        truncated toward zero, all four bytes in one vector.
+        truncated toward zero, all four bytes in one vector. The first row's column sums
+        come from shared (when given and shared) or from the rows themselves.
     */
-    template <typename RowDone>
-    void boxBlurPixelsExact (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
-                             int w, int h, int s, int ya, int yb, const RowDone& rowDone)
+    template <typename SourceRow, typename DestinationRow>
+    class ExactBoxRows
     {
-        const size_t n = (size_t) w * 4;
-        std::vector<float> bufferA (n, 0.0f), bufferB (n, 0.0f);
-        float* a = bufferA.data();
-        float* b = bufferB.data();
+    public:
+        ExactBoxRows (int w, int h, int s, int ya, int yb, const SourceRow& sourceRow,
+                      const DestinationRow& destinationRow, const BandWindowSums* shared)
+            : w (w), h (h), s (s), y (ya), yb (yb), n ((size_t) w * 4),
+              sourceRow (sourceRow), destinationRow (destinationRow),
+              bufferA (n, 0.0f), bufferB (n, 0.0f),
+              // While a whole window's sum stays within 2^24 every partial sum is exact, and
+              // the running sum may take the difference of the entering and leaving column in
+              // one step; beyond it the entering column is added before the leaving one is
+              // removed, as the running sum is defined.
+              rowSumsExact ((int64_t) std::min (2 * s + 1, w) * std::min (2 * s + 1, h) * 255 <= exactFloatLimit)
+        {
+            const int lo = std::max (0, ya - s), hi = std::min (h, ya + s + 1);
 
-        auto rowBytes = [src, srcStride] (int y) { return reinterpret_cast<const uint8_t*> (src + (size_t) y * (size_t) srcStride); };
-        auto verticalCount = [h, s] (int y) { return std::min (h - 1, y + s) - std::max (0, y - s) + 1; };
+            if (shared == nullptr || ! shared->addWindow (bufferA.data(), lo, hi))
+            {
+                std::fill (bufferA.begin(), bufferA.end(), 0.0f);
 
-        // While a whole window's sum stays within 2^24 every partial sum is exact, and the
-        // running sum may take the difference of the entering and leaving column in one step;
-        // beyond it the entering column is added before the leaving one is removed, as the
-        // running sum is defined.
-        const bool rowSumsExact = (int64_t) std::min (2 * s + 1, w) * std::min (2 * s + 1, h) * 255 <= exactFloatLimit;
+                for (int r = lo; r < hi; ++r)
+                    BandWindowSums::addBytes (bufferA.data(), sourceRow (r), n);
+            }
+        }
+
+        /** The next row to be made (yb once all are). */
+        int nextRow() const noexcept     { return y; }
+
+        /** Makes the next row, or the next two, and calls rowDone for each in order. */
+        template <typename RowDone>
+        void makeRows (const RowDone& rowDone)
+        {
+            float* a = bufferA.data();
+            float* b = bufferB.data();
+
+            if (y + 1 < yb)
+            {
+                step (b, a, y + 1);
+                const float* cols[2] = { a, b };
+                const int rows[2] = { y, y + 1 };
+                horizontal (cols, rows, 2);
+                rowDone (y);
+                rowDone (y + 1);
+                y += 2;
+
+                if (y < yb)
+                    step (a, b, y);
+            }
+            else if (y < yb)
+            {
+                const float* cols[1] = { a };
+                const int rows[1] = { y };
+                horizontal (cols, rows, 1);
+                rowDone (y);
+                ++y;
+            }
+        }
+
+    private:
+        const int w, h, s;
+        int y;
+        const int yb;
+        const size_t n;
+        const SourceRow sourceRow;
+        const DestinationRow destinationRow;
+        std::vector<float> bufferA, bufferB;
+        const bool rowSumsExact;
+
+        int verticalCount (int row) const noexcept    { return std::min (h - 1, row + s) - std::max (0, row - s) + 1; }
 
         // out = column sums of row y, from in = those of row y - 1.
-        auto step = [&] (float* out, const float* in, int y)
+        void step (float* out, const float* in, int row)
         {
-            const uint8_t* add = y + s < h ? rowBytes (y + s) : nullptr;
-            const uint8_t* sub = y - s - 1 >= 0 ? rowBytes (y - s - 1) : nullptr;
+            // Locals, not members: stores through the row pointers could otherwise make the
+            // compiler read the members again inside the loops.
+            const int h = this->h, s = this->s;
+            const size_t n = this->n;
+            const uint8_t* add = row + s < h ? sourceRow (row + s) : nullptr;
+            const uint8_t* sub = row - s - 1 >= 0 ? sourceRow (row - s - 1) : nullptr;
 
             if (add != nullptr && sub != nullptr)
                 for (size_t i = 0; i < n; ++i) out[i] = in[i] + (float) ((int) add[i] - (int) sub[i]);
@@ -162,18 +348,19 @@ namespace sxboxblur
                 for (size_t i = 0; i < n; ++i) out[i] = in[i] - (float) sub[i];
             else
                 std::copy (in, in + n, out);
-        };
+        }
 
         // Rows whose column sums are given in cols run along together.
-        auto horizontal = [&] (const float* const* cols, const int* rows, int count)
+        void horizontal (const float* const* cols, const int* rows, int count)
         {
+            const int w = this->w, s = this->s;
             __m128 run[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
             SxPixel* out[2] = {};
             int vcount[2] = {};
 
             for (int r = 0; r < count; ++r)
             {
-                out[r] = dst + (size_t) rows[r] * (size_t) dstStride;
+                out[r] = destinationRow (rows[r]);
                 vcount[r] = verticalCount (rows[r]);
 
                 for (int x = 0; x < std::min (w, s); ++x)
@@ -207,21 +394,21 @@ namespace sxboxblur
             // addition while sums are exact, else entering column first, then the leaving
             // one. The choice and the row count are fixed per call, so each loop is compiled
             // without a test per pixel.
-            auto slide = [&] (auto exact, auto rows)
+            auto slide = [&] (auto exact, auto rowCount)
             {
                 for (int x = xa; x < xb; ++x)
                 {
-                    const size_t in = 4 * (size_t) (x + s), outIndex = 4 * (size_t) (x - s - 1);
+                    const size_t enterIndex = 4 * (size_t) (x + s), leaveIndex = 4 * (size_t) (x - s - 1);
 
-                    for (int r = 0; r < rows; ++r)
+                    for (int r = 0; r < rowCount; ++r)
                     {
-                        const __m128 entering = _mm_loadu_ps (cols[r] + in);
-                        const __m128 leaving = _mm_loadu_ps (cols[r] + outIndex);
+                        const __m128 entering = _mm_loadu_ps (cols[r] + enterIndex);
+                        const __m128 leaving = _mm_loadu_ps (cols[r] + leaveIndex);
                         run[r] = exact ? _mm_add_ps (run[r], _mm_sub_ps (entering, leaving))
                                        : _mm_sub_ps (_mm_add_ps (run[r], entering), leaving);
                     }
 
-                    for (int r = 0; r < rows; ++r)
+                    for (int r = 0; r < rowCount; ++r)
                         emit (r, x, 2 * s + 1);
                 }
             };
@@ -242,40 +429,116 @@ namespace sxboxblur
                     emit (r, x, w - 1 - (x - s) + 1);
                 }
             }
-        };
+        }
+    };
 
-        for (int r = std::max (0, ya - s); r <= std::min (h - 1, ya + s); ++r)
+    /** Rows [ya, yb) of the exact blur of packed pixels into packed pixels. */
+    template <typename RowDone>
+    void boxBlurPixelsExact (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
+                             int w, int h, int s, int ya, int yb, const BandWindowSums* shared,
+                             const RowDone& rowDone)
+    {
+        auto sourceRow = [src, srcStride] (int y) { return reinterpret_cast<const uint8_t*> (src + (size_t) y * (size_t) srcStride); };
+        auto destinationRow = [dst, dstStride] (int y) { return dst + (size_t) y * (size_t) dstStride; };
+
+        ExactBoxRows<decltype (sourceRow), decltype (destinationRow)>
+            rows (w, h, s, ya, yb, sourceRow, destinationRow, shared);
+
+        while (rows.nextRow() < yb)
+            rows.makeRows (rowDone);
+    }
+
+    /** The exact colour box blur over the whole extent, bands on all threads. False (and
+        nothing written) where the column sums would not be exact: then the caller blurs
+        another way. */
+    template <typename RowDone>
+    bool boxBlurPixelsExactBands (const SxPixel* src, int srcStride, SxPixel* dst, int dstStride,
+                                  int w, int h, int s, const RowDone& rowDone)
+    {
+        if (! columnSumsAreExact (s, h, 255))
+            return false;
+
+        // Bands as the splitter would cut them, so that shared window sums can be planned.
+        const int64_t pixels = (int64_t) w * h;
+        const int bands = (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, pixels >> 16), (int64_t) h });
+
+        if (bands <= 1)
         {
-            const uint8_t* bytes = rowBytes (r);
-
-            for (size_t i = 0; i < n; ++i)
-                a[i] += (float) bytes[i];
+            boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s, 0, h, nullptr, rowDone);
+            return true;
         }
 
-        for (int y = ya; y < yb;)
-        {
-            if (y + 1 < yb)
-            {
-                step (b, a, y + 1);
-                const float* cols[2] = { a, b };
-                const int rows[2] = { y, y + 1 };
-                horizontal (cols, rows, 2);
-                rowDone (y);
-                rowDone (y + 1);
-                y += 2;
+        const BandWindowSums shared (src, srcStride, w, h, s, bands);
 
-                if (y < yb)
-                    step (a, b, y);
-            }
-            else
+        runInRowBands (bands, pixels / bands, [&] (int b0, int b1)
+        {
+            for (int i = b0; i < b1; ++i)
+                boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s,
+                                    BandWindowSums::bandStart (h, bands, i), BandWindowSums::bandStart (h, bands, i + 1),
+                                    shared.isShared() ? &shared : nullptr, rowDone);
+        });
+
+        return true;
+    }
+
+    /**
+        Two exact box passes of one half window from src into dst (which must not overlap),
+        with no full-size image between them: each band makes the rows of the first pass it
+        needs (its own and s on either side) into a ring of rows just ahead of the second
+        pass. False (nothing written) where the sums would not be exact, or where the rows
+        made twice at the band edges would cost more than they save; then the caller runs
+        the two passes through an image of its own. rowDone (y) runs on the band's thread
+        once row y of dst is final.
+    */
+    template <typename RowDone>
+    bool boxBlurPixelsTwice (const SxPixel* src, SxPixel* dst, int w, int h, int s, const RowDone& rowDone)
+    {
+        if (! columnSumsAreExact (s, h, 255))
+            return false;
+
+        const int64_t pixels = (int64_t) w * h;
+        const int bands = (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, pixels >> 16), (int64_t) h });
+
+        // The first pass runs over up to 2s extra rows per band.
+        if (bands > 1 && (int64_t) bands * 2 * s > h / 2)
+            return false;
+
+        runInRowBands (bands, pixels / bands, [&] (int b0, int b1)
+        {
+            for (int i = b0; i < b1; ++i)
             {
-                const float* cols[1] = { a };
-                const int rows[1] = { y };
-                horizontal (cols, rows, 1);
-                rowDone (y);
-                ++y;
+                const int ya = BandWindowSums::bandStart (h, bands, i), yb = BandWindowSums::bandStart (h, bands, i + 1);
+                const int p0 = std::max (0, ya - s), p1 = std::min (h, yb + s);
+
+                // The second pass holds at most 2s + 2 rows of the first, and the first makes
+                // up to two rows at a time: 2s + 3 never overwrites a row still in use.
+                const int ringRows = std::min (p1 - p0, 2 * s + 3);
+                std::unique_ptr<SxPixel[]> ring (new SxPixel[(size_t) ringRows * (size_t) w]);
+
+                auto sourceRow = [src, w] (int y) { return reinterpret_cast<const uint8_t*> (src + (size_t) y * (size_t) w); };
+                auto ringRow = [&ring, w, p0, ringRows] (int y) { return ring.get() + (size_t) ((y - p0) % ringRows) * (size_t) w; };
+                auto destinationRow = [dst, w] (int y) { return dst + (size_t) y * (size_t) w; };
+
+                ExactBoxRows<decltype (sourceRow), decltype (ringRow)>
+                    first (w, h, s, p0, p1, sourceRow, ringRow, nullptr);
+
+                auto firstPassRow = [&] (int y)
+                {
+                    while (first.nextRow() <= y)
+                        first.makeRows (NoRowHook {});
+
+                    return reinterpret_cast<const uint8_t*> (ringRow (y));
+                };
+
+                ExactBoxRows<decltype (firstPassRow), decltype (destinationRow)>
+                    second (w, h, s, ya, yb, firstPassRow, destinationRow, nullptr);
+
+                while (second.nextRow() < yb)
+                    second.makeRows (rowDone);
             }
-        }
+        });
+
+        return true;
     }
    #endif
 
@@ -287,14 +550,8 @@ namespace sxboxblur
                         int w, int h, int s, const RowDone& rowDone)
     {
        #if defined (__SSE2__)
-        if (columnSumsAreExact (s, h, 255))
-        {
-            runInRowBands (h, (int64_t) w, [&] (int ya, int yb)
-            {
-                boxBlurPixelsExact (src, srcStride, dst, dstStride, w, h, s, ya, yb, rowDone);
-            });
+        if (boxBlurPixelsExactBands (src, srcStride, dst, dstStride, w, h, s, rowDone))
             return;
-        }
        #endif
 
         auto load = [src, srcStride] (int x, int y)
