@@ -20,10 +20,6 @@
 #include <iostream>
 #include <mutex>
 
-#if defined (__SANITIZE_ADDRESS__)
- #include <sanitizer/lsan_interface.h>
-#endif
-
 namespace
 {
     GenericApplication* application = nullptr;
@@ -233,6 +229,11 @@ void GenericApplication::runBatch()
     BatchRender batch (getProductAnswers(), getEffectStyles(), batchSettings.get());
     const int status = batch.run (request.input, request.output);
 
+   #if defined (__SANITIZE_ADDRESS__)
+    // Sanitizer builds take the long way, so the leak check at exit sees the teardown.
+    setApplicationReturnValue (status);
+    quit();
+   #else
     // The output is complete and closed. What remains is tearing down: freeing the
     // full-size pictures and caches, stopping the framework and running every static
     // destructor, which touches code pages the run never used. The system reclaims all
@@ -243,13 +244,8 @@ void GenericApplication::runBatch()
     std::cout.flush();
     std::cerr.flush();
     std::fflush (nullptr);
-
-   #if defined (__SANITIZE_ADDRESS__)
-    // The check the sanitizer makes at a normal exit: what is unreachable now leaked.
-    __lsan_do_leak_check();
-   #endif
-
     std::_Exit (status);
+   #endif
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& line)
