@@ -65,8 +65,16 @@ target_compile_definitions(ostrelle_juce PUBLIC ${_juce_defs}
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 
+# The framework's URL streams load libcurl by name when the first one is made (none is
+# in this application: the online services load it themselves, see SxHttpRequest.cpp).
+# Linked, libcurl and its dependency tree would cost every process start, the batch mode
+# included. Only the framework's own source reads the setting.
+target_compile_definitions(ostrelle_juce PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
+
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(OSTRELLE_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libcurl libpng libjpeg zlib x11 xext xinerama xrandr xcursor)
+pkg_check_modules(OSTRELLE_JUCE_CURL REQUIRED libcurl)
+target_include_directories(ostrelle_juce SYSTEM PRIVATE ${OSTRELLE_JUCE_CURL_INCLUDE_DIRS})
+pkg_check_modules(OSTRELLE_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib x11 xext xinerama xrandr xcursor)
 find_package(Threads REQUIRED)
 target_link_libraries(ostrelle_juce PUBLIC PkgConfig::OSTRELLE_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
 # The framework's own warnings are not the project's to fix.

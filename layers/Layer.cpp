@@ -239,8 +239,22 @@ bool Layer::hasUserPresets() const
 {
     const auto folder = getPresetFolder();
 
-    return folder.isDirectory()
-        && folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") > 1;
+    if (! folder.isDirectory())
+        return false;
+
+    // Two files answer the question: every start asks it of each style, and a folder of
+    // installed presets holds dozens of files, each one looked up when counted.
+    int found = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    {
+        juce::ignoreUnused (entry);
+
+        if (++found > 1)
+            return true;
+    }
+
+    return false;
 }
 
 namespace

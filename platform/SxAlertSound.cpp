@@ -1,6 +1,6 @@
 #include "SxAlertSound.h"
+#include "SxX11Library.h"
 
-#include <X11/Xlib.h>
 #include <atomic>
 
 namespace
@@ -14,14 +14,15 @@ bool SxAlertSound::play()
 
     // A connection of its own: the framework's display connection is private to it,
     // and a beep is rare enough that opening one each time costs nothing noticeable.
-    Display* display = XOpenDisplay (nullptr);
+    const auto* x11 = SxX11Library::get();
+    Display* display = x11 != nullptr ? x11->openDisplay (nullptr) : nullptr;
 
     if (display == nullptr)
         return false;
 
-    XBell (display, 0);
-    XFlush (display);
-    XCloseDisplay (display);
+    x11->bell (display, 0);
+    x11->flush (display);
+    x11->closeDisplay (display);
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "SxDisplayCheck.h"
-
-#include <X11/Xlib.h>
+#include "SxX11Library.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -52,15 +51,20 @@ namespace SxDisplayCheck
         if (shown.isEmpty())
             return "cannot open a display (DISPLAY is not set)" + advice;
 
+        const auto* x11 = SxX11Library::get();
+
+        if (x11 == nullptr)
+            return "cannot open the display '" + shown + "' (the X library libX11.so.6 could not be loaded)" + advice;
+
         auto attempt = std::make_shared<Attempt>();
 
-        std::thread ([attempt]
+        std::thread ([attempt, x11]
         {
-            Display* display = XOpenDisplay (nullptr);
+            Display* display = x11->openDisplay (nullptr);
             const bool ok = display != nullptr;
 
             if (display != nullptr)
-                XCloseDisplay (display);
+                x11->closeDisplay (display);
 
             const std::lock_guard<std::mutex> l (attempt->lock);
             attempt->finished = true;
@@ -82,6 +86,8 @@ namespace SxDisplayCheck
     void onDisplayLost (std::function<void()> beforeExit)
     {
         displayLostCallback = std::move (beforeExit);
-        XSetIOErrorHandler (onIoError);
+
+        if (const auto* x11 = SxX11Library::get())
+            x11->setIOErrorHandler (onIoError);
     }
 }

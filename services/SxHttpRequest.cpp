@@ -1,7 +1,11 @@
 #include "SxHttpRequest.h"
 
+// Only the library's types and constants are taken from its header: the library itself
+// is loaded when the first request is made, so a process that never goes online (the
+// batch render, most window sessions) does not pay for loading it and its dependencies.
 #include <curl/curl.h>
-#include <mutex>
+#include <dlfcn.h>
+#include <type_traits>
 
 void SxHttpForm::addParameter (const juce::String& name, const juce::String& value)
 {
@@ -17,11 +21,73 @@ void SxHttpForm::addFile (const juce::String& parameterName, const juce::String&
 
 namespace
 {
-    void ensureCurlReady()
+    /** The few entry points of libcurl the requests use, resolved once. */
+    struct CurlLibrary
     {
-        // curl_global_init is not safe to race with itself.
-        static std::once_flag once;
-        std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+        CURLcode (*globalInit) (long) = nullptr;
+        CURL* (*easyInit)() = nullptr;
+        CURLcode (*easySetopt) (CURL*, CURLoption, ...) = nullptr;
+        CURLcode (*easyPerform) (CURL*) = nullptr;
+        CURLcode (*easyGetinfo) (CURL*, CURLINFO, ...) = nullptr;
+        const char* (*easyStrerror) (CURLcode) = nullptr;
+        void (*easyCleanup) (CURL*) = nullptr;
+        curl_slist* (*slistAppend) (curl_slist*, const char*) = nullptr;
+        void (*slistFreeAll) (curl_slist*) = nullptr;
+
+        juce::String problem;   ///< why the library cannot be used; empty when it can
+
+        CurlLibrary()
+        {
+            // Never closed: requests may run on several threads until the process ends.
+            auto* handle = dlopen ("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+
+            if (handle == nullptr)
+            {
+                const auto* reason = dlerror();
+                problem = "the HTTP library libcurl.so.4 could not be loaded"
+                          + (reason != nullptr ? " (" + juce::String (reason) + ")" : juce::String());
+                return;
+            }
+
+            bool complete = true;
+
+            const auto resolve = [&] (auto& entry, const char* name)
+            {
+                entry = reinterpret_cast<std::remove_reference_t<decltype (entry)>> (dlsym (handle, name));
+                complete = complete && entry != nullptr;
+            };
+
+            resolve (globalInit, "curl_global_init");
+            resolve (easyInit, "curl_easy_init");
+            resolve (easySetopt, "curl_easy_setopt");
+            resolve (easyPerform, "curl_easy_perform");
+            resolve (easyGetinfo, "curl_easy_getinfo");
+            resolve (easyStrerror, "curl_easy_strerror");
+            resolve (easyCleanup, "curl_easy_cleanup");
+            resolve (slistAppend, "curl_slist_append");
+            resolve (slistFreeAll, "curl_slist_free_all");
+
+            if (! complete)
+                problem = "the HTTP library libcurl.so.4 lacks functions the requests need";
+            else if (globalInit (CURL_GLOBAL_DEFAULT) != CURLE_OK)
+                problem = "the HTTP library could not be initialised";
+        }
+    };
+
+    /** The loaded library, or null with the reason in problem. Loading and
+        curl_global_init (which must not race with itself) happen once, on the first
+        request, whichever thread makes it. */
+    const CurlLibrary* getCurl (juce::String& problem)
+    {
+        static const CurlLibrary library;
+
+        if (library.problem.isNotEmpty())
+        {
+            problem = library.problem;
+            return nullptr;
+        }
+
+        return &library;
     }
 
     struct ReplyBuffer
@@ -66,8 +132,12 @@ namespace
             return response;
         }
 
-        ensureCurlReady();
-        CURL* curl = curl_easy_init();
+        const auto* api = getCurl (response.error);
+
+        if (api == nullptr)
+            return response;
+
+        CURL* curl = api->easyInit();
 
         if (curl == nullptr)
         {
@@ -79,47 +149,47 @@ namespace
 
         for (auto& line : juce::StringArray::fromLines (headerText))
             if (line.trim().isNotEmpty())
-                lines = curl_slist_append (lines, line.toRawUTF8());
+                lines = api->slistAppend (lines, line.toRawUTF8());
 
         ReplyBuffer reply;
         reply.maxBytes = maxBytes;
         reply.abort = abort;
         const auto url = address.toStdString();
-        curl_easy_setopt (curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) juce::jmin (timeoutMs, 15000));
-        curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) timeoutMs);
-        curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, collectReply);
-        curl_easy_setopt (curl, CURLOPT_WRITEDATA, &reply);
+        api->easySetopt (curl, CURLOPT_URL, url.c_str());
+        api->easySetopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        api->easySetopt (curl, CURLOPT_NOSIGNAL, 1L);
+        api->easySetopt (curl, CURLOPT_FOLLOWLOCATION, 0L);
+        api->easySetopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) juce::jmin (timeoutMs, 15000));
+        api->easySetopt (curl, CURLOPT_TIMEOUT_MS, (long) timeoutMs);
+        api->easySetopt (curl, CURLOPT_WRITEFUNCTION, collectReply);
+        api->easySetopt (curl, CURLOPT_WRITEDATA, &reply);
         // An announced length over the cap ends the transfer before its body is read.
-        curl_easy_setopt (curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxBytes);
+        api->easySetopt (curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) maxBytes);
 
         if (abort != nullptr)
         {
-            curl_easy_setopt (curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
-            curl_easy_setopt (curl, CURLOPT_XFERINFODATA, &reply);
-            curl_easy_setopt (curl, CURLOPT_NOPROGRESS, 0L);
+            api->easySetopt (curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
+            api->easySetopt (curl, CURLOPT_XFERINFODATA, &reply);
+            api->easySetopt (curl, CURLOPT_NOPROGRESS, 0L);
         }
 
         if (body != nullptr)
         {
             // No "Expect: 100-continue" round trip: the body follows the headers at once.
-            lines = curl_slist_append (lines, "Expect:");
-            curl_easy_setopt (curl, CURLOPT_POST, 1L);
-            curl_easy_setopt (curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body->getSize());
-            curl_easy_setopt (curl, CURLOPT_POSTFIELDS, body->getSize() > 0 ? body->getData() : "");
+            lines = api->slistAppend (lines, "Expect:");
+            api->easySetopt (curl, CURLOPT_POST, 1L);
+            api->easySetopt (curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) body->getSize());
+            api->easySetopt (curl, CURLOPT_POSTFIELDS, body->getSize() > 0 ? body->getData() : "");
         }
 
-        curl_easy_setopt (curl, CURLOPT_HTTPHEADER, lines);
+        api->easySetopt (curl, CURLOPT_HTTPHEADER, lines);
 
-        const auto result = curl_easy_perform (curl);
+        const auto result = api->easyPerform (curl);
 
         if (result == CURLE_OK)
         {
             long status = 0;
-            curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, &status);
+            api->easyGetinfo (curl, CURLINFO_RESPONSE_CODE, &status);
             response.completed = true;
             response.statusCode = (int) status;
 
@@ -132,11 +202,11 @@ namespace
         {
             response.error = (reply.tooLong || result == CURLE_FILESIZE_EXCEEDED) ? juce::String ("reply too long")
                            : result == CURLE_ABORTED_BY_CALLBACK ? juce::String ("stopped")
-                           : juce::String (curl_easy_strerror (result));
+                           : juce::String (api->easyStrerror (result));
         }
 
-        curl_slist_free_all (lines);
-        curl_easy_cleanup (curl);
+        api->slistFreeAll (lines);
+        api->easyCleanup (curl);
         return response;
     }
 }

@@ -4,6 +4,7 @@
 #include "SxDataHousekeeping.h"
 #include "SxWindowSizeRule.h"
 
+#include "core/resources/ImageCacheFile.h"
 #include "platform/SxCrashDump.h"
 #include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
@@ -14,6 +15,8 @@
 #include "toolkit/base/SxLookAndFeels.h"
 #include "toolkit/base/SxUiImages.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 
@@ -224,8 +227,25 @@ void GenericApplication::runBatch()
 {
     const auto& request = getBatchRequest();
     BatchRender batch (getProductAnswers(), getEffectStyles(), batchSettings.get());
-    setApplicationReturnValue (batch.run (request.input, request.output));
+    const int status = batch.run (request.input, request.output);
+
+   #if defined (__SANITIZE_ADDRESS__)
+    // Sanitizer builds take the long way, so the leak check at exit sees the teardown.
+    setApplicationReturnValue (status);
     quit();
+   #else
+    // The output is complete and closed. What remains is tearing down: freeing the
+    // full-size pictures and caches, stopping the framework and running every static
+    // destructor, which touches code pages the run never used. The system reclaims all
+    // of it at once, so the process ends here once the settings, the image cache's files
+    // and the standard streams are done with.
+    batchSettings.reset();
+    juce::ImageCacheFile::deleteInstance();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush (nullptr);
+    std::_Exit (status);
+   #endif
 }
 
 void GenericApplication::anotherInstanceStarted (const juce::String& line)

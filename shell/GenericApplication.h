@@ -77,7 +77,8 @@ protected:
     /** The settings of a batch run, which makes no main component. */
     std::unique_ptr<SxSettingsStore> batchSettings;
 
-    /** Runs the batch request (BatchRender) and quits with its exit code. */
+    /** Runs the batch request (BatchRender) and ends the process with its exit code,
+        without the framework's shutdown. */
     void runBatch();
 
 private:
