@@ -8,6 +8,7 @@
 #include "core/storage/SxSafeFile.h"
 
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 #include <tiffio.h>
 
@@ -181,7 +182,7 @@ namespace
         preview picture, which file browsers show: it is replaced by one of the result
         (or, when that cannot be done, removed). The image stays valid either way, so
         a failure here never fails the save. */
-    void refreshExifThumbnail (const juce::File& jpegFile, const juce::Image& result)
+    void refreshExifThumbnail (const juce::File& jpegFile, const std::function<juce::Image()>& makeResult)
     {
         const JpegExifReadLock lock;
         const auto path = jpegFile.getFullPathName();
@@ -200,6 +201,8 @@ namespace
         if (! hasThumbnail (jpegReadMetadata) || ! hasThumbnail (jpegReadMetadata | jpegReadImage))
             return;
 
+        // The picture is asked for only now: most files have no preview picture to replace.
+        const auto result = makeResult();
         constexpr int thumbnailSide = 160;
         const double scale = juce::jmin (1.0, (double) thumbnailSide / juce::jmax (result.getWidth(), result.getHeight()));
         const auto small = result.rescaled (juce::jmax (1, juce::roundToInt (result.getWidth() * scale)),
@@ -291,13 +294,16 @@ namespace
 
             if (problem.isEmpty() && properties.size() > 0)
             {
-                if (! frameworkImage.isValid())
+                refreshExifThumbnail (target, [&]
                 {
-                    frameworkImage = image->toJuceImageInPlace();
-                    *frameworkImage.getProperties() = fileProperties;
-                }
+                    if (! frameworkImage.isValid())
+                    {
+                        frameworkImage = image->toJuceImageInPlace();
+                        *frameworkImage.getProperties() = fileProperties;
+                    }
 
-                refreshExifThumbnail (target, frameworkImage);
+                    return frameworkImage;
+                });
             }
 
             return problem;
