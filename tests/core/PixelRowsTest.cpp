@@ -75,6 +75,15 @@ TEST (PixelRows, BlendOverGivesThePixelBlendForEveryAlphaPair)
         sxrows::blendOver (part.data(), over.data() + 1000, n);
         EXPECT_TRUE (sameBytes (part, partExpected)) << "length " << n;
     }
+
+    // The result written over the source row (the photograph laid on paper in place).
+    for (int n : lengths)
+    {
+        auto onto = std::vector<SxPixel> (over.begin() + 1000, over.begin() + 1000 + n);
+        auto partExpected = std::vector<SxPixel> (expected.begin() + 1000, expected.begin() + 1000 + n);
+        sxrows::blendOverInto (onto.data(), under.data() + 1000, onto.data(), n);
+        EXPECT_TRUE (sameBytes (onto, partExpected)) << "into the source, length " << n;
+    }
 }
 
 TEST (PixelRows, LerpsGiveThePixelLerpForAnyAmount)
@@ -144,5 +153,11 @@ TEST (PixelRows, AlphaStepsGiveThePixelArithmetic)
 
             sxrows::scaleAlpha (faded.data(), n, keep);
             EXPECT_TRUE (sameBytes (faded, fadedExpected)) << "keep " << keep;
+
+            // Faded and masked in one pass: the two steps one after the other.
+            auto both = std::vector<SxPixel> (under.begin(), under.begin() + n);
+            sxrows::multiplyAlphaByMask (fadedExpected.data(), mask.data(), n);
+            sxrows::scaleAlphaThenMask (both.data(), mask.data(), n, keep);
+            EXPECT_TRUE (sameBytes (both, fadedExpected)) << "keep and mask " << keep;
         }
 }
