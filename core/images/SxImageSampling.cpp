@@ -3,6 +3,7 @@
 #include "SxPixelRows.h"
 #include "core/util/SxRowBands.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -501,7 +502,8 @@ namespace
         While no partial sum can reach 2^24 the float sums of the pixel-by-pixel loop are
         exact, so one conversion of the integer sum gives its bytes; rows with larger boxes
         are left to that loop. A row whose window is the previous row's is that row again
-        (an enlarged picture repeats each source row over several rows). One per band.
+        (an enlarged picture repeats each source row over several rows). One per resample,
+        with a BandState per band of rows.
     */
     class SingleChannelBoxRows
     {
@@ -518,13 +520,45 @@ namespace
                     widest = std::max<int64_t> (widest, w.inside1 - w.inside0);
                 }
             }
+
+            if (widest <= 2)
+            {
+                // Indexes into the sums; endColumn - firstColumn is the zero after them.
+                const uint32_t none = (uint32_t) std::max (0, endColumn - firstColumn);
+                pairs.reserve (windows.size());
+
+                for (const auto& w : windows)
+                {
+                    const int inside = w.inside1 - w.inside0;
+                    pairs.push_back ({ inside >= 1 ? (uint32_t) (w.inside0 - firstColumn) : none,
+                                       inside >= 2 ? (uint32_t) (w.inside0 + 1 - firstColumn) : none });
+                }
+
+                for (size_t k = 1; k < reciprocals.size(); ++k)
+                    reciprocals[k] = 1.0f / (float) (int64_t) k;
+            }
         }
+
+        /** True when every box holds at most two columns (an enlargement). */
+        bool narrow() const noexcept        { return widest <= 2; }
+
+        /** What one band of rows keeps from row to row. */
+        struct BandState
+        {
+            std::vector<uint32_t> sums;
+            const uint8_t* previous = nullptr;
+            BoxWindow last {};
+        };
 
         /** Writes the row of row window rw into out (one byte per column window); false,
             with nothing written, when its sums could leave the exact range. */
         template <typename Source>
-        bool rowInto (uint8_t* out, const Source& source, const BoxWindow& rw)
+        bool rowInto (uint8_t* out, const Source& source, const BoxWindow& rw, BandState& band) const
         {
+            auto& sums = band.sums;
+            auto& previous = band.previous;
+            auto& last = band.last;
+
             // 255 x 65793 = 2^24 - 1
             if ((int64_t) std::max (0, rw.inside1 - rw.inside0) * widest > 65793)
                 return false;
@@ -544,23 +578,48 @@ namespace
                 for (int column = firstColumn; column < endColumn; ++column)
                     sums[(size_t) (column - firstColumn)] += source.at (column, row);
 
-            for (size_t i = 0; i < n; ++i)
+            // Boxes of enlargements hold one or two columns: two reads, the second of a
+            // zero past the sums where the box has one, and the reciprocal from a table.
+            if (widest <= 2)
             {
-                const auto& cw = windows[i];
-                const int64_t count = rw.count * cw.count;
+                sums.push_back (0);
 
-                if (count <= 0)
+                for (size_t i = 0; i < n; ++i)
                 {
-                    out[i] = 0;
-                    continue;
+                    const int64_t count = rw.count * windows[i].count;
+
+                    if (count <= 0)
+                    {
+                        out[i] = 0;
+                        continue;
+                    }
+
+                    const uint32_t sum = sums[pairs[i].first] + sums[pairs[i].second];
+                    const float reciprocal = count < (int64_t) reciprocals.size() ? reciprocals[(size_t) count]
+                                                                                   : 1.0f / (float) count;
+                    out[i] = SxPixel::clampToByte ((float) sum * reciprocal);
                 }
+            }
+            else
+            {
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const auto& cw = windows[i];
+                    const int64_t count = rw.count * cw.count;
 
-                uint32_t sum = 0;
+                    if (count <= 0)
+                    {
+                        out[i] = 0;
+                        continue;
+                    }
 
-                for (int column = cw.inside0; column < cw.inside1; ++column)
-                    sum += sums[(size_t) (column - firstColumn)];
+                    uint32_t sum = 0;
 
-                out[i] = SxPixel::clampToByte ((float) sum * (1.0f / (float) count));
+                    for (int column = cw.inside0; column < cw.inside1; ++column)
+                        sum += sums[(size_t) (column - firstColumn)];
+
+                    out[i] = SxPixel::clampToByte ((float) sum * (1.0f / (float) count));
+                }
             }
 
             previous = out;
@@ -572,9 +631,8 @@ namespace
         const std::vector<BoxWindow>& windows;
         int firstColumn, endColumn = 0;
         int64_t widest = 0;
-        std::vector<uint32_t> sums;
-        const uint8_t* previous = nullptr;
-        BoxWindow last {};
+        std::vector<std::pair<uint32_t, uint32_t>> pairs;   // the columns of narrow boxes
+        std::array<float, 64> reciprocals {};
     };
 
     /** The single-channel resampler: extents compared by trunc (right - left), positions
@@ -645,13 +703,18 @@ namespace
                 columnTaps[i] = linearTap (columns[i], sw);
         }
 
+        const SingleChannelBoxRows boxes (columnWindows, sw);
+
         // Rows are independent: bands on several threads give the bytes of one pass.
-        runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * (type == 3 ? 4 : 1), [&] (int b0, int b1)
+        // Boxes of one or two columns cost about what a bilinear sample does.
+        const int64_t workPerPixel = type == 3 && ! boxes.narrow() ? 4 : 1;
+
+        runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * workPerPixel, [&] (int b0, int b1)
         {
             std::unique_ptr<BilinearRows<SxPixel>> bilinear;
             std::unique_ptr<BilinearRows<uint8_t>> alphaBilinear;
             std::vector<SxPixel> sampled;
-            SingleChannelBoxRows boxes (columnWindows, sw);
+            SingleChannelBoxRows::BandState boxBand;
 
             for (int y = area.y0 + b0; y < area.y0 + b1; ++y)
             {
@@ -672,7 +735,7 @@ namespace
                 {
                     const auto rw = boxWindow (sy, rows[(size_t) (y - area.y0 + 1)], sh);
 
-                    if (boxes.rowInto (out + area.x0, source, rw))
+                    if (boxes.rowInto (out + area.x0, source, rw, boxBand))
                         continue;
 
                     for (int x = area.x0; x <= area.x1; ++x)
