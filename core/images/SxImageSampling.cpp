@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #if defined (__SSE2__)
@@ -172,6 +173,30 @@ namespace
 
         return i;
     }
+    /** The alpha lerp of lerpAlong for alpha bytes, eight columns at a time: the alpha
+        bytes gathered from the pixel words, the same single-precision steps. Returns the
+        first column left for the scalar loop. */
+    __attribute__ ((target ("avx2"))) int lerpAlphaAlongAvx2 (uint8_t* out, const SxPixel* in, const int32_t* first,
+                                                               const int32_t* second, const float* t, const float* u, int n) noexcept
+    {
+        const auto* words = reinterpret_cast<const int*> (in);
+        const __m256i lowByte = _mm256_set1_epi32 (0xff);
+        const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps (255.0f);
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i from = _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (first + i)), 4);
+            const __m256i to = _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (second + i)), 4);
+            const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (to, lowByte)), _mm256_loadu_ps (t + i)),
+                                            _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (from, lowByte)), _mm256_loadu_ps (u + i)));
+            const __m256i q = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zero), full));
+            const __m128i words16 = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1));
+            _mm_storel_epi64 ((__m128i*) (out + i), _mm_packus_epi16 (words16, words16));
+        }
+
+        return i;
+    }
    #endif
 
     /** Source row in lerped along the column taps into out (n pixels): bilinearPixel's
@@ -216,11 +241,45 @@ namespace
         }
     }
 
+    /** The column taps as separate arrays, for loops that load several columns' at once. */
+    struct SplitTaps
+    {
+        SplitTaps() = default;
+
+        explicit SplitTaps (const std::vector<LinearTap>& taps)
+        {
+            for (const auto& tap : taps)
+            {
+                first.push_back (tap.i0);
+                second.push_back (tap.i1);
+                t.push_back (tap.t);
+                u.push_back (tap.u);
+            }
+        }
+
+        std::vector<int32_t> first, second;
+        std::vector<float> t, u;
+    };
+
+    void lerpAlong (SxPixel* out, const SxPixel* in, const std::vector<LinearTap>& taps, const SplitTaps&, int n) noexcept
+    {
+        lerpAlong (out, in, taps, n);
+    }
+
     /** lerpAlong for the alpha bytes alone. Each channel there is lerped on its own, with
         the same taps and weights, so these are the alpha bytes of its pixels. */
-    void lerpAlong (uint8_t* out, const SxPixel* in, const std::vector<LinearTap>& taps, int n) noexcept
+    void lerpAlong (uint8_t* out, const SxPixel* in, const std::vector<LinearTap>& taps, const SplitTaps& split, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+
+       #if defined (SX_SAMPLING_RUNTIME_AVX2)
+        if (processorHasAvx2())
+            i = lerpAlphaAlongAvx2 (out, in, split.first.data(), split.second.data(), split.t.data(), split.u.data(), n);
+       #else
+        juce::ignoreUnused (split);
+       #endif
+
+        for (; i < n; ++i)
         {
             const auto& tx = taps[(size_t) i];
             out[i] = SxPixel::clampToByte ((float) in[tx.i1].a * tx.t + (float) in[tx.i0].a * tx.u);
@@ -260,8 +319,7 @@ namespace
     /** bilinearPixel's last lerp for a whole row: out = top lerped towards bottom by t. */
     void lerpBetween (SxPixel* out, const SxPixel* top, const SxPixel* bottom, int n, float t) noexcept
     {
-        std::memcpy (out, top, (size_t) n * sizeof (SxPixel));
-        sxrows::lerpTowards (out, bottom, n, t);
+        sxrows::lerpTowardsInto (out, top, bottom, n, t);
     }
 
     void lerpBetween (uint8_t* out, const uint8_t* top, const uint8_t* bottom, int n, float t) noexcept
@@ -285,6 +343,9 @@ namespace
         {
             for (auto& slot : slots)
                 slot.values.resize (taps.size());
+
+            if constexpr (std::is_same_v<Value, uint8_t>)
+                split = SplitTaps (taps);
         }
 
         /** The row at the vertical tap into out (n values). */
@@ -312,12 +373,13 @@ namespace
 
             auto& slot = slots[0].row == keep ? slots[1] : slots[0];
             slot.row = row;
-            lerpAlong (slot.values.data(), source.getLinePointer (row), taps, n);
+            lerpAlong (slot.values.data(), source.getLinePointer (row), taps, split, n);
             return slot.values.data();
         }
 
         const SxImageRgbaBytes& source;
         const std::vector<LinearTap>& taps;
+        SplitTaps split;   // for the alpha loop only
         const int n;
         Slot slots[2];
     };

@@ -42,9 +42,9 @@ namespace sxrows
    #endif
 
     //==============================================================================
-    /** d[x].lerpTowards (o[x], t): every byte trunc (o x t + d x (1 - t)) in float, limited
-        to 0..255. */
-    inline void lerpTowards (SxPixel* d, const SxPixel* o, int n, float t) noexcept
+    /** out[x] = d[x] after d[x].lerpTowards (o[x], t): every byte trunc (o x t + d x (1 - t))
+        in float, limited to 0..255. out may be d or o. */
+    inline void lerpTowardsInto (SxPixel* out, const SxPixel* d, const SxPixel* o, int n, float t) noexcept
     {
         int x = 0;
 
@@ -67,12 +67,22 @@ namespace sxrows
             const __m128i ol = _mm_unpacklo_epi8 (ov, zero), oh = _mm_unpackhi_epi8 (ov, zero);
             const __m128i low = _mm_packs_epi32 (mix (dl, ol, false), mix (dl, ol, true));
             const __m128i high = _mm_packs_epi32 (mix (dh, oh, false), mix (dh, oh, true));
-            store4 (d + x, _mm_packus_epi16 (low, high));
+            store4 (out + x, _mm_packus_epi16 (low, high));
         }
        #endif
 
         for (; x < n; ++x)
-            d[x].lerpTowards (o[x].toWord(), t);
+        {
+            auto p = d[x];
+            p.lerpTowards (o[x].toWord(), t);
+            out[x] = p;
+        }
+    }
+
+    /** d[x].lerpTowards (o[x], t) over a row. */
+    inline void lerpTowards (SxPixel* d, const SxPixel* o, int n, float t) noexcept
+    {
+        lerpTowardsInto (d, d, o, n, t);
     }
 
     /** d[x].lerpTowards (colour, t) over a row. */

@@ -3,6 +3,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -106,6 +107,12 @@ TEST (PixelRows, LerpsGiveThePixelLerpForAnyAmount)
             auto got = base;
             sxrows::lerpTowards (got.data(), other.data(), n, t);
             EXPECT_TRUE (sameBytes (got, expected)) << "amount " << t << ", length " << n;
+
+            // Written into a third row, which keeps its bytes past n.
+            auto into = other;
+            sxrows::lerpTowardsInto (into.data(), base.data(), other.data(), n, t);
+            std::copy (other.begin() + n, other.end(), expected.begin() + n);
+            EXPECT_TRUE (sameBytes (into, expected)) << "into, amount " << t << ", length " << n;
 
             got = base;
             sxrows::lerpTowardsColour (got.data(), n, 0x80ff2a07u, t);
