@@ -4,6 +4,7 @@
 #include "core/util/SxRandom.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,61 @@ namespace
 
         SxImageAlphaByte image;
     };
+
+    /** The tables of applyGrain for one amount. */
+    struct GrainTables
+    {
+        explicit GrainTables (float amountToUse) : amount (amountToUse)
+        {
+            // Every (grain, channel) pair ends in one of 65536 bytes; computing them once with the
+            // exact per-pixel arithmetic leaves lookups per pixel.
+            for (int g = 0; g < 256; ++g)
+            {
+                const float d = (float) (g - 127) * amount;
+
+                for (int c = 0; c < 256; ++c)
+                    table[(size_t) (g << 8 | c)] = toByte ((float) c + d);
+            }
+
+           #if defined (__SSE2__)
+            // For nearly every grain value the table row is a fixed integer offset of the
+            // channel, limited to 0..255; such rows run four pixels at a time as a 16-bit add
+            // with the limit of the final pack. Rows where float rounding breaks the pattern
+            // stay on the table.
+            for (int g = 0; g < 256; ++g)
+            {
+                const uint8_t* row = table.data() + ((size_t) g << 8);
+                const int k = (int) row[128] - 128;
+                bool same = k > -256 && k < 256;
+
+                for (int c = 0; c < 256 && same; ++c)
+                    same = row[c] == limitByte (c + k);
+
+                uniform[(size_t) g] = same;
+                const auto lane = (uint64_t) (uint16_t) (int16_t) k;
+                offsets[(size_t) g] = same ? (int64_t) ((lane << 16) | (lane << 32) | (lane << 48)) : 0;
+            }
+           #endif
+        }
+
+        /** The tables of the amount, kept per thread while the amount stays the same. */
+        static const GrainTables& forAmount (float amount)
+        {
+            thread_local std::unique_ptr<GrainTables> kept;
+
+            if (kept == nullptr || std::memcmp (&kept->amount, &amount, sizeof (float)) != 0)
+                kept = std::make_unique<GrainTables> (amount);
+
+            return *kept;
+        }
+
+        const float amount;
+        std::array<uint8_t, 256 * 256> table;
+       #if defined (__SSE2__)
+        alignas (16) std::array<int64_t, 256> offsets {};
+        std::array<bool, 256> uniform {};
+       #endif
+    };
 }
 
 //==============================================================================
@@ -58,39 +114,12 @@ void applyGrain (SxImageRgbaBytes& image, const SxImageAlphaByte* grain, float s
     if (s.isEmpty() || ! grainCovers (*grain, s))
         return;
 
-    // Every (grain, channel) pair ends in one of 65536 bytes; computing them once with the
-    // exact per-pixel arithmetic leaves lookups per pixel.
-    std::vector<uint8_t> table ((size_t) 256 * 256);
-
-    for (int g = 0; g < 256; ++g)
-    {
-        const float d = (float) (g - 127) * amount;
-
-        for (int c = 0; c < 256; ++c)
-            table[(size_t) (g << 8 | c)] = toByte ((float) c + d);
-    }
-
+    // Renders apply the same amount to many row chunks in turn: the tables are made once.
+    const auto& tables = GrainTables::forAmount (amount);
+    const auto& table = tables.table;
    #if defined (__SSE2__)
-    // For nearly every grain value the table row is a fixed integer offset of the
-    // channel, limited to 0..255; such rows run four pixels at a time as a 16-bit add
-    // with the limit of the final pack. Rows where float rounding breaks the pattern
-    // stay on the table.
-    alignas (16) std::array<int64_t, 256> offsets {};
-    std::array<bool, 256> uniform {};
-
-    for (int g = 0; g < 256; ++g)
-    {
-        const uint8_t* row = table.data() + ((size_t) g << 8);
-        const int k = (int) row[128] - 128;
-        bool same = k > -256 && k < 256;
-
-        for (int c = 0; c < 256 && same; ++c)
-            same = row[c] == limitByte (c + k);
-
-        uniform[(size_t) g] = same;
-        const auto lane = (uint64_t) (uint16_t) (int16_t) k;
-        offsets[(size_t) g] = same ? (int64_t) ((lane << 16) | (lane << 32) | (lane << 48)) : 0;
-    }
+    const auto& offsets = tables.offsets;
+    const auto& uniform = tables.uniform;
    #endif
 
     for (int y = s.y0; y < s.y1; ++y)

@@ -3,10 +3,16 @@
 #include "SxPixelRows.h"
 #include "core/util/SxRowBands.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
+
+#if defined (__SSE2__)
+ #include <immintrin.h>
+#endif
 
 using sximage::truncToInt;
 
@@ -127,12 +133,208 @@ namespace
        #endif
     }
 
+   #if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
+    #define SX_SAMPLING_RUNTIME_AVX2 1
+
+    bool processorHasAvx2() noexcept
+    {
+        static const bool has = __builtin_cpu_supports ("avx2") != 0;
+        return has;
+    }
+
+    /** Pixels a (low half) and b (high half) of lerpAlong's lerp along a source row:
+        their eight channels side by side, the same single-precision steps as lerpFloats. */
+    __attribute__ ((target ("avx2"))) inline __m256i lerpTwoAvx2 (const SxPixel* in, const LinearTap& a, const LinearTap& b) noexcept
+    {
+        const __m128i from = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 ((int) in[a.i0].toWord()), _mm_cvtsi32_si128 ((int) in[b.i0].toWord()));
+        const __m128i to = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 ((int) in[a.i1].toWord()), _mm_cvtsi32_si128 ((int) in[b.i1].toWord()));
+        const __m256 t = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_set1_ps (a.t)), _mm_set1_ps (b.t), 1);
+        const __m256 u = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_set1_ps (a.u)), _mm_set1_ps (b.u), 1);
+        const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (to)), t),
+                                        _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (from)), u));
+        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+    }
+
+    /** lerpAlong's lerp along a source row, eight pixels at a time for processors with
+        AVX2. Returns the first pixel left for the narrower loops. */
+    __attribute__ ((target ("avx2"))) int lerpAlongAvx2 (SxPixel* out, const SxPixel* in, const LinearTap* taps, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const auto* t = taps + i;
+            // Pairs (0, 4), (1, 5), (2, 6), (3, 7): the packs, which work within 128-bit
+            // halves, then leave pixels 0..3 in the low half and 4..7 in the high one.
+            const __m256i low = _mm256_packs_epi32 (lerpTwoAvx2 (in, t[0], t[4]), lerpTwoAvx2 (in, t[1], t[5]));
+            const __m256i high = _mm256_packs_epi32 (lerpTwoAvx2 (in, t[2], t[6]), lerpTwoAvx2 (in, t[3], t[7]));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_packus_epi16 (low, high));
+        }
+
+        return i;
+    }
+    /** The alpha lerp of lerpAlong for alpha bytes, eight columns at a time: the alpha
+        bytes gathered from the pixel words, the same single-precision steps. Returns the
+        first column left for the scalar loop. */
+    __attribute__ ((target ("avx2"))) int lerpAlphaAlongAvx2 (uint8_t* out, const SxPixel* in, const int32_t* first,
+                                                               const int32_t* second, const float* t, const float* u, int n) noexcept
+    {
+        const auto* words = reinterpret_cast<const int*> (in);
+        const __m256i lowByte = _mm256_set1_epi32 (0xff);
+        const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps (255.0f);
+        int i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i from = _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (first + i)), 4);
+            const __m256i to = _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (second + i)), 4);
+            const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (to, lowByte)), _mm256_loadu_ps (t + i)),
+                                            _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (from, lowByte)), _mm256_loadu_ps (u + i)));
+            const __m256i q = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zero), full));
+            const __m128i words16 = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1));
+            _mm_storel_epi64 ((__m128i*) (out + i), _mm_packus_epi16 (words16, words16));
+        }
+
+        return i;
+    }
+   #endif
+
+    /** Source row in lerped along the column taps into out (n pixels): bilinearPixel's
+        first two lerps for a whole row. */
+    void lerpAlong (SxPixel* out, const SxPixel* in, const std::vector<LinearTap>& taps, int n) noexcept
+    {
+        int i = 0;
+
+       #if defined (SX_SAMPLING_RUNTIME_AVX2)
+        if (processorHasAvx2())
+            i = lerpAlongAvx2 (out, in, taps.data(), n);
+       #endif
+
+       #if defined (__SSE2__)
+        // Four pixels at a time: each pixel's pair widened in one register, the lerp of
+        // bilinearPixel, and one pack and store for the four.
+        const __m128i zero = _mm_setzero_si128();
+
+        auto lerped = [&] (const LinearTap& tx)
+        {
+            const __m128i pair = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 ((int) in[tx.i0].toWord()),
+                                                     _mm_cvtsi32_si128 ((int) in[tx.i1].toWord()));
+            const __m128i wide = _mm_unpacklo_epi8 (pair, zero);
+            const __m128 from = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (wide, zero));
+            const __m128 to = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (wide, zero));
+            return _mm_cvttps_epi32 (lerpFloats (from, to, _mm_set1_ps (tx.t), _mm_set1_ps (tx.u)));
+        };
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto* t = taps.data() + i;
+            const __m128i low = _mm_packs_epi32 (lerped (t[0]), lerped (t[1]));
+            const __m128i high = _mm_packs_epi32 (lerped (t[2]), lerped (t[3]));
+            sxrows::store4 (out + i, _mm_packus_epi16 (low, high));
+        }
+       #endif
+
+        for (; i < n; ++i)
+        {
+            out[i] = in[taps[(size_t) i].i0];
+            out[i].lerpTowards (in[taps[(size_t) i].i1].toWord(), taps[(size_t) i].t);
+        }
+    }
+
+    /** The column taps as separate arrays, for loops that load several columns' at once. */
+    struct SplitTaps
+    {
+        SplitTaps() = default;
+
+        explicit SplitTaps (const std::vector<LinearTap>& taps)
+        {
+            for (const auto& tap : taps)
+            {
+                first.push_back (tap.i0);
+                second.push_back (tap.i1);
+                t.push_back (tap.t);
+                u.push_back (tap.u);
+            }
+        }
+
+        std::vector<int32_t> first, second;
+        std::vector<float> t, u;
+    };
+
+    void lerpAlong (SxPixel* out, const SxPixel* in, const std::vector<LinearTap>& taps, const SplitTaps&, int n) noexcept
+    {
+        lerpAlong (out, in, taps, n);
+    }
+
+    /** lerpAlong for the alpha bytes alone. Each channel there is lerped on its own, with
+        the same taps and weights, so these are the alpha bytes of its pixels. */
+    void lerpAlong (uint8_t* out, const SxPixel* in, const std::vector<LinearTap>& taps, const SplitTaps& split, int n) noexcept
+    {
+        int i = 0;
+
+       #if defined (SX_SAMPLING_RUNTIME_AVX2)
+        if (processorHasAvx2())
+            i = lerpAlphaAlongAvx2 (out, in, split.first.data(), split.second.data(), split.t.data(), split.u.data(), n);
+       #else
+        juce::ignoreUnused (split);
+       #endif
+
+        for (; i < n; ++i)
+        {
+            const auto& tx = taps[(size_t) i];
+            out[i] = SxPixel::clampToByte ((float) in[tx.i1].a * tx.t + (float) in[tx.i0].a * tx.u);
+        }
+    }
+
+    /** p[x] = clampToByte (b[x] x t + a[x] x (1 - t)) in float: SxPixel::lerpTowards on one
+        byte of each pixel, four at a time where the processor allows. */
+    inline void lerpByteRows (uint8_t* p, const uint8_t* a, const uint8_t* b, int n, float t) noexcept
+    {
+        const float u = 1.0f - t;
+        int x = 0;
+
+       #if defined (__SSE2__)
+        const __m128 tv = _mm_set1_ps (t), uv = _mm_set1_ps (u);
+        const __m128i zero = _mm_setzero_si128();
+
+        auto widen = [&] (const uint8_t* bytes)
+        {
+            int four;
+            std::memcpy (&four, bytes, 4);
+            return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (four), zero), zero));
+        };
+
+        for (; x + 4 <= n; x += 4)
+        {
+            const __m128i q = sxrows::clampToBytes (_mm_add_ps (_mm_mul_ps (widen (b + x), tv), _mm_mul_ps (widen (a + x), uv)));
+            const int packed = _mm_cvtsi128_si32 (_mm_packus_epi16 (_mm_packs_epi32 (q, q), q));
+            std::memcpy (p + x, &packed, 4);
+        }
+       #endif
+
+        for (; x < n; ++x)
+            p[x] = SxPixel::clampToByte ((float) b[x] * t + (float) a[x] * u);
+    }
+
+    /** bilinearPixel's last lerp for a whole row: out = top lerped towards bottom by t. */
+    void lerpBetween (SxPixel* out, const SxPixel* top, const SxPixel* bottom, int n, float t) noexcept
+    {
+        sxrows::lerpTowardsInto (out, top, bottom, n, t);
+    }
+
+    void lerpBetween (uint8_t* out, const uint8_t* top, const uint8_t* bottom, int n, float t) noexcept
+    {
+        lerpByteRows (out, top, bottom, n, t);
+    }
+
     /**
         Rows of the bilinear resampler from prepared column taps: the two lerps along the
         source rows are made once per source row and kept while following destination
         rows use them, then each destination row is the lerp between its two source rows
         (bilinearPixel's steps, in its order, for a whole row). One per band of rows.
+        Value: SxPixel for whole pixels, uint8_t for their alpha alone (a quarter of the work).
     */
+    template <typename Value>
     class BilinearRows
     {
     public:
@@ -140,75 +342,44 @@ namespace
             : source (s), taps (t), n ((int) t.size())
         {
             for (auto& slot : slots)
-                slot.pixels.resize (taps.size());
+                slot.values.resize (taps.size());
+
+            if constexpr (std::is_same_v<Value, uint8_t>)
+                split = SplitTaps (taps);
         }
 
-        /** The row at the vertical tap into out (n pixels). */
-        void rowInto (SxPixel* out, const LinearTap& ty)
+        /** The row at the vertical tap into out (n values). */
+        void rowInto (Value* out, const LinearTap& ty)
         {
-            const SxPixel* top = along (ty.i0, -1);
-            const SxPixel* bottom = along (ty.i1, ty.i0);
-            std::memcpy (out, top, (size_t) n * sizeof (SxPixel));
-            sxrows::lerpTowards (out, bottom, n, ty.t);
+            const Value* top = along (ty.i0, -1);
+            const Value* bottom = along (ty.i1, ty.i0);
+            lerpBetween (out, top, bottom, n, ty.t);
         }
 
     private:
         struct Slot
         {
             int row = -1;
-            std::vector<SxPixel> pixels;
+            std::vector<Value> values;
         };
 
         /** Source row `row` lerped along the column taps, from a slot or made in the slot
             that does not hold `keep`. */
-        const SxPixel* along (int row, int keep)
+        const Value* along (int row, int keep)
         {
             for (auto& slot : slots)
                 if (slot.row == row)
-                    return slot.pixels.data();
+                    return slot.values.data();
 
             auto& slot = slots[0].row == keep ? slots[1] : slots[0];
             slot.row = row;
-            const auto* in = source.getLinePointer (row);
-            auto* out = slot.pixels.data();
-
-            int i = 0;
-
-           #if defined (__SSE2__)
-            // Four pixels at a time: each pixel's pair widened in one register, the lerp of
-            // bilinearPixel, and one pack and store for the four.
-            const __m128i zero = _mm_setzero_si128();
-
-            auto lerped = [&] (const LinearTap& tx)
-            {
-                const __m128i pair = _mm_unpacklo_epi32 (_mm_cvtsi32_si128 ((int) in[tx.i0].toWord()),
-                                                         _mm_cvtsi32_si128 ((int) in[tx.i1].toWord()));
-                const __m128i wide = _mm_unpacklo_epi8 (pair, zero);
-                const __m128 from = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (wide, zero));
-                const __m128 to = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (wide, zero));
-                return _mm_cvttps_epi32 (lerpFloats (from, to, _mm_set1_ps (tx.t), _mm_set1_ps (tx.u)));
-            };
-
-            for (; i + 4 <= n; i += 4)
-            {
-                const auto* t = taps.data() + i;
-                const __m128i low = _mm_packs_epi32 (lerped (t[0]), lerped (t[1]));
-                const __m128i high = _mm_packs_epi32 (lerped (t[2]), lerped (t[3]));
-                sxrows::store4 (out + i, _mm_packus_epi16 (low, high));
-            }
-           #endif
-
-            for (; i < n; ++i)
-            {
-                out[i] = in[taps[(size_t) i].i0];
-                out[i].lerpTowards (in[taps[(size_t) i].i1].toWord(), taps[(size_t) i].t);
-            }
-
-            return out;
+            lerpAlong (slot.values.data(), source.getLinePointer (row), taps, split, n);
+            return slot.values.data();
         }
 
         const SxImageRgbaBytes& source;
         const std::vector<LinearTap>& taps;
+        SplitTaps split;   // for the alpha loop only
         const int n;
         Slot slots[2];
     };
@@ -363,6 +534,7 @@ namespace
     struct AlphaSource
     {
         static constexpr bool colour = false;
+        static constexpr bool grey = false;
         const SxImageAlphaByte& image;
 
         int width() const noexcept                                  { return image.width; }
@@ -384,6 +556,145 @@ namespace
         int height() const noexcept                                 { return image.height; }
         uint8_t at (int x, int y) const noexcept                    { return valueOf (image.pixels[(size_t) y * (size_t) image.width + (size_t) x]); }
         uint8_t sample (float x, float y, int type) const noexcept { return valueOf (image.getSample (x, y, type)); }
+    };
+
+    /**
+        Rows of the single-channel box average from integer sums: the values of each source
+        column inside a row's window are added once, then each box adds up its columns.
+        While no partial sum can reach 2^24 the float sums of the pixel-by-pixel loop are
+        exact, so one conversion of the integer sum gives its bytes; rows with larger boxes
+        are left to that loop. A row whose window is the previous row's is that row again
+        (an enlarged picture repeats each source row over several rows). One per resample,
+        with a BandState per band of rows.
+    */
+    class SingleChannelBoxRows
+    {
+    public:
+        SingleChannelBoxRows (const std::vector<BoxWindow>& columnWindows, int sourceWidth)
+            : windows (columnWindows), firstColumn (sourceWidth)
+        {
+            for (const auto& w : windows)
+            {
+                if (w.inside0 < w.inside1)
+                {
+                    firstColumn = std::min (firstColumn, w.inside0);
+                    endColumn = std::max (endColumn, w.inside1);
+                    widest = std::max<int64_t> (widest, w.inside1 - w.inside0);
+                }
+            }
+
+            if (widest <= 2)
+            {
+                // Indexes into the sums; endColumn - firstColumn is the zero after them.
+                const uint32_t none = (uint32_t) std::max (0, endColumn - firstColumn);
+                pairs.reserve (windows.size());
+
+                for (const auto& w : windows)
+                {
+                    const int inside = w.inside1 - w.inside0;
+                    pairs.push_back ({ inside >= 1 ? (uint32_t) (w.inside0 - firstColumn) : none,
+                                       inside >= 2 ? (uint32_t) (w.inside0 + 1 - firstColumn) : none });
+                }
+
+                for (size_t k = 1; k < reciprocals.size(); ++k)
+                    reciprocals[k] = 1.0f / (float) (int64_t) k;
+            }
+        }
+
+        /** True when every box holds at most two columns (an enlargement). */
+        bool narrow() const noexcept        { return widest <= 2; }
+
+        /** What one band of rows keeps from row to row. */
+        struct BandState
+        {
+            std::vector<uint32_t> sums;
+            const uint8_t* previous = nullptr;
+            BoxWindow last {};
+        };
+
+        /** Writes the row of row window rw into out (one byte per column window); false,
+            with nothing written, when its sums could leave the exact range. */
+        template <typename Source>
+        bool rowInto (uint8_t* out, const Source& source, const BoxWindow& rw, BandState& band) const
+        {
+            auto& sums = band.sums;
+            auto& previous = band.previous;
+            auto& last = band.last;
+
+            // 255 x 65793 = 2^24 - 1
+            if ((int64_t) std::max (0, rw.inside1 - rw.inside0) * widest > 65793)
+                return false;
+
+            const size_t n = windows.size();
+
+            if (previous != nullptr && rw.inside0 == last.inside0 && rw.inside1 == last.inside1 && rw.count == last.count)
+            {
+                std::memmove (out, previous, n);
+                previous = out;
+                return true;
+            }
+
+            sums.assign ((size_t) std::max (0, endColumn - firstColumn), 0);
+
+            for (int row = rw.inside0; row < rw.inside1; ++row)
+                for (int column = firstColumn; column < endColumn; ++column)
+                    sums[(size_t) (column - firstColumn)] += source.at (column, row);
+
+            // Boxes of enlargements hold one or two columns: two reads, the second of a
+            // zero past the sums where the box has one, and the reciprocal from a table.
+            if (widest <= 2)
+            {
+                sums.push_back (0);
+
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const int64_t count = rw.count * windows[i].count;
+
+                    if (count <= 0)
+                    {
+                        out[i] = 0;
+                        continue;
+                    }
+
+                    const uint32_t sum = sums[pairs[i].first] + sums[pairs[i].second];
+                    const float reciprocal = count < (int64_t) reciprocals.size() ? reciprocals[(size_t) count]
+                                                                                   : 1.0f / (float) count;
+                    out[i] = SxPixel::clampToByte ((float) sum * reciprocal);
+                }
+            }
+            else
+            {
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const auto& cw = windows[i];
+                    const int64_t count = rw.count * cw.count;
+
+                    if (count <= 0)
+                    {
+                        out[i] = 0;
+                        continue;
+                    }
+
+                    uint32_t sum = 0;
+
+                    for (int column = cw.inside0; column < cw.inside1; ++column)
+                        sum += sums[(size_t) (column - firstColumn)];
+
+                    out[i] = SxPixel::clampToByte ((float) sum * (1.0f / (float) count));
+                }
+            }
+
+            previous = out;
+            last = rw;
+            return true;
+        }
+
+    private:
+        const std::vector<BoxWindow>& windows;
+        int firstColumn, endColumn = 0;
+        int64_t widest = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> pairs;   // the columns of narrow boxes
+        std::array<float, 64> reciprocals {};
     };
 
     /** The single-channel resampler: extents compared by trunc (right - left), positions
@@ -454,11 +765,18 @@ namespace
                 columnTaps[i] = linearTap (columns[i], sw);
         }
 
+        const SingleChannelBoxRows boxes (columnWindows, sw);
+
         // Rows are independent: bands on several threads give the bytes of one pass.
-        runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * (type == 3 ? 4 : 1), [&] (int b0, int b1)
+        // Boxes of one or two columns cost about what a bilinear sample does.
+        const int64_t workPerPixel = type == 3 && ! boxes.narrow() ? 4 : 1;
+
+        runInRowBands (area.y1 - area.y0 + 1, (int64_t) (area.x1 - area.x0 + 1) * workPerPixel, [&] (int b0, int b1)
         {
-            std::unique_ptr<BilinearRows> bilinear;
+            std::unique_ptr<BilinearRows<SxPixel>> bilinear;
+            std::unique_ptr<BilinearRows<uint8_t>> alphaBilinear;
             std::vector<SxPixel> sampled;
+            SingleChannelBoxRows::BandState boxBand;
 
             for (int y = area.y0 + b0; y < area.y0 + b1; ++y)
             {
@@ -479,6 +797,9 @@ namespace
                 {
                     const auto rw = boxWindow (sy, rows[(size_t) (y - area.y0 + 1)], sh);
 
+                    if (boxes.rowInto (out + area.x0, source, rw, boxBand))
+                        continue;
+
                     for (int x = area.x0; x <= area.x1; ++x)
                     {
                         const auto& cw = columnWindows[(size_t) (x - area.x0)];
@@ -495,21 +816,24 @@ namespace
                 else if (! columnTaps.empty())
                 {
                     // getSample type 1's arithmetic (its clamping is that of the taps).
-                    if constexpr (Source::colour)
+                    if constexpr (Source::colour && ! Source::grey)
+                    {
+                        if (alphaBilinear == nullptr)
+                            alphaBilinear = std::make_unique<BilinearRows<uint8_t>> (source.image, columnTaps);
+
+                        alphaBilinear->rowInto (out + area.x0, linearTap (sy, sh));
+                    }
+                    else if constexpr (Source::colour)
                     {
                         if (bilinear == nullptr)
                         {
-                            bilinear = std::make_unique<BilinearRows> (source.image, columnTaps);
+                            bilinear = std::make_unique<BilinearRows<SxPixel>> (source.image, columnTaps);
                             sampled.resize (columnTaps.size());
                         }
 
                         bilinear->rowInto (sampled.data(), linearTap (sy, sh));
 
-                        if constexpr (Source::grey)
-                            greyRow (out + area.x0, sampled.data(), area.x1 - area.x0 + 1);
-                        else
-                            for (int x = area.x0; x <= area.x1; ++x)
-                                out[x] = Source::valueOf (sampled[(size_t) (x - area.x0)]);
+                        greyRow (out + area.x0, sampled.data(), area.x1 - area.x0 + 1);
                     }
                 }
                 else
@@ -739,7 +1063,7 @@ void SxImageRgbaBytes::copyResampled (const SxImageRgbaBytes& source, const SxRe
 
         forEachDestinationBand ([&] (int y0, int y1)
         {
-            BilinearRows bilinear (*src, taps);
+            BilinearRows<SxPixel> bilinear (*src, taps);
 
             for (int y = y0; y < y1; ++y)
                 bilinear.rowInto (getLinePointer (y) + area.x0, linearTap (rows[(size_t) (y - area.y0)], sh));

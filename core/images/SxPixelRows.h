@@ -42,9 +42,9 @@ namespace sxrows
    #endif
 
     //==============================================================================
-    /** d[x].lerpTowards (o[x], t): every byte trunc (o x t + d x (1 - t)) in float, limited
-        to 0..255. */
-    inline void lerpTowards (SxPixel* d, const SxPixel* o, int n, float t) noexcept
+    /** out[x] = d[x] after d[x].lerpTowards (o[x], t): every byte trunc (o x t + d x (1 - t))
+        in float, limited to 0..255. out may be d or o. */
+    inline void lerpTowardsInto (SxPixel* out, const SxPixel* d, const SxPixel* o, int n, float t) noexcept
     {
         int x = 0;
 
@@ -67,12 +67,22 @@ namespace sxrows
             const __m128i ol = _mm_unpacklo_epi8 (ov, zero), oh = _mm_unpackhi_epi8 (ov, zero);
             const __m128i low = _mm_packs_epi32 (mix (dl, ol, false), mix (dl, ol, true));
             const __m128i high = _mm_packs_epi32 (mix (dh, oh, false), mix (dh, oh, true));
-            store4 (d + x, _mm_packus_epi16 (low, high));
+            store4 (out + x, _mm_packus_epi16 (low, high));
         }
        #endif
 
         for (; x < n; ++x)
-            d[x].lerpTowards (o[x].toWord(), t);
+        {
+            auto p = d[x];
+            p.lerpTowards (o[x].toWord(), t);
+            out[x] = p;
+        }
+    }
+
+    /** d[x].lerpTowards (o[x], t) over a row. */
+    inline void lerpTowards (SxPixel* d, const SxPixel* o, int n, float t) noexcept
+    {
+        lerpTowardsInto (d, d, o, n, t);
     }
 
     /** d[x].lerpTowards (colour, t) over a row. */
@@ -129,8 +139,8 @@ namespace sxrows
         return table;
     }
 
-    /** d[x].blendOver (s[x]) over a row. */
-    inline void blendOver (SxPixel* d, const SxPixel* s, int n) noexcept
+    /** out[x] = d[x] after d[x].blendOver (s[x]), over a row; out may be d or s. */
+    inline void blendOverInto (SxPixel* out, const SxPixel* d, const SxPixel* s, int n) noexcept
     {
         int x = 0;
 
@@ -181,12 +191,22 @@ namespace sxrows
             const __m128i transparent = _mm_cmpeq_epi32 (alpha, zero);
             const __m128i opaque = _mm_cmpeq_epi32 (alpha, lowByte);
             const __m128i blended = _mm_or_si128 (_mm_and_si128 (opaque, sv), _mm_andnot_si128 (opaque, mixed));
-            store4 (d + x, _mm_or_si128 (_mm_and_si128 (transparent, dv), _mm_andnot_si128 (transparent, blended)));
+            store4 (out + x, _mm_or_si128 (_mm_and_si128 (transparent, dv), _mm_andnot_si128 (transparent, blended)));
         }
        #endif
 
         for (; x < n; ++x)
-            d[x].blendOver (s[x].toWord());
+        {
+            auto p = d[x];
+            p.blendOver (s[x].toWord());
+            out[x] = p;
+        }
+    }
+
+    /** d[x].blendOver (s[x]) over a row. */
+    inline void blendOver (SxPixel* d, const SxPixel* s, int n) noexcept
+    {
+        blendOverInto (d, d, s, n);
     }
 
     //==============================================================================
@@ -229,12 +249,15 @@ namespace sxrows
             p[x].a = (uint8_t) ((float) o[x].a / 255.0f * (float) p[x].a);
     }
 
-    /** p[x].a = trunc (m[x] / 255 x p[x].a) in float, m a mask row. */
-    inline void multiplyAlphaByMask (SxPixel* p, const uint8_t* m, int n) noexcept
+    /** p[x].a = trunc (m[x] / 255 x a) in float, m a mask row, with a the alpha itself or
+        (faded) clampToByte (alpha x keep). */
+    template <bool faded>
+    inline void alphaThroughMask (SxPixel* p, const uint8_t* m, int n, float keep) noexcept
     {
         int x = 0;
 
        #if defined (__SSE2__)
+        const __m128 k = _mm_set1_ps (keep);
         const __m128 full = _mm_set1_ps (255.0f);
         const __m128i zero = _mm_setzero_si128();
 
@@ -244,12 +267,28 @@ namespace sxrows
             std::memcpy (&four, m + x, 4);
             const __m128i mask = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (_mm_cvtsi32_si128 (four), zero), zero);
             const __m128i v = load4 (p + x);
+            const __m128 a = faded ? _mm_cvtepi32_ps (clampToBytes (_mm_mul_ps (alphaOf (v), k))) : alphaOf (v);
             const __m128 scale = _mm_div_ps (_mm_cvtepi32_ps (mask), full);
-            store4 (p + x, withAlpha (v, _mm_cvttps_epi32 (_mm_mul_ps (scale, alphaOf (v)))));
+            store4 (p + x, withAlpha (v, _mm_cvttps_epi32 (_mm_mul_ps (scale, a))));
         }
        #endif
 
         for (; x < n; ++x)
-            p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) p[x].a);
+        {
+            const uint8_t a = faded ? SxPixel::clampToByte ((float) p[x].a * keep) : p[x].a;
+            p[x].a = (uint8_t) ((float) m[x] / 255.0f * (float) a);
+        }
+    }
+
+    /** p[x].a = trunc (m[x] / 255 x p[x].a) in float, m a mask row. */
+    inline void multiplyAlphaByMask (SxPixel* p, const uint8_t* m, int n) noexcept
+    {
+        alphaThroughMask<false> (p, m, n, 1.0f);
+    }
+
+    /** scaleAlpha (p, n, keep) then multiplyAlphaByMask (p, m, n), in one pass. */
+    inline void scaleAlphaThenMask (SxPixel* p, const uint8_t* m, int n, float keep) noexcept
+    {
+        alphaThroughMask<true> (p, m, n, keep);
     }
 }

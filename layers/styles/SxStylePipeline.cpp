@@ -234,11 +234,11 @@ namespace
         auto random = vignette.generatorAtRow (c0);
         vignette.ellipse.renderMaskRowsInto (mask.data(), w, vignette.height, true, c0, c1, random);
 
-        const SxRect area (0.0f, (float) c0, (float) (w - 1), (float) (c1 - 1));
-        image.fadeAlpha (fade, &area);
+        // fadeAlpha's keep, as it forms it
+        const float keep = 1.0f - fade;
 
         for (int y = c0; y < c1; ++y)
-            sxrows::multiplyAlphaByMask (image.getLinePointer (y), mask.data() + (size_t) (y - c0) * (size_t) w, w);
+            sxrows::scaleAlphaThenMask (image.getLinePointer (y), mask.data() + (size_t) (y - c0) * (size_t) w, w, keep);
     }
 
     /** Chunks of rows that become ready one row at a time on several threads: the
@@ -438,21 +438,21 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
 
             tintedPaperRows (*paper, c0);
 
-            // The photograph onto the paper, then the result back into the output's rows.
+            // The photograph onto the paper, the result in the output's rows.
             auto photoView = rowView (output, c0, c1);
 
             if (settings.mergeStyle == 0)
             {
-                paper->blendOver (photoView);
+                for (int y = 0; y < c1 - c0; ++y)
+                    sxrows::blendOverInto (photoView.getLinePointer (y), paper->getLinePointer (y), photoView.getLinePointer (y), w);
             }
             else
             {
                 photoView.fadeAlpha (0.5f);
                 paper->blendOver (photoView);
                 multiplyBlend (*paper, *paper, photoView);
+                std::memcpy (output.getLinePointer (c0), paper->getLinePointer (0), (size_t) w * (size_t) (c1 - c0) * sizeof (SxPixel));
             }
-
-            std::memcpy (output.getLinePointer (c0), paper->getLinePointer (0), (size_t) w * (size_t) (c1 - c0) * sizeof (SxPixel));
 
             finishRows (output, input, sources, hasGrain, 0.175f, scale, settings.paperColor, c0, c1);
         });
@@ -511,8 +511,11 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
         auto outputView = rowView (output, c0, c1);
         auto photoView = rowView (photo, c0, c1);
         photoView.lerpTowards (outputView, 0.45f);
-        outputView.fill (pull);
-        outputView.blendOver (photoView);
+
+        const std::vector<SxPixel> pullRow ((size_t) w, SxPixel::fromWord (pull));
+
+        for (int y = 0; y < c1 - c0; ++y)
+            sxrows::blendOverInto (outputView.getLinePointer (y), pullRow.data(), photoView.getLinePointer (y), w);
 
         if (grey != nullptr)
             applyGrain (outputView, grey.get(), grainSize, scale, grainSeed, 0.45f * settings.textureStrength + 0.125f);

@@ -3,6 +3,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelRows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -75,6 +76,15 @@ TEST (PixelRows, BlendOverGivesThePixelBlendForEveryAlphaPair)
         sxrows::blendOver (part.data(), over.data() + 1000, n);
         EXPECT_TRUE (sameBytes (part, partExpected)) << "length " << n;
     }
+
+    // The result written over the source row (the photograph laid on paper in place).
+    for (int n : lengths)
+    {
+        auto onto = std::vector<SxPixel> (over.begin() + 1000, over.begin() + 1000 + n);
+        auto partExpected = std::vector<SxPixel> (expected.begin() + 1000, expected.begin() + 1000 + n);
+        sxrows::blendOverInto (onto.data(), under.data() + 1000, onto.data(), n);
+        EXPECT_TRUE (sameBytes (onto, partExpected)) << "into the source, length " << n;
+    }
 }
 
 TEST (PixelRows, LerpsGiveThePixelLerpForAnyAmount)
@@ -97,6 +107,12 @@ TEST (PixelRows, LerpsGiveThePixelLerpForAnyAmount)
             auto got = base;
             sxrows::lerpTowards (got.data(), other.data(), n, t);
             EXPECT_TRUE (sameBytes (got, expected)) << "amount " << t << ", length " << n;
+
+            // Written into a third row, which keeps its bytes past n.
+            auto into = other;
+            sxrows::lerpTowardsInto (into.data(), base.data(), other.data(), n, t);
+            std::copy (other.begin() + n, other.end(), expected.begin() + n);
+            EXPECT_TRUE (sameBytes (into, expected)) << "into, amount " << t << ", length " << n;
 
             got = base;
             sxrows::lerpTowardsColour (got.data(), n, 0x80ff2a07u, t);
@@ -144,5 +160,11 @@ TEST (PixelRows, AlphaStepsGiveThePixelArithmetic)
 
             sxrows::scaleAlpha (faded.data(), n, keep);
             EXPECT_TRUE (sameBytes (faded, fadedExpected)) << "keep " << keep;
+
+            // Faded and masked in one pass: the two steps one after the other.
+            auto both = std::vector<SxPixel> (under.begin(), under.begin() + n);
+            sxrows::multiplyAlphaByMask (fadedExpected.data(), mask.data(), n);
+            sxrows::scaleAlphaThenMask (both.data(), mask.data(), n, keep);
+            EXPECT_TRUE (sameBytes (both, fadedExpected)) << "keep and mask " << keep;
         }
 }

@@ -516,6 +516,34 @@ TEST (Sampling, BoxCountsOutsidePositionsAsTransparent)
     EXPECT_EQ (m.getValue (0, 0), 170);       // columns -1, 0, 1 by the span mapping (8 / 3): two of three inside
 }
 
+TEST (Sampling, SingleChannelBoxesAroundTheExactSumLimit)
+{
+    // Up to 65793 values a box sums exactly in float; larger boxes take the float sums
+    // value by value. The single-channel resampler maps spans: 400 / 2 columns a box.
+    SxImageAlphaByte mask (400, 330);
+    scramble (mask, 12);
+    const auto value = [&] (int x, int y) { return (int) mask.getValue (x, y); };
+    const auto unused = [] (float, float, int) { return 0; };
+
+    const std::pair<SxRect, SxRect> cases[] = {
+        { { 0, 0, 400, 330 }, { 0, 0, 1, 1 } },      // 400 x 330 values in the first box
+        { { 0, 0, 400, 330 }, { 0, 0, 2, 1 } },      // 200 x 330 = 66000, just over
+        { { 0, 0, 394, 330 }, { 0, 0, 2, 1 } },      // 197 x 330 = 65010, just under
+        { { 0, 0, 400, 330 }, { 0, 0, 2, 2 } },
+        { { 0, 0, 400, 330 }, { 0, 0, 7, 5 } },      // boxes of uneven sizes
+    };
+
+    for (const auto& c : cases)
+    {
+        SxImageAlphaByte got (8, 8), expected (8, 8);
+        std::memset (got.data, 33, 64);
+        std::memset (expected.data, 33, 64);
+        got.copyResampled (mask, c.first, c.second, 3);
+        referenceSingleResample (expected, 400, 330, value, unused, c.first, c.second, 3, true);
+        EXPECT_TRUE (sameMasks (got, expected)) << c.second.right << " x " << c.second.bottom;
+    }
+}
+
 TEST (Sampling, BoxOfMoreThanEightMillionPixels)
 {
     // Sums this large no longer fit the 32-bit lanes of the fast path.
