@@ -76,15 +76,23 @@ namespace
            #endif
         }
 
-        /** The tables of the amount, kept per thread while the amount stays the same. */
+        /** The tables of the amount, kept per thread for the last few amounts: a render's
+            row chunks take turns between two grains of different amounts (the paper's and
+            the print's), and building a table costs as much as graining a chunk. */
         static const GrainTables& forAmount (float amount)
         {
-            thread_local std::unique_ptr<GrainTables> kept;
+            constexpr size_t keptAmounts = 4;
+            thread_local std::unique_ptr<GrainTables> kept[keptAmounts];
+            thread_local size_t next = 0;
 
-            if (kept == nullptr || std::memcmp (&kept->amount, &amount, sizeof (float)) != 0)
-                kept = std::make_unique<GrainTables> (amount);
+            for (auto& k : kept)
+                if (k != nullptr && std::memcmp (&k->amount, &amount, sizeof (float)) == 0)
+                    return *k;
 
-            return *kept;
+            auto& slot = kept[next];
+            next = (next + 1) % keptAmounts;
+            slot = std::make_unique<GrainTables> (amount);
+            return *slot;
         }
 
         const float amount;
