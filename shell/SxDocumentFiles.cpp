@@ -258,15 +258,13 @@ namespace
         return streamProblem (*stream, encoded);
     }
 
-    /** A JPEG straight from the system's own pixels, flattened onto white: the framework
-        image (premultiplied, in its own byte order) is made only if the file's preview
-        picture is to be replaced, and then in place. */
+    /** A JPEG straight from the system's own pixels, flattened onto white as they are
+        encoded: the framework image (premultiplied, in its own byte order) is made only if
+        the file's preview picture is to be replaced, and then in place. */
     juce::String writeJpeg (SxRetained<SxImageRgbaBytes> image, const juce::File& file, float resolutionX,
                                 float resolutionY, const juce::NamedValueSet& properties,
                                 const BatchNameSequence* sequence, juce::File* written)
     {
-        image->flattenOntoColour (0xffffffffu);
-
         auto fileProperties = properties;
         fileProperties.set ("resX", (double) resolutionX);
         fileProperties.set ("resY", (double) resolutionY);

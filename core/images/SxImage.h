@@ -373,6 +373,9 @@ public:
         trunc ((f x colourByte + A x pixelByte) x (1 / g)) with a float reciprocal. */
     void flattenOntoColour (uint32_t colour) noexcept;
 
+    /** flattenOntoColour over rows [y0, y1) only, on the calling thread. */
+    void flattenRowsOntoColour (uint32_t colour, int y0, int y1) noexcept;
+
     /** alpha = trunc (mask / 255 x alpha) in float, over the area both images cover. */
     void multiplyAlphaByMask (const SxImageAlphaByte& mask) noexcept;
 

@@ -312,24 +312,38 @@ void SxImageRgbaBytes::flattenOntoColour (uint32_t colour) noexcept
     if (isNull())
         return;
 
+    // Every pixel on its own: rows in bands on several threads.
+    runInRowBands (height, width, [&] (int y0, int y1) { flattenRowsOntoColour (colour, y0, y1); });
+}
+
+void SxImageRgbaBytes::flattenRowsOntoColour (uint32_t colour, int y0, int y1) noexcept
+{
+    if (isNull())
+        return;
+
+    y0 = std::max (0, y0);
+    y1 = std::min (height, y1);
+
     const auto c = SxPixel::fromWord (colour);
 
     // g = A + div255 ((255 - A) x b) never exceeds 255, so one table holds every reciprocal.
-    float reciprocals[256];
-    reciprocals[0] = 0.0f;
-
-    for (int g = 1; g < 256; ++g)
-        reciprocals[g] = 1.0f / (float) g;
-
-    // Every pixel on its own: rows in bands on several threads (a save flattens 18
-    // megapixels just before it encodes them).
-    runInRowBands (height, width, [&] (int y0, int y1)
+    static const auto reciprocals = []
     {
-        const size_t end = (size_t) y1 * (size_t) width;
+        std::array<float, 256> r {};
 
-        for (size_t i = (size_t) y0 * (size_t) width; i < end; ++i)
+        for (int g = 1; g < 256; ++g)
+            r[(size_t) g] = 1.0f / (float) g;
+
+        return r;
+    }();
+
+    for (int y = y0; y < y1; ++y)
+    {
+        auto* row = getLinePointer (y);
+
+        for (int x = 0; x < width; ++x)
         {
-            auto& p = pixels[i];
+            auto& p = row[x];
             const int alpha = p.a;
 
             if (alpha == 255)
@@ -343,14 +357,14 @@ void SxImageRgbaBytes::flattenOntoColour (uint32_t colour) noexcept
 
             const int f = SxPixel::div255 ((255 - alpha) * (int) c.a);
             const int g = alpha + f;
-            const float reciprocal = reciprocals[g];
+            const float reciprocal = reciprocals[(size_t) g];
 
             p.r = SxPixel::clampToByte ((float) (f * (int) c.r + alpha * (int) p.r) * reciprocal);
             p.g = SxPixel::clampToByte ((float) (f * (int) c.g + alpha * (int) p.g) * reciprocal);
             p.b = SxPixel::clampToByte ((float) (f * (int) c.b + alpha * (int) p.b) * reciprocal);
             p.a = (uint8_t) g;
         }
-    });
+    }
 }
 
 //==============================================================================

@@ -78,7 +78,7 @@ namespace
         return out;
     }
 
-    Bytes written (const SxImageRgbaBytes& image)
+    Bytes written (SxImageRgbaBytes& image)
     {
         SxJpegImageFormat jpeg;
         jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
@@ -179,5 +179,25 @@ TEST (JpegStrips, SmallPicturesAndTheFrameworkRouteKeepOnePass)
         ASSERT_TRUE (jpeg.writeImageToStream (framework, out));
         auto* p = static_cast<const uint8_t*> (out.getData());
         EXPECT_TRUE (Bytes (p, p + out.getDataSize()) == written (*source)) << size.first;
+    }
+}
+
+TEST (JpegStrips, RowsArePutOverWhiteAsTheyAreWritten)
+{
+    // Transparent, half and opaque pixels, in a picture big enough for strips.
+    for (const auto& size : { std::pair<int, int> { 300, 200 }, std::pair<int, int> { 2601, 1699 } })
+    {
+        auto image = photoLike (size.first, size.second);
+
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                image->getLinePointer (y)[x].a = (uint8_t) ((x * 7 + y * 3) % 256);
+
+        SxImageRgbaBytes flattened (*image);
+        flattened.flattenOntoColour (0xffffffffu);
+        SxImageRgbaBytes alreadyFlat (flattened);
+
+        EXPECT_TRUE (written (*image) == written (alreadyFlat)) << size.first;
+        EXPECT_TRUE (image->equals (flattened)) << "the image is left flattened";
     }
 }

@@ -75,11 +75,12 @@ public:
     juce::Image decodeImage (juce::InputStream&) override;
     bool writeImageToStream (const juce::Image&, juce::OutputStream&) override;
 
-    /** Writes the system's own image as writeImageToStream writes an opaque framework
-        image of the same colours (its alpha is not looked at: flatten it first), with the
-        resolution ("resX", "resY") and the copied markers taken from properties, as
-        writeImageToStream takes them from the image's. */
-    bool writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+    /** Writes the system's own image put over white (flattenOntoColour, done row by row
+        as the rows are encoded: the image is left flattened), as writeImageToStream writes
+        an opaque framework image of the same colours, with the resolution ("resX", "resY")
+        and the copied markers taken from properties, as writeImageToStream takes them from
+        the image's. */
+    bool writeRgbaToStream (SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
                             juce::OutputStream& output);
 
     /** Decodes straight into a new image of the system's own type (the same pixels as

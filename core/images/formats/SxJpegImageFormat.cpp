@@ -911,7 +911,7 @@ bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::Outp
     });
 }
 
-bool SxJpegImageFormat::writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+bool SxJpegImageFormat::writeRgbaToStream (SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
                                            juce::OutputStream& output)
 {
     if (image.isNull())
@@ -928,8 +928,10 @@ bool SxJpegImageFormat::writeRgbaToStream (const SxImageRgbaBytes& image, const 
     job.inputComponents = 4;
     job.inputSpace = JCS_EXT_XRGB;
 
+    // Each row is flattened as the strip that holds it takes it, while it is in cache.
     return encodeJpeg (job, output, [&] (int y, uint8_t*) -> const uint8_t*
     {
+        image.flattenRowsOntoColour (0xffffffffu, y, y + 1);
         return reinterpret_cast<const uint8_t*> (image.getLinePointer (y));
     });
 }
