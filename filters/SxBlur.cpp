@@ -255,6 +255,35 @@ void fastBlurSmooth (const SxImageRgbaBytes& source, SxImageRgbaBytes& destinati
     blurAtFractionalRadius (source, destination, radius, fastBlur);
 }
 
+bool fastBlurSmoothInChunks (SxImageRgbaBytes& image, float radius, int chunkRows, const BlurChunkDone& chunkDone)
+{
+   #if defined (__SSE2__)
+    if (image.isNull() || ! (radius > 0.0f))
+        return false;
+
+    const int w = image.width, h = image.height;
+
+    // The choices of fastBlurSmooth: a whole radius is one fastBlur; otherwise the blurs of
+    // the floor and the ceiling, blended by the fraction (one blur moved toward itself
+    // where both have the same half window).
+    const float ceiling = std::ceil (radius);
+    const float fraction = 1.0f - (ceiling - radius);
+    const float floorRadius = fraction == 1.0f ? radius : std::trunc (radius);
+
+    if (! (floorRadius >= 3.0f))
+        return false;
+
+    int halfWindows[2] = { halfWindowFor (floorRadius / 2.0f, w, h), halfWindowFor (ceiling / 2.0f, w, h) };
+    const int count = fraction == 1.0f || halfWindows[0] == halfWindows[1] ? 1 : 2;
+
+    return sxboxblur::boxBlurPixelsTwiceInPlace (image.pixels, w, h, halfWindows, count, fraction, chunkRows,
+                                                 [&] (int c0, int c1, const SxPixel* rows) { chunkDone (c0, c1, rows); });
+   #else
+    juce::ignoreUnused (image, radius, chunkRows, chunkDone);
+    return false;
+   #endif
+}
+
 void boxBlurAlphaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius)
 {
     int w, h, s;

@@ -33,6 +33,17 @@ void fastBlur (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, fl
 /** fastBlur with the floor/ceiling blend applied at every fractional radius. */
 void fastBlurSmooth (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);
 
+/** fastBlurSmooth of an image from itself, a chunk of rows at a time, with no full-size
+    image for the blur: chunkDone (c0, c1, blurRows) runs, on one of several threads, once
+    rows [c0, c1) of the blur are final, blurRows holding them one after another (the
+    image's width each). Rows [c0, c1) of the image still hold the source then, and
+    chunkDone may overwrite them; it must not touch other rows. False, with nothing
+    called, where the blur is not made this way (a null image, a radius whose blur is a
+    copy or a single box below 3, windows too tall for the image): the caller then blurs
+    into an image of its own. */
+using BlurChunkDone = std::function<void (int firstRow, int endRow, const SxPixel* blurRows)>;
+bool fastBlurSmoothInChunks (SxImageRgbaBytes& image, float radius, int chunkRows, const BlurChunkDone& chunkDone);
+
 /** boxBlur with the colour weighted by alpha: alpha is the plain mean, R, G and B the
     alpha-weighted means (0 where every covered pixel is transparent). */
 void boxBlurAlphaWeighted (const SxImageRgbaBytes& source, SxImageRgbaBytes& destination, float radius);

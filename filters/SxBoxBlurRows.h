@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/images/SxImage.h"
+#include "core/images/SxPixelRows.h"
 #include "core/util/SxRowBands.h"
 
 #include <algorithm>
@@ -535,6 +536,224 @@ namespace sxboxblur
 
                 while (second.nextRow() < yb)
                     second.makeRows (rowDone);
+            }
+        });
+
+        return true;
+    }
+
+    /**
+        One or two blurs of two box passes each (half windows halfWindows[0..count)) of an
+        image that is itself the source, with no full-size image for the result: each band
+        makes its rows as boxBlurPixelsTwice does, into a ring, and hands them on a chunk
+        at a time. When there are two, the first blur's rows are moved toward the
+        second's by fraction; with one, toward themselves (fastBlurSmooth's blend where
+        floor and ceiling share a window); fraction 1 with one blur leaves the rows as made.
+
+        chunkDone (c0, c1, blurRows) runs on the band's thread once rows [c0, c1) of the
+        blur are final (chunks of at most chunkRows rows, within a band); blurRows holds
+        them, one after another. Rows [c0, c1) of the image still hold the source then, and
+        chunkDone may overwrite them: the rows the blur has yet to read are kept aside
+        first (other bands' rows before any band starts, a band's own just before its
+        chunk is handed on). False, with nothing called, where the sums would not be exact
+        or the bands' extra rows would cost more than they save.
+    */
+    template <typename ChunkDone>
+    bool boxBlurPixelsTwiceInPlace (SxPixel* pixels, int w, int h, const int* halfWindows, int count,
+                                    float fraction, int chunkRows, const ChunkDone& chunkDone)
+    {
+        if (count < 1 || count > 2 || w <= 0 || h <= 0 || chunkRows < 1)
+            return false;
+
+        int sMax = 0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (halfWindows[i] < 1 || ! columnSumsAreExact (halfWindows[i], h, 255))
+                return false;
+
+            sMax = std::max (sMax, halfWindows[i]);
+        }
+
+        const int64_t pixels64 = (int64_t) w * h;
+        const int bands = (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, pixels64 >> 16), (int64_t) h });
+
+        if (bands > 1 && (int64_t) bands * 2 * sMax > h / 2)
+            return false;
+
+        const size_t rowBytes = (size_t) w * sizeof (SxPixel);
+        auto imageRow = [pixels, w] (int y) { return pixels + (size_t) y * (size_t) w; };
+
+        // The first passes read source rows from ya - 2s to yb + 2s - 1: the rows of the
+        // bands either side are copied before any band writes its own.
+        struct Halo
+        {
+            int top = 0, bottom = 0;   // rows [top, ya) and [yb, bottom)
+            std::unique_ptr<SxPixel[]> above, below;
+        };
+
+        std::vector<Halo> halos ((size_t) bands);
+
+        runInRowBands (bands, pixels64 / bands, [&] (int b0, int b1)
+        {
+            for (int i = b0; i < b1; ++i)
+            {
+                const int ya = BandWindowSums::bandStart (h, bands, i), yb = BandWindowSums::bandStart (h, bands, i + 1);
+                auto& halo = halos[(size_t) i];
+                halo.top = std::max (0, ya - 2 * sMax - 1);
+                halo.bottom = std::min (h, yb + 2 * sMax + 1);
+
+                if (ya > halo.top)
+                {
+                    halo.above.reset (new SxPixel[(size_t) (ya - halo.top) * (size_t) w]);
+                    std::memcpy (halo.above.get(), imageRow (halo.top), (size_t) (ya - halo.top) * rowBytes);
+                }
+
+                if (halo.bottom > yb)
+                {
+                    halo.below.reset (new SxPixel[(size_t) (halo.bottom - yb) * (size_t) w]);
+                    std::memcpy (halo.below.get(), imageRow (yb), (size_t) (halo.bottom - yb) * rowBytes);
+                }
+            }
+        });
+
+        runInRowBands (bands, pixels64 / bands, [&] (int b0, int b1)
+        {
+            for (int i = b0; i < b1; ++i)
+            {
+                const int ya = BandWindowSums::bandStart (h, bands, i), yb = BandWindowSums::bandStart (h, bands, i + 1);
+                const auto& halo = halos[(size_t) i];
+
+                // Rows of the band handed on (and so perhaps overwritten) end at handedOn;
+                // the few of them the first passes still need are in kept, by row modulo keptRows.
+                constexpr int keptRows = 4;
+                std::unique_ptr<SxPixel[]> kept (new SxPixel[(size_t) keptRows * (size_t) w]);
+                int handedOn = ya, keptFrom = ya;
+
+                auto sourceRow = [&] (int y) -> const uint8_t*
+                {
+                    const SxPixel* row;
+
+                    if (y < ya)
+                        row = halo.above.get() + (size_t) (y - halo.top) * (size_t) w;
+                    else if (y >= yb)
+                        row = halo.below.get() + (size_t) (y - yb) * (size_t) w;
+                    else if (y < handedOn)
+                    {
+                        jassert (y >= keptFrom);
+                        row = kept.get() + (size_t) (y % keptRows) * (size_t) w;
+                    }
+                    else
+                        row = imageRow (y);
+
+                    return reinterpret_cast<const uint8_t*> (row);
+                };
+
+                // Two chunks of finished rows: the second pass makes up to two rows at a
+                // time, so the next chunk's first row may be made before a chunk is handed on.
+                std::unique_ptr<SxPixel[]> finished (new SxPixel[(size_t) count * 2 * (size_t) chunkRows * (size_t) w]);
+
+                auto finishedRow = [&] (int blur, int y)
+                {
+                    const int k = (y - ya) / chunkRows;
+                    const size_t slot = (size_t) (blur * 2 + (k & 1)) * (size_t) chunkRows + (size_t) ((y - ya) % chunkRows);
+                    return finished.get() + slot * (size_t) w;
+                };
+
+                struct Blur
+                {
+                    int s, p0, p1, ringRows;
+                    std::unique_ptr<SxPixel[]> ring;
+                };
+
+                Blur blurs[2];
+
+                for (int b = 0; b < count; ++b)
+                {
+                    auto& blur = blurs[b];
+                    blur.s = halfWindows[b];
+                    blur.p0 = std::max (0, ya - blur.s);
+                    blur.p1 = std::min (h, yb + blur.s);
+                    blur.ringRows = std::min (blur.p1 - blur.p0, 2 * blur.s + 3);
+                    blur.ring.reset (new SxPixel[(size_t) blur.ringRows * (size_t) w]);
+                }
+
+                auto ringRowOf = [&blurs, w] (int b)
+                {
+                    const Blur* blur = &blurs[b];
+                    return [blur, w] (int y) { return blur->ring.get() + (size_t) ((y - blur->p0) % blur->ringRows) * (size_t) w; };
+                };
+
+                using RingRowFn = decltype (ringRowOf (0));
+                using First = ExactBoxRows<decltype (sourceRow), RingRowFn>;
+
+                std::unique_ptr<First> firsts[2];
+
+                for (int b = 0; b < count; ++b)
+                    firsts[b].reset (new First (w, h, blurs[b].s, blurs[b].p0, blurs[b].p1, sourceRow, ringRowOf (b), nullptr));
+
+                auto firstPassRowOf = [&firsts, &blurs, w] (int b)
+                {
+                    First* first = firsts[b].get();
+                    const Blur* blur = &blurs[b];
+
+                    return [first, blur, w] (int y)
+                    {
+                        while (first->nextRow() <= y)
+                            first->makeRows (NoRowHook {});
+
+                        return reinterpret_cast<const uint8_t*> (blur->ring.get() + (size_t) ((y - blur->p0) % blur->ringRows) * (size_t) w);
+                    };
+                };
+
+                auto finishedRowOf = [&finishedRow] (int b) { return [&finishedRow, b] (int y) { return finishedRow (b, y); }; };
+
+                using Second = ExactBoxRows<decltype (firstPassRowOf (0)), decltype (finishedRowOf (0))>;
+                std::unique_ptr<Second> seconds[2];
+
+                for (int b = 0; b < count; ++b)
+                    seconds[b].reset (new Second (w, h, blurs[b].s, ya, yb, firstPassRowOf (b), finishedRowOf (b), nullptr));
+
+                int chunkStart = ya;
+
+                while (seconds[0]->nextRow() < yb)
+                {
+                    const int from = seconds[0]->nextRow();
+
+                    for (int b = 0; b < count; ++b)
+                        seconds[b]->makeRows (NoRowHook {});
+
+                    const int to = seconds[0]->nextRow();
+
+                    if (count == 2)
+                        for (int y = from; y < to; ++y)
+                            sxrows::lerpTowards (finishedRow (0, y), finishedRow (1, y), w, fraction);
+                    else if (fraction != 1.0f)
+                        for (int y = from; y < to; ++y)
+                            sxrows::lerpTowards (finishedRow (0, y), finishedRow (0, y), w, fraction);
+
+                    while (chunkStart < yb && (to >= chunkStart + chunkRows || to == yb))
+                    {
+                        const int c0 = chunkStart, c1 = std::min (yb, chunkStart + chunkRows);
+
+                        // The lowest row a first pass will still read as its leaving row.
+                        int needed = c1;
+
+                        for (int b = 0; b < count; ++b)
+                            if (firsts[b]->nextRow() < blurs[b].p1)
+                                needed = std::min (needed, firsts[b]->nextRow() - blurs[b].s - 1);
+
+                        keptFrom = std::max (c0, needed);
+                        jassert (c1 - keptFrom <= keptRows);
+
+                        for (int y = keptFrom; y < c1; ++y)
+                            std::memcpy (kept.get() + (size_t) (y % keptRows) * (size_t) w, imageRow (y), rowBytes);
+
+                        handedOn = c1;
+                        chunkDone (c0, c1, static_cast<const SxPixel*> (finishedRow (0, c0)));
+                        chunkStart = c1;
+                    }
+                }
             }
         });
 

@@ -3,6 +3,7 @@
 #include "SxSettingsStore.h"
 
 #include "core/images/SxImage.h"
+#include "core/images/SxPixelMemory.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxRandom.h"
@@ -16,9 +17,6 @@
 #include <future>
 #include <iostream>
 
-#if defined (__GLIBC__)
- #include <malloc.h>
-#endif
 
 namespace
 {
@@ -212,14 +210,9 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
 {
     const ProductHost host (product);
 
-   #if defined (__GLIBC__)
-    // A batch is one short run over a few big pictures. Memory the C library gets back
-    // is kept for the next request instead of being returned to the system, and blocks
-    // up to 32 MB come from that kept memory: a page the system hands out again costs
-    // a fault on first touch, which on virtual machines is a good part of the run.
-    mallopt (M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt (M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-   #endif
+    // One picture is rendered and the process ends: memory freed on the way is kept for
+    // the next chunk of rows rather than faulted in again.
+    SxPixelMemory::keepHeapForOneRender();
 
     if (settings != nullptr && settings->wasReset())
         std::cerr << "The settings file could not be read (" << settings->getUnreadableReason()

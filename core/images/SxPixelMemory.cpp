@@ -13,6 +13,11 @@
  #include <sys/mman.h>
 #endif
 
+#if defined (__GLIBC__)
+ #include <malloc.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
     // Below this the C library's own free lists serve well.
@@ -224,6 +229,39 @@ namespace SxPixelMemory
             p.freeBig (b.first);
 
         p.idle.clear();
+    }
+
+    void keepHeapForOneRender() noexcept
+    {
+       #if defined (__GLIBC__) && defined (__linux__) && ! defined (__SANITIZE_ADDRESS__)
+        constexpr size_t reserve = (size_t) 256 << 20;
+
+        mallopt (M_ARENA_MAX, 1);
+        mallopt (M_MMAP_THRESHOLD, (int) smallestMapped);
+        mallopt (M_TRIM_THRESHOLD, 1 << 30);
+        mallopt (M_TOP_PAD, (int) reserve);
+
+        // One block bigger than what is free at the heap's top makes the heap grow by the
+        // pad (address space only: pages come when first written); freed, it stays there.
+        // Only that new stretch is advised, and only when the heap really grew into it.
+        const auto before = reinterpret_cast<uintptr_t> (sbrk (0));
+
+        if (void* grow = std::malloc (hugePage))
+            std::free (grow);
+
+        const auto after = reinterpret_cast<uintptr_t> (sbrk (0));
+
+        if (before == (uintptr_t) -1 || after == (uintptr_t) -1 || after < before + reserve)
+            return;
+
+        const auto first = (before + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
+        const auto last = after & ~(uintptr_t) (hugePage - 1);
+
+        #if defined (MADV_HUGEPAGE)
+         if (last > first)
+             madvise (reinterpret_cast<void*> (first), last - first, MADV_HUGEPAGE);
+        #endif
+       #endif
     }
 
     void touchInParallel (void* block, size_t bytes)

@@ -52,6 +52,15 @@ namespace SxPixelMemory
     /** Big blocks kept for reuse right now (for tests and benchmarks). */
     size_t getIdleBlockCount() noexcept;
 
+    /** For a process that renders one picture and ends (the batch): from here on the C
+        library serves every thread from one heap, keeps what is freed there for reuse
+        instead of giving it back, and that heap asks for huge pages. The blocks of a few
+        hundred kilobytes that a render takes and frees for every chunk of rows then fault
+        in once, 2 MB at a time, instead of 4 KB at a time over and over (each fault costs
+        tens of microseconds on a virtual machine). Call before the worker threads start;
+        does nothing where the C library is not the GNU one. */
+    void keepHeapForOneRender() noexcept;
+
     /** Writes one zero byte into every 4 KB of the bytes, on several threads at once:
         for a fresh block that one thread is about to fill (a decoder), whose first-touch
         faults would otherwise all be taken, one after the other, on that thread. Only

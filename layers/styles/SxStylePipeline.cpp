@@ -63,8 +63,7 @@ namespace
         return { 0.0f, 0.0f, (float) source.width, (float) source.height };
     }
 
-    /** Calls fn (firstRow, endRow, rows) over chunks of rows, the chunks of a band on its
-        thread; rows: a colour buffer of the chunk's size, reused within the band. */
+    /** Calls fn (firstRow, endRow) over chunks of rows, the chunks of a band on its thread. */
     template <typename Fn>
     void forEachChunk (int width, int height, Fn&& fn)
     {
@@ -72,17 +71,8 @@ namespace
 
         runInRowBands (height, width, [&] (int y0, int y1)
         {
-            std::unique_ptr<SxImageRgbaBytes> buffer (sxCreateUninitialisedImage (width, chunk));
-
-            if (buffer == nullptr)
-                return;
-
             for (int c0 = y0; c0 < y1; c0 += chunk)
-            {
-                const int c1 = std::min (c0 + chunk, y1);
-                SxImageRgbaBytes rows (width, c1 - c0, reinterpret_cast<uint32_t*> (buffer->getLinePointer (0)));
-                fn (c0, c1, rows);
-            }
+                fn (c0, std::min (c0 + chunk, y1));
         });
     }
 
@@ -366,22 +356,11 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
 
     // Every step after the unsharp works pixel by pixel, so each runs over a few rows at
     // a time as soon as the unsharp has finished them, while they are in cache: one pass
-    // over the image instead of one per step, with the same bytes.
-    //
-    // Faded blurs the aged photograph as a whole, so its photograph gets a buffer of its
-    // own and the output holds the blur. The others make the photograph in the output
-    // itself and lay each chunk of it onto a chunk of paper: two full-size images, not three.
-    std::unique_ptr<SxImageRgbaBytes> photoBuffer;
-
-    if (faded)
-    {
-        photoBuffer.reset (sxCreateUninitialisedImage (w, h));
-
-        if (photoBuffer == nullptr)
-            return false;
-    }
-
-    auto& photo = faded ? *photoBuffer : output;
+    // over the image instead of one per step, with the same bytes. The photograph is made
+    // in the output itself, so a render holds two full-size images (input and output):
+    // Patinelle and Antique lay each chunk of it onto a chunk of paper; Faded softens it
+    // a chunk at a time from the output itself, then lays it onto the paper.
+    auto& photo = output;
 
     const auto photoRows = [&] (int c0, int c1, std::vector<uint8_t>& mask)
     {
@@ -476,16 +455,13 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
 
     step ("unsharp, photo tint, photo alpha");
 
-    // The blur writes every pixel of its destination: the output, free until the
-    // paper step, holds it instead of a fourth full-size image.
-    fastBlurSmooth (photo, output, 18.0f * scale);
-    step ("soften");
-
     // The paper: the grey of the overlay (or of the composite with the border) grains it.
     const uint32_t pull = paperPullColour (settings.paperAgeColor, settings.paperAge);
     grainApplied = hasPaperSource && hasGrain;
 
-    forEachChunk (w, h, [&] (int c0, int c1, SxImageRgbaBytes& composite)
+    // Rows [c0, c1) of the photograph mixed with its soften, laid on the paper into the
+    // output's rows and finished. The photograph's rows are changed on the way.
+    const auto softenedOnPaper = [&] (int c0, int c1, SxImageRgbaBytes& photoView, const SxImageRgbaBytes& blurView)
     {
         std::unique_ptr<SxImageAlphaByte> grey;
 
@@ -501,16 +477,24 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
                 }
                 else
                 {
-                    paperCompositeRows (composite, c0, w, h, sources);
-                    grey->setFromRgbaGrey (composite);
+                    std::unique_ptr<SxImageRgbaBytes> composite (sxCreateUninitialisedImage (w, c1 - c0));
+
+                    if (composite == nullptr)
+                    {
+                        grey.reset();
+                    }
+                    else
+                    {
+                        paperCompositeRows (*composite, c0, w, h, sources);
+                        grey->setFromRgbaGrey (*composite);
+                    }
                 }
             }
         }
 
         // The soften's mix of the photograph and its blur, then the paper under it.
+        photoView.lerpTowards (blurView, 0.45f);
         auto outputView = rowView (output, c0, c1);
-        auto photoView = rowView (photo, c0, c1);
-        photoView.lerpTowards (outputView, 0.45f);
 
         const std::vector<SxPixel> pullRow ((size_t) w, SxPixel::fromWord (pull));
 
@@ -522,8 +506,36 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
 
         finishRows (output, input, sources, grey != nullptr && hasGrain,
                     0.25f * settings.textureStrength + 0.05f, scale, settings.paperColor, c0, c1);
+    };
+
+    const float softenRadius = 18.0f * scale;
+
+    const bool softenedInPlace = fastBlurSmoothInChunks (output, softenRadius, chunk, [&] (int c0, int c1, const SxPixel* blurRows)
+    {
+        auto photoView = rowView (output, c0, c1);
+        const SxImageRgbaBytes blurView (w, c1 - c0, const_cast<uint32_t*> (reinterpret_cast<const uint32_t*> (blurRows)));
+        softenedOnPaper (c0, c1, photoView, blurView);
     });
 
-    step ("soften mix, paper, merge, grain, border colour, alpha");
+    if (! softenedInPlace)
+    {
+        // A soften that cannot be made from the output itself: the photograph moves to an
+        // image of its own and the output holds the blur until the paper step.
+        std::unique_ptr<SxImageRgbaBytes> photoCopy (output.createCopy());
+
+        if (photoCopy == nullptr || photoCopy->isNull())
+            return false;
+
+        fastBlurSmooth (*photoCopy, output, softenRadius);
+
+        forEachChunk (w, h, [&] (int c0, int c1)
+        {
+            auto photoView = rowView (*photoCopy, c0, c1);
+            const auto blurView = rowView (output, c0, c1);
+            softenedOnPaper (c0, c1, photoView, blurView);
+        });
+    }
+
+    step ("soften, mix, paper, merge, grain, border colour, alpha");
     return grainApplied;
 }

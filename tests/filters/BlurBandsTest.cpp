@@ -102,3 +102,65 @@ TEST (BlurBands, UnsharpBytesKeepTheFormulaAtExtremeAmounts)
         EXPECT_EQ (wrong, 0) << amount;
     }
 }
+
+// The smooth blur made a chunk at a time from an image that is its own source: every
+// chunk's rows are the blur's, whatever the chunk owner then writes over the source rows
+// it was handed (here garbage), for whole radii, odd floors (one blur moved toward
+// itself) and even floors (two blurs blended), one band and several.
+TEST (BlurBands, SmoothBlurInChunksSurvivesHandedOnRowsBeingOverwritten)
+{
+    struct Case { int w, h; float radius; int threads, chunkRows; };
+
+    const Case cases[] = {
+        { 40, 30, 9.0f, 1, 7 },         // one band, a whole radius, a last short chunk
+        { 40, 30, 9.4f, 1, 1 },         // one band, odd floor, chunks of a row
+        { 160, 3300, 20.3f, 8, 23 },    // eight bands, even floor: two blurs
+        { 160, 3300, 21.6f, 8, 23 },    // odd floor
+        { 160, 3300, 64.0f, 3, 5 },     // a whole radius, an odd band split
+        { 160, 3300, 41.25f, 8, 500 },  // chunks longer than a band
+        { 160, 3300, 100.5f, 8, 1 },    // windows nearly the bands' limit, chunks of a row
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto where = ::testing::Message() << c.w << " x " << c.h << " radius " << c.radius
+                                                << " threads " << c.threads << " chunk " << c.chunkRows;
+        ScopedThreads scoped (c.threads);
+        auto source = randomImage (c.w, c.h, (uint64_t) (c.w + c.h * 3 + c.chunkRows));
+
+        SxImageRgbaBytes expected (c.w, c.h);
+        fastBlurSmooth (*source, expected, c.radius);
+
+        std::unique_ptr<SxImageRgbaBytes> image (source->createCopy());
+        SxImageRgbaBytes result (c.w, c.h);
+        std::vector<int> handed ((size_t) c.h, 0);
+        bool chunksFit = true;
+
+        const bool made = fastBlurSmoothInChunks (*image, c.radius, c.chunkRows, [&] (int c0, int c1, const SxPixel* rows)
+        {
+            chunksFit = chunksFit && c1 > c0 && c1 - c0 <= c.chunkRows;
+            std::memcpy (result.getLinePointer (c0), rows, (size_t) (c1 - c0) * (size_t) c.w * sizeof (SxPixel));
+            std::memset (image->getLinePointer (c0), 0xa5, (size_t) (c1 - c0) * (size_t) c.w * sizeof (SxPixel));
+
+            for (int y = c0; y < c1; ++y)
+                ++handed[(size_t) y];
+        });
+
+        ASSERT_TRUE (made) << where;
+        EXPECT_TRUE (chunksFit) << where;
+        EXPECT_EQ (std::count (handed.begin(), handed.end(), 1), c.h) << where;
+        EXPECT_TRUE (result.equals (expected)) << where;
+    }
+
+    // Where the blur is a copy or one small box, or the windows are too tall for the
+    // bands, nothing is called and the caller blurs another way.
+    ScopedThreads eight (8);
+    auto image = randomImage (160, 3300, 5);
+    int calls = 0;
+    const auto count = [&calls] (int, int, const SxPixel*) { ++calls; };
+
+    EXPECT_FALSE (fastBlurSmoothInChunks (*image, 0.0f, 8, count));
+    EXPECT_FALSE (fastBlurSmoothInChunks (*image, 2.5f, 8, count));
+    EXPECT_FALSE (fastBlurSmoothInChunks (*image, 420.0f, 8, count));
+    EXPECT_EQ (calls, 0);
+}
