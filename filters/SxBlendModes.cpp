@@ -1,4 +1,5 @@
 #include "SxBlendModes.h"
+#include "core/util/SxProcessor.h"
 #include "SxBlendSupport.h"
 #include "SxToneCurves.h"
 #include "SxBlur.h"
@@ -464,11 +465,7 @@ namespace
         return x;
     }
 
-    bool processorHasAvx2() noexcept
-    {
-        static const bool has = __builtin_cpu_supports ("avx2") != 0;
-        return has;
-    }
+    bool processorHasAvx2() noexcept    { return sxProcessorHasAvx2(); }
    #endif
    #endif
 }

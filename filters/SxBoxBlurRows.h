@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelRows.h"
+#include "core/util/SxProcessor.h"
 #include "core/util/SxRowBands.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
+#endif
+
+#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
+ #include <immintrin.h>
+ #define SX_BOXBLUR_RUNTIME_AVX2 1
 #endif
 
 /**
@@ -242,6 +248,100 @@ namespace sxboxblur
         std::vector<float> totals;
     };
 
+   #if defined (SX_BOXBLUR_RUNTIME_AVX2)
+    /** out[i] = in[i] + (float) (add[i] - sub[i]) eight at a time (the same single float
+        addition per value); returns the first index left for the caller's loop. */
+    __attribute__ ((target ("avx2"))) inline size_t addRowDifferenceAvx2 (float* out, const float* in, const uint8_t* add,
+                                                                            const uint8_t* sub, size_t n) noexcept
+    {
+        size_t i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i a = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (add + i)));
+            const __m256i b = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (sub + i)));
+            _mm256_storeu_ps (out + i, _mm256_add_ps (_mm256_loadu_ps (in + i), _mm256_cvtepi32_ps (_mm256_sub_epi32 (a, b))));
+        }
+
+        return i;
+    }
+
+    __attribute__ ((target ("avx2"))) inline __m256 loadTwoAvx2 (const float* a, const float* b) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (a)), _mm_loadu_ps (b), 1);
+    }
+
+    /** The means of two rows' windows side by side (row a in the low half), hcount
+        columns: the division, truncation and byte packing of the four-channel loop. */
+    __attribute__ ((target ("avx2"))) inline void emitTwoAvx2 (__m256 run, int hcount, int vcountA, int vcountB,
+                                                                 SxPixel* a, SxPixel* b) noexcept
+    {
+        const __m256 divisor = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_set1_ps ((float) ((int64_t) hcount * vcountA))),
+                                                     _mm_set1_ps ((float) ((int64_t) hcount * vcountB)), 1);
+        const __m256i q = _mm256_cvttps_epi32 (_mm256_div_ps (run, divisor));
+        const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1)),
+                                                _mm_setzero_si128());
+        const int first = _mm_cvtsi128_si32 (bytes), second = _mm_extract_epi32 (bytes, 1);
+        std::memcpy (a, &first, 4);
+        std::memcpy (b, &second, 4);
+    }
+
+    /**
+        The running row sums of two rows at once, one row in each half of the registers:
+        every lane takes the additions of the four-channel loop in its order (the entering
+        column, then the leaving one; or their difference in one step where sums are
+        exact), so the bytes are the same, with half the instructions.
+    */
+    __attribute__ ((target ("avx2"))) inline void horizontalTwoAvx2 (const float* colsA, const float* colsB,
+                                                                        SxPixel* outA, SxPixel* outB, int vcountA, int vcountB,
+                                                                        int w, int s, bool exact) noexcept
+    {
+        __m256 run = _mm256_setzero_ps();
+
+        for (int x = 0; x < std::min (w, s); ++x)
+            run = _mm256_add_ps (run, loadTwoAvx2 (colsA + 4 * (size_t) x, colsB + 4 * (size_t) x));
+
+        const int xa = std::min (w, s + 1);
+        const int xb = std::max (xa, w - s);
+
+        for (int x = 0; x < xa; ++x)
+        {
+            if (x + s < w)
+                run = _mm256_add_ps (run, loadTwoAvx2 (colsA + 4 * (size_t) (x + s), colsB + 4 * (size_t) (x + s)));
+
+            emitTwoAvx2 (run, std::min (w - 1, x + s) + 1, vcountA, vcountB, outA + x, outB + x);
+        }
+
+        if (exact)
+        {
+            for (int x = xa; x < xb; ++x)
+            {
+                const size_t enter = 4 * (size_t) (x + s), leave = 4 * (size_t) (x - s - 1);
+                run = _mm256_add_ps (run, _mm256_sub_ps (loadTwoAvx2 (colsA + enter, colsB + enter),
+                                                         loadTwoAvx2 (colsA + leave, colsB + leave)));
+                emitTwoAvx2 (run, 2 * s + 1, vcountA, vcountB, outA + x, outB + x);
+            }
+        }
+        else
+        {
+            for (int x = xa; x < xb; ++x)
+            {
+                const size_t enter = 4 * (size_t) (x + s), leave = 4 * (size_t) (x - s - 1);
+                run = _mm256_sub_ps (_mm256_add_ps (run, loadTwoAvx2 (colsA + enter, colsB + enter)),
+                                     loadTwoAvx2 (colsA + leave, colsB + leave));
+                emitTwoAvx2 (run, 2 * s + 1, vcountA, vcountB, outA + x, outB + x);
+            }
+        }
+
+        for (int x = xb; x < w; ++x)
+        {
+            const size_t leave = 4 * (size_t) (x - s - 1);
+            run = _mm256_sub_ps (run, loadTwoAvx2 (colsA + leave, colsB + leave));
+            emitTwoAvx2 (run, w - 1 - (x - s) + 1, vcountA, vcountB, outA + x, outB + x);
+        }
+    }
+   #endif
+
     //==============================================================================
     /**
         The colour box blur for exact column sums (every window column holds at most
@@ -342,7 +442,16 @@ namespace sxboxblur
             const uint8_t* sub = row - s - 1 >= 0 ? sourceRow (row - s - 1) : nullptr;
 
             if (add != nullptr && sub != nullptr)
-                for (size_t i = 0; i < n; ++i) out[i] = in[i] + (float) ((int) add[i] - (int) sub[i]);
+            {
+                size_t i = 0;
+
+               #if defined (SX_BOXBLUR_RUNTIME_AVX2)
+                if (sxProcessorHasAvx2())
+                    i = addRowDifferenceAvx2 (out, in, add, sub, n);
+               #endif
+
+                for (; i < n; ++i) out[i] = in[i] + (float) ((int) add[i] - (int) sub[i]);
+            }
             else if (add != nullptr)
                 for (size_t i = 0; i < n; ++i) out[i] = in[i] + (float) add[i];
             else if (sub != nullptr)
@@ -355,6 +464,16 @@ namespace sxboxblur
         void horizontal (const float* const* cols, const int* rows, int count)
         {
             const int w = this->w, s = this->s;
+
+           #if defined (SX_BOXBLUR_RUNTIME_AVX2)
+            if (count == 2 && sxProcessorHasAvx2())
+            {
+                horizontalTwoAvx2 (cols[0], cols[1], destinationRow (rows[0]), destinationRow (rows[1]),
+                                   verticalCount (rows[0]), verticalCount (rows[1]), w, s, rowSumsExact);
+                return;
+            }
+           #endif
+
             __m128 run[2] = { _mm_setzero_ps(), _mm_setzero_ps() };
             SxPixel* out[2] = {};
             int vcount[2] = {};

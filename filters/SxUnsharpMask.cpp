@@ -4,11 +4,17 @@
 #include "SxColourConversions.h"
 #include "SxReadableSource.h"
 #include "SxRowBands.h"
+#include "core/util/SxProcessor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
+ #include <immintrin.h>
+ #define SX_SHARPEN_RUNTIME_AVX2 1
+#endif
 
 namespace
 {
@@ -25,13 +31,51 @@ namespace
         return (uint8_t) std::max (0.0f, std::min (255.0f, v));
     }
 
-    /** sharpenByte for every pair of source and blurred byte at one amount, so that a
-        large image costs one table read per byte instead of double arithmetic. */
+   #if defined (SX_SHARPEN_RUNTIME_AVX2)
+    /** sharpenByte of four source bytes s and differences d in its double arithmetic (the
+        product, then the sum, no fused step; min and max as std::min and std::max take
+        them, a NaN giving 255), as four integers. */
+    __attribute__ ((target ("avx2"))) inline __m128i sharpenFourAvx2 (__m128i s, __m128i d, __m256d amount) noexcept
+    {
+        const __m256d v = _mm256_add_pd (_mm256_cvtepi32_pd (s), _mm256_mul_pd (_mm256_cvtepi32_pd (d), amount));
+        return _mm256_cvttpd_epi32 (_mm256_max_pd (_mm256_min_pd (v, _mm256_set1_pd (255.0)), _mm256_setzero_pd()));
+    }
+
+    /** sharpenByte over bytes eight at a time. Returns the first byte left for the
+        caller's loop. */
+    __attribute__ ((target ("avx2"))) size_t sharpenBytesAvx2 (uint8_t* dst, const uint8_t* src, size_t n, double amount) noexcept
+    {
+        const __m256d a = _mm256_set1_pd (amount);
+        size_t i = 0;
+
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256i s = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (src + i)));
+            const __m256i b = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (dst + i)));
+            const __m256i d = _mm256_sub_epi32 (s, b);
+            const __m128i low = sharpenFourAvx2 (_mm256_castsi256_si128 (s), _mm256_castsi256_si128 (d), a);
+            const __m128i high = sharpenFourAvx2 (_mm256_extracti128_si256 (s, 1), _mm256_extracti128_si256 (d, 1), a);
+            const __m128i words = _mm_packs_epi32 (low, high);
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst + i), _mm_packus_epi16 (words, words));
+        }
+
+        return i;
+    }
+   #endif
+
+    /** sharpenByte for every pair of source and blurred byte at one amount: eight bytes
+        at a time where the processor has AVX2, else from a table made once, so that a large
+        image costs one table read per byte instead of double arithmetic. */
     class SharpenTable
     {
     public:
         SharpenTable (double amount, size_t bytesToSharpen) : amount (amount)
         {
+           #if defined (SX_SHARPEN_RUNTIME_AVX2)
+            if (sxProcessorHasAvx2())
+                return;
+           #endif
+
             if (bytesToSharpen < table.max_size() && bytesToSharpen >= 4 * 65536)
             {
                 table.resize (65536);
@@ -45,9 +89,16 @@ namespace
         /** dst[i] = sharpen (src[i], dst[i]) over n bytes. */
         void apply (uint8_t* dst, const uint8_t* src, size_t n) const noexcept
         {
+            size_t i = 0;
+
+           #if defined (SX_SHARPEN_RUNTIME_AVX2)
+            if (sxProcessorHasAvx2())
+                i = sharpenBytesAvx2 (dst, src, n, amount);
+           #endif
+
             if (table.empty())
             {
-                for (size_t i = 0; i < n; ++i)
+                for (; i < n; ++i)
                     dst[i] = sharpenByte (src[i], dst[i], amount);
 
                 return;
@@ -55,7 +106,7 @@ namespace
 
             const uint8_t* t = table.data();
 
-            for (size_t i = 0; i < n; ++i)
+            for (; i < n; ++i)
                 dst[i] = t[(size_t) src[i] << 8 | dst[i]];
         }
 

@@ -1,4 +1,5 @@
 #include "SxImageSampling.h"
+#include "core/util/SxProcessor.h"
 #include "SxImageAreas.h"
 #include "SxPixelRows.h"
 #include "core/util/SxRowBands.h"
@@ -136,11 +137,7 @@ namespace
    #if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
     #define SX_SAMPLING_RUNTIME_AVX2 1
 
-    bool processorHasAvx2() noexcept
-    {
-        static const bool has = __builtin_cpu_supports ("avx2") != 0;
-        return has;
-    }
+    bool processorHasAvx2() noexcept    { return sxProcessorHasAvx2(); }
 
     /** Pixels a (low half) and b (high half) of lerpAlong's lerp along a source row:
         their eight channels side by side, the same single-precision steps as lerpFloats. */
