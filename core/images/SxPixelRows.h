@@ -8,6 +8,12 @@
  #include <emmintrin.h>
 #endif
 
+#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
+ #include "core/util/SxProcessor.h"
+ #include <immintrin.h>
+ #define SX_ROWS_RUNTIME_AVX2 1
+#endif
+
 /**
     Row loops of the per-pixel operations the renders spend their time in, four pixels
     at a time where the processor allows. Each gives exactly the bytes of the SxPixel
@@ -41,12 +47,50 @@ namespace sxrows
     inline void store4 (SxPixel* p, __m128i v) noexcept         { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
    #endif
 
+   #if defined (SX_ROWS_RUNTIME_AVX2)
+    /** Channels of lerpTowardsInto's loop, sixteen-bit halves widened: the same float steps. */
+    __attribute__ ((target ("avx2"))) inline __m256i lerpChannelsAvx2 (__m256i d32, __m256i o32, __m256 tv, __m256 uv) noexcept
+    {
+        const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (o32), tv), _mm256_mul_ps (_mm256_cvtepi32_ps (d32), uv));
+        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+    }
+
+    /** lerpTowardsInto eight pixels at a time (every unpack and pack works within each
+        128-bit half, so each half is the four-pixel loop). Returns the first pixel left. */
+    __attribute__ ((target ("avx2"))) inline int lerpTowardsIntoAvx2 (SxPixel* out, const SxPixel* d, const SxPixel* o, int n, float t) noexcept
+    {
+        const __m256 tv = _mm256_set1_ps (t), uv = _mm256_set1_ps (1.0f - t);
+        const __m256i zero = _mm256_setzero_si256();
+        int x = 0;
+
+        for (; x + 8 <= n; x += 8)
+        {
+            const __m256i dv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (d + x));
+            const __m256i ov = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (o + x));
+            const __m256i dl = _mm256_unpacklo_epi8 (dv, zero), dh = _mm256_unpackhi_epi8 (dv, zero);
+            const __m256i ol = _mm256_unpacklo_epi8 (ov, zero), oh = _mm256_unpackhi_epi8 (ov, zero);
+            const __m256i low = _mm256_packs_epi32 (lerpChannelsAvx2 (_mm256_unpacklo_epi16 (dl, zero), _mm256_unpacklo_epi16 (ol, zero), tv, uv),
+                                                    lerpChannelsAvx2 (_mm256_unpackhi_epi16 (dl, zero), _mm256_unpackhi_epi16 (ol, zero), tv, uv));
+            const __m256i high = _mm256_packs_epi32 (lerpChannelsAvx2 (_mm256_unpacklo_epi16 (dh, zero), _mm256_unpacklo_epi16 (oh, zero), tv, uv),
+                                                     lerpChannelsAvx2 (_mm256_unpackhi_epi16 (dh, zero), _mm256_unpackhi_epi16 (oh, zero), tv, uv));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + x), _mm256_packus_epi16 (low, high));
+        }
+
+        return x;
+    }
+   #endif
+
     //==============================================================================
     /** out[x] = d[x] after d[x].lerpTowards (o[x], t): every byte trunc (o x t + d x (1 - t))
         in float, limited to 0..255. out may be d or o. */
     inline void lerpTowardsInto (SxPixel* out, const SxPixel* d, const SxPixel* o, int n, float t) noexcept
     {
         int x = 0;
+
+       #if defined (SX_ROWS_RUNTIME_AVX2)
+        if (sxProcessorHasAvx2())
+            x = lerpTowardsIntoAvx2 (out, d, o, n, t);
+       #endif
 
        #if defined (__SSE2__)
         const __m128 tv = _mm_set1_ps (t), uv = _mm_set1_ps (1.0f - t);

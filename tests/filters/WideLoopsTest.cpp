@@ -42,6 +42,7 @@ TEST (WideLoops, GiveTheBaselineBytes)
               out.copyResampled (small, SxRect (0.0f, 0.0f, 97.0f, 53.0f), SxRect (0.0f, 0.0f, (float) out.width, (float) out.height), 1);
           } },
         { "soft light", [&] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out) { out.copyFrom (in); softLightBlend (out, in, *layer); } },
+        { "lerp towards", [&] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out) { out.copyFrom (in); out.lerpTowards (*layer, 0.37f); } },
         { "multiply", [&] (const SxImageRgbaBytes& in, SxImageRgbaBytes& out) { out.copyFrom (in); multiplyBlend (out, in, *layer); } },
     };
 
