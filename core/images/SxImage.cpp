@@ -1,6 +1,10 @@
 #include "SxImage.h"
 #include "SxPixelMemory.h"
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <new>
 
@@ -458,8 +462,33 @@ void SxImageAlphaByte::setFromRgbaGrey (const SxImageRgbaBytes& image)
         return;
 
     const size_t n = (size_t) width * (size_t) height;
+    size_t i = 0;
 
-    for (size_t i = 0; i < n; ++i)
+   #if defined (__SSE2__)
+    // Eight pixels at a time: r + g + b (at most 765) in 16-bit lanes, divided by 3 as
+    // (sum x 43691) >> 17. As 43691 x 3 = 2^17 + 1, the product is over sum / 3 by
+    // sum / (3 x 2^17), under 0.002 for these sums: never enough to reach the next
+    // whole number, so the truncated quotients are the same.
+    const __m128i lowByte = _mm_set1_epi32 (0xff);
+    const __m128i third = _mm_set1_epi16 ((short) 43691);
+
+    auto sums = [&] (__m128i v)
+    {
+        return _mm_add_epi32 (_mm_add_epi32 (_mm_and_si128 (_mm_srli_epi32 (v, 8), lowByte),
+                                             _mm_and_si128 (_mm_srli_epi32 (v, 16), lowByte)),
+                              _mm_srli_epi32 (v, 24));
+    };
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (image.pixels + i));
+        const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (image.pixels + i + 4));
+        const __m128i quotients = _mm_srli_epi16 (_mm_mulhi_epu16 (_mm_packs_epi32 (sums (a), sums (b)), third), 1);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (data + i), _mm_packus_epi16 (quotients, quotients));
+    }
+   #endif
+
+    for (; i < n; ++i)
     {
         const auto& p = image.pixels[i];
         data[i] = (uint8_t) (((int) p.r + (int) p.g + (int) p.b) / 3);

@@ -168,3 +168,33 @@ TEST (PixelRows, AlphaStepsGiveThePixelArithmetic)
             EXPECT_TRUE (sameBytes (both, fadedExpected)) << "keep and mask " << keep;
         }
 }
+
+// The grey of a colour image is trunc ((r + g + b) / 3) for every sum the channels can
+// make (the eight-at-a-time loop divides by multiplying), on a width that leaves a
+// remainder for the one-at-a-time loop.
+TEST (PixelRows, GreyOfColourIsTheTruncatedThirdOfEverySum)
+{
+    const int w = 13, h = 60;
+    SxImageRgbaBytes image (w, h);
+    auto pixels = scrambled ((size_t) (w * h), 5);
+
+    for (int sum = 0; sum <= 765; ++sum)
+    {
+        auto& p = pixels[(size_t) sum];
+        p.r = (uint8_t) std::min (sum, 255);
+        p.g = (uint8_t) std::min (sum - p.r, 255);
+        p.b = (uint8_t) (sum - p.r - p.g);
+    }
+
+    std::copy (pixels.begin(), pixels.end(), image.pixels);
+
+    SxImageAlphaByte grey;
+    grey.setFromRgbaGrey (image);
+    ASSERT_EQ (grey.width, w);
+
+    for (int i = 0; i < w * h; ++i)
+    {
+        const auto& p = pixels[(size_t) i];
+        ASSERT_EQ (grey.data[i], (uint8_t) (((int) p.r + (int) p.g + (int) p.b) / 3)) << "pixel " << i;
+    }
+}
