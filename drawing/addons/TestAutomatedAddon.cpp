@@ -81,9 +81,21 @@ void TestAutomatedAddon::step()
 
     if (cropApplyPending)
     {
-        cropApplyPending = false;
+        // The crop button's click arrives through the message loop, and the panel may
+        // open a while later (after a render): the apply waits for it, or it would be
+        // lost and the panel left open over the window.
+        auto* apply = host->getCropApplyButton();
 
-        if (auto* apply = host->getCropApplyButton())
+        if (apply == nullptr && cropApplyWaits < maxWaitSteps)
+        {
+            ++cropApplyWaits;
+            return;
+        }
+
+        cropApplyPending = false;
+        cropApplyWaits = 0;
+
+        if (apply != nullptr)
             apply->triggerClick();
 
         return;
@@ -97,6 +109,19 @@ void TestAutomatedAddon::step()
     {
         if (actionQueue.empty())
             actionQueue = buildActionList();
+
+        if (! actionQueue.empty() && actionQueue.front() == saveHires && saveWaits < maxWaitSteps)
+        {
+            auto* target = host->getCommandTarget();
+
+            if (target != nullptr && ! target->isCommandActive (savePhotoCommand))
+            {
+                ++saveWaits;
+                return;
+            }
+        }
+
+        saveWaits = 0;
 
         if (! actionQueue.empty())
         {

@@ -118,7 +118,9 @@ public:
     void start() noexcept                                   { started = true; }
 
     /** One step: nothing while a render runs or while paused; otherwise a wait step,
-        the pending crop's apply, or one action (which is counted). */
+        the pending crop's apply, or one action (which is counted). The crop's apply
+        waits until the crop panel is open, and a queued save while the save command is
+        disabled (the command would refuse it), each for up to maxWaitSteps steps. */
     void step();
 
     //==============================================================================
@@ -139,7 +141,12 @@ private:
     bool started = false;
     bool cropApplyPending = false;
     int actionCount = 0;
+    int saveWaits = 0, cropApplyWaits = 0;
     std::vector<int> actionQueue;
+
+    /** Steps a queued save waits at most for the save command to be enabled, and a
+        crop's apply for the crop panel to open. */
+    static constexpr int maxWaitSteps = 1000;
 
     void showAction (const juce::String& text);
     void clickTopBarButton (TestAutomatedAddonHost& host, const juce::String& componentID);

@@ -83,6 +83,7 @@ namespace
         void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
         {
             info.setInfo ("Save Photo...", "Saves your current photo", "File", 0);
+            info.setActive (! saveDisabled);
             juce::ignoreUnused (id);
         }
         bool perform (const InvocationInfo& info) override
@@ -102,7 +103,7 @@ namespace
         LayerManager manager;
         Layer* base = nullptr;
         PageLayer* effect = nullptr;
-        bool busy = false, cropPanelOpen = true;
+        bool busy = false, cropPanelOpen = true, saveDisabled = false;
         int randomized = 0, undos = 0, redos = 0;
     };
 
@@ -171,6 +172,57 @@ TEST (TestAutomatedAddon, RunsTheFixedQueueInOrderAndRefillsIt)
     EXPECT_EQ (rig.host.clicksOf ("cropButton"), 2);
     EXPECT_EQ (rig.host.clicksOf ("applyButton"), 2);
     EXPECT_EQ (rig.host.clicksOf ("Amber Dusk") + rig.host.clicksOf ("Cold Silver") + rig.host.clicksOf ("Tea Stain"), 2 * 5);
+}
+
+// A save whose command is disabled (the window's controls off for a moment) waits in the
+// queue instead of being refused by the command and counted as done.
+TEST (TestAutomatedAddon, AQueuedSaveWaitsForTheSaveCommand)
+{
+    Rig rig;
+    rig.host.saveDisabled = true;
+
+    // The fixed queue's save is its twentieth action.
+    for (int steps = 0; rig.addon.getActionCount() < 19 && steps < 100; ++steps)
+        rig.step();
+
+    ASSERT_EQ (rig.addon.getActionCount(), 19);
+
+    for (int i = 0; i < 5; ++i)
+        rig.step();
+
+    EXPECT_EQ (rig.addon.getActionCount(), 19);
+    EXPECT_TRUE (rig.host.commands.empty());
+
+    rig.host.saveDisabled = false;
+    rig.step();
+    EXPECT_EQ (rig.addon.getActionCount(), 20);
+    EXPECT_EQ (rig.host.commands, (std::vector<int> { 0x2001 }));
+}
+
+// The crop's apply waits for the crop panel, which opens a while after the crop button's
+// click: an apply sent before it would be lost and leave the panel open.
+TEST (TestAutomatedAddon, TheCropsApplyWaitsForTheCropPanel)
+{
+    Rig rig;
+    rig.host.cropPanelOpen = false;
+
+    // The fixed queue's crop is its fifth action.
+    for (int steps = 0; rig.addon.getActionCount() < 5 && steps < 100; ++steps)
+        rig.step();
+
+    ASSERT_TRUE (rig.addon.isCropApplyPending());
+
+    for (int i = 0; i < 5; ++i)
+        rig.step();
+
+    EXPECT_TRUE (rig.addon.isCropApplyPending());
+    EXPECT_EQ (rig.addon.getActionCount(), 5);
+
+    rig.host.cropPanelOpen = true;
+    rig.step();
+    EXPECT_FALSE (rig.addon.isCropApplyPending());
+    EXPECT_EQ (rig.host.clicksOf ("applyButton"), 1);
+    EXPECT_EQ (rig.addon.getActionCount(), 5);
 }
 
 TEST (TestAutomatedAddon, EachActionShowsItsName)
@@ -275,10 +327,16 @@ TEST (TestAutomatedAddon, CropAppliesOnTheNextStepWithoutCounting)
     EXPECT_EQ (rig.addon.getActionCount(), 8);
     EXPECT_EQ (rig.host.randomized, randomizedBefore + 1);
 
-    // A crop whose panel never opened: the apply step finds no button and still counts nothing.
+    // A crop whose panel never opens: the apply waits for it a bounded number of steps,
+    // then gives up without a click, and still counts nothing.
     Rig closed;
     closed.host.cropPanelOpen = false;
     closed.addon.performAction (5);
+
+    for (int i = 0; i < 1000; ++i)
+        closed.addon.step();
+
+    EXPECT_TRUE (closed.addon.isCropApplyPending());
     closed.step();
     EXPECT_FALSE (closed.addon.isCropApplyPending());
     EXPECT_EQ (closed.addon.getActionCount(), 0);

@@ -23,8 +23,10 @@ namespace sxtool
         {
             const char* old = std::getenv ("HOME");
             saved = old != nullptr ? old : "";
+            // A name of its own: runs started side by side must not share a home (their
+            // settings and the unedited photograph's swap file live there).
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("sxtool-main-window", {}, false);
+                         .getChildFile ("sxtool-main-window-" + juce::Uuid().toString());
             folder.createDirectory();
             ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
 
