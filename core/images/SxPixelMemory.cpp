@@ -284,6 +284,58 @@ namespace SxPixelMemory
         });
     }
 
+    FaultInFromTheEnd::FaultInFromTheEnd (void* block, size_t bytes)
+    {
+        if (block == nullptr || bytes < smallestKept)
+            return;
+
+       #if defined (__linux__)
+        #if ! defined (MADV_POPULATE_WRITE)
+         #define MADV_POPULATE_WRITE 23
+        #endif
+
+        constexpr uintptr_t pageSize = 4096;
+        const auto start = reinterpret_cast<uintptr_t> (block);
+        const auto first = (start + pageSize - 1) & ~(pageSize - 1);
+        const auto end = (start + bytes) & ~(pageSize - 1);
+
+        // The last page is asked for here: a system without the call says so at once.
+        if (end <= first || madvise (reinterpret_cast<void*> (end - pageSize), pageSize, MADV_POPULATE_WRITE) != 0)
+        {
+            touchInParallel (block, bytes);
+            return;
+        }
+
+        thread = std::thread ([this, start, first, end]
+        {
+            // A huge page at a time, down to the first page the caller has not written.
+            for (uintptr_t top = end - pageSize;;)
+            {
+                const auto written = (start + filled.load (std::memory_order_relaxed)) & ~(pageSize - 1);
+                const auto floor = std::max (first, written);
+
+                if (top <= floor)
+                    break;
+
+                const auto from = std::max ((top - 1) & ~(uintptr_t) (hugePage - 1), floor);
+
+                if (madvise (reinterpret_cast<void*> (from), top - from, MADV_POPULATE_WRITE) != 0)
+                    break;
+
+                top = from;
+            }
+        });
+       #else
+        touchInParallel (block, bytes);
+       #endif
+    }
+
+    FaultInFromTheEnd::~FaultInFromTheEnd()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
     bool zeroWithoutTouching (void* block) noexcept
     {
        #if defined (__linux__)

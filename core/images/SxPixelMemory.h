@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
 
 class SxImageRgbaBytes;
 class SxImageAlphaByte;
@@ -60,6 +62,32 @@ namespace SxPixelMemory
         tens of microseconds on a virtual machine). Call before the worker threads start;
         does nothing where the C library is not the GNU one. */
     void keepHeapForOneRender() noexcept;
+
+    /**
+        Faults in the pages of a fresh block from its end towards its start on a thread of
+        its own, while the caller fills it from the start, one row after another (a
+        decoder): neither waits for the other's faults, and a decoder need not wait for the
+        whole block before its first row. The system populates the pages without writing
+        them, so the two may meet on a page. Where the system cannot do that, the block is
+        touched on all threads before the constructor returns (touchInParallel).
+        Destroying it waits for its thread.
+    */
+    class FaultInFromTheEnd
+    {
+    public:
+        FaultInFromTheEnd (void* block, size_t bytes);
+        ~FaultInFromTheEnd();
+
+        /** The first this many bytes are written: the thread stops when it reaches them. */
+        void filledUpTo (size_t bytes) noexcept     { filled.store (bytes, std::memory_order_relaxed); }
+
+        FaultInFromTheEnd (const FaultInFromTheEnd&) = delete;
+        FaultInFromTheEnd& operator= (const FaultInFromTheEnd&) = delete;
+
+    private:
+        std::atomic<size_t> filled { 0 };
+        std::thread thread;
+    };
 
     /** Writes one zero byte into every 4 KB of the bytes, on several threads at once:
         for a fresh block that one thread is about to fill (a decoder), whose first-touch

@@ -317,3 +317,46 @@ TEST (ImageTypes, BigZeroedMasksAreClearedWithoutWritingThem)
     EXPECT_FALSE (SxPixelMemory::zeroWithoutTouching (uninitialised->pixels));
     EXPECT_FALSE (SxPixelMemory::zeroWithoutTouching (nullptr));
 }
+
+// Faulting a block in from its end while it is written from its start never changes a
+// byte: not those written before it starts, not those written while it runs, in a
+// block mapped here (32 MB) or one from the C library (3 MB), with the writer behind,
+// ahead of or level with it.
+TEST (ImageTypes, FaultingInFromTheEndLeavesEveryByteAsWritten)
+{
+    for (const size_t bytes : { (size_t) 32 << 20, (size_t) 3 << 20 })
+    {
+        for (const size_t writtenFirst : { (size_t) 0, bytes / 2, bytes })
+        {
+            auto* block = static_cast<uint8_t*> (SxPixelMemory::allocate (bytes, false));
+            ASSERT_NE (block, nullptr);
+
+            auto expected = [] (size_t i) { return (uint8_t) ((i * 2654435761u) >> 13); };
+
+            for (size_t i = 0; i < writtenFirst; ++i)
+                block[i] = expected (i);
+
+            {
+                SxPixelMemory::FaultInFromTheEnd faultIn (block, bytes);
+                faultIn.filledUpTo (writtenFirst);
+
+                // The rest in rows of 64 KB, reported as a decoder reports its rows.
+                for (size_t row = writtenFirst; row < bytes; row += 65536)
+                {
+                    faultIn.filledUpTo (row);
+
+                    for (size_t i = row; i < std::min (bytes, row + 65536); ++i)
+                        block[i] = expected (i);
+                }
+            }
+
+            size_t wrong = 0;
+
+            for (size_t i = 0; i < bytes; ++i)
+                wrong += block[i] != expected (i) ? 1 : 0;
+
+            EXPECT_EQ (wrong, 0u) << bytes << " bytes, " << writtenFirst << " written first";
+            SxPixelMemory::release (block);
+        }
+    }
+}

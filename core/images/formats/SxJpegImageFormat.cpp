@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -531,20 +532,33 @@ namespace
 
         SxRetained<SxImageRgbaBytes> image;
         juce::NamedValueSet* const properties;
+        size_t rowBytes = 0;
+
+        // Declared after the image: its thread has ended before the image can be freed.
+        std::unique_ptr<SxPixelMemory::FaultInFromTheEnd> faultIn;
 
         bool create (int width, int height) override
         {
             image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage (width, height));
 
-            // The decoder fills the rows on this one thread: the pages are faulted in
-            // first, on all threads.
+            // The decoder fills the rows on this one thread, from the top: the pages are
+            // faulted in from the bottom at the same time, on another.
             if (image != nullptr)
-                SxPixelMemory::touchInParallel (image->pixels, (size_t) width * (size_t) height * sizeof (SxPixel));
+            {
+                rowBytes = (size_t) width * sizeof (SxPixel);
+                faultIn = std::make_unique<SxPixelMemory::FaultInFromTheEnd> (image->pixels, rowBytes * (size_t) height);
+            }
 
             return image != nullptr;
         }
 
-        uint8_t* line (int y) override                 { return reinterpret_cast<uint8_t*> (image->getLinePointer (y)); }
+        uint8_t* line (int y) override
+        {
+            if (faultIn != nullptr)
+                faultIn->filledUpTo ((size_t) y * rowBytes);
+
+            return reinterpret_cast<uint8_t*> (image->getLinePointer (y));
+        }
         J_COLOR_SPACE colourSpace() const override     { return JCS_EXT_ARGB; }   // the bytes of SxPixel, alpha 255
         int pixelBytes() const override                { return 4; }
 
