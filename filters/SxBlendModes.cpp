@@ -332,8 +332,7 @@ namespace
         return opaqueMask (lv) == 15 ? m : lerpFour (dv, m, lv, fraction);
     }
 
-   #if defined (__GNUC__) && ! defined (__AVX2__)
-    #define SX_BLEND_RUNTIME_AVX2 1
+   #if defined (SX_RUNTIME_AVX2)
 
     // The same kernels eight pixels wide for processors that have AVX2, chosen at run
     // time. Unpacking and packing work within 128-bit halves, so the pixel order holds.
@@ -464,8 +463,6 @@ namespace
 
         return x;
     }
-
-    bool processorHasAvx2() noexcept    { return sxProcessorHasAvx2(); }
    #endif
    #endif
 }
@@ -485,8 +482,8 @@ void softLightBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base
         int x = s.x0;
 
        #if defined (__SSE2__)
-        #if defined (SX_BLEND_RUNTIME_AVX2)
-        if (processorHasAvx2())
+        #if defined (SX_RUNTIME_AVX2)
+        if (sxProcessorHasAvx2())
             x = softLightRowAvx2 (d, b, l, x, s.x1);
         #endif
 
@@ -517,8 +514,8 @@ void multiplyBlend (SxImageRgbaBytes& destination, const SxImageRgbaBytes& base,
         int x = s.x0;
 
        #if defined (__SSE2__)
-        #if defined (SX_BLEND_RUNTIME_AVX2)
-        if (processorHasAvx2())
+        #if defined (SX_RUNTIME_AVX2)
+        if (sxProcessorHasAvx2())
             x = multiplyRowAvx2 (d, b, l, x, s.x1);
         #endif
 

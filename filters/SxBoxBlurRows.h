@@ -16,11 +16,6 @@
  #include <emmintrin.h>
 #endif
 
-#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
- #include <immintrin.h>
- #define SX_BOXBLUR_RUNTIME_AVX2 1
-#endif
-
 /**
     The colour box blur's row machinery, as templates, so that a pass which follows the
     blur row by row (the unsharp mask's sharpening) is compiled into the blur's loop
@@ -248,7 +243,7 @@ namespace sxboxblur
         std::vector<float> totals;
     };
 
-   #if defined (SX_BOXBLUR_RUNTIME_AVX2)
+   #if defined (SX_RUNTIME_AVX2)
     /** out[i] = in[i] + (float) (add[i] - sub[i]) eight at a time (the same single float
         addition per value); returns the first index left for the caller's loop. */
     __attribute__ ((target ("avx2"))) inline size_t addRowDifferenceAvx2 (float* out, const float* in, const uint8_t* add,
@@ -445,7 +440,7 @@ namespace sxboxblur
             {
                 size_t i = 0;
 
-               #if defined (SX_BOXBLUR_RUNTIME_AVX2)
+               #if defined (SX_RUNTIME_AVX2)
                 if (sxProcessorHasAvx2())
                     i = addRowDifferenceAvx2 (out, in, add, sub, n);
                #endif
@@ -465,7 +460,7 @@ namespace sxboxblur
         {
             const int w = this->w, s = this->s;
 
-           #if defined (SX_BOXBLUR_RUNTIME_AVX2)
+           #if defined (SX_RUNTIME_AVX2)
             if (count == 2 && sxProcessorHasAvx2())
             {
                 horizontalTwoAvx2 (cols[0], cols[1], destinationRow (rows[0]), destinationRow (rows[1]),
@@ -568,6 +563,21 @@ namespace sxboxblur
             rows.makeRows (rowDone);
     }
 
+    /** The bands the exact blurs cut a w x h extent into, as the splitter would cut them:
+        one per thread, none under 2^16 pixels or empty. */
+    inline int exactBlurBands (int w, int h) noexcept
+    {
+        return (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, ((int64_t) w * h) >> 16), (int64_t) h });
+    }
+
+    /** exactBlurBands for two passes of half window s made band by band, or 0 where the
+        first pass's extra rows (up to 2s per band) would cost more than they save. */
+    inline int twoPassBands (int w, int h, int s) noexcept
+    {
+        const int bands = exactBlurBands (w, h);
+        return bands > 1 && (int64_t) bands * 2 * s > h / 2 ? 0 : bands;
+    }
+
     /** The exact colour box blur over the whole extent, bands on all threads. False (and
         nothing written) where the column sums would not be exact: then the caller blurs
         another way. */
@@ -580,7 +590,7 @@ namespace sxboxblur
 
         // Bands as the splitter would cut them, so that shared window sums can be planned.
         const int64_t pixels = (int64_t) w * h;
-        const int bands = (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, pixels >> 16), (int64_t) h });
+        const int bands = exactBlurBands (w, h);
 
         if (bands <= 1)
         {
@@ -617,10 +627,9 @@ namespace sxboxblur
             return false;
 
         const int64_t pixels = (int64_t) w * h;
-        const int bands = (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, pixels >> 16), (int64_t) h });
+        const int bands = twoPassBands (w, h, s);
 
-        // The first pass runs over up to 2s extra rows per band.
-        if (bands > 1 && (int64_t) bands * 2 * s > h / 2)
+        if (bands == 0)
             return false;
 
         runInRowBands (bands, pixels / bands, [&] (int b0, int b1)
@@ -695,9 +704,9 @@ namespace sxboxblur
         }
 
         const int64_t pixels64 = (int64_t) w * h;
-        const int bands = (int) std::min<int64_t> ({ (int64_t) getFilterThreadCount(), std::max<int64_t> (1, pixels64 >> 16), (int64_t) h });
+        const int bands = twoPassBands (w, h, sMax);
 
-        if (bands > 1 && (int64_t) bands * 2 * sMax > h / 2)
+        if (bands == 0)
             return false;
 
         const size_t rowBytes = (size_t) w * sizeof (SxPixel);

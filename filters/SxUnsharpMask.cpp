@@ -11,11 +11,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
- #include <immintrin.h>
- #define SX_SHARPEN_RUNTIME_AVX2 1
-#endif
-
 namespace
 {
     /** trunc (s + (s - b) x amount) in double, limited to 0..255 (a NaN gives 255). */
@@ -31,7 +26,7 @@ namespace
         return (uint8_t) std::max (0.0f, std::min (255.0f, v));
     }
 
-   #if defined (SX_SHARPEN_RUNTIME_AVX2)
+   #if defined (SX_RUNTIME_AVX2)
     /** sharpenByte of four source bytes s and differences d in its double arithmetic (the
         product, then the sum, no fused step; min and max as std::min and std::max take
         them, a NaN giving 255), as four integers. */
@@ -71,7 +66,7 @@ namespace
     public:
         SharpenTable (double amount, size_t bytesToSharpen) : amount (amount)
         {
-           #if defined (SX_SHARPEN_RUNTIME_AVX2)
+           #if defined (SX_RUNTIME_AVX2)
             if (sxProcessorHasAvx2())
                 return;
            #endif
@@ -91,7 +86,7 @@ namespace
         {
             size_t i = 0;
 
-           #if defined (SX_SHARPEN_RUNTIME_AVX2)
+           #if defined (SX_RUNTIME_AVX2)
             if (sxProcessorHasAvx2())
                 i = sharpenBytesAvx2 (dst, src, n, amount);
            #endif

@@ -134,11 +134,7 @@ namespace
        #endif
     }
 
-   #if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
-    #define SX_SAMPLING_RUNTIME_AVX2 1
-
-    bool processorHasAvx2() noexcept    { return sxProcessorHasAvx2(); }
-
+   #if defined (SX_RUNTIME_AVX2)
     /** Pixels a (low half) and b (high half) of lerpAlong's lerp along a source row:
         their eight channels side by side, the same single-precision steps as lerpFloats. */
     __attribute__ ((target ("avx2"))) inline __m256i lerpTwoAvx2 (const SxPixel* in, const LinearTap& a, const LinearTap& b) noexcept
@@ -202,8 +198,8 @@ namespace
     {
         int i = 0;
 
-       #if defined (SX_SAMPLING_RUNTIME_AVX2)
-        if (processorHasAvx2())
+       #if defined (SX_RUNTIME_AVX2)
+        if (sxProcessorHasAvx2())
             i = lerpAlongAvx2 (out, in, taps.data(), n);
        #endif
 
@@ -269,8 +265,8 @@ namespace
     {
         int i = 0;
 
-       #if defined (SX_SAMPLING_RUNTIME_AVX2)
-        if (processorHasAvx2())
+       #if defined (SX_RUNTIME_AVX2)
+        if (sxProcessorHasAvx2())
             i = lerpAlphaAlongAvx2 (out, in, split.first.data(), split.second.data(), split.t.data(), split.u.data(), n);
        #else
         juce::ignoreUnused (split);

@@ -8,11 +8,7 @@
  #include <emmintrin.h>
 #endif
 
-#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
- #include "core/util/SxProcessor.h"
- #include <immintrin.h>
- #define SX_ROWS_RUNTIME_AVX2 1
-#endif
+#include "core/util/SxProcessor.h"
 
 /**
     Row loops of the per-pixel operations the renders spend their time in, four pixels
@@ -47,7 +43,7 @@ namespace sxrows
     inline void store4 (SxPixel* p, __m128i v) noexcept         { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
    #endif
 
-   #if defined (SX_ROWS_RUNTIME_AVX2)
+   #if defined (SX_RUNTIME_AVX2)
     /** Channels of lerpTowardsInto's loop, sixteen-bit halves widened: the same float steps. */
     __attribute__ ((target ("avx2"))) inline __m256i lerpChannelsAvx2 (__m256i d32, __m256i o32, __m256 tv, __m256 uv) noexcept
     {
@@ -87,7 +83,7 @@ namespace sxrows
     {
         int x = 0;
 
-       #if defined (SX_ROWS_RUNTIME_AVX2)
+       #if defined (SX_RUNTIME_AVX2)
         if (sxProcessorHasAvx2())
             x = lerpTowardsIntoAvx2 (out, d, o, n, t);
        #endif

@@ -2,6 +2,14 @@
 
 #include <atomic>
 
+/* Builds for the baseline x86-64 processor compile the AVX2 forms of their hot row loops
+   beside the baseline ones (functions with the avx2 target) and choose between them at
+   run time with sxProcessorHasAvx2. A build for AVX2 itself needs no second form. */
+#if defined (__GNUC__) && defined (__SSE2__) && ! defined (__AVX2__)
+ #include <immintrin.h>
+ #define SX_RUNTIME_AVX2 1
+#endif
+
 namespace sxprocessor
 {
     inline std::atomic<bool>& avx2Allowed() noexcept

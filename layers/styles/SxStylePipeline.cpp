@@ -360,13 +360,13 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
     // in the output itself, so a render holds two full-size images (input and output):
     // Patinelle and Antique lay each chunk of it onto a chunk of paper; Faded softens it
     // a chunk at a time from the output itself, then lays it onto the paper.
-    auto& photo = output;
-
-    const auto photoRows = [&] (int c0, int c1, std::vector<uint8_t>& mask)
+    const auto photoRows = [&] (int c0, int c1)
     {
         const auto area = rowsArea (w, c0, c1);
-        tintByLuminance (photo, settings.ageColor, 0.75f * settings.strength + 0.25f, &area);
-        fadeAlphaThroughVignetteRows (photo, vignette, photoFade, c0, c1, mask);
+        tintByLuminance (output, settings.ageColor, 0.75f * settings.strength + 0.25f, &area);
+
+        std::vector<uint8_t> mask;
+        fadeAlphaThroughVignetteRows (output, vignette, photoFade, c0, c1, mask);
     };
 
     // The paper under rows [c0, c1), tinted (Patinelle and Antique).
@@ -393,11 +393,35 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
         }
     };
 
-    bool grainApplied = false;
-
-    if (! faded)
+    // Patinelle and Antique: the photograph's rows [c0, c1) onto their paper, the result
+    // in the output's rows, finished.
+    const auto photoOnPaperRows = [&] (int c0, int c1)
     {
-        grainApplied = hasGrain;
+        std::unique_ptr<SxImageRgbaBytes> paper (sxCreateUninitialisedImage (w, c1 - c0));
+
+        if (paper == nullptr)
+            return;
+
+        tintedPaperRows (*paper, c0);
+        auto photoView = rowView (output, c0, c1);
+
+        if (settings.mergeStyle == 0)
+        {
+            for (int y = 0; y < c1 - c0; ++y)
+                sxrows::blendOverInto (photoView.getLinePointer (y), paper->getLinePointer (y), photoView.getLinePointer (y), w);
+        }
+        else
+        {
+            photoView.fadeAlpha (0.5f);
+            paper->blendOver (photoView);
+            multiplyBlend (*paper, *paper, photoView);
+            std::memcpy (output.getLinePointer (c0), paper->getLinePointer (0), (size_t) w * (size_t) (c1 - c0) * sizeof (SxPixel));
+        }
+
+        finishRows (output, input, sources, hasGrain, 0.175f, scale, settings.paperColor, c0, c1);
+    };
+
+    {
         ChunksByRow ready (h, chunk);
 
         fastUnsharpMaskRows (output, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
@@ -407,57 +431,24 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
             if (! ready.rowReady (y, c0, c1))
                 return;
 
-            std::vector<uint8_t> mask;
-            photoRows (c0, c1, mask);
+            photoRows (c0, c1);
 
-            std::unique_ptr<SxImageRgbaBytes> paper (sxCreateUninitialisedImage (w, c1 - c0));
-
-            if (paper == nullptr)
-                return;
-
-            tintedPaperRows (*paper, c0);
-
-            // The photograph onto the paper, the result in the output's rows.
-            auto photoView = rowView (output, c0, c1);
-
-            if (settings.mergeStyle == 0)
-            {
-                for (int y = 0; y < c1 - c0; ++y)
-                    sxrows::blendOverInto (photoView.getLinePointer (y), paper->getLinePointer (y), photoView.getLinePointer (y), w);
-            }
-            else
-            {
-                photoView.fadeAlpha (0.5f);
-                paper->blendOver (photoView);
-                multiplyBlend (*paper, *paper, photoView);
-                std::memcpy (output.getLinePointer (c0), paper->getLinePointer (0), (size_t) w * (size_t) (c1 - c0) * sizeof (SxPixel));
-            }
-
-            finishRows (output, input, sources, hasGrain, 0.175f, scale, settings.paperColor, c0, c1);
+            if (! faded)
+                photoOnPaperRows (c0, c1);
         });
-
-        step ("unsharp, paper, merge, grain, border colour, alpha");
-        return grainApplied;
     }
 
+    if (! faded)
     {
-        ChunksByRow ready (h, chunk);
-
-        fastUnsharpMaskRows (photo, input, 80.0 * (double) scale, (double) settings.contrast, [&] (int y)
-        {
-            int c0 = 0, c1 = 0;
-            std::vector<uint8_t> mask;
-
-            if (ready.rowReady (y, c0, c1))
-                photoRows (c0, c1, mask);
-        });
+        step ("unsharp, paper, merge, grain, border colour, alpha");
+        return hasGrain;
     }
 
     step ("unsharp, photo tint, photo alpha");
 
     // The paper: the grey of the overlay (or of the composite with the border) grains it.
     const uint32_t pull = paperPullColour (settings.paperAgeColor, settings.paperAge);
-    grainApplied = hasPaperSource && hasGrain;
+    const bool grainApplied = hasPaperSource && hasGrain;
 
     // Rows [c0, c1) of the photograph mixed with its soften, laid on the paper into the
     // output's rows and finished. The photograph's rows are changed on the way.
