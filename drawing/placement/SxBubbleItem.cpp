@@ -53,6 +53,80 @@ const juce::Array<juce::Font>& SxBubbleLookAndFeel::getInstalledFonts()
     return fonts;
 }
 
+bool SxBubbleLookAndFeel::canDraw (const juce::Font& font, const juce::String& text)
+{
+    const auto typeface = font.getTypefacePtr();
+
+    if (typeface == nullptr)
+        return false;
+
+    const auto outlineOf = [&typeface] (juce::juce_wchar c)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+
+        juce::Path outline;
+        if (! glyphs.isEmpty())
+            typeface->getOutlineForGlyph (glyphs.getFirst(), outline);
+
+        return outline;
+    };
+
+    // The framework's font loader takes a face's "missing" glyph for a character the
+    // face does not have, as if it were that character's own (the framework's fallback
+    // face is never asked); U+FFFF is no character, so every face answers it with that
+    // glyph. In dingbats and symbol faces it is empty.
+    const auto missing = outlineOf (0xffff);
+    const auto has = [&] (juce::juce_wchar c)
+    {
+        const auto outline = outlineOf (c);
+        return ! outline.isEmpty() && (missing.isEmpty() || outline != missing);
+    };
+
+    // A face whose character map is not Unicode is read through its first map, often
+    // byte codes: the URW dingbats OpenType file has its symbols on the Latin letters'
+    // codes. Such a map has nothing above 0xff, while every face with a Unicode map
+    // and Latin letters has one of these marks, so a face without any is trusted only
+    // for the characters above 0xff it has.
+    bool unicodeMap = false;
+
+    for (const juce::juce_wchar mark : { 0x2019, 0x2013, 0x201c, 0x2022, 0x20ac, 0x0131 })
+        unicodeMap = unicodeMap || has (mark);
+
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+
+        if (juce::CharacterFunctions::isWhitespace (c))
+            continue;
+
+        if (! has (c) || (c <= 0xff && ! unicodeMap))
+            return false;
+    }
+
+    return true;
+}
+
+juce::Array<int> SxBubbleLookAndFeel::getFontsThatCanDraw (const juce::String& text)
+{
+    const auto& fonts = getInstalledFonts();
+
+    for (const auto& sample : { text, juce::String ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") })
+    {
+        juce::Array<int> found;
+
+        for (int i = 0; i < fonts.size(); ++i)
+            if (canDraw (fonts.getReference (i), sample))
+                found.add (i);
+
+        if (! found.isEmpty())
+            return found;
+    }
+
+    return {};
+}
+
 juce::Font SxBubbleLookAndFeel::getFontForItem (const juce::String& typefaceName, float height)
 {
     for (const auto& f : getInstalledFonts())
@@ -111,8 +185,11 @@ SxBubbleItem::SxBubbleItem()
     if (image != nullptr)
         renderedTextImage = image->createCopy();
 
-    fontIndex = allFonts.isEmpty() ? 0 : (int) (randomFloat() * (float) (allFonts.size() - 1));
-    clampFontIndex();
+    // The font's random number comes first, the phrase's second; the face is then
+    // chosen among those that can draw the phrase.
+    const float fontRandom = allFonts.isEmpty() ? 0.0f : randomFloat();
+    text = phrases[juce::jlimit (0, 7, (int) (randomFloat() * 8.0f))];
+    pickFont (fontRandom);
 
     fontComboBox = std::make_unique<SxComboBox> ("textFontComboBox", 250, true);
     for (int i = 0; i < allFonts.size(); ++i)
@@ -120,8 +197,6 @@ SxBubbleItem::SxBubbleItem()
 
     if (! allFonts.isEmpty())
         fontComboBox->setSelectedItemId (fontIndex + 1, juce::dontSendNotification);
-
-    text = phrases[juce::jlimit (0, 7, (int) (randomFloat() * 8.0f))];
 }
 
 SxBubbleItem::~SxBubbleItem()
@@ -165,10 +240,32 @@ void SxBubbleItem::clampFontIndex()
     fontIndex = allFonts.isEmpty() ? 0 : juce::jlimit (0, allFonts.size() - 1, fontIndex);
 }
 
+void SxBubbleItem::pickFont (float random)
+{
+    const auto candidates = SxBubbleLookAndFeel::getFontsThatCanDraw (text);
+
+    if (! candidates.isEmpty())
+        fontIndex = candidates[juce::jlimit (0, candidates.size() - 1, (int) (random * (float) (candidates.size() - 1)))];
+
+    clampFontIndex();
+}
+
 juce::Font SxBubbleItem::getTextFont (float height) const
 {
     if (fontIndex >= 0 && fontIndex < allFonts.size())
-        return allFonts.getReference (fontIndex).withHeight (height);
+    {
+        if (fontCheckedIndex != fontIndex || fontCheckedText != text)
+        {
+            const auto& face = allFonts.getReference (fontIndex);
+            fontCheckedDraws = SxBubbleLookAndFeel::canDraw (face, text)
+                            || SxBubbleLookAndFeel::getFontsThatCanDraw (text).contains (fontIndex);
+            fontCheckedIndex = fontIndex;
+            fontCheckedText = text;
+        }
+
+        if (fontCheckedDraws)
+            return allFonts.getReference (fontIndex).withHeight (height);
+    }
 
     return juce::Font (height);
 }
@@ -230,8 +327,10 @@ void SxBubbleItem::buildEditControls (SxComponent* content)
     content->addAndMakeVisible (fontComboBox.get());
     fontComboBox->setBounds (74, 240, 240, 26);
     fontComboBox->addListener (this);
-    fontIndex = allFonts.isEmpty() ? 0 : (int) (randomFloat() * (float) (allFonts.size() - 1));
-    clampFontIndex();
+    if (allFonts.isEmpty())
+        fontIndex = 0;
+    else
+        pickFont (randomFloat());
     fontComboBox->setSelectedItemId (fontIndex + 1, juce::sendNotification);
     textEditor->applyFontToAllText (getTextFont (40.0f));
 

@@ -37,6 +37,16 @@ public:
     /** The process-wide list of installed typefaces (filled on first use). */
     static const juce::Array<juce::Font>& getInstalledFonts();
 
+    /** Whether the font has a glyph of its own for every visible character of the text.
+        A face without a character draws its "missing" glyph instead, which in dingbats
+        and icon faces is empty: their text would vanish. */
+    static bool canDraw (const juce::Font& font, const juce::String& text);
+
+    /** The positions in getInstalledFonts() of the faces a bubble may draw the text in:
+        those that draw all of it, else those that draw at least the Latin letters and
+        digits; none when no face does. */
+    static juce::Array<int> getFontsThatCanDraw (const juce::String& text);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxBubbleLookAndFeel)
 };
@@ -58,7 +68,8 @@ class SxBubbleItem  : public SxFunItem,
                       public juce::TextEditor::Listener
 {
 public:
-    /** A random installed typeface and one of eight short phrases. */
+    /** A random installed typeface that can draw the text and one of eight short
+        phrases. */
     SxBubbleItem();
     ~SxBubbleItem() override;
 
@@ -116,7 +127,8 @@ public:
 
     //==============================================================================
     SxImageRgbaBytes* renderedTextImage = nullptr;      ///< owned
-    int fontIndex = 0;                                  ///< "currentSelectedFont", always a valid index or 0
+    int fontIndex = 0;                                  ///< "currentSelectedFont", always a valid index or 0;
+                                                        ///< a face that cannot draw the text draws it in the default sans face
     int alignmentMode = 1;                              ///< 0 left, 1 centred, 2 right
     uint32_t textColor = 0x000000ffu;                   ///< packed SxPixel: opaque black
     juce::String text;
@@ -141,7 +153,17 @@ private:
     /** fontIndex kept inside the font list. */
     void clampFontIndex();
 
+    /** A random face among those that can draw the text (fontIndex unchanged when none
+        can). The random number is drawn even then, so the sequence stays the same. */
+    void pickFont (float random);
+
+    /** The chosen face when it can draw the text, else the framework's default sans. */
     juce::Font getTextFont (float height) const;
+
+    // Whether the chosen face can draw the text, for the text and face it was asked for.
+    mutable juce::String fontCheckedText;
+    mutable int fontCheckedIndex = -1;
+    mutable bool fontCheckedDraws = false;
 
     std::unique_ptr<SxComboBox> fontComboBox;
     std::unique_ptr<SxBubbleLookAndFeel> popupLookAndFeel;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cstdlib>
 
 #include "toolkit/base/SxDefaultTypeface.h"
 
@@ -7,6 +8,12 @@
 // classes can be made in tests; GUI behaviour runs under Xvfb.
 int main (int argc, char** argv)
 {
+    // The tests' fixed font set also when a test program is started by hand (ctest sets
+    // it too); the applications the tests start inherit it.
+   #ifdef OSTRELLE_TEST_FONT_DIR
+    ::setenv ("JUCE_FONT_PATH", OSTRELLE_TEST_FONT_DIR, 0);
+   #endif
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInit;
     SxDefaultTypeface::install();    // the application's text widths

@@ -176,6 +176,72 @@ TEST (PlacedItems, ANewBubbleHasAPhraseCentredBlackTextAndAnInstalledFont)
     EXPECT_FLOAT_EQ (font.getHeight(), 15.0f);
 }
 
+TEST (PlacedItems, ABubbleDrawsItsTextOnlyInAFaceThatHasItsLetters)
+{
+    FakeHost host;
+    const auto& fonts = SxBubbleLookAndFeel::getInstalledFonts();
+    const auto indexOf = [&fonts] (const juce::String& name)
+    {
+        for (int i = 0; i < fonts.size(); ++i)
+            if (fonts.getReference (i).getTypefaceName() == name)
+                return i;
+        return -1;
+    };
+
+    // The tests' fixed font set (JUCE_FONT_PATH): DejaVu and the URW dingbats face,
+    // whose character map has no Latin letters or digits and whose missing glyph is empty.
+    const int dingbats = indexOf ("D050000L");
+    const int sans = indexOf ("DejaVu Sans");
+    ASSERT_GE (dingbats, 0) << "the tests' font set lacks the dingbats face (fonts-urw-base35)";
+    ASSERT_GE (sans, 0);
+    EXPECT_FALSE (SxBubbleLookAndFeel::canDraw (fonts[dingbats], "Hello"));
+    EXPECT_FALSE (SxBubbleLookAndFeel::canDraw (fonts[dingbats], "7"));
+    EXPECT_TRUE (SxBubbleLookAndFeel::canDraw (fonts[dingbats], juce::String::charToString (0x2708) + " " + juce::String::charToString (0x2709)));
+    EXPECT_TRUE (SxBubbleLookAndFeel::canDraw (fonts[sans], "Hello 42"));
+    EXPECT_FALSE (SxBubbleLookAndFeel::getFontsThatCanDraw ("Hello").contains (dingbats));
+    EXPECT_TRUE (SxBubbleLookAndFeel::getFontsThatCanDraw ("Hello").contains (sans));
+
+    // A character no face has: the faces with Latin letters and digits still qualify.
+    const auto unknown = "Hi " + juce::String::charToString (0x10fff0);
+    EXPECT_TRUE (SxBubbleLookAndFeel::getFontsThatCanDraw (unknown).contains (sans));
+    EXPECT_FALSE (SxBubbleLookAndFeel::getFontsThatCanDraw (unknown).contains (dingbats));
+
+    // The random pick lands only on faces that draw the phrase.
+    for (int i = 0; i < 20; ++i)
+    {
+        SxBubbleItem bubble;
+        SCOPED_TRACE (bubble.text);
+        EXPECT_NE (bubble.fontIndex, dingbats);
+        EXPECT_TRUE (SxBubbleLookAndFeel::canDraw (fonts[bubble.fontIndex], bubble.text));
+    }
+
+    const auto render = [] (int stored, const juce::String& text)
+    {
+        SxPropertySet set;
+        set.setIntValue ("currentSelectedFont", stored);
+        set.setStringValue ("text", text);
+        auto bubble = std::make_unique<SxBubbleItem>();
+        bubble->restoreItem (set);
+        bubble->textColor = SxPixel { 255, 0, 0, 0 }.toWord();
+        bubble->renderText();
+        return bubble;
+    };
+
+    // A bubble stored with the dingbats face (as another machine may have saved it)
+    // shows its letters, in the default sans face, and keeps its stored face.
+    const auto stored = render (dingbats, "Hello");
+    EXPECT_EQ (stored->fontIndex, dingbats);
+    ASSERT_NE (stored->renderedTextImage, nullptr);
+    EXPECT_GT (countOpaque (*stored->renderedTextImage), 50);
+    EXPECT_TRUE (stored->renderedTextImage->equals (*render (sans, "Hello")->renderedTextImage));
+
+    // Text the dingbats face has is drawn in it.
+    const auto symbols = juce::String::charToString (0x2708) + juce::String::charToString (0x2709);
+    const auto inDingbats = render (dingbats, symbols);
+    EXPECT_GT (countOpaque (*inDingbats->renderedTextImage), 50);
+    EXPECT_FALSE (inDingbats->renderedTextImage->equals (*render (sans, symbols)->renderedTextImage));
+}
+
 TEST (PlacedItems, TheDateButtonInsertsMonthDayYearWithoutLeadingZeros)
 {
     FakeHost host;
