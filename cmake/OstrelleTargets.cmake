@@ -109,13 +109,21 @@ function(ostrelle_test_options name)
     endif()
 endfunction()
 
+# Every entry runs on a virtual display of its own (tests/common/run-on-own-display.sh),
+# so no window of another test process takes its keyboard focus, and sees only the
+# tests' fixed font set (OSTRELLE_TEST_FONT_DIR, made by tests/CMakeLists.txt): the
+# framework reads JUCE_FONT_PATH on Linux, not fontconfig, so text measurements and
+# snapshots do not depend on the fonts the machine has.
 function(_ostrelle_add_gtest_entry test exe filter env)
-    set(_cmd ${exe} --gtest_brief=1)
+    set(_cmd "${CMAKE_SOURCE_DIR}/tests/common/run-on-own-display.sh" "$<TARGET_FILE:${exe}>" --gtest_brief=1)
     if(NOT filter STREQUAL "")
         list(APPEND _cmd "--gtest_filter=${filter}")
     endif()
     add_test(NAME "${test}" COMMAND ${_cmd} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
-    set_tests_properties("${test}" PROPERTIES ENVIRONMENT "OSTRELLE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data${env}")
+    # A test GoogleTest skips counts as skipped in ctest's summary, not as passed.
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT
+        "OSTRELLE_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;JUCE_FONT_PATH=${OSTRELLE_TEST_FONT_DIR}${env}"
+        SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 function(_ostrelle_register_test name)
