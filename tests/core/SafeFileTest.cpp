@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/UniqueTempFolder.h"
+#include "common/UnprivilegedUser.h"
 #include "core/storage/SxSafeFile.h"
 
 #include <cerrno>
@@ -114,7 +115,6 @@ TEST (SafeFile, WhatCannotBeWrittenIsSaidBeforehand)
     const auto lockedFolder = f.getChildFile ("locked");
     lockedFolder.createDirectory();
     ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0500);
-    const bool root = ::geteuid() == 0;
 
     const struct { juce::File target; const char* says; } cases[] = {
         { readOnly,                               "read-only" },
@@ -124,20 +124,23 @@ TEST (SafeFile, WhatCannotBeWrittenIsSaidBeforehand)
         { f.getChildFile ("fine.jpg"),            "" },
     };
 
-    for (auto& c : cases)
+    // As the administrator only a file nobody may write counts as read-only.
+    if (::geteuid() == 0)
+        EXPECT_TRUE (SxSafeFile::checkWritable (readOnly).contains ("read-only"));
+
+    runAsUnprivilegedUser (f, [&]
     {
-        SCOPED_TRACE (c.target.getFullPathName());
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (c.target.getFullPathName());
+            const auto problem = SxSafeFile::checkWritable (c.target);
 
-        if (root && juce::String (c.says) == "cannot be written")
-            continue;   // folder permissions do not bind root
-
-        const auto problem = SxSafeFile::checkWritable (c.target);
-
-        if (juce::String (c.says).isEmpty())
-            EXPECT_EQ (problem, "");
-        else
-            EXPECT_TRUE (problem.contains (c.says)) << problem;
-    }
+            if (juce::String (c.says).isEmpty())
+                EXPECT_EQ (problem, "");
+            else
+                EXPECT_TRUE (problem.contains (c.says)) << problem;
+        }
+    });
 
     EXPECT_EQ (readOnly.loadFileAsString(), "keep me");
     ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0700);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/UniqueTempFolder.h"
+#include "common/UnprivilegedUser.h"
 #include "core/storage/SxSettingsFile.h"
 #include "core/storage/SxSafeFile.h"
 
@@ -239,17 +240,18 @@ TEST (SettingsFile, AFailedWriteLeavesWhatWasThereAndNoTemporaryFile)
     EXPECT_TRUE (error.isNotEmpty());
     EXPECT_EQ (blocked.getChildFile ("keep.txt").loadFileAsString(), "keep");
 
-    // A folder that cannot be written: the old file stays as it was (root may write
-    // anyway, then the write simply succeeds).
+    // A folder that cannot be written: the old file stays as it was.
     const auto file = folder.file ("settings.plist");
     ASSERT_TRUE (file.replaceWithText ("old"));
     ASSERT_EQ (::chmod (folder.dir.getFullPathName().toRawUTF8(), 0500), 0);
 
-    if (::geteuid() != 0)
+    runAsUnprivilegedUser (folder.dir, [&]
     {
-        EXPECT_FALSE (SxSettingsFile::write (file, values, &error));
+        juce::String reason;
+        EXPECT_FALSE (SxSettingsFile::write (file, values, &reason));
+        EXPECT_TRUE (reason.isNotEmpty());
         EXPECT_EQ (file.loadFileAsString(), "old");
-    }
+    });
 
     ::chmod (folder.dir.getFullPathName().toRawUTF8(), 0700);
     EXPECT_FALSE (folder.hasTemporaryFiles());

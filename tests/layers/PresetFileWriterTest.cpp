@@ -1,6 +1,7 @@
 #include "LayerTestSupport.h"
 
 #include "common/UniqueTempFolder.h"
+#include "common/UnprivilegedUser.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "layers/PresetFile.h"
 #include "layers/PresetFileWriter.h"
@@ -204,21 +205,21 @@ TEST (PresetFileWriter, SavingReplacesTheOtherKindAndTheSidecarPicture)
 
 TEST (PresetFileWriter, AFailedWriteLeavesTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-
     UniqueTempFolder temp;
     const auto folder = temp.getFolder().getChildFile ("locked");
     ASSERT_TRUE (folder.createDirectory());
     const auto target = folder.getChildFile ("Warm.pre");
     ASSERT_TRUE (target.replaceWithText ("the user's old preset"));
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
-
     auto render = bands (64, 48);
-    const auto error = PresetFileWriter::writeFile (target, sampleSet(), render.get());
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
 
-    EXPECT_TRUE (error.isNotEmpty());
-    EXPECT_EQ (target.loadFileAsString(), "the user's old preset");
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    runAsUnprivilegedUser (temp.getFolder(), [&]
+    {
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+        const auto error = PresetFileWriter::writeFile (target, sampleSet(), render.get());
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+        EXPECT_TRUE (error.isNotEmpty());
+        EXPECT_EQ (target.loadFileAsString(), "the user's old preset");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+    });
 }

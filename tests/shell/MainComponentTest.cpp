@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 #include "DocumentTestSupport.h"
+#include "common/UnprivilegedUser.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
@@ -309,16 +310,16 @@ TEST (SettingsStore, DamagedFilesAreKeptUnderNewNamesAndNeverReplaced)
         EXPECT_EQ (file.getSize(), size);
     }
 
-    // A file this user cannot read (root reads anything, so only checked for others)
-    // is kept aside, never replaced by the defaults.
-    if (::geteuid() != 0)
+    // A file this user cannot read is kept aside, never replaced by the defaults.
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+    runAsUnprivilegedUser (home.temp.getFolder(), [&]
     {
-        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
         SxSettingsStore store (file);
         EXPECT_TRUE (store.wasReset());
         EXPECT_TRUE (store.save());
         EXPECT_EQ (store.getKeptAsideFile().getFileName(), "Ostrelle.plist.bad.3");
-    }
+        EXPECT_TRUE (file.existsAsFile());
+    });
 }
 
 TEST (SettingsStore, TheWindowSaysOnceThatTheSettingsWereReset)
