@@ -693,7 +693,7 @@ bool SxPropertySet::restoreFromXmlValue (const juce::PropertySet& source, const 
 
 juce::String SxPropertySet::storedXmlText (const juce::XmlElement& element)
 {
-    return element.toString (juce::XmlElement::TextFormat().singleLine());
+    return SxXmlText::toSingleLine (element, true);
 }
 
 std::unique_ptr<juce::XmlElement> SxPropertySet::parseStoredXml (const juce::String& text)

@@ -198,7 +198,7 @@ SxSettingsFile::Status SxSettingsFile::parse (const void* data, size_t size, juc
             continue;
 
         if (auto* child = e->getFirstChildElement())
-            value = child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            value = SxXmlText::toSingleLine (*child);
         else if (! attributeText (*e, "val", "val64", value))
             return refuse (reason, "a value's encoded text does not decode");
 
