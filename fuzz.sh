@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-TARGETS="exif jpeg png gif tiff jra propset-stream propset-xml plist archive datafile xml-text settings preset-preview stroke"
+TARGETS="exif jpeg png gif tiff jra propset-stream propset-xml plist archive datafile xml-text settings preset-preview stroke json-events ellipse shading palette crash-dump preset project"
 
 if [ "${1:-}" = "list" ]; then
     echo "$TARGETS"

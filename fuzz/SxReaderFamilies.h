@@ -162,6 +162,8 @@ namespace sxreaders
             decodeWith (jpeg, data, size);
             juce::MemoryInputStream in (data, size, false);
             releaseImage (SxJpegImageFormat::decodeToRgbaImage (in));
+            juce::MemoryInputStream again (data, size, false);
+            SxJpegImageFormat::decodesWhole (again);
         }
         else if (family == "png")
         {

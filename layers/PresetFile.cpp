@@ -7,7 +7,7 @@
 #include "core/storage/SxXmlText.h"
 #include "core/util/SxUtf8.h"
 
-#include <filesystem>
+#include "core/storage/SxFileRead.h"
 
 namespace
 {
@@ -188,20 +188,9 @@ PresetFile::Contents PresetFile::readFromMemory (const void* data, size_t size)
 
 PresetFile::Contents PresetFile::readFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    // Read at most one byte past the cap, so a file that grew since the size check
-    // is still refused rather than read whole.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxFileBytes + 1);
 
-    if ((juce::int64) bytes.getSize() > maxFileBytes)
+    if (! SxFileRead::readWhole (file, maxFileBytes, bytes).ok())
         return {};
 
     return readFromMemory (bytes.getData(), bytes.getSize());
@@ -252,21 +241,12 @@ bool PresetFile::findEmbeddedPreview (const void* data, size_t size, juce::int64
 
 bool PresetFile::findEmbeddedPreview (const juce::File& file, juce::int64& start, juce::int64& length)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (! SxFileRead::readWhole (file, maxFileBytes, bytes).ok())
         return false;
 
-    const auto fileSize = file.getSize();
-
-    if (fileSize > maxFileBytes)
-        return false;
-
-    juce::FileInputStream in (file);
-    char header[ver3HeaderBytes] = {};
-
-    if (! in.openedOk() || in.read (header, ver3HeaderBytes) != ver3HeaderBytes)
-        return false;
-
-    return previewExtent (header, sizeof (header), fileSize, start, length);
+    return findEmbeddedPreview (bytes.getData(), bytes.getSize(), start, length);
 }
 
 juce::Image PresetFile::decodePreview (juce::InputStream& input)
@@ -285,18 +265,14 @@ juce::Image PresetFile::decodePreview (juce::InputStream& input)
 
 juce::Image PresetFile::loadEmbeddedPreview (const juce::File& file)
 {
+    juce::MemoryBlock bytes;
     juce::int64 start = 0, length = 0;
 
-    if (! findEmbeddedPreview (file, start, length))
+    if (! SxFileRead::readWhole (file, maxFileBytes, bytes).ok()
+         || ! findEmbeddedPreview (bytes.getData(), bytes.getSize(), start, length))
         return {};
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk() || ! in.setPosition (start))
-        return {};
-
-    juce::BufferedInputStream buffered (in, 65536);
-    juce::SubregionStream preview (&buffered, start, length, false);
+    juce::MemoryInputStream preview (static_cast<const char*> (bytes.getData()) + start, (size_t) length, false);
     return decodePreview (preview);
 }
 
@@ -420,18 +396,19 @@ bool PresetFile::readProject (const juce::File& file, Project& result, juce::Str
         return false;
     }
 
-    // A pipe or a device would block the open or never end.
-    std::error_code ec;
+    // A pipe or a device would block the open or never end. Projects carry whole
+    // pictures, so they are read from the file as a stream once checked.
+    const auto checked = SxFileRead::check (file, maxProjectBytes);
 
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), ec))
+    if (checked.outcome == SxFileRead::Outcome::tooLarge)
     {
-        reason = "it is not a regular file";
+        reason = "the file is larger than a project can be";
         return false;
     }
 
-    if (file.getSize() > maxProjectBytes)
+    if (! checked.ok())
     {
-        reason = "the file is larger than a project can be";
+        reason = checked.reason;
         return false;
     }
 

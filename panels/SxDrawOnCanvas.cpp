@@ -8,6 +8,8 @@
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/controls/SxThreeImageButton.h"
 
+#include <cmath>
+
 namespace
 {
     std::unique_ptr<SxBrush> makeCanvasBrush (float size)
@@ -218,9 +220,24 @@ void SxDrawOnCanvasComponent::mouseUp (const juce::MouseEvent&)
         penUp();
 }
 
+bool SxDrawOnCanvasComponent::penPosition (float x, float y, SxPoint& out) const
+{
+    if (! std::isfinite (x) || ! std::isfinite (y))
+        return false;
+
+    const auto reach = (float) juce::jmax (1, getWidth(), getHeight());
+    out = SxPoint (juce::jlimit (-reach, (float) getWidth() + reach, x),
+                   juce::jlimit (-reach, (float) getHeight() + reach, y));
+    return true;
+}
+
 void SxDrawOnCanvasComponent::penDown (float x, float y)
 {
-    const SxPoint point (x, y);
+    SxPoint point;
+
+    if (! penPosition (x, y, point))
+        return;
+
     strokes.emplace_back();
     strokes.back().push_back (point);
     stampAt (point);
@@ -235,11 +252,15 @@ void SxDrawOnCanvasComponent::penMoveTo (float x, float y)
     if (strokes.empty() || strokes.back().empty())
         return;
 
+    SxPoint target;
+
+    if (! penPosition (x, y, target))
+        return;
+
     const float step = dabWidth() / 7.0f;
     const float half = (float) dabHalfExtent();
     auto& stroke = strokes.back();
     const SxPoint start = stroke.back();
-    const SxPoint target (x, y);
     auto area = around (target, half);
     const float distance = distanceBetween (start, target);
 

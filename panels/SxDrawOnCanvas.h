@@ -73,7 +73,10 @@ public:
     SxPoint toMask (float x, float y) const noexcept;
 
     /** What a press, a drag to a point and a release do (component coordinates); the
-        mouse handlers call these while drawing is enabled. */
+        mouse handlers call these while drawing is enabled. Positions come from outside
+        (replayed event files too): a point that is not finite is ignored, and one
+        farther than the component's larger side beyond its edges is held at that
+        distance, so a stroke never interpolates more points than its area holds. */
     void penDown (float x, float y);
     void penMoveTo (float x, float y);
     void penUp();
@@ -93,6 +96,9 @@ public:
     static constexpr int referenceWidth = 700, referenceHeight = 250;
 
 private:
+    /** The position held to the reach around the component; false when not finite. */
+    bool penPosition (float x, float y, SxPoint& out) const;
+
     /** Half the dab side plus one: how far around a point a dab changes the mask. */
     int dabHalfExtent() const;
     float dabWidth() const;

@@ -1,4 +1,5 @@
 #include "SxCrashDumpFile.h"
+#include "core/storage/SxFileRead.h"
 
 #include <csignal>
 #include <cstring>
@@ -179,24 +180,14 @@ namespace SxCrashDumpFile
     bool readFile (const juce::File& file, Dump& out, juce::String& error)
     {
         constexpr juce::int64 maxSize = 64 * 1024 * 1024;
-
-        if (! file.existsAsFile())
-        {
-            error = "no such file: " + file.getFullPathName();
-            return false;
-        }
-
-        if (file.getSize() > maxSize)
-        {
-            error = "file too large for a crash dump";
-            return false;
-        }
-
         juce::MemoryBlock bytes;
+        const auto result = SxFileRead::readWhole (file, maxSize, bytes);
 
-        if (! file.loadFileAsData (bytes))
+        if (! result.ok())
         {
-            error = "cannot read " + file.getFullPathName();
+            error = result.outcome == SxFileRead::Outcome::missing ? "no such file: " + file.getFullPathName()
+                  : result.outcome == SxFileRead::Outcome::tooLarge ? juce::String ("file too large for a crash dump")
+                  : "cannot read " + file.getFullPathName() + ": " + result.reason;
             return false;
         }
 

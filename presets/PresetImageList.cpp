@@ -1,5 +1,6 @@
 #include "PresetImageList.h"
 
+#include "core/storage/SxFileRead.h"
 #include "PresetBrowserHost.h"
 #include "core/images/SxImage.h"
 #include "core/util/SxAppHost.h"
@@ -38,7 +39,8 @@ namespace
         if (! folder.isDirectory())
             return {};
 
-        return folder.findChildFiles (juce::File::findFiles, false, pattern);
+        // A FIFO or device named like a preset would block the reading of its preview.
+        return SxFileRead::listRegularFiles (folder, pattern);
     }
 }
 

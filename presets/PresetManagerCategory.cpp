@@ -1,5 +1,6 @@
 #include "PresetManagerCategory.h"
 
+#include "core/storage/SxFileRead.h"
 #include "PresetBrowserHost.h"
 #include "PresetCategoryHost.h"
 #include "core/util/SxAppHost.h"
@@ -28,8 +29,8 @@ namespace
 
     juce::Array<juce::File> plainFiles (const juce::File& folder, const juce::String& pattern)
     {
-        return folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, false, pattern)
-                                    : juce::Array<juce::File>();
+        // A FIFO or device named like a preset would block the reading of its preview.
+        return SxFileRead::listRegularFiles (folder, pattern);
     }
 
     /** Scrolls the tab row so that the tile sits in its middle, as a tab click does. */

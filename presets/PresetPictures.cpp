@@ -1,5 +1,6 @@
 #include "PresetPictures.h"
 
+#include "core/storage/SxFileRead.h"
 #include "core/images/formats/SxImageFormats.h"
 
 #include <sys/stat.h>
@@ -36,17 +37,12 @@ namespace PresetPictures
 
     juce::Image readPreviewFile (const juce::File& previewFile)
     {
-        const auto size = previewFile.getSize();
+        const auto stream = SxFileRead::openStream (previewFile, maximumPresetFileSize);
 
-        if (size <= 0 || size > maximumPresetFileSize)
+        if (stream == nullptr || stream->getTotalLength() <= 0)
             return {};
 
-        juce::FileInputStream in (previewFile);
-
-        if (! in.openedOk())
-            return {};
-
-        juce::BufferedInputStream buffered (in, 65536);
+        auto& buffered = *stream;
         auto* format = SxImageFormats::findFormatForStream (buffered);
 
         if (format == nullptr)

@@ -1,4 +1,5 @@
 #include "SxHostExchange.h"
+#include "core/storage/SxFileRead.h"
 
 #include "core/storage/SxSafeFile.h"
 
@@ -474,17 +475,21 @@ namespace SxHostExchange
 
     bool Files::readRequest (Request& request, bool headerOnly, juce::String& error) const
     {
-        juce::FileInputStream input (image);
+        // Checked first (a FIFO would block the open), then read as a stream: a request
+        // carries a whole picture.
+        const auto checked = SxFileRead::check (image, maxFileBytes);
 
-        if (! input.openedOk())
+        if (checked.outcome == SxFileRead::Outcome::tooLarge)
         {
-            error = "cannot open " + image.getFullPathName();
+            error = "the request file is too large";
             return false;
         }
 
-        if (input.getTotalLength() > maxFileBytes)
+        juce::FileInputStream input (image);
+
+        if (! checked.ok() || ! input.openedOk())
         {
-            error = "the request file is too large";
+            error = "cannot open " + image.getFullPathName();
             return false;
         }
 
@@ -501,8 +506,7 @@ namespace SxHostExchange
     {
         SxPropertySet set;
 
-        if (action.existsAsFile() && action.getSize() <= (juce::int64) maxTextBytes * 16)
-            if (auto xml = SxPropertySet::parseStoredXml (action.loadFileAsString()))
+        if (auto xml = SxPropertySet::parseStoredXml (SxFileRead::readText (action, (juce::int64) maxTextBytes * 16)))
                 set.restoreFromXml (*xml);
 
         return set;

@@ -5,6 +5,8 @@
 // batch render, most window sessions) does not pay for loading it and its dependencies.
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 void SxHttpForm::addParameter (const juce::String& name, const juce::String& value)
@@ -119,10 +121,9 @@ namespace
         return reply.abort != nullptr && reply.abort->load() ? 1 : 0;
     }
 
-    SxHttpRequest::Response perform (const juce::String& address, const juce::String& headerText,
-                                     const juce::MemoryBlock* body, int timeoutMs,
-                                     size_t maxBytes = SxHttpRequest::maxReplyBytes,
-                                     const std::atomic<bool>* abort = nullptr, bool keepBytes = false)
+    SxHttpRequest::Response performHere (const juce::String& address, const juce::String& headerText,
+                                         const juce::MemoryBlock* body, int timeoutMs, size_t maxBytes,
+                                         const std::atomic<bool>* abort, bool keepBytes)
     {
         SxHttpRequest::Response response;
 
@@ -207,6 +208,33 @@ namespace
 
         api->slistFreeAll (lines);
         api->easyCleanup (curl);
+        return response;
+    }
+
+    /** Every request runs on a thread of its own that is joined before the reply is
+        handed back. The TLS library keeps state per thread that it frees when the
+        thread ends; the framework's threads are detached and report their end before
+        that clean-up has run, so a download thread could still be freeing it while
+        the process's own exit clean-up freed the same (a double free at exit). A
+        joined thread has finished its clean-up when the request returns. */
+    SxHttpRequest::Response perform (const juce::String& address, const juce::String& headerText,
+                                     const juce::MemoryBlock* body, int timeoutMs,
+                                     size_t maxBytes = SxHttpRequest::maxReplyBytes,
+                                     const std::atomic<bool>* abort = nullptr, bool keepBytes = false)
+    {
+        SxHttpRequest::Response response;
+
+        try
+        {
+            std::thread request ([&] { response = performHere (address, headerText, body, timeoutMs, maxBytes, abort, keepBytes); });
+            request.join();
+        }
+        catch (const std::system_error&)
+        {
+            response = {};
+            response.error = "cannot start a request";
+        }
+
         return response;
     }
 }

@@ -1,4 +1,5 @@
 #include "SxImageLoader.h"
+#include "core/storage/SxFileRead.h"
 #include "exif/SxExifReader.h"
 #include "formats/SxImageFormats.h"
 #include "SxRetained.h"
@@ -29,6 +30,11 @@ namespace
 
     SxImageRgbaBytes* decodeFile (const juce::File& file)
     {
+        // Never a FIFO or device: its open would wait, its reading never end. The
+        // decoders bound what they read themselves.
+        if (! SxFileRead::check (file, SxFileRead::anySize).ok())
+            return nullptr;
+
         juce::FileInputStream stream (file);
 
         if (! stream.openedOk())

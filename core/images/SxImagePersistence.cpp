@@ -1,4 +1,5 @@
 #include "SxImage.h"
+#include "core/storage/SxFileRead.h"
 #include "SxPixelMemory.h"
 #include "core/storage/SxSafeFile.h"
 #include "SxRetained.h"
@@ -283,6 +284,9 @@ namespace
         zero-sized, corrupt or partial file. */
     bool readUncompressedFile (const juce::File& file, UncompressedFile& result)
     {
+        if (! SxFileRead::check (file, SxFileRead::anySize).ok())
+            return false;
+
         juce::FileInputStream in (file);
 
         if (! in.openedOk())

@@ -2,6 +2,7 @@
 #include "core/images/SxImageBridge.h"
 #include "core/images/SxImageLoader.h"
 #include "core/images/formats/SxImageFormats.h"
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
 
@@ -106,9 +107,18 @@ namespace
     /** Reads and checks the whole index; null when the file is missing or damaged. */
     std::shared_ptr<const ArchiveIndex> readIndexFrom (const juce::File& file, IndexState& state)
     {
-        if (! file.existsAsFile())
+        // A FIFO or device in its place would block the open or read without end.
+        const auto checked = SxFileRead::check (file, maxArchiveOffset);
+
+        if (checked.outcome == SxFileRead::Outcome::missing)
         {
             state = IndexState::missing;
+            return {};
+        }
+
+        if (! checked.ok())
+        {
+            state = IndexState::damaged;
             return {};
         }
 

@@ -1,4 +1,5 @@
 #include "SxPlistDictionary.h"
+#include "SxFileRead.h"
 #include "SxXmlText.h"
 
 const char* const SxPlistDictionary::plistDoctype =
@@ -53,7 +54,7 @@ bool SxPlistDictionary::loadFromFile (const juce::String& path)
     // no string is built from bytes that are not checked.
     juce::MemoryBlock data;
 
-    if (! file.loadFileAsData (data))
+    if (! SxFileRead::readWhole (file, maxFileBytes, data).ok())
         return false;
 
     return adoptDictionaryOf (SxXmlText::parse (data.getData(), data.getSize()));

@@ -36,6 +36,9 @@ public:
         nothing but the path changed, when there is no such file or it holds no dict. */
     bool loadFromFile (const juce::String& path);
 
+    /** The largest dictionary file read (through SxFileRead: regular files only). */
+    static constexpr juce::int64 maxFileBytes = (juce::int64) 64 << 20;
+
     /** Writes the "dict" element itself as the document (no "plist" wrapper) with the
         property-list DOCTYPE, encoding "UTF-8" and line width 60, through a temporary
         file renamed over the target. False when the write failed. */

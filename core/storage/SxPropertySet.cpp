@@ -1,4 +1,5 @@
 #include "SxPropertySet.h"
+#include "SxFileRead.h"
 #include "SxSafeFile.h"
 #include "SxXmlText.h"
 #include "SxZlib.h"
@@ -645,10 +646,12 @@ bool SxPropertySet::saveAsBinary (const juce::File& file, bool compress) const
 std::unique_ptr<SxPropertySet> SxPropertySet::loadFromBinaryFile (const juce::File& file)
 {
     auto set = std::make_unique<SxPropertySet>();
-    juce::FileInputStream in (file);
+    const auto stream = SxFileRead::openStream (file, maxFileBytes);
 
-    if (! in.openedOk())
+    if (stream == nullptr)
         return set;
+
+    auto& in = *stream;
 
     char magic[4] = {};
 
@@ -693,7 +696,7 @@ bool SxPropertySet::restoreFromXmlValue (const juce::PropertySet& source, const 
 
 juce::String SxPropertySet::storedXmlText (const juce::XmlElement& element)
 {
-    return element.toString (juce::XmlElement::TextFormat().singleLine());
+    return SxXmlText::toSingleLine (element, true);
 }
 
 std::unique_ptr<juce::XmlElement> SxPropertySet::parseStoredXml (const juce::String& text)

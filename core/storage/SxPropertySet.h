@@ -151,8 +151,13 @@ public:
     bool saveAsBinary (const juce::File& file, bool compress) const;
 
     /** Reads the file form ("CPRP" is inflated, any other 4-byte magic is followed by
-        the plain stream form). A missing or unreadable file gives an empty set. */
+        the plain stream form). A missing or unreadable file gives an empty set, and so
+        does anything that is not a regular file of at most maxFileBytes (read through
+        SxFileRead). */
     static std::unique_ptr<SxPropertySet> loadFromBinaryFile (const juce::File& file);
+
+    /** The largest file form read: sets carry pictures, yet none comes near this. */
+    static constexpr juce::int64 maxFileBytes = (juce::int64) 256 << 20;
 
     //==============================================================================
     /** Stores this set's XML form under the key of any property set (for example the

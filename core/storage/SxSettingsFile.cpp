@@ -1,6 +1,7 @@
 #include "SxSettingsFile.h"
 #include "SxSafeFile.h"
 #include "SxBase64.h"
+#include "SxFileRead.h"
 #include "SxXmlText.h"
 
 #include <cerrno>
@@ -29,11 +30,6 @@ namespace
     {
         tell (error, text);
         return false;
-    }
-
-    juce::String errnoText (int code)
-    {
-        return juce::String::fromUTF8 (std::strerror (code));
     }
 
     /** A value the parser gives back in an attribute: the plain one, or the base-64
@@ -198,7 +194,7 @@ SxSettingsFile::Status SxSettingsFile::parse (const void* data, size_t size, juc
             continue;
 
         if (auto* child = e->getFirstChildElement())
-            value = child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+            value = SxXmlText::toSingleLine (*child);
         else if (! attributeText (*e, "val", "val64", value))
             return refuse (reason, "a value's encoded text does not decode");
 
@@ -216,55 +212,17 @@ SxSettingsFile::Status SxSettingsFile::read (const juce::File& file, juce::Strin
     const auto path = file.getFullPathName();
     struct stat st {};
 
+    // A dangling link is no settings file either: it is kept aside like any other.
     if (path.isEmpty() || (::lstat (path.toRawUTF8(), &st) != 0 && errno == ENOENT))
         return Status::missing;
 
-    // Never blocks: a FIFO opened without a writer would wait for ever.
-    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-
-    if (fd < 0)
-        return refuse (reason, "the file cannot be opened (" + errnoText (errno) + ")");
-
     juce::MemoryBlock data;
-    Status status = Status::ok;
+    const auto read = SxFileRead::readWhole (file, maxFileBytes, data);
 
-    if (::fstat (fd, &st) != 0 || ! S_ISREG (st.st_mode))
-    {
-        tell (reason, "it is not a regular file");
-        status = Status::unreadable;
-    }
-    else if ((juce::int64) st.st_size > maxFileBytes)
-    {
-        tell (reason, "the file is larger than any settings file (" + juce::String ((juce::int64) st.st_size) + " bytes)");
-        status = Status::unreadable;
-    }
-    else
-    {
-        // The size was checked; the file is read up to it and no further, whatever
-        // is appended meanwhile.
-        data.setSize ((size_t) st.st_size);
-        size_t done = 0;
-
-        while (done < data.getSize())
-        {
-            const auto got = ::read (fd, static_cast<char*> (data.getData()) + done, data.getSize() - done);
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got <= 0)
-                break;
-
-            done += (size_t) got;
-        }
-
-        data.setSize (done);
-    }
-
-    ::close (fd);
-
-    if (status != Status::ok)
-        return status;
+    if (! read.ok())
+        return refuse (reason, read.outcome == SxFileRead::Outcome::tooLarge
+                                   ? "the file is larger than any settings file (" + juce::String (file.getSize()) + " bytes)"
+                                   : read.reason);
 
     return parse (data.getData(), data.getSize(), out, reason);
 }

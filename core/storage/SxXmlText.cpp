@@ -4,6 +4,7 @@
 #include <cstring>
 #include <expat.h>
 #include <functional>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -306,4 +307,54 @@ std::unique_ptr<juce::XmlElement> SxXmlText::parse (const void* data, size_t siz
 std::unique_ptr<juce::XmlElement> SxXmlText::parse (const void* data, size_t size, const Limits& limits)
 {
     return parseWith (nullptr, data, size, limits);
+}
+
+namespace
+{
+    /** True when some element below holds an element after a text run, which the
+        framework's single-line format cannot write. Iterative: the tree may be as
+        deep as the parser allows. */
+    bool hasMixedContent (const juce::XmlElement& root)
+    {
+        std::vector<const juce::XmlElement*> pending { &root };
+
+        while (! pending.empty())
+        {
+            const auto* e = pending.back();
+            pending.pop_back();
+            bool afterText = false;
+
+            for (auto* child = e->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            {
+                if (child->isTextElement())
+                {
+                    afterText = true;
+                    continue;
+                }
+
+                if (afterText)
+                    return true;
+
+                pending.push_back (child);
+            }
+        }
+
+        return false;
+    }
+}
+
+juce::String SxXmlText::toSingleLine (const juce::XmlElement& element, bool withHeader)
+{
+    auto format = juce::XmlElement::TextFormat().singleLine();
+
+    if (hasMixedContent (element))
+    {
+        format.newLineChars = "\n";
+        format.lineWrapLength = std::numeric_limits<int>::max();
+    }
+
+    if (! withHeader)
+        format = format.withoutHeader();
+
+    return element.toString (format);
 }

@@ -60,4 +60,11 @@ struct SxXmlText
         mark or the XML declaration (UTF-8 when neither says otherwise). */
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size);
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits);
+
+    /** An element written back as one line of text (without the XML declaration
+        unless asked). The framework's single-line format holds no line-break text, yet
+        writes one for an element that follows a text run (a null pointer read); such
+        mixed content is written with real line breaks instead, everything else exactly
+        as the single-line format writes it. */
+    static juce::String toSingleLine (const juce::XmlElement& element, bool withHeader = false);
 };

@@ -10,6 +10,8 @@
 #include "toolkit/controls/SxImageButton.h"
 #include "toolkit/controls/SxRoundRectangleButton.h"
 
+#include <cmath>
+
 namespace
 {
     juce::Label* makeEllipseOptionLabel (const juce::String& name, const juce::String& text)
@@ -261,20 +263,38 @@ void EllipseAddon::saveSettings (SxPropertySet& set, const bool&)
 void EllipseAddon::loadSettings (const SxPropertySet& set, const bool&)
 {
     ellipses.clear();
+    refusedOnLoad = 0;
 
     const int count = set.getIntValue ("numberEllipses", 0);
     const int maximum = ellipseTool != nullptr ? ellipseTool->maxEllipses : 4;
     const auto working = getWorkingSize();
 
+    // Every value is checked before it is converted or used.
+    const auto within = [&] (const char* key, size_t i, double low, double high, double& out)
+    {
+        out = set.getDoubleValue (ellipseKey (key, i), 0.0);
+        return std::isfinite (out) && out >= low && out <= high;
+    };
+
     // A damaged record may announce any count; the tool never holds more than its maximum.
     for (int i = 0; i < juce::jmin (count, maximum); ++i)
     {
+        double x = 0, y = 0, rx = 0, ry = 0, turn = 0;
+
+        if (! within ("ellipseXValue", (size_t) i, -maxStoredCoordinate, maxStoredCoordinate, x)
+             || ! within ("ellipseYValue", (size_t) i, -maxStoredCoordinate, maxStoredCoordinate, y)
+             || ! within ("ellipseRadiusXValue", (size_t) i, 0.0, maxStoredCoordinate, rx)
+             || ! within ("ellipseRadiusYValue", (size_t) i, 0.0, maxStoredCoordinate, ry)
+             || ! within ("mOrientation", (size_t) i, -maxStoredTurn, maxStoredTurn, turn))
+        {
+            ++refusedOnLoad;
+            continue;
+        }
+
         SxEllipse e;
-        e.centre = { (float) set.getDoubleValue (ellipseKey ("ellipseXValue", (size_t) i), 0.0),
-                     (float) set.getDoubleValue (ellipseKey ("ellipseYValue", (size_t) i), 0.0) };
-        e.radius = { (float) set.getDoubleValue (ellipseKey ("ellipseRadiusXValue", (size_t) i), 0.0),
-                     (float) set.getDoubleValue (ellipseKey ("ellipseRadiusYValue", (size_t) i), 0.0) };
-        e.orientation = set.getDoubleValue (ellipseKey ("mOrientation", (size_t) i), 0.0);
+        e.centre = { (float) x, (float) y };
+        e.radius = { (float) rx, (float) ry };
+        e.orientation = turn;
         e.innerRatio = 0.0;
         e.marked = false;
         e.rescale (working, storedSpace, 1);

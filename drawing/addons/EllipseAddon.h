@@ -79,10 +79,23 @@ public:
     /** The side of the stored space. */
     static constexpr float storedSpaceSize = 1000.0f;
 
+    /** What a stored ellipse may hold (stored space): a centre within
+        maxStoredCoordinate of the origin, radii of 0..maxStoredCoordinate and a finite
+        orientation of at most maxStoredTurn radians either way. loadSettings leaves
+        out every ellipse beyond these (1e308 or NaN radii from a damaged record) and
+        counts them in getRefusedOnLoad. */
+    static constexpr double maxStoredCoordinate = 100.0 * storedSpaceSize;
+    static constexpr double maxStoredTurn = 1.0e4;
+
+    /** How many stored ellipses the last loadSettings left out. */
+    int getRefusedOnLoad() const noexcept                    { return refusedOnLoad; }
+
     /** render builds the mask only while this is set. */
     bool renderEnabled = true;
 
 private:
+    int refusedOnLoad = 0;
+
     std::vector<SxEllipse> ellipses;
     SxEllipseTool* ellipseTool = nullptr;
     SxImageButton* addButton = nullptr;

@@ -1,4 +1,5 @@
 #include "SxStrokeFile.h"
+#include "core/storage/SxFileRead.h"
 
 #include "core/storage/SxPropertySet.h"
 #include "core/storage/SxXmlText.h"
@@ -72,21 +73,20 @@ bool saveStrokeListToFile (const std::vector<SxStroke>& strokes, const juce::Fil
 
 bool loadStrokeListFromFile (std::vector<SxStroke>& strokes, const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
-    {
-        error = "no such file '" + file.getFullPathName() + "'";
-        return false;
-    }
-
-    if (file.getSize() > sxMaxStrokeFileBytes)
-    {
-        error = "'" + file.getFullPathName() + "' is larger than " + juce::String (sxMaxStrokeFileBytes) + " bytes";
-        return false;
-    }
-
     juce::MemoryBlock bytes;
+    const auto result = SxFileRead::readWhole (file, sxMaxStrokeFileBytes, bytes);
 
-    if (! file.loadFileAsData (bytes) || ! readStrokeList (strokes, bytes.getData(), bytes.getSize()))
+    if (! result.ok())
+    {
+        error = result.outcome == SxFileRead::Outcome::missing
+                    ? "no such file '" + file.getFullPathName() + "'"
+                    : result.outcome == SxFileRead::Outcome::tooLarge
+                          ? "'" + file.getFullPathName() + "' is larger than " + juce::String (sxMaxStrokeFileBytes) + " bytes"
+                          : "'" + file.getFullPathName() + "' cannot be read: " + result.reason;
+        return false;
+    }
+
+    if (! readStrokeList (strokes, bytes.getData(), bytes.getSize()))
     {
         error = "'" + file.getFullPathName() + "' is not a stroke list";
         return false;

@@ -23,6 +23,10 @@ namespace
     {
         const auto rounded = std::round ((double) v * 100.0) / 100.0;
 
+        // Beyond what an integer holds (or not a number at all): the float as it is.
+        if (! std::isfinite (rounded) || std::abs (rounded) > 1.0e15)
+            return juce::String (v);
+
         if (rounded == std::floor (rounded))
             return juce::String ((juce::int64) rounded);
 

@@ -1,4 +1,6 @@
 #include "SxToolReplay.h"
+#include "core/storage/SxJson.h"
+#include "core/storage/SxFileRead.h"
 #include "SxToolRegistry.h"
 #include "SxToolTestView.h"
 
@@ -120,7 +122,7 @@ namespace
 juce::String parseToolReplayScript (const juce::String& jsonText, SxToolReplayScript& script)
 {
     juce::var root;
-    const auto parsed = juce::JSON::parse (jsonText, root);
+    const auto parsed = SxJson::parse (jsonText, root);
 
     if (parsed.failed())
         return "the events are not JSON: " + parsed.getErrorMessage();
@@ -222,6 +224,17 @@ juce::String parseToolReplayScript (const juce::String& jsonText, SxToolReplaySc
 
     script = std::move (result);
     return {};
+}
+
+juce::String readToolReplayScript (const juce::File& file, SxToolReplayScript& script)
+{
+    juce::String reason;
+    const auto text = SxFileRead::readText (file, maxToolReplayFileBytes, &reason);
+
+    if (reason.isNotEmpty())
+        return reason;
+
+    return parseToolReplayScript (text, script);
 }
 
 void runToolReplay (SxToolTestRig& rig, SxToolTestView& view, const SxToolReplayScript& script,

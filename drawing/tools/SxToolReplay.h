@@ -59,6 +59,13 @@ struct SxToolReplayScript
     sizes, zoom and event count are bounded and every number must be finite. */
 juce::String parseToolReplayScript (const juce::String& jsonText, SxToolReplayScript& script);
 
+/** The largest script file read: a script is a few kilobytes. */
+constexpr juce::int64 maxToolReplayFileBytes = (juce::int64) 64 * 1024 * 1024;
+
+/** Reads a script file (a regular file of at most maxToolReplayFileBytes, through
+    SxFileRead) and parses it; returns an error text (empty on success). */
+juce::String readToolReplayScript (const juce::File& file, SxToolReplayScript& script);
+
 /** Sizes the view for the script (its image must already be set), attaches the rig,
     selects its tool and replays every event. Each line the rig reports (owner calls as
     "callback: ...") and each render request the tool makes ("render: l,t,r,b") is

@@ -89,6 +89,10 @@ TEST (DecoderDataBounds, ReproducersAreRefusedQuicklyWithoutTheirDeclaredPicture
     const struct { const char* family; const char* name; } reproducers[] = {
         { "jpeg", "baseline-short-scan-16384.jpg" },        // codes a first row of blocks, nothing more
         { "jpeg", "arithmetic-4-byte-scan-16384.jpg" },     // four bytes of arithmetic-coded data
+        { "jpeg", "progressive-ac-first-13000.jpg" },       // AC scans only: no block has its DC
+        { "jpeg", "progressive-ac-first-11585.jpg" },
+        { "jpeg", "progressive-ac-before-dc-64.jpg" },      // a later AC scan for a component without DC
+        { "jpeg", "progressive-component-never-coded-64.jpg" },   // no scan at all for one component
         { "tiff", "lzw-garbage-16384.tif" },
         { "tiff", "deflate-one-row-16384.tif" },
         { "tiff", "packbits-cut-16384.tif" },
@@ -103,6 +107,10 @@ TEST (DecoderDataBounds, ReproducersAreRefusedQuicklyWithoutTheirDeclaredPicture
         EXPECT_FALSE (juce::String (r.family) == "jpeg" ? opensAsJpeg (file) : opensAsTiff (file));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
     }
+
+    // The scans the progressive reproducers were cut from: a DC scan per component,
+    // then the AC scans.
+    EXPECT_TRUE (opensAsJpeg (corpusFile ("jpeg", "valid-progressive-separate-dc-64.jpg")));
 
     EXPECT_LT (peakResidentBytes() - before, (int64_t) 64 << 20);
 }
@@ -140,6 +148,33 @@ TEST (DecoderDataBounds, JpegBoundsFollowTheCodingAndRealFilesStillOpen)
     SxJpegImageFormat format;
     juce::MemoryInputStream in (half.data(), half.size(), false);
     EXPECT_TRUE (format.decodeImage (in).isValid());
+}
+
+TEST (DecoderDataBounds, AdobeCmykDecodesIntoEveryTargetWithinItsRows)
+{
+    // One pure red pixel stored as inverted CMYK with an Adobe marker. The check that
+    // decodes a whole file (three bytes a pixel) once wrote a fourth byte past its row.
+    const auto file = corpusFile ("jpeg", "valid-cmyk-adobe-1x1.jpg");
+    ASSERT_TRUE (file.existsAsFile());
+
+    juce::FileInputStream whole (file);
+    EXPECT_TRUE (SxJpegImageFormat::decodesWhole (whole));
+
+    SxJpegImageFormat format;
+    juce::FileInputStream in (file);
+    const auto image = format.decodeImage (in);
+    ASSERT_TRUE (image.isValid());
+    const auto pixel = image.getPixelAt (0, 0);
+    EXPECT_GT (pixel.getRed(), 240);
+    EXPECT_LT (pixel.getGreen(), 16);
+    EXPECT_LT (pixel.getBlue(), 16);
+
+    juce::FileInputStream own (file);
+    auto* rgba = SxJpegImageFormat::decodeToRgbaImage (own);
+    ASSERT_NE (rgba, nullptr);
+    EXPECT_GT (rgba->getLinePointer (0)[0].r, 240);
+    EXPECT_EQ (rgba->getLinePointer (0)[0].a, 255);
+    rgba->release();
 }
 
 TEST (DecoderDataBounds, JpegIsReadFromTheStreamAndItsLengthCheckedFirst)

@@ -163,6 +163,22 @@ TEST (SettingsFile, ReadsWhatTheFrameworkWroteAndManyValuesInLinearTime)
     EXPECT_EQ (read["key299999"], "value 299999");
 }
 
+TEST (SettingsFile, AValueHoldingMixedContentIsWrittenBackAsText)
+{
+    // An element after a text run, with attributes past the wrapping width: the
+    // framework's single-line format wrote a null line break for it.
+    const juce::String text = "<PROPERTIES><VALUE name=\"n\"><a>t<b c=\"" + juce::String::repeatedString ("x", 70)
+                              + "\" d=\"1\"/></a></VALUE><VALUE name=\"m\"><SET a=\"1\"><V/></SET></VALUE></PROPERTIES>";
+    juce::StringPairArray read (false);
+    ASSERT_EQ (SxSettingsFile::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), read), Status::ok);
+
+    const auto value = juce::parseXML (read["n"]);
+    ASSERT_NE (value, nullptr);
+    ASSERT_NE (value->getChildByName ("b"), nullptr);
+    EXPECT_EQ (value->getChildByName ("b")->getStringAttribute ("d"), "1");
+    EXPECT_EQ (read["m"], "<SET a=\"1\"><V/></SET>");
+}
+
 TEST (SettingsFile, HostileFilesAreRefusedWithoutHangingAndKeptAsideUnderNewNames)
 {
     Folder folder;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "PanelsTestSupport.h"
 #include "drawing/strokes/SxBrush.h"
 #include "panels/SxDrawOnCanvas.h"
@@ -99,6 +102,37 @@ TEST (DrawOnCanvas, DragsRecordPointsOneStepApartAndShortMovesWait)
     }
 
     EXPECT_EQ (canvas.getDabsStamped(), 4);
+}
+
+TEST (DrawOnCanvas, FarAndNonFinitePointsAreHeldToTheCanvasReach)
+{
+    // Replayed events may hold any number: a far point once interpolated points until
+    // memory ran out, and 1e30 overflowed the point count.
+    SxDrawOnCanvasComponent canvas ("canvas", nullptr);
+    canvas.setSize (700, 250);
+    auto mask = whiteMask (700, 250);
+    canvas.setMask (&mask);
+    const float step = (float) canvas.getBrush()->getDab (1.0f, 0.0f)->width / 7.0f;
+
+    canvas.penDown (100, 100);
+    canvas.penMoveTo (std::numeric_limits<float>::quiet_NaN(), 100);
+    canvas.penMoveTo (std::numeric_limits<float>::infinity(), 100);
+    EXPECT_EQ (canvas.getStrokes()[0].size(), 1u);
+
+    canvas.penMoveTo (1.0e30f, -1.0e30f);
+    const auto& points = canvas.getStrokes()[0];
+    ASSERT_FALSE (points.empty());
+
+    // Held one canvas width beyond the right edge and one beyond the top: no more
+    // points than that distance holds.
+    EXPECT_LE (points.back().x, 700.0f + 700.0f);
+    EXPECT_GE (points.back().y, -700.0f);
+    EXPECT_LE ((float) points.size(), std::hypot (1300.0f, 800.0f) / step + 2.0f);
+
+    // A press at a point that is not finite starts no stroke.
+    canvas.penUp();
+    canvas.penDown (std::numeric_limits<float>::quiet_NaN(), 0);
+    EXPECT_EQ (canvas.getStrokes().size(), 1u);
 }
 
 TEST (DrawOnCanvas, MasksOfOtherSizesAreDrawnAtScaledPositions)

@@ -3,6 +3,9 @@
 #include "toolkit/base/SxCallOutBox.h"
 #include "core/images/SxImage.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
     /** A window with a preset strip along its bottom, the settings in the test's home and
@@ -275,4 +278,27 @@ TEST (PresetImageList, HoverOpensOnePreviewAtATime)
     ASSERT_NE (nullptr, PresetImageListButton::getOpenHoverCallOut());
     delete PresetImageListButton::getOpenHoverCallOut();
     EXPECT_EQ (nullptr, PresetImageListButton::getOpenHoverCallOut());
+}
+
+TEST (PresetImageList, AFifoOrDeviceNamedLikeAPresetIsLeftOutWithoutWaiting)
+{
+    // The strip the window lists at start: a FIFO named like a preset once blocked its
+    // message thread for good (the preview read waited for a writer).
+    StripScene scene ({ "Real" });
+    ASSERT_EQ (::mkfifo (scene.folder.getChildFile ("Pipe.pre").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (scene.folder.getChildFile ("Real2.jpg").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", scene.folder.getChildFile ("Zero.pre").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", scene.folder.getChildFile ("Real.jpg.zero").getFullPathName().toRawUTF8()), 0);
+    scene.folder.getChildFile ("Real2.pre").replaceWithText ("0.5\n");
+
+    scene.list->reload();
+    scene.settle();
+
+    juce::StringArray names;
+
+    for (auto& f : scene.list->getPresetFiles())
+        names.add (f.getFileName());
+
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), "Real.pre,Real2.pre");
 }

@@ -882,6 +882,11 @@ TEST (AppProcess, TheBatchStartsWithEachHostileSettingsFileAndKeepsItAside)
     const struct { const char* name; bool damaged; std::function<void (const juce::File&)> make; } cases[] = {
         { "processing instruction", false, [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><?p?>b</PROPERTIES>"); } },
         { "40,000 escapes",         false, [&] (const juce::File& f) { f.replaceWithText (escapes); } },
+        // 142 bytes: an element after a text run, its attributes past the wrapping width
+        // (writing the value back as text once read a null line break).
+        { "mixed content",          false, [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><VALUE name=\"n\"><a>t<b c=\""
+                                                                                          + juce::String::repeatedString ("x", 70)
+                                                                                          + "\" d=\"1\"/></a></VALUE></PROPERTIES>"); } },
         { "nesting 30,000 deep",    true,  [&] (const juce::File& f) { f.replaceWithText ("<PROPERTIES>" + deep); } },
         { "a FIFO",                 true,  [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); } },
         { "a link to /dev/zero",    true,  [] (const juce::File& f) { ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()); } },

@@ -1,5 +1,6 @@
 #include "SxColorPalettes.h"
 
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
@@ -78,15 +79,12 @@ juce::Array<juce::File> SxColorPalettes::listPaletteFiles (const juce::File& fol
     if (! folder.isDirectory())
         return {};
 
-    return folder.findChildFiles (juce::File::findFiles, false, "*.zwl");
+    return SxFileRead::listRegularFiles (folder, "*.zwl");
 }
 
 std::vector<uint32_t> SxColorPalettes::readPaletteFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxPaletteFileBytes)
-        return {};
-
-    const auto xml = SxPropertySet::parseStoredXml (file.loadFileAsString());
+    const auto xml = SxPropertySet::parseStoredXml (SxFileRead::readText (file, maxPaletteFileBytes));
 
     if (xml == nullptr)
         return {};

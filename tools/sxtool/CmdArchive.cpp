@@ -1,4 +1,5 @@
 #include "SxToolCommon.h"
+#include "core/storage/SxFileRead.h"
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
 #include "core/storage/SxKeyValueStore.h"
@@ -80,7 +81,7 @@ namespace sxtool
             {
                 juce::MemoryBlock data;
 
-                if (! f.loadFileAsData (data))
+                if (! SxFileRead::readWhole (f, (juce::int64) 1 << 30, data).ok())
                     return fail ("cannot read '" + f.getFullPathName() + "'");
 
                 if (! writer.addEntry (groupDir.getFileName(), f.getFileName(), data))

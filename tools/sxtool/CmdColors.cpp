@@ -1,4 +1,5 @@
 #include "SxToolSnapshot.h"
+#include "core/storage/SxFileRead.h"
 
 #include "core/resources/SxResourceStore.h"
 #include "core/storage/SxPropertySet.h"
@@ -44,7 +45,7 @@ namespace sxtool
         {
             juce::MemoryBlock data;
 
-            if (! file.existsAsFile() || file.getSize() > ((juce::int64) 1 << 30) || ! file.loadFileAsData (data))
+            if (! SxFileRead::readWhole (file, (juce::int64) 1 << 30, data).ok())
                 return false;
 
             const auto xml = SxXmlText::parse (data.getData(), data.getSize());

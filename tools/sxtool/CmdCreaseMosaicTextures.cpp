@@ -1,4 +1,5 @@
 #include "SxToolFilterArgs.h"
+#include "core/storage/SxJson.h"
 #include "SxToolOptions.h"
 
 #include "algorithms/crease/SxPaperFold.h"
@@ -25,14 +26,8 @@ namespace sxtool
         {
             const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
-            if (! file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
-            {
-                error = "cannot read creases '" + path + "'";
-                return false;
-            }
-
             juce::var root;
-            const auto result = juce::JSON::parse (file.loadFileAsString(), root);
+            const auto result = SxJson::parseFile (file, root, 16 * 1024 * 1024);
 
             if (result.failed())
             {

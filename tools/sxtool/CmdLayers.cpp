@@ -1,4 +1,5 @@
 #include "SxToolCommon.h"
+#include "core/storage/SxFileRead.h"
 
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
@@ -44,7 +45,7 @@ namespace sxtool
             if (file.getSize() > SxPropertySet::maxInflatedFileBytes)
                 return false;
 
-            auto xml = SxPropertySet::parseStoredXml (file.loadFileAsString());
+            auto xml = SxPropertySet::parseStoredXml (SxFileRead::readText (file, 64 * 1024 * 1024));
 
             if (xml == nullptr || xml->getChildByName ("dict") == nullptr)
                 return false;

@@ -1,4 +1,5 @@
 #include "SxToolFilterArgs.h"
+#include "core/storage/SxFileRead.h"
 #include "SxToolOptions.h"
 
 #include "algorithms/lighting/SxBevelEdges.h"
@@ -44,7 +45,7 @@ namespace sxtool
             juce::MemoryBlock data;
             const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
-            if (! file.loadFileAsData (data))
+            if (! SxFileRead::readWhole (file, (juce::int64) 1 << 30, data).ok())
             {
                 error = "cannot read height field '" + path + "'";
                 return nullptr;
@@ -255,11 +256,15 @@ namespace sxtool
 
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (a[0]);
 
-            if (! file.existsAsFile())
-                return fail ("cannot read '" + a[0] + "'");
+            // A stored shading is a few hundred bytes.
+            juce::String reason;
+            const auto text = SxFileRead::readText (file, 1024 * 1024, &reason);
+
+            if (reason.isNotEmpty())
+                return fail ("cannot read '" + a[0] + "': " + reason);
 
             SxPropertySet parent;
-            parent.setValue ("shading", file.loadFileAsString());
+            parent.setValue ("shading", text);
 
             if (SxPropertySet::parseStoredXml (parent.getValue ("shading")) == nullptr)
                 return fail ("not a stored shading: '" + a[0] + "'");

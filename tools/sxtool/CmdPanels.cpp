@@ -1,4 +1,5 @@
 #include "SxToolSnapshot.h"
+#include "core/storage/SxJson.h"
 
 #include "panels/SxDrawOnCanvas.h"
 #include "panels/SxNewProjectWizard.h"
@@ -95,10 +96,11 @@ namespace sxtool
         {
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
-            if (! file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
-                return (error = "cannot read events '" + path + "'"), false;
+            // Event files are a few kilobytes.
+            juce::var parsed;
 
-            const auto parsed = juce::JSON::parse (file.loadFileAsString());
+            if (const auto status = SxJson::parseFile (file, parsed, 16 * 1024 * 1024); status.failed())
+                return (error = "cannot read events '" + path + "': " + status.getErrorMessage()), false;
 
             if (! parsed.isArray())
                 return (error = "events must be a JSON array: '" + path + "'"), false;
@@ -109,6 +111,13 @@ namespace sxtool
 
                 if (type != "down" && type != "drag" && type != "up")
                     return (error = "event type must be down, drag or up"), false;
+
+                // Positions are component pixels: finite and within a million of the origin.
+                double coordinate = 0;
+
+                for (const auto* axis : { "x", "y" })
+                    if (e.hasProperty (axis) && ! SxJson::toNumber (e.getProperty (axis, {}), -1.0e6, 1.0e6, coordinate))
+                        return (error = "event " + juce::String (events.size()) + ": \"" + axis + "\" must be a number within -1e6..1e6"), false;
 
                 events.add (e);
             }

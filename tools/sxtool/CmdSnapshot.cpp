@@ -1,4 +1,5 @@
 #include "SxToolSnapshot.h"
+#include "core/storage/SxFileRead.h"
 
 #include "toolkit/base/SxActivityWindow.h"
 #include "toolkit/base/SxCallOutBox.h"
@@ -55,7 +56,7 @@ namespace sxtool
             {
                 juce::MemoryBlock data;
 
-                if (f.getSize() > 64 * 1024 * 1024 || ! f.loadFileAsData (data)
+                if (! SxFileRead::readWhole (f, 64 * 1024 * 1024, data).ok()
                      || ! juce::ImageFileFormat::loadFrom (data.getData(), data.getSize()).isValid())
                     return (error = "cannot decode image '" + f.getFullPathName() + "'"), false;
 

@@ -1,4 +1,5 @@
 #include "SxToolCommon.h"
+#include "core/storage/SxFileRead.h"
 
 #include "core/storage/SxPropertySet.h"
 #include "core/storage/SxXmlText.h"
@@ -42,7 +43,7 @@ namespace sxtool
         {
             juce::MemoryBlock data;
 
-            if (! file.loadFileAsData (data))
+            if (! SxFileRead::readWhole (file, SxPropertySet::maxFileBytes, data).ok())
                 return false;
 
             const auto* bytes = static_cast<const char*> (data.getData());

@@ -1,4 +1,5 @@
 #include "SxToolCommon.h"
+#include "core/storage/SxJson.h"
 #include "SxToolPgm.h"
 
 #include "core/geometry/SxPointList.h"
@@ -23,22 +24,43 @@ namespace sxtool
         //   "background": [r, g, b, a], "strength": S, "pickup": P, "opacityFactor": F,
         //   "strokes": [ { "points": [[x, y], [x, y, pressure] ...], "width": D,
         //                  "colour": [r, g, b, a], "opacity": O, "style": 0 | 1, "softness": S } ] }
+        // Every number is checked before it is used: sizes are whole pixels the image
+        // sizes allow, colour parts 0..255, the style 0 or 1, every other number and
+        // every point coordinate finite and within +-maxSceneValue. Anything else is
+        // refused with a message.
+
+        constexpr double maxSceneValue = 1.0e6;
 
         SxPixel colourFrom (const juce::var& v, SxPixel fallback)
         {
             if (auto* a = v.getArray(); a != nullptr && a->size() >= 3)
             {
-                auto byte = [&] (int i) { return (uint8_t) juce::jlimit (0, 255, (int) (*a)[i]); };
+                auto byte = [&] (int i)
+                {
+                    double v = 0;
+                    return (uint8_t) (SxJson::toNumber ((*a)[i], 0.0, 255.0, v) ? (int) v : 0);
+                };
                 return SxPixel { a->size() >= 4 ? byte (3) : (uint8_t) 255, byte (0), byte (1), byte (2) };
             }
 
             return fallback;
         }
 
-        float floatFrom (const juce::var& object, const char* key, float fallback)
+        /** The number under the key (the fallback when absent); false when it is no
+            finite number within +-maxSceneValue. */
+        bool floatFrom (const juce::var& object, const char* key, float& out)
         {
             const auto v = object.getProperty (key, juce::var());
-            return v.isVoid() ? fallback : (float) (double) v;
+            double d = 0;
+
+            if (v.isVoid())
+                return true;
+
+            if (! SxJson::toNumber (v, -maxSceneValue, maxSceneValue, d))
+                return false;
+
+            out = (float) d;
+            return true;
         }
 
         struct StrokeScene
@@ -54,45 +76,64 @@ namespace sxtool
         {
             const juce::File file (juce::File::getCurrentWorkingDirectory().getChildFile (path));
 
-            if (! file.existsAsFile() || file.getSize() > sxMaxStrokeFileBytes)
-                return (error = "cannot read '" + path + "' (missing or larger than " + juce::String (sxMaxStrokeFileBytes) + " bytes)"), false;
-
             juce::var json;
 
-            if (juce::JSON::parse (file.loadFileAsString(), json).failed() || ! json.isObject())
+            if (const auto status = SxJson::parseFile (file, json, sxMaxStrokeFileBytes); status.failed())
+                return (error = "cannot read '" + path + "': " + status.getErrorMessage()), false;
+
+            if (! json.isObject())
                 return (error = "'" + path + "' is not a JSON object"), false;
 
-            scene.width = (int) json.getProperty ("width", scene.width);
-            scene.height = (int) json.getProperty ("height", scene.height);
+            const auto wrong = [&] (const juce::String& what) { return (error = "'" + path + "': " + what), false; };
+
+            for (auto* side : { "width", "height" })
+                if (json.hasProperty (side) && ! SxJson::toInt (json.getProperty (side, {}), 1, 1 << 20, side[0] == 'w' ? scene.width : scene.height))
+                    return wrong ("width and height must be positive and not too large");
+
             scene.brush = json.getProperty ("brush", scene.brush).toString();
-            scene.diameter = floatFrom (json, "diameter", scene.diameter);
-            scene.strength = floatFrom (json, "strength", scene.strength);
-            scene.pickup = floatFrom (json, "pickup", scene.pickup);
-            scene.opacityFactor = floatFrom (json, "opacityFactor", scene.opacityFactor);
+
+            if (! floatFrom (json, "diameter", scene.diameter) || ! floatFrom (json, "strength", scene.strength)
+                 || ! floatFrom (json, "pickup", scene.pickup) || ! floatFrom (json, "opacityFactor", scene.opacityFactor))
+                return wrong ("a number is not finite or beyond +-1e6");
+
             scene.background = colourFrom (json.getProperty ("background", {}), scene.background);
 
             if (! sxIsValidImageSize (scene.width, scene.height))
-                return (error = "'" + path + "': width and height must be positive and not too large"), false;
+                return wrong ("width and height must be positive and not too large");
 
             if (auto* strokes = json.getProperty ("strokes", {}).getArray())
             {
                 for (auto& s : *strokes)
                 {
                     SxStroke stroke;
-                    stroke.mDiameter = clampStrokeDiameter (floatFrom (s, "width", scene.diameter), scene.diameter);
+                    float diameter = scene.diameter;
+                    stroke.mOpacity = 1.0f;
+                    stroke.mSoftness = 1.0f;
+
+                    if (! floatFrom (s, "width", diameter) || ! floatFrom (s, "opacity", stroke.mOpacity)
+                         || ! floatFrom (s, "softness", stroke.mSoftness))
+                        return wrong ("a stroke's number is not finite or beyond +-1e6");
+
+                    stroke.mDiameter = clampStrokeDiameter (diameter, scene.diameter);
                     stroke.mColor = colourFrom (s.getProperty ("colour", {}), SxPixel { 255, 0, 0, 0 });
-                    stroke.mOpacity = floatFrom (s, "opacity", 1.0f);
-                    stroke.mSoftness = floatFrom (s, "softness", 1.0f);
-                    stroke.strokeStyle = (int) s.getProperty ("style", 0);
+
+                    if (s.hasProperty ("style") && ! SxJson::toInt (s.getProperty ("style", 0), 0, 1, stroke.strokeStyle))
+                        return wrong ("a stroke's style must be 0 or 1");
 
                     if (auto* points = s.getProperty ("points", {}).getArray())
                         for (auto& p : *points)
                             if (auto* xy = p.getArray(); xy != nullptr && xy->size() >= 2)
                             {
-                                SxPoint point ((float) (double) (*xy)[0], (float) (double) (*xy)[1]);
+                                double v[3] = { 0, 0, 0 };
+
+                                for (int k = 0; k < juce::jmin (3, xy->size()); ++k)
+                                    if (! SxJson::toNumber ((*xy)[k], -maxSceneValue, maxSceneValue, v[k]))
+                                        return wrong ("a point is not finite or beyond +-1e6");
+
+                                SxPoint point ((float) v[0], (float) v[1]);
 
                                 if (xy->size() >= 3)
-                                    point.aux1 = (float) (double) (*xy)[2];
+                                    point.aux1 = (float) v[2];
 
                                 stroke.mLine.push_back (point);
                             }

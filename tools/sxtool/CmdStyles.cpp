@@ -1,4 +1,5 @@
 #include "SxToolCommon.h"
+#include "core/storage/SxFileRead.h"
 
 #include "core/resources/SxContentArchive.h"
 #include "core/storage/SxPropertySet.h"
@@ -48,7 +49,7 @@ namespace sxtool
                 return false;
             }
 
-            auto xml = SxPropertySet::parseStoredXml (file.loadFileAsString());
+            auto xml = SxPropertySet::parseStoredXml (SxFileRead::readText (file, 64 * 1024 * 1024));
 
             if (xml == nullptr)
             {
@@ -85,7 +86,7 @@ namespace sxtool
                 return false;
             }
 
-            style.loadLegacySettings (splitLegacyPresetText (file.loadFileAsString()));
+            style.loadLegacySettings (splitLegacyPresetText (SxFileRead::readText (file, 64 * 1024 * 1024)));
             return true;
         }
 

@@ -13,6 +13,8 @@
 //   sxtool snapshot point-list-panel [--tool 0|1] OUT.png
 
 #include "SxToolCommon.h"
+#include "core/storage/SxXmlText.h"
+#include "core/storage/SxFileRead.h"
 #include "SxToolPgm.h"
 #include "SxToolSnapshot.h"
 
@@ -445,17 +447,19 @@ namespace sxtool
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (inPath);
 
-        if (! file.existsAsFile())
-            return fail ("no such file '" + inPath + "'");
-
         // A settings record of a few ellipses is a few kilobytes.
-        if (file.getSize() > 16 * 1024 * 1024)
-            return fail ("'" + inPath + "' is too large");
+        juce::MemoryBlock bytes;
+        const auto read = SxFileRead::readWhole (file, 16 * 1024 * 1024, bytes);
 
-        const auto xml = juce::XmlDocument::parse (file);
+        if (! read.ok())
+            return fail ("'" + inPath + "': " + read.reason);
+
+        // Through the hardened parser: the framework's loops on some processing
+        // instructions and recurses once per nesting level.
+        const auto xml = SxXmlText::parse (bytes.getData(), bytes.getSize());
 
         if (xml == nullptr)
-            return fail ("'" + inPath + "' is not XML");
+            return fail ("'" + inPath + "' is not XML within the limits of a settings record");
 
         SxPropertySet set;
         set.restoreFromXml (*xml);
@@ -467,6 +471,9 @@ namespace sxtool
         timed ([&] { addon->loadSettings (set, false); });
 
         print ("numberEllipses", juce::String ((int) addon->getEllipses().size()));
+
+        if (addon->getRefusedOnLoad() > 0)
+            print ("refusedEllipses", juce::String (addon->getRefusedOnLoad()) + " (values not finite or out of range)");
 
         for (const auto& e : addon->getEllipses())
             print ("ellipse", describeEllipse (e));
@@ -518,14 +525,8 @@ namespace sxtool
 
         const auto eventsFile = juce::File::getCurrentWorkingDirectory().getChildFile (eventsPath);
 
-        if (! eventsFile.existsAsFile())
-            return fail ("no such file '" + eventsPath + "'");
-
-        if (eventsFile.getSize() > 64 * 1024 * 1024)
-            return fail ("'" + eventsPath + "' is too large");
-
         SxToolReplayScript script;
-        const auto error = parseToolReplayScript (eventsFile.loadFileAsString(), script);
+        const auto error = readToolReplayScript (eventsFile, script);
 
         if (error.isNotEmpty())
             return fail ("'" + eventsPath + "': " + error);

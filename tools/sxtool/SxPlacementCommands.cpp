@@ -1,4 +1,6 @@
 #include "SxToolCommon.h"
+#include "core/storage/SxFileRead.h"
+#include "core/storage/SxJson.h"
 
 #include "core/images/SxImage.h"
 #include "core/storage/SxPropertySet.h"
@@ -45,13 +47,8 @@ namespace sxtool
         {
             const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
 
-            if (! file.existsAsFile() || file.getSize() > 16 * 1024 * 1024)
-            {
-                error = "cannot read " + path;
-                return false;
-            }
-
-            const auto result = juce::JSON::parse (file.loadFileAsString(), out);
+            // Item files are a few kilobytes.
+            const auto result = SxJson::parseFile (file, out, 16 * 1024 * 1024);
             if (result.failed())
             {
                 error = path + ": " + result.getErrorMessage();
@@ -61,11 +58,12 @@ namespace sxtool
             return true;
         }
 
+        /** A position, size or angle of an item: finite and within +-1e6, else the
+            fallback. */
         float numberOf (const juce::var& object, const char* key, float fallback)
         {
-            const auto v = object.getProperty (key, fallback);
-            const double d = (double) v;
-            return std::isfinite (d) ? (float) d : fallback;
+            double d = 0;
+            return SxJson::toNumber (object.getProperty (key, fallback), -1.0e6, 1.0e6, d) ? (float) d : fallback;
         }
 
         bool flagOf (const juce::var& object, const char* key)
@@ -536,7 +534,7 @@ namespace sxtool
             if (! file.existsAsFile() || file.getSize() > 64 * 1024 * 1024)
                 return fail ("cannot read " + a[0]);
 
-            const auto xml = SxPropertySet::parseStoredXml (file.loadFileAsString());
+            const auto xml = SxPropertySet::parseStoredXml (SxFileRead::readText (file, 64 * 1024 * 1024));
             if (xml == nullptr)
                 return fail (a[0] + " is not a stored item list");
 

@@ -66,15 +66,8 @@ namespace sxtool
 
         const auto eventsFile = juce::File::getCurrentWorkingDirectory().getChildFile (eventsPath);
 
-        if (! eventsFile.existsAsFile())
-            return fail ("no such file '" + eventsPath + "'");
-
-        // A script is a few kilobytes; anything far larger is not one.
-        if (eventsFile.getSize() > 64 * 1024 * 1024)
-            return fail ("'" + eventsPath + "' is too large");
-
         SxToolReplayScript script;
-        const auto error = parseToolReplayScript (eventsFile.loadFileAsString(), script);
+        const auto error = readToolReplayScript (eventsFile, script);
 
         if (error.isNotEmpty())
             return fail ("'" + eventsPath + "': " + error);

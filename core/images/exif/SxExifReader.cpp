@@ -1,4 +1,5 @@
 #include "SxExifReader.h"
+#include "core/storage/SxFileRead.h"
 
 #include <cctype>
 #include <cmath>
@@ -788,7 +789,8 @@ int loadJpegExifInfo (const char* path, int readMode)
     clearReaderState();
     lastFatal = nullptr;
 
-    FILE* file = fopen (path, "rb");
+    // A FIFO or device would block the open or never end.
+    FILE* file = SxFileRead::check (path, SxFileRead::anySize).ok() ? fopen (path, "rb") : nullptr;
 
     if (file == nullptr)
     {

@@ -1,4 +1,5 @@
 #include "SxJpegSections.h"
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 #include "SxExifReport.h"
 #include "core/images/formats/SxImageFormats.h"
@@ -143,6 +144,10 @@ namespace
 
     bool readWholeFile (const char* path, std::vector<uint8_t>& out, uint64_t limit)
     {
+        // A FIFO or device would block the open or never end.
+        if (! SxFileRead::check (path, SxFileRead::anySize).ok())
+            return false;
+
         FILE* f = fopen (path, "rb");
 
         if (f == nullptr)

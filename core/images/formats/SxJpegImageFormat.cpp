@@ -214,12 +214,16 @@ namespace
         return count;
     }
 
-    /** False when the first scan holds fewer bytes than the least that can code every
-        block it covers, so the library would make up most of the declared picture
-        from nothing (a grey picture of 16384 x 16384 from a few hundred bytes, for
-        seconds and gigabytes). Checked after the headers and before anything of the
-        declared size is allocated. A photograph cut short still opens: its remaining
-        bytes far exceed this least, which no real encoder comes near.
+    /** False when the scan whose header the library has just read holds fewer bytes
+        than the least that can code every block it covers, so the library would make
+        up most of the declared picture from nothing (a grey picture of 16384 x 16384
+        from a few hundred bytes, for seconds and gigabytes), or when it is a
+        progressive scan of AC coefficients for a component that no DC scan has coded
+        yet (the library takes such a scan, and the picture is made up all the same).
+        The first scan is checked after the headers, before anything of the declared
+        size is allocated; every later one as its header is read. A photograph cut
+        short still opens: its remaining bytes far exceed this least, which no real
+        encoder comes near.
 
         The least, per block of the scan's components over the whole picture:
         - Huffman coding, sequential: two bits (the DC difference and the end of the
@@ -231,13 +235,24 @@ namespace
           the smallest probability estimate, 1 in 0x8000, before a bit goes out);
         - refinement scans (successive approximation) code nothing per block for sure,
           so they need only some data. */
-    bool firstScanCanHoldThePicture (const jpeg_decompress_struct& info, StreamSource& source)
+    bool scanCanHoldItsBlocks (const jpeg_decompress_struct& info, StreamSource& source)
     {
         uint64_t blocks = 0;
 
         for (int i = 0; i < info.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
-            if (const auto* component = info.cur_comp_info[i])
-                blocks += (uint64_t) component->width_in_blocks * (uint64_t) component->height_in_blocks;
+        {
+            const auto* component = info.cur_comp_info[i];
+
+            if (component == nullptr)
+                continue;
+
+            blocks += (uint64_t) component->width_in_blocks * (uint64_t) component->height_in_blocks;
+
+            // Before the decoder starts (the first scan) no component has its DC yet.
+            if (info.progressive_mode && info.Ss != 0
+                 && (info.coef_bits == nullptr || info.coef_bits[component->component_index][0] < 0))
+                return false;
+        }
 
         // Bits per block as a fraction: numerator / denominator.
         uint64_t numerator = 0, denominator = 1;
@@ -265,10 +280,52 @@ namespace
         return scanDataBytes (source, neededBytes) >= neededBytes;
     }
 
-    void limitScans (j_common_ptr info)
+    /** Watches the scans as the library reads them: too many end the decode, and each
+        new one must be able to code its blocks (scanCanHoldItsBlocks). The library
+        calls this before each step of reading, so a scan is seen with its header read
+        and none of its data consumed. */
+    struct ScanWatch
     {
-        if (info->is_decompressor && reinterpret_cast<j_decompress_ptr> (info)->input_scan_number > maxScans)
-            errorExit (info);
+        jpeg_progress_mgr pub {};
+        StreamSource* source = nullptr;
+        int checkedScan = 0;
+
+        static void check (j_common_ptr common)
+        {
+            if (! common->is_decompressor)
+                return;
+
+            auto* info = reinterpret_cast<j_decompress_ptr> (common);
+            auto& watch = *reinterpret_cast<ScanWatch*> (info->progress);
+
+            if (info->input_scan_number > maxScans)
+                errorExit (common);
+
+            if (info->input_scan_number != watch.checkedScan)
+            {
+                watch.checkedScan = info->input_scan_number;
+
+                if (! scanCanHoldItsBlocks (*info, *watch.source))
+                    errorExit (common);
+            }
+        }
+    };
+
+    /** False when a progressive picture ended without a DC scan for some component:
+        its every pixel would be made up. */
+    bool everyComponentHasItsDC (const jpeg_decompress_struct& info)
+    {
+        if (! info.progressive_mode)
+            return true;
+
+        if (info.coef_bits == nullptr)
+            return false;
+
+        for (int c = 0; c < info.num_components; ++c)
+            if (info.coef_bits[c][0] < 0)
+                return false;
+
+        return true;
     }
 
     void setUpErrors (ErrorManager& errors)
@@ -376,7 +433,7 @@ namespace
 
         jpeg_decompress_struct info {};
         ErrorManager errors;
-        jpeg_progress_mgr progress {};
+        ScanWatch progress;
         StreamSource source;
         auto& cmykRow = target.cmykRow;
         setUpErrors (errors);
@@ -389,8 +446,9 @@ namespace
         }
 
         jpeg_create_decompress (&info);
-        progress.progress_monitor = limitScans;
-        info.progress = &progress;
+        progress.pub.progress_monitor = ScanWatch::check;
+        progress.source = &source;
+        info.progress = &progress.pub;
         info.mem->max_memory_to_use = maxDecoderMemory;
 
         source.attach (&info, input, maxHeaderBytes);
@@ -405,12 +463,18 @@ namespace
         // Checked before anything of that size is allocated.
         if (! sxIsValidImageSize (info.image_width, info.image_height)
              || (maxSide > 0 && (info.image_width > (JDIMENSION) maxSide || info.image_height > (JDIMENSION) maxSide))
-             || ! firstScanCanHoldThePicture (info, source))
+             || ! scanCanHoldItsBlocks (info, source))
             errorExit (reinterpret_cast<j_common_ptr> (&info));
+
+        progress.checkedScan = info.input_scan_number;
 
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : target.colourSpace();
         jpeg_start_decompress (&info);
+
+        // A progressive picture's scans have all been read by now.
+        if (! everyComponentHasItsDC (info))
+            errorExit (reinterpret_cast<j_common_ptr> (&info));
 
         const int width = (int) info.output_width;
 
@@ -420,7 +484,7 @@ namespace
         if (cmyk)
             cmykRow.malloc ((size_t) width * 4);
 
-        const bool bgr = target.colourSpace() == JCS_EXT_BGR;
+        const auto space = target.colourSpace();
         const int stride = target.pixelBytes();
 
         while (info.output_scanline < info.output_height)
@@ -445,8 +509,11 @@ namespace
 
                     const auto r = (uint8_t) (c * k / 255), g = (uint8_t) (m * k / 255), b = (uint8_t) (ye * k / 255);
 
-                    if (bgr) { dst[0] = b; dst[1] = g; dst[2] = r; }
-                    else     { dst[0] = 255; dst[1] = r; dst[2] = g; dst[3] = b; }
+                    // Each in the target's own layout: a check decodes into plain RGB
+                    // rows of three bytes a pixel.
+                    if (space == JCS_EXT_BGR)      { dst[0] = b; dst[1] = g; dst[2] = r; }
+                    else if (space == JCS_RGB)     { dst[0] = r; dst[1] = g; dst[2] = b; }
+                    else                           { dst[0] = 255; dst[1] = r; dst[2] = g; dst[3] = b; }
                 }
             }
         }

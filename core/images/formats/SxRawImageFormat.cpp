@@ -1,4 +1,5 @@
 #include "SxImageFormats.h"
+#include "core/storage/SxFileRead.h"
 #include "core/images/SxImage.h"
 
 namespace juce
@@ -129,6 +130,9 @@ namespace SxImageFormats
 
     juce::Image loadFrom (const juce::File& file)
     {
+        if (! SxFileRead::check (file, SxFileRead::anySize).ok())
+            return {};
+
         juce::FileInputStream stream (file);
 
         if (! stream.openedOk())
