@@ -2,6 +2,16 @@
 
 #include "styles/EffectStyle.h"
 
+#include "core/storage/SxSafeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 #include "resources/AntiquePresets.h"
 #include "resources/FadedPresets.h"
 #include "resources/PatinellePresets.h"
@@ -25,6 +35,172 @@ const SxResourceTableData* getFactoryPresetTable (const Layer& style)
     return nullptr;
 }
 
+namespace
+{
+    /** One embedded file the install still has to write. */
+    struct PendingFile
+    {
+        juce::String name;
+        const char* data;
+        int size;
+    };
+
+    bool sameBytes (const juce::File& file, const char* data, int size)
+    {
+        juce::MemoryBlock bytes;
+        return file.getSize() == (juce::int64) size && file.loadFileAsData (bytes) && bytes.matches (data, (size_t) size);
+    }
+
+    bool writeWhole (const juce::File& file, const char* data, int size)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return false;
+
+        size_t done = 0;
+
+        while (done < (size_t) size)
+        {
+            const auto n = ::write (fd, data + done, (size_t) size - done);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                break;
+
+            done += (size_t) n;
+        }
+
+        return ::close (fd) == 0 && done == (size_t) size;
+    }
+
+    /** Syncs the folder, or with wholeFileSystem the file system that holds it; false when it could not. */
+    bool syncFileSystem (const juce::File& path, bool wholeFileSystem)
+    {
+        const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const bool ok = (wholeFileSystem ? ::syncfs (fd) : ::fsync (fd)) == 0;
+        ::close (fd);
+        return ok;
+    }
+
+    /** Moves a file to a name nothing holds yet; EEXIST in errno when the name is taken. */
+    bool moveToFreeName (const juce::File& from, const juce::File& to)
+    {
+        const auto* a = from.getFullPathName().toRawUTF8();
+        const auto* b = to.getFullPathName().toRawUTF8();
+
+        if (::renameat2 (AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE) == 0)
+            return true;
+
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+
+        // A file system without the no-replace rename: a hard link refuses a taken name too.
+        if (::link (a, b) != 0)
+            return false;
+
+        ::unlink (a);
+        return true;
+    }
+
+    /** Staging folders of installs whose process is gone (it was stopped part-way). */
+    void removeStaleStagingFolders (const juce::File& parent)
+    {
+        const juce::String prefix (SxSafeFile::temporaryPrefix);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (parent, false, prefix + "*",
+                                                                 juce::File::findDirectories))
+        {
+            const auto name = entry.getFile().getFileName();
+            const auto pid = name.substring (prefix.length()).getIntValue();
+            const bool alive = pid > 0 && (pid == (int) ::getpid() || ::kill ((pid_t) pid, 0) == 0 || errno == EPERM);
+
+            if (! alive && ! entry.getFile().isSymbolicLink())
+                entry.getFile().deleteRecursively();
+        }
+    }
+
+    /**
+        Installs the files through one staging folder beside the preset folder: every file
+        is written there without a sync of its own, the file system is synced once, and
+        then the folder (when the preset folder does not exist yet) or each file (when it
+        does) is renamed into place, never over a file that is there. A sync per file
+        made a first start wait for hundreds of disk flushes.
+
+        False when the staging folder could not be used at all (nothing was moved in);
+        the caller then writes the files one by one.
+    */
+    bool installStaged (const juce::File& folder, const std::vector<PendingFile>& files, FactoryPresetInstall& result)
+    {
+        const auto parent = folder.getParentDirectory();
+
+        if (! parent.createDirectory())
+            return false;
+
+        removeStaleStagingFolders (parent);
+
+        const auto staging = parent.getChildFile (juce::String (SxSafeFile::temporaryPrefix) + juce::String ((int) ::getpid())
+                                                  + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+
+        if (::mkdir (staging.getFullPathName().toRawUTF8(), 0700) != 0)
+            return false;
+
+        const struct Cleanup
+        {
+            const juce::File& staging;
+            ~Cleanup()      { if (staging.isDirectory()) staging.deleteRecursively(); }
+        } cleanup { staging };
+
+        for (const auto& f : files)
+            if (! writeWhole (staging.getChildFile (f.name), f.data, f.size))
+                return false;
+
+        if (! syncFileSystem (staging, true))
+            return false;
+
+        if (! folder.exists() && ::rename (staging.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()) == 0)
+        {
+            syncFileSystem (parent, false);
+            result.filesWritten += (int) files.size();
+            return true;
+        }
+
+        folder.createDirectory();
+
+        for (const auto& f : files)
+        {
+            const auto target = folder.getChildFile (f.name);
+
+            if (folder.isDirectory() && moveToFreeName (staging.getChildFile (f.name), target))
+            {
+                ++result.filesWritten;
+                continue;
+            }
+
+            // A file that appeared meanwhile is kept, as at the start of the install.
+            if (target.existsAsFile())
+            {
+                if (! sameBytes (target, f.data, f.size))
+                    ++result.userFilesKept;
+            }
+            else if (! result.failed)
+            {
+                result.failed = true;
+                result.error = "cannot write \"" + f.name + "\" into " + folder.getFullPathName();
+            }
+        }
+
+        syncFileSystem (folder, false);
+        return true;
+    }
+}
+
 FactoryPresetInstall installFactoryPresets (Layer& style)
 {
     FactoryPresetInstall result;
@@ -33,34 +209,52 @@ FactoryPresetInstall installFactoryPresets (Layer& style)
     if (table == nullptr)
         return result;
 
+    const auto folder = style.getPresetFolder();
+    std::vector<PendingFile> pending;
+
+    // Only plain names go through the staging folder; installPresetFile refuses the others.
+    bool stageable = folder.getParentDirectory() == Layer::getPresetCategoryFolder ({});
+
     for (int i = 0; i < table->numEntries; ++i)
     {
         const juce::String name (table->names[i]);
         const int size = table->sizes[i];
-        const auto existing = style.getPresetFolder().getChildFile (name);
+        const auto existing = folder.getChildFile (name);
 
         // A file already there under a factory name is the factory file (then there is
         // nothing to write) or the user's own: a user's preset is never replaced.
         if (size >= 0 && existing.existsAsFile())
         {
-            juce::MemoryBlock bytes;
-            const bool same = existing.getSize() == (juce::int64) size
-                               && existing.loadFileAsData (bytes) && bytes.matches (table->data[i], (size_t) size);
-
-            if (! same)
+            if (! sameBytes (existing, table->data[i], size))
                 ++result.userFilesKept;
 
             continue;
         }
 
-        if (size >= 0 && style.installPresetFile (name, table->data[i], (size_t) size))
+        if (size >= 0)
+            pending.push_back ({ name, table->data[i], size });
+        else if (! result.failed)
+        {
+            result.failed = true;
+            result.error = "cannot write \"" + name + "\" into " + folder.getFullPathName();
+        }
+
+        stageable = stageable && existing.getParentDirectory() == folder && ! name.startsWithChar ('.');
+    }
+
+    if (pending.empty() || (stageable && installStaged (folder, pending, result)))
+        return result;
+
+    for (const auto& f : pending)
+    {
+        if (style.installPresetFile (f.name, f.data, (size_t) f.size))
         {
             ++result.filesWritten;
         }
         else if (! result.failed)
         {
             result.failed = true;
-            result.error = "cannot write \"" + name + "\" into " + style.getPresetFolder().getFullPathName();
+            result.error = "cannot write \"" + f.name + "\" into " + folder.getFullPathName();
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelMemory.h"
+#include "core/images/exif/SxExifReader.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxRandom.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <iostream>
 
@@ -48,6 +50,39 @@ namespace
     };
 }
 
+namespace
+{
+    /** The size the full-size render of the photograph will have, from its header alone
+        (a JPEG turned upright as the opening turns it, a PNG as stored); false when
+        the header does not say. */
+    bool readRenderSize (const juce::File& input, int& width, int& height)
+    {
+        juce::FileInputStream stream (input);
+        uint8_t head[24] {};
+
+        if (! stream.openedOk() || stream.read (head, (int) sizeof (head)) != (int) sizeof (head))
+            return false;
+
+        if (std::memcmp (head, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp (head + 12, "IHDR", 4) == 0)
+        {
+            const auto be = [&head] (int at) { return (int64_t) head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+            width = (int) juce::jlimit<int64_t> (0, 1 << 30, be (16));
+            height = (int) juce::jlimit<int64_t> (0, 1 << 30, be (20));
+            return width > 0 && height > 0;
+        }
+
+        if (head[0] != 0xFF || head[1] != 0xD8)
+            return false;
+
+        const JpegExifReadLock lock;
+        const auto info = readJpegImageInfo (input.getFullPathName().toRawUTF8());
+        const bool turned = info.orientation == 6 || info.orientation == 8;
+        width = (int) juce::jmin<uint32_t> (1u << 30, turned ? info.height : info.width);
+        height = (int) juce::jmin<uint32_t> (1u << 30, turned ? info.width : info.height);
+        return width > 0 && height > 0;
+    }
+}
+
 //==============================================================================
 BatchRender::BatchRender (const SxProductAnswers& p, std::vector<Layer*> s, SxSettingsStore* store)
     : product (p), styles (std::move (s)), settings (store)
@@ -78,23 +113,26 @@ void BatchRender::noteSnapshot()
         SxUndo::noteSnapshotTaken (*user);
 }
 
-void BatchRender::installFactoryPresetsWhereNeeded()
+void BatchRender::noteLastRunVersion()
 {
     auto* user = getUserSettings();
 
     if (user == nullptr)
         return;
 
+    // The batch reads no preset, so it does not install them: the window installs them
+    // when it next starts. The last run's version moves on only when no style is owed
+    // its factory presets, so the window's start still sees that they are due (a
+    // missing folder is found again in any case; an update's new presets only so).
     const int lastRun = user->getIntValue ("lastVersionNumber", 0);
+
+    for (auto* style : styles)
+        if (style != nullptr && DocumentSession::shouldInstallFactoryPresets (style->hasUserPresets(), lastRun,
+                                                                              product.defaultPresetsVersion,
+                                                                              product.runningVersion))
+            return;
+
     user->setValue ("lastVersionNumber", product.runningVersion);
-
-    // The window's rule: a folder with the user's presets is left alone unless this
-    // version brings new factory presets; the check lists the folder and reads nothing else.
-    const auto notice = DocumentSession::installFactoryPresets (styles, lastRun, product.defaultPresetsVersion,
-                                                                product.runningVersion);
-
-    if (notice.isNotEmpty())
-        std::cerr << product.applicationName << ": " << notice << std::endl;
 }
 
 //==============================================================================
@@ -218,7 +256,7 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
         std::cerr << "The settings file could not be read (" << settings->getUnreadableReason()
                   << "); the settings were reset. " << describeKeptAsideSettings (*settings) << std::endl;
 
-    installFactoryPresetsWhereNeeded();
+    noteLastRunVersion();
 
     const auto fail = [this] (const juce::String& message)
     {
@@ -252,18 +290,21 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
 
     const int styleIndex = (int) (((seed % styleCount) + styleCount) % styleCount);
 
-    // The overlay and border the draw will choose are decoded while the photograph is.
+    // The overlay and border the draw will choose are decoded while the photograph is,
+    // at the size the render needs when the photograph's header gives it.
     const struct PrefetchScope
     {
         ~PrefetchScope()    { EffectStyle::dropPrefetchedContent(); }
     } prefetchScope;
 
-    if (styleIndex < (int) styles.size())
+    int renderWidth = 0, renderHeight = 0;
+
+    if (styleIndex < (int) styles.size() && readRenderSize (input, renderWidth, renderHeight))
     {
         if (auto* style = dynamic_cast<EffectStyle*> (styles[(size_t) styleIndex]))
         {
             seedRandomFloat (seed);
-            style->prefetchContentOfNextDraw();
+            style->prefetchContentOfNextDraw (renderWidth, renderHeight);
         }
     }
 

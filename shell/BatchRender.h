@@ -15,8 +15,10 @@ class SxSettingsStore;
     thumbnail is made.
 
     The batch steps keep what the window's batch did with the user's settings (the
-    opened photograph's path, the fresh-project notes and the last-run version), and
-    install the factory presets of a style only when its folder needs them.
+    opened photograph's path, the fresh-project notes and the last-run version). The
+    factory presets are not installed by the batch, which reads none: the last-run
+    version is left as it was while a style is owed them, so the window's next start
+    installs them.
 */
 class BatchRender
 {
@@ -84,7 +86,7 @@ private:
     juce::PropertiesFile* getUserSettings() const;
     void noteSnapshot();
     void noteSaveLocation (const juce::File& file);
-    void installFactoryPresetsWhereNeeded();
+    void noteLastRunVersion();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BatchRender)
 };

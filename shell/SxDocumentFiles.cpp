@@ -178,6 +178,9 @@ namespace
         return "no free name for " + file.getFileName().quoted();
     }
 
+    /** The longest side of the preview picture a saved JPEG carries. */
+    constexpr int thumbnailSide = 160;
+
     /** A saved JPEG that carries the photograph's Exif block also carries its small
         preview picture, which file browsers show: it is replaced by one of the result
         (or, when that cannot be done, removed). The image stays valid either way, so
@@ -203,7 +206,6 @@ namespace
 
         // The picture is asked for only now: most files have no preview picture to replace.
         const auto result = makeResult();
-        constexpr int thumbnailSide = 160;
         const double scale = juce::jmin (1.0, (double) thumbnailSide / juce::jmax (result.getWidth(), result.getHeight()));
         const auto small = result.rescaled (juce::jmax (1, juce::roundToInt (result.getWidth() * scale)),
                                             juce::jmax (1, juce::roundToInt (result.getHeight() * scale)),
@@ -234,7 +236,6 @@ namespace
         writeJpegFile (path.toRawUTF8());
     }
 
-    /** Encodes the framework image into the file through a 16384-byte buffered stream. */
     /** What went wrong with a stream an encoder wrote to, empty when nothing did. A stream
         that failed is the reason an encoder gives up: say what the disk said. */
     juce::String streamProblem (juce::FileOutputStream& stream, bool encoded)
@@ -245,7 +246,8 @@ namespace
         return encoded ? juce::String() : juce::String ("the image could not be encoded");
     }
 
-    juce::String encodeTo (juce::ImageFileFormat& format, const juce::Image& image, const juce::File& file)
+    /** Runs an encoder into the file through a 16384-byte buffered stream. */
+    juce::String encodeTo (const juce::File& file, const std::function<bool (juce::OutputStream&)>& encode)
     {
         std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (16384));
 
@@ -253,14 +255,58 @@ namespace
             return stream != nullptr ? SxSafeFile::describeStreamFailure (stream->getStatus())
                                      : juce::String ("the file cannot be written (no permission?)");
 
-        const bool encoded = format.writeImageToStream (image, *stream);
+        const bool encoded = encode (*stream);
         stream->flush();
         return streamProblem (*stream, encoded);
     }
 
+    /** A small framework copy of a picture for a file's preview: each pixel is the mean
+        of a 4 x 4 grid of samples spread over its share of the picture (colours as
+        stored, alpha ignored: the saved picture was flattened). Reads a few pixels per
+        output pixel and converts nothing in place, so the big image stays as it is. */
+    juce::Image previewPicture (const SxImageRgbaBytes& image, int side)
+    {
+        const double scale = juce::jmin (1.0, (double) side / juce::jmax (image.width, image.height));
+        const int w = juce::jmax (1, juce::roundToInt (image.width * scale));
+        const int h = juce::jmax (1, juce::roundToInt (image.height * scale));
+        juce::Image small (juce::Image::RGB, w, h, false);
+        juce::Image::BitmapData bits (small, juce::Image::BitmapData::writeOnly);
+        constexpr int grid = 4;
+
+        for (int y = 0; y < h; ++y)
+        {
+            int rows[grid];
+
+            for (int j = 0; j < grid; ++j)
+                rows[j] = juce::jlimit (0, image.height - 1, (int) (((double) y + (j + 0.5) / grid) * image.height / h));
+
+            for (int x = 0; x < w; ++x)
+            {
+                int r = 0, g = 0, b = 0;
+
+                for (int i = 0; i < grid; ++i)
+                {
+                    const int sx = juce::jlimit (0, image.width - 1, (int) (((double) x + (i + 0.5) / grid) * image.width / w));
+
+                    for (int j = 0; j < grid; ++j)
+                    {
+                        const auto p = image.getLinePointer (rows[j])[sx];
+                        r += p.r; g += p.g; b += p.b;
+                    }
+                }
+
+                constexpr int n = grid * grid;
+                bits.setPixelColour (x, y, juce::Colour ((uint8_t) ((r + n / 2) / n), (uint8_t) ((g + n / 2) / n),
+                                                         (uint8_t) ((b + n / 2) / n)));
+            }
+        }
+
+        return small;
+    }
+
     /** A JPEG straight from the system's own pixels, flattened onto white as they are
-        encoded: the framework image (premultiplied, in its own byte order) is made only if
-        the file's preview picture is to be replaced, and then in place. */
+        encoded; the file's preview picture, when there is one to replace, is sampled
+        from them afterwards. */
     juce::String writeJpeg (SxRetained<SxImageRgbaBytes> image, const juce::File& file, float resolutionX,
                                 float resolutionY, const juce::NamedValueSet& properties,
                                 const BatchNameSequence* sequence, juce::File* written)
@@ -269,40 +315,20 @@ namespace
         fileProperties.set ("resX", (double) resolutionX);
         fileProperties.set ("resY", (double) resolutionY);
 
-        juce::Image frameworkImage;
-
         return writeAtomically (file, [&] (const juce::File& target)
         {
-            std::unique_ptr<juce::FileOutputStream> stream (target.createOutputStream (16384));
-
-            if (stream == nullptr || ! stream->openedOk())
-                return stream != nullptr ? SxSafeFile::describeStreamFailure (stream->getStatus())
-                                         : juce::String ("the file cannot be written (no permission?)");
-
             // Quality 85 by default. The integer transform and standard tables take about half
             // the time of the float transform with optimised tables for a few percent more bytes.
             SxJpegImageFormat jpeg;
             jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
 
-            const bool encoded = frameworkImage.isValid() ? jpeg.writeImageToStream (frameworkImage, *stream)
-                                                          : jpeg.writeRgbaToStream (*image, fileProperties, *stream);
-            stream->flush();
-            auto problem = streamProblem (*stream, encoded);
-            stream.reset();
+            auto problem = encodeTo (target, [&] (juce::OutputStream& out)
+            {
+                return jpeg.writeRgbaToStream (*image, fileProperties, out);
+            });
 
             if (problem.isEmpty() && properties.size() > 0)
-            {
-                refreshExifThumbnail (target, [&]
-                {
-                    if (! frameworkImage.isValid())
-                    {
-                        frameworkImage = image->toJuceImageInPlace();
-                        *frameworkImage.getProperties() = fileProperties;
-                    }
-
-                    return frameworkImage;
-                });
-            }
+                refreshExifThumbnail (target, [&] { return previewPicture (*image, thumbnailSide); });
 
             return problem;
         }, sequence, written);
@@ -595,21 +621,17 @@ juce::String writeImage (SxRetained<SxImageRgbaBytes> image, const juce::File& f
     if (format == Format::jpeg)
         return writeJpeg (image, file, resolutionX, resolutionY, properties, sequence, written);
 
-    juce::Image frameworkImage = image->toJuceImageInPlace();
-    image.reset();
+    auto fileProperties = properties;
+    fileProperties.set ("resX", (double) resolutionX);
+    fileProperties.set ("resY", (double) resolutionY);
 
-    auto* frameworkProperties = frameworkImage.getProperties();
-
-    if (properties.size() > 0)
-        *frameworkProperties = properties;
-
-    frameworkProperties->set ("resX", (double) resolutionX);
-    frameworkProperties->set ("resY", (double) resolutionY);
-
+    // Encoded from the system's own rows: no framework copy of the whole picture first.
     return writeAtomically (file, [&] (const juce::File& target)
     {
-        SxPngImageFormat png;
-        return encodeTo (png, frameworkImage, target);
+        return encodeTo (target, [&] (juce::OutputStream& out)
+        {
+            return SxPngImageFormat::writeRgbaToStream (*image, fileProperties, out);
+        });
     }, sequence, written);
 }
 

@@ -51,6 +51,11 @@ namespace
     }
 }
 
+void sxPremultiplyIntoFramework (const SxPixel& p, uint8_t* dst) noexcept
+{
+    premultiplyIntoFramework (p, dst);
+}
+
 //==============================================================================
 SxImagePixelDataBase::SxImagePixelDataBase (int w, int h)
     : juce::ImagePixelData (juce::Image::ARGB, w, h),

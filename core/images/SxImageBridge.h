@@ -87,3 +87,9 @@ private:
     that write the system's images directly pass semi-transparent pixels through it,
     so their pictures equal those read through the framework. */
 SxPixel sxThroughFrameworkPixel (SxPixel p) noexcept;
+
+/** The framework ARGB pixel (premultiplied; blue, green, red, alpha) that
+    SxImageRgbaBytes::toJuceImageInPlace makes of p, into dst's four bytes. Encoders that
+    take the system's rows directly convert through it, so their files hold the bytes
+    the framework image gave. */
+void sxPremultiplyIntoFramework (const SxPixel& p, uint8_t* dst) noexcept;

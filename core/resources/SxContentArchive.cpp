@@ -324,6 +324,30 @@ SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::Strin
     return decodeContentBlob (group, name, createRgbaImageFromData);
 }
 
+SxImageRgbaBytes* loadContentImageAtLeast (const juce::String& group, const juce::String& name,
+                                           int minWidth, int minHeight)
+{
+    std::unique_ptr<uint8_t[]> data;
+    int size = 0;
+
+    if (! readContentBlob (group, name, data, size) || size == 0)
+        return nullptr;
+
+    // Not below seven eighths: the styles sample content bilinearly, so a picture reduced
+    // further renders visibly smoother than the whole one sampled (up to 32 levels apart
+    // at six eighths, 49 at half size); at seven eighths a render stays within 21 levels
+    // of it, 0.2 on average.
+    constexpr int fewestEighths = 7;
+
+    if (minWidth > 0 && minHeight > 0 && size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    {
+        juce::MemoryInputStream stream (data.get(), (size_t) size, false);
+        return SxJpegImageFormat::decodeToRgbaImageAtLeast (stream, minWidth, minHeight, fewestEighths);
+    }
+
+    return createRgbaImageFromData (data.get(), size, nullptr);
+}
+
 SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name)
 {
     return decodeContentBlob (group, name, createAlphaImageFromData);

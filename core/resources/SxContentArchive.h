@@ -73,6 +73,13 @@ juce::Image loadContentJuceImage (const juce::String& group, const juce::String&
 /** A new colour image of the blob (owned by the caller), or null. */
 SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name);
 
+/** As loadContentImage, for a picture that will be drawn at minWidth x minHeight: a JPEG
+    entry is decoded reduced (by eighths, to no less than seven eighths of each side) to
+    the smallest size that still holds that size; another entry, or a size that needs
+    the whole picture, gives loadContentImage's picture. */
+SxImageRgbaBytes* loadContentImageAtLeast (const juce::String& group, const juce::String& name,
+                                           int minWidth, int minHeight);
+
 /** A new grey image, (R + G + B) / 3 per pixel of the blob's image (owned by the caller), or null. */
 SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name);
 

@@ -61,9 +61,13 @@ namespace
 
     using DecodedPicture = SxRetained<SxImageRgbaBytes>;
 
-    DecodedPicture decodeContentPicture (const juce::String& group, const juce::String& name)
+    /** The picture for a render of that size (0: any size, the whole picture): content is
+        stretched over the render, so a render smaller than the picture needs it only
+        at (or just above) its own size. */
+    DecodedPicture decodeContentPicture (const juce::String& group, const juce::String& name, int width, int height)
     {
-        return DecodedPicture::adopt (loadContentImage (group, name));
+        return DecodedPicture::adopt (width > 0 && height > 0 ? loadContentImageAtLeast (group, name, width, height)
+                                                              : loadContentImage (group, name));
     }
 
     /** Pictures being decoded ahead of the render that will ask for them. */
@@ -72,6 +76,7 @@ namespace
         struct Entry
         {
             juce::String group, name;
+            int width, height;      // the render size it was decoded for
             std::future<DecodedPicture> picture;
         };
 
@@ -87,13 +92,13 @@ namespace
         }
 
         /** The future of a prefetched picture of that name, taken out; invalid when none. */
-        std::future<DecodedPicture> take (const juce::String& group, const juce::String& name)
+        std::future<DecodedPicture> take (const juce::String& group, const juce::String& name, int width, int height)
         {
             const std::lock_guard<std::mutex> guard (lock);
 
             for (auto it = entries.begin(); it != entries.end(); ++it)
             {
-                if (it->group == group && it->name == name)
+                if (it->group == group && it->name == name && it->width == width && it->height == height)
                 {
                     auto picture = std::move (it->picture);
                     entries.erase (it);
@@ -323,12 +328,15 @@ void EffectStyle::loadResources()
     const juce::String borderGroupName (borderGroup), borderName (borderFileName);
 
     std::future<DecodedPicture> overlayWork, borderWork;
+    const int width = outputImage != nullptr ? outputImage->width : 0;
+    const int height = outputImage != nullptr ? outputImage->height : 0;
 
-    // A picture decoded ahead (prefetchContentOfNextDraw) is taken as it is.
-    const auto startDecoding = [] (const juce::String& group, const juce::String& name)
+    // A picture decoded ahead (prefetchContentOfNextDraw) for this size is taken as it is.
+    const auto startDecoding = [width, height] (const juce::String& group, const juce::String& name)
     {
-        auto ahead = Prefetched::get().take (group, name);
-        return ahead.valid() ? std::move (ahead) : std::async (std::launch::async, decodeContentPicture, group, name);
+        auto ahead = Prefetched::get().take (group, name, width, height);
+        return ahead.valid() ? std::move (ahead)
+                             : std::async (std::launch::async, decodeContentPicture, group, name, width, height);
     };
 
     if (needsOverlay)
@@ -357,7 +365,7 @@ void EffectStyle::loadResources()
     }
 }
 
-void EffectStyle::prefetchContentOfNextDraw()
+void EffectStyle::prefetchContentOfNextDraw (int renderWidth, int renderHeight)
 {
     auto& generator = getRandomFloatGenerator();
 
@@ -380,10 +388,12 @@ void EffectStyle::prefetchContentOfNextDraw()
     auto& ahead = Prefetched::get();
     const std::lock_guard<std::mutex> guard (ahead.lock);
 
-    const auto start = [&ahead] (const char* group, const juce::String& name)
+    const auto start = [&ahead, renderWidth, renderHeight] (const char* group, const juce::String& name)
     {
         if (name.isNotEmpty())
-            ahead.entries.push_back ({ group, name, std::async (std::launch::async, decodeContentPicture, juce::String (group), name) });
+            ahead.entries.push_back ({ group, name, renderWidth, renderHeight,
+                                       std::async (std::launch::async, decodeContentPicture, juce::String (group), name,
+                                                   renderWidth, renderHeight) });
     };
 
     start (overlayGroup, scratch->backGroundFileName);

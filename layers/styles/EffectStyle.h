@@ -75,8 +75,10 @@ public:
         the next randomize would draw from randomFloat's seeded generator, and the grain,
         start decoding on worker threads; the generator is left as it was. loadResources
         takes the pictures when the drawn names match (otherwise they are dropped, unused).
-        Does nothing while randomFloat draws from the system generator. */
-    void prefetchContentOfNextDraw();
+        Does nothing while randomFloat draws from the system generator. The pictures are
+        decoded for a render of renderWidth x renderHeight (0 x 0: the whole pictures);
+        loadResources takes them only for a render of that size. */
+    void prefetchContentOfNextDraw (int renderWidth = 0, int renderHeight = 0);
 
     /** Waits for and frees whatever prefetched picture was not taken. */
     static void dropPrefetchedContent();

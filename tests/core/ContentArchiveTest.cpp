@@ -199,6 +199,41 @@ TEST_F (ContentArchiveTest, ImagesDecodeFromBlobs)
     EXPECT_EQ (loadContentAlphaImage ("Patinelle_Overlays", "missing"), nullptr);
 }
 
+TEST_F (ContentArchiveTest, PicturesForASmallerRenderAreDecodedAtItsSize)
+{
+    juce::Image picture (juce::Image::RGB, 800, 800, true);
+    picture.clear ({ 0, 0, 400, 800 }, juce::Colours::orange);
+    juce::MemoryOutputStream jpeg;
+    ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, jpeg));
+
+    SxContentArchiveWriter w;
+    w.addEntry ("Patinelle_Overlays", "paper.jpg", jpeg.getMemoryBlock());
+    w.addEntry ("Patinelle_OldBorders", "edge.png", pngOf (800, 800, juce::Colours::white));
+    write (w);
+
+    // A JPEG down to seven eighths of its sides, never below the size asked for; a PNG,
+    // and any size beyond seven eighths, whole.
+    struct Case { const char* group; const char* name; int width, height, expected; };
+    const Case cases[] = { { "Patinelle_Overlays", "paper", 64, 36, 700 }, { "Patinelle_Overlays", "paper", 700, 700, 700 },
+                           { "Patinelle_Overlays", "paper", 701, 300, 800 }, { "Patinelle_Overlays", "paper", 0, 0, 800 },
+                           { "Patinelle_OldBorders", "edge", 64, 36, 800 } };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<SxImageRgbaBytes> image (loadContentImageAtLeast (c.group, c.name, c.width, c.height));
+        ASSERT_NE (image, nullptr) << c.name << " " << c.width;
+        EXPECT_EQ (image->width, c.expected) << c.name << " " << c.width;
+        EXPECT_EQ (image->height, c.expected) << c.name << " " << c.width;
+    }
+
+    std::unique_ptr<SxImageRgbaBytes> whole (loadContentImage ("Patinelle_Overlays", "paper"));
+    std::unique_ptr<SxImageRgbaBytes> asked (loadContentImageAtLeast ("Patinelle_Overlays", "paper", 800, 800));
+    ASSERT_NE (whole, nullptr);
+    ASSERT_NE (asked, nullptr);
+    EXPECT_TRUE (asked->equals (*whole));
+    EXPECT_EQ (loadContentImageAtLeast ("Patinelle_Overlays", "missing", 10, 10), nullptr);
+}
+
 TEST_F (ContentArchiveTest, OptionWords)
 {
     SxContentArchiveWriter w;

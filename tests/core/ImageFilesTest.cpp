@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/images/SxImageBridge.h"
 #include "core/images/SxImageLoader.h"
 #include "core/images/exif/SxExifReader.h"
 #include "ImageFilesTestHelpers.h"
@@ -144,6 +145,68 @@ TEST (ImageFiles, PngAlphaIsPremultipliedAndRoundTrips)
             EXPECT_NEAR (a.getGreen(), b.getGreen(), 2) << x << "," << y;
             EXPECT_NEAR (a.getBlue(), b.getBlue(), 2) << x << "," << y;
         }
+}
+
+TEST (ImageFiles, PngFromTheOwnRowsIsTheFrameworkImagesFile)
+{
+    // Every alpha with colours across the range, and opaque and transparent pixels.
+    SxImageRgbaBytes image (256, 3);
+
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 3; ++y)
+            image.setPixel (SxPixel { (uint8_t) (y == 2 ? 255 : x), (uint8_t) (255 - x), (uint8_t) (x * 7),
+                                      (uint8_t) (y * 100 + x / 3) }.toWord(), x, y);
+
+    juce::NamedValueSet properties;
+    properties.set ("resX", 300.0);
+    properties.set ("resY", 150.0);
+
+    juce::MemoryOutputStream direct;
+    ASSERT_TRUE (SxPngImageFormat::writeRgbaToStream (image, properties, direct));
+
+    SxImageRgbaBytes copy (image);
+    auto framework = copy.toJuceImageInPlace();
+    *framework.getProperties() = properties;
+    SxPngImageFormat png;
+    juce::MemoryOutputStream viaFramework;
+    ASSERT_TRUE (png.writeImageToStream (framework, viaFramework));
+
+    EXPECT_TRUE (direct.getMemoryBlock() == viaFramework.getMemoryBlock());
+}
+
+TEST (ImageFiles, JpegsDecodeReducedByEighthsToTheSizeAskedFor)
+{
+    const auto bytes = encodeJpeg (quadrantImage (800, 600));
+    const auto decode = [&bytes] (int minWidth, int minHeight, int fewest)
+    {
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        return std::unique_ptr<SxImageRgbaBytes> (SxJpegImageFormat::decodeToRgbaImageAtLeast (in, minWidth, minHeight, fewest));
+    };
+
+    // The smallest eighth holding both sides, rounded up as the library rounds, never
+    // below the fewest eighths allowed; a size beyond the picture gets the whole.
+    struct Case { int minWidth, minHeight, fewest, width, height; };
+    const Case cases[] = { { 64, 36, 1, 100, 75 }, { 101, 10, 1, 200, 150 }, { 100, 76, 1, 200, 150 },
+                           { 700, 10, 1, 700, 525 }, { 701, 1, 1, 800, 600 }, { 64, 36, 7, 700, 525 },
+                           { 5000, 5000, 1, 800, 600 } };
+
+    for (const auto& c : cases)
+    {
+        const auto image = decode (c.minWidth, c.minHeight, c.fewest);
+        ASSERT_NE (image, nullptr) << c.minWidth;
+        EXPECT_EQ (image->width, c.width) << c.minWidth << "x" << c.minHeight;
+        EXPECT_EQ (image->height, c.height) << c.minWidth << "x" << c.minHeight;
+    }
+
+    // Whole, it is the ordinary decode's picture.
+    juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+    const std::unique_ptr<SxImageRgbaBytes> whole (SxJpegImageFormat::decodeToRgbaImage (in));
+    ASSERT_NE (whole, nullptr);
+    EXPECT_TRUE (decode (800, 600, 1)->equals (*whole));
+
+    // A damaged file gives nothing.
+    juce::MemoryInputStream cut (bytes.data(), 40, false);
+    EXPECT_EQ (SxJpegImageFormat::decodeToRgbaImageAtLeast (cut, 10, 10), nullptr);
 }
 
 TEST (ImageFiles, JpegDensityBecomesResolution)

@@ -216,6 +216,38 @@ TEST (JpegSections, EditsKeepTheCompressedPictureByteForByte)
     }
 }
 
+TEST (JpegSections, AJfifHeaderIsWrittenBackFirstWithItsDensity)
+{
+    // What the encoder writes before the camera's Exif is copied: JFIF at 350 dots per
+    // inch, while the Exif block says 72. Written back, the JFIF header leads, unchanged.
+    TempFolder temp;
+    CameraFile camera;
+    const auto cameraBytes = camera.build();
+    const Bytes jfif { 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 1, 0x01, 0x5E, 0x01, 0x5E, 0, 0 };
+    Bytes original { 0xFF, 0xD8 };
+    original.insert (original.end(), jfif.begin(), jfif.end());
+    original.insert (original.end(), cameraBytes.begin() + 2, cameraBytes.end());
+    const auto in = temp.write ("saved.jpg", original);
+
+    for (const bool withComment : { false, true })
+    {
+        const JpegExifReadLock lock;
+        ASSERT_EQ (readForEdit (in), 1);
+
+        if (withComment)
+        {
+            ASSERT_NE (createSection (0xFE, heapCopy (comment ("hello")), 7), nullptr);
+        }
+
+        ASSERT_EQ (writeJpegFile (in.getFullPathName().toRawUTF8()), 1) << getLastExifFatalError();
+        const auto written = readBytes (in);
+        ASSERT_GT (written.size(), 2 + jfif.size() + 4);
+        EXPECT_EQ (Bytes (written.begin() + 2, written.begin() + 2 + (long) jfif.size()), jfif) << withComment;
+        EXPECT_EQ (written[2 + jfif.size() + 1], 0xE1) << "Exif follows the JFIF header";
+        EXPECT_EQ (scanData (written), scanData (original));
+    }
+}
+
 TEST (JpegSections, MinimalExifIsTheDocumentedBlockAndReadsBackElsewhere)
 {
     TempFolder temp;

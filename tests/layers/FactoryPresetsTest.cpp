@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <set>
 
 using styletest::TestArchive;
@@ -545,6 +547,56 @@ TEST (FactoryPresets, FailedFileIsReportedAndOthersStillArrive)
     folder.deleteRecursively();
     faded->installFactoryPresets();
     EXPECT_EQ (30, folder.getNumberOfChildFiles (juce::File::findFiles));
+}
+
+TEST (FactoryPresets, InstallGoesThroughOneStagingFolderAndLeavesNothingBehind)
+{
+    ScopedHome home;
+    auto patinelle = makeStyle ("Patinelle");
+    const auto folder = patinelle->getPresetFolder();
+    const auto root = folder.getParentDirectory();
+    const auto& table = PatinellePresetResources::getTable();
+
+    // A staging folder of an install whose process is gone goes; one of a live process stays.
+    const pid_t child = ::fork();
+
+    if (child == 0)
+        ::_exit (0);
+
+    ASSERT_GT (child, 0);
+    ::waitpid (child, nullptr, 0);
+    const auto stale = root.getChildFile (juce::String (".ostrelle-tmp-") + juce::String ((int) child) + "-0a");
+    const auto live = root.getChildFile (juce::String (".ostrelle-tmp-") + juce::String ((int) ::getpid()) + "-0b");
+    ASSERT_TRUE (stale.getChildFile ("Ostrelle 01.pre").create());
+    ASSERT_TRUE (live.createDirectory());
+
+    const auto result = installFactoryPresets (*patinelle);
+    EXPECT_FALSE (result.failed) << result.error;
+    EXPECT_EQ (table.numEntries, result.filesWritten);
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (live.isDirectory());
+
+    // Every entry arrived whole; the only other thing beside the preset folders is the live one.
+    for (int i = 0; i < table.numEntries; ++i)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.getChildFile (table.names[i]).loadFileAsData (bytes)) << table.names[i];
+        EXPECT_TRUE (bytes.matches (table.data[i], (size_t) table.sizes[i])) << table.names[i];
+    }
+
+    EXPECT_EQ (table.numEntries, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
+    EXPECT_EQ (2, root.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
+
+    // Into a folder that exists, only the missing files are moved, beside the user's.
+    folder.getChildFile ("Mine.pre").replaceWithText ("mine");
+    ASSERT_TRUE (folder.getChildFile (table.names[0]).deleteFile());
+    ASSERT_TRUE (folder.getChildFile (table.names[3]).deleteFile());
+    const auto again = installFactoryPresets (*patinelle);
+    EXPECT_FALSE (again.failed) << again.error;
+    EXPECT_EQ (2, again.filesWritten);
+    EXPECT_EQ (table.numEntries + 1, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
+    EXPECT_EQ (2, root.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
+    EXPECT_EQ (juce::String ("mine"), folder.getChildFile ("Mine.pre").loadFileAsString());
 }
 
 TEST (LegacyPresetText, SignedAndOverlongWholeNumbers)

@@ -524,6 +524,43 @@ TEST (AppProcess, ASeededBatchWritesTheBytesOfTheToolsRender)
     }
 }
 
+// The batch reads no preset and so installs none: a first run on an empty home writes
+// no preset folder and leaves the last-run version unset, so the window's next start
+// still installs them.
+TEST (AppProcess, ABatchLeavesTheFactoryPresetsToTheWindow)
+{
+    UniqueTempFolder temp ("batchpresets");
+    const auto& f = temp.getFolder();
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 64, 48);
+    const auto config = f.getChildFile ("home/.config/Ostrelle");
+    const auto settings = config.getChildFile ("Ostrelle.plist");
+    juce::StringArray lines;
+
+    ASSERT_EQ (runBatch (f, "in.jpg,first.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (f.getChildFile ("first.jpg").existsAsFile());
+    EXPECT_FALSE (config.getChildFile ("EffectPresets").exists());
+    EXPECT_TRUE (settings.existsAsFile());
+    EXPECT_FALSE (settings.loadFileAsString().contains ("lastVersionNumber")) << settings.loadFileAsString();
+
+    for (const char* style : { "Antique Photo", "Faded Time", "Ostrelle" })
+    {
+        const auto folder = config.getChildFile ("EffectPresets").getChildFile (style);
+        ASSERT_TRUE (folder.createDirectory());
+
+        for (const char* file : { "a.pre", "b.pre" })
+            ASSERT_TRUE (folder.getChildFile (file).replaceWithText ("x"));
+    }
+
+    // After an older version the window reinstalls into full folders too: the batch
+    // leaves that version as it found it.
+    auto older = settings.loadFileAsString().replace ("</PROPERTIES>", "  <VALUE name=\"lastVersionNumber\" val=\"151040\"/>\n</PROPERTIES>");
+    ASSERT_TRUE (settings.replaceWithText (older));
+    ASSERT_EQ (runBatch (f, "in.jpg,second.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (settings.loadFileAsString().contains ("<VALUE name=\"lastVersionNumber\" val=\"151040\"/>"))
+        << settings.loadFileAsString();
+    EXPECT_EQ (2, config.getChildFile ("EffectPresets/Ostrelle").getNumberOfChildFiles (juce::File::findFiles));
+}
+
 TEST (AppProcess, ABatchOverUnreadableSettingsSaysSoOnceAndStillRenders)
 {
     UniqueTempFolder temp ("batchreset");

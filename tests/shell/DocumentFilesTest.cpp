@@ -371,6 +371,25 @@ TEST (DocumentFiles, ACutJpegOpensMarkedDamagedAndASavedJpegsThumbnailShowsTheRe
     EXPECT_GT (centre.getGreen(), 150);
     EXPECT_LT (centre.getBlue(), 100);
 
+    // The saved file starts with the JFIF header holding the document's resolution, the
+    // camera's Exif after it; also when the picture is big enough to be encoded in strips.
+    for (const int width : { 64, 2400 })
+    {
+        const auto file = f.getChildFile ("dense" + juce::String (width) + ".jpg");
+        ASSERT_EQ (SxDocumentFiles::writeImage (greenImage (width, 1800), file, 350, 350, photo.properties), "");
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto* d = static_cast<const uint8_t*> (bytes.getData());
+        ASSERT_GT (bytes.getSize(), 24u);
+        EXPECT_EQ (Bytes (d, d + 4), (Bytes { 0xFF, 0xD8, 0xFF, 0xE0 })) << width;
+        EXPECT_EQ (std::string ((const char*) d + 6, 5), std::string ("JFIF\0", 5)) << width;
+        EXPECT_EQ (d[13], 1) << width;                               // dots per inch
+        EXPECT_EQ ((d[14] << 8) | d[15], 350) << width;
+        EXPECT_EQ ((d[16] << 8) | d[17], 350) << width;
+        EXPECT_EQ (Bytes (d + 20, d + 22), (Bytes { 0xFF, 0xE1 })) << width;
+        EXPECT_EQ (readJpegImageInfo (file.getFullPathName().toRawUTF8()).jfifXDensity, 350) << width;
+    }
+
     // Cut in half: it still opens, marked damaged; the whole file is not.
     const auto whole = encodeJpeg (quadrantImage (240, 180));
     const auto wholeFile = writeBytes (f, "whole.jpg", whole);

@@ -951,6 +951,7 @@ int readJpegSectionList (FILE* file, int readMode)
                     if (length >= 16)
                     {
                         imageInfo.jfifPresent = 1;
+                        imageInfo.jfifFirst = sectionCount == 1 ? 1 : 0;
                         imageInfo.jfifResolutionUnits = data[9];
                         imageInfo.jfifXDensity = (uint16_t) ((data[10] << 8) | data[11]);
                         imageInfo.jfifYDensity = (uint16_t) ((data[12] << 8) | data[13]);

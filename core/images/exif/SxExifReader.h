@@ -55,6 +55,7 @@ struct JpegImageInfo
     char fileName[261];
     int64_t fileDateTime;
     uint8_t jfifPresent;
+    uint8_t jfifFirst;          ///< the JFIF header was the file's first segment, as its standard puts it
     uint8_t jfifResolutionUnits;
     uint16_t jfifXDensity, jfifYDensity;
     uint32_t fileSize;

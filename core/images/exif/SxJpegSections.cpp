@@ -348,11 +348,15 @@ int writeJpegFile (const char* path)
         markers.push_back (0xFF);
         markers.push_back (0xD8);
 
-        if (s[0].type != typeJfif && s[0].type != typeExif)
-        {
-            auto& info = getJpegImageInfo();
+        // The reader keeps no JFIF header: one that led the file (as an encoder writes it,
+        // with the document's resolution) is written again first, unchanged, before any
+        // Exif. Otherwise a file gets one unless it starts with Exif, from Exif's resolution.
+        auto& info = getJpegImageInfo();
+        const bool keptJfif = info.jfifPresent && info.jfifFirst;
 
-            if (info.resolutionUnit == 2 || info.resolutionUnit == 3)
+        if (s[0].type != typeJfif && (keptJfif || s[0].type != typeExif))
+        {
+            if (! keptJfif && (info.resolutionUnit == 2 || info.resolutionUnit == 3))
             {
                 info.jfifResolutionUnits = (uint8_t) (info.resolutionUnit - 1);
                 info.jfifXDensity = (uint16_t) (int) info.xResolution;

@@ -26,6 +26,12 @@ public:
         the copy from it: the same pixels as converting decodeImage's result (alpha
         included), no properties. Null when the stream is not a whole PNG. */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
+
+    /** Encodes the system's image with its alpha, a row at a time, with the density
+        of the properties' "resX"/"resY": the bytes writeImageToStream writes for the
+        framework image toJuceImageInPlace makes of it, without making that image. */
+    static bool writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+                                   juce::OutputStream& output);
 };
 
 //==============================================================================
@@ -91,6 +97,13 @@ public:
     /** As above, with the properties decodeImage gives its image (resolution and
         markers) added to properties when that is not null. */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, juce::NamedValueSet* properties);
+
+    /** As decodeToRgbaImage, reduced by the library while it decodes to the smallest
+        eighth (fewestEighths/8 to 8/8 of each side, rounded up) that keeps at least
+        minWidth x minHeight: a picture that will only be shown smaller is never decoded
+        whole. */
+    static SxImageRgbaBytes* decodeToRgbaImageAtLeast (juce::InputStream&, int minWidth, int minHeight,
+                                                       int fewestEighths = 1);
 
     /** Whether the stream decodes as a JPEG to its last row with every row coming from
         its data (none made up past an early end). Nothing of the picture's size is

@@ -422,7 +422,8 @@ namespace
     /** Decodes a JPEG from the stream into the target; false on any failure. Pictures
         wider or taller than maxSide (when above 0) are refused before anything of
         their size is allocated. */
-    bool decodeJpeg (juce::InputStream& input, RowTarget& target, int maxSide = 0, bool* complete = nullptr)
+    bool decodeJpeg (juce::InputStream& input, RowTarget& target, int maxSide = 0, bool* complete = nullptr,
+                     int minWidth = 0, int minHeight = 0, unsigned int fewestEighths = 8)
     {
         // The length is checked before a byte is read (a sparse file of a gigabyte
         // was once read whole before it was refused).
@@ -470,6 +471,24 @@ namespace
 
         const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
         info.out_color_space = cmyk ? JCS_CMYK : target.colourSpace();
+
+        // Reduced in the transform when asked: the first eighth whose sides (rounded up,
+        // as the library rounds them) still hold the size wanted.
+        if (minWidth > 0 || minHeight > 0)
+        {
+            const auto eighthsFor = [fewestEighths] (JDIMENSION side, int wanted)
+            {
+                for (unsigned int m = juce::jlimit (1u, 8u, fewestEighths); m < 8; ++m)
+                    if ((uint64_t) side * m + 7 >= (uint64_t) juce::jmax (0, wanted) * 8)
+                        return m;
+
+                return 8u;
+            };
+
+            info.scale_num = juce::jmax (eighthsFor (info.image_width, minWidth), eighthsFor (info.image_height, minHeight));
+            info.scale_denom = 8;
+        }
+
         jpeg_start_decompress (&info);
 
         // A progressive picture's scans have all been read by now.
@@ -657,6 +676,18 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input
     OwnImageTarget target (properties);
 
     if (! decodeJpeg (input, target))
+        return nullptr;
+
+    return target.image.release();
+}
+
+SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImageAtLeast (juce::InputStream& input, int minWidth, int minHeight,
+                                                             int fewestEighths)
+{
+    OwnImageTarget target (nullptr);
+
+    if (! decodeJpeg (input, target, 0, nullptr, juce::jmax (1, minWidth), juce::jmax (1, minHeight),
+                      (unsigned int) juce::jlimit (1, 8, fewestEighths)))
         return nullptr;
 
     return target.image.release();

@@ -303,52 +303,71 @@ SxImageRgbaBytes* SxPngImageFormat::decodeToRgbaImage (juce::InputStream& input)
     return decodePng (input, target) ? target.image.release() : nullptr;
 }
 
+namespace
+{
+    /** The whole file: colourType and the density from the properties' "resX"/"resY",
+        then each row as fillRow (y, row) puts it into a buffer of four bytes a pixel. */
+    template <typename FillRow>
+    bool writePng (juce::OutputStream& output, int width, int height, int colourType,
+                   const juce::NamedValueSet& properties, const FillRow& fillRow)
+    {
+        png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+
+        if (png == nullptr)
+            return false;
+
+        png_infop info = png_create_info_struct (png);
+
+        if (info == nullptr)
+        {
+            png_destroy_write_struct (&png, nullptr);
+            return false;
+        }
+
+        EncodeState state;
+        state.row.malloc ((size_t) width * 4);
+
+        if (setjmp (png_jmpbuf (png)))
+        {
+            png_destroy_write_struct (&png, &info);
+            return false;
+        }
+
+        png_set_write_fn (png, &output, writeToStream, flushStream);
+        png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, colourType,
+                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_pHYs (png, info, pixelsPerMetre (properties, "resX"), pixelsPerMetre (properties, "resY"),
+                      PNG_RESOLUTION_METER);
+        png_write_info (png, info);
+
+        for (int y = 0; y < height; ++y)
+        {
+            fillRow (y, state.row.get());
+            png_write_row (png, state.row);
+        }
+
+        png_write_end (png, info);
+        png_destroy_write_struct (&png, &info);
+        return true;
+    }
+}
+
 bool SxPngImageFormat::writeImageToStream (const juce::Image& image, juce::OutputStream& output)
 {
     if (! image.isValid())
         return false;
-
-    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-
-    if (png == nullptr)
-        return false;
-
-    png_infop info = png_create_info_struct (png);
-
-    if (info == nullptr)
-    {
-        png_destroy_write_struct (&png, nullptr);
-        return false;
-    }
 
     const int width = image.getWidth(), height = image.getHeight();
     const auto format = image.getFormat();
     const bool hasAlpha = format == juce::Image::ARGB;
     const bool grey = format == juce::Image::SingleChannel;
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-    const auto* properties = image.getProperties();
 
-    EncodeState state;
-    state.row.malloc ((size_t) width * 4);
-
-    if (setjmp (png_jmpbuf (png)))
-    {
-        png_destroy_write_struct (&png, &info);
-        return false;
-    }
-
-    png_set_write_fn (png, &output, writeToStream, flushStream);
-    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8,
-                  grey ? PNG_COLOR_TYPE_GRAY : (hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB),
-                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_pHYs (png, info, pixelsPerMetre (*properties, "resX"), pixelsPerMetre (*properties, "resY"),
-                  PNG_RESOLUTION_METER);
-    png_write_info (png, info);
-
-    for (int y = 0; y < height; ++y)
+    return writePng (output, width, height,
+                     grey ? PNG_COLOR_TYPE_GRAY : (hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB),
+                     *image.getProperties(), [&] (int y, uint8_t* dst)
     {
         const uint8_t* src = bitmap.getLinePointer (y);
-        uint8_t* dst = state.row;
 
         for (int x = 0; x < width; ++x, src += bitmap.pixelStride)
         {
@@ -373,11 +392,39 @@ bool SxPngImageFormat::writeImageToStream (const juce::Image& image, juce::Outpu
                 *dst++ = p.getBlue();
             }
         }
+    });
+}
 
-        png_write_row (png, state.row);
-    }
+bool SxPngImageFormat::writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
+                                          juce::OutputStream& output)
+{
+    if (image.isNull())
+        return false;
 
-    png_write_end (png, info);
-    png_destroy_write_struct (&png, &info);
-    return true;
+    // Each row goes the way a framework image of it would (premultiplied, then undone
+    // by the writer), so the bytes are those writeImageToStream gives for that image;
+    // an opaque pixel comes through that unchanged.
+    return writePng (output, image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, properties, [&] (int y, uint8_t* dst)
+    {
+        const SxPixel* src = image.getLinePointer (y);
+
+        for (int x = 0; x < image.width; ++x, dst += 4)
+        {
+            const auto p = src[x];
+
+            if (p.a == 255)
+            {
+                dst[0] = p.r; dst[1] = p.g; dst[2] = p.b; dst[3] = 255;
+                continue;
+            }
+
+            juce::PixelARGB framework;
+            sxPremultiplyIntoFramework (p, reinterpret_cast<uint8_t*> (&framework));
+            framework.unpremultiply();
+            dst[0] = framework.getRed();
+            dst[1] = framework.getGreen();
+            dst[2] = framework.getBlue();
+            dst[3] = framework.getAlpha();
+        }
+    });
 }
