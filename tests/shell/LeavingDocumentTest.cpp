@@ -2,6 +2,10 @@
 #include "DocumentTestSupport.h"
 
 #include "shell/GenericAppCommands.h"
+#include "shell/GenericAppProjects.h"
+#include "layers/Layer.h"
+#include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
 #include "shell/GenericApplication.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxFileChoosers.h"
@@ -15,7 +19,12 @@ namespace
 {
     struct LeavingComponent  : OstrelleAppComponent
     {
-        juce::File chooseSaveFile (const juce::File&) override    { return saveTarget; }
+        /** The target when one is set, else the window's own chooser. */
+        juce::File chooseSaveFile (const juce::File& start) override
+        {
+            return saveTarget != juce::File() ? saveTarget : OstrelleAppComponent::chooseSaveFile (start);
+        }
+
         juce::File saveTarget;
     };
 
@@ -298,4 +307,91 @@ TEST (WindowGeometry, ASizeSavedBelowTheMinimumComesBackAtItAndAFittedPhotograph
     s.window->setSize (SxWindowSizeRule::minimumWidth + 100, SxWindowSizeRule::minimumHeight + 50);
     pumpPendingMessages();
     EXPECT_FLOAT_EQ (view->getZoom(), 1.0f);
+}
+
+TEST (FileChoosers, EveryChooserOfTheWindowGetsItsTableAndDefaultExtension)
+{
+    TemporaryHome home;
+    RecordingApp app;
+    const auto folder = home.temp.getFolder();
+    const auto photo = document_test::writePhotograph (folder.getChildFile ("photo.jpg"), 120, 90);
+    std::vector<SxFileChoosers::Request> asked;
+    juce::File answer;
+    LeavingComponent* shown = nullptr;
+    bool renderingWhileChoosing = false, busyBoxWhileChoosing = true;
+
+    SxFileChoosers::setAnswerForTesting ([&] (const SxFileChoosers::Request& r)
+    {
+        asked.push_back (r);
+
+        if (r.title == "Save Image Location" && shown != nullptr)
+        {
+            renderingWhileChoosing = shown->getLayerManager()->fullSize;
+            busyBoxWhileChoosing = juce::Component::getCurrentlyModalComponent() != nullptr;
+        }
+
+        return answer;
+    });
+
+    Started s;
+    auto& c = *s.component;
+    shown = &c;
+    const auto descriptions = [] (const SxFileChoosers::Request& r)
+    {
+        juce::StringArray d;
+
+        for (auto& f : r.table.filters)
+            d.add (f.description);
+
+        return d.joinIntoString ("|");
+    };
+
+    // The open chooser (Ctrl+O): All, JPG, PNG, TIFF with All preselected.
+    answer = photo;
+    s.press ('o', juce::ModifierKeys::commandModifier);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getCurrentFile() == photo; }, 10000));
+    ASSERT_TRUE (s.settled());
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].title, "Image Selection");
+    EXPECT_EQ (descriptions (asked[0]), "All|JPG|PNG|TIFF");
+    EXPECT_EQ (asked[0].table.selected, 1);
+    EXPECT_TRUE (SxFileDialogFilters::chooserPatterns (asked[0].table).startsWith ("*.jpg;*.JPG;*.JPEG;*.jpeg;*.png"));
+
+    // The save chooser: JPG, PNG, TIFF with the photograph's entry preselected, and a
+    // bare name saved as PNG.
+    answer = folder.getChildFile ("bare");
+    c.saveImage();
+    ASSERT_EQ (asked.size(), 2u);
+    EXPECT_EQ (asked[1].title, "Save Image Location");
+    EXPECT_EQ (descriptions (asked[1]), "JPG|PNG|TIFF");
+    EXPECT_EQ (asked[1].table.getSelectedDescription(), "JPG");
+    EXPECT_EQ (asked[1].table.defaultExtension, "png");
+    EXPECT_TRUE (folder.getChildFile ("bare.png").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("bare").exists());
+    EXPECT_TRUE (renderingWhileChoosing) << "the full-size render runs while the chooser is open";
+    EXPECT_FALSE (busyBoxWhileChoosing) << "nothing says \"Saving...\" before a file is chosen";
+
+    // Cancelled: nothing written, the preview back at its size.
+    answer = juce::File();
+    c.saveImage();
+    EXPECT_FALSE (c.getLayerManager()->fullSize);
+    EXPECT_EQ (c.getBaseLayer()->sourceImage, c.getWorkingImage());
+    asked.pop_back();
+
+    // The project choosers: the single "Project" entry; a project save defaults to the
+    // project's extension.
+    answer = folder.getChildFile ("work");
+    const auto suffix = c.getProjectFileSuffix();
+    EXPECT_EQ (GenericAppProjects::chooseSaveFile (folder.getChildFile ("start" + suffix), suffix), folder.getChildFile ("work" + suffix));
+    ASSERT_EQ (asked.size(), 3u);
+    EXPECT_EQ (descriptions (asked[2]), "Project");
+    EXPECT_EQ (asked[2].table.defaultExtension, suffix.substring (1));
+
+    answer = juce::File();
+    c.openProjectWithChooser();
+    ASSERT_EQ (asked.size(), 4u);
+    EXPECT_EQ (descriptions (asked[3]), "Project");
+    EXPECT_EQ (asked[3].kind, SxFileDialogFilters::DialogKind::open);
+
+    SxFileChoosers::setAnswerForTesting ({});
 }
