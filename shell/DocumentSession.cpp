@@ -237,6 +237,7 @@ namespace
 void DocumentSession::markSaved (bool layerMode)
 {
     savedState = documentState (layerManager.get(), layerMode);
+    pixelsChanged = false;
 }
 
 bool DocumentSession::hasUnsavedChanges (bool layerMode) const
@@ -244,7 +245,7 @@ bool DocumentSession::hasUnsavedChanges (bool layerMode) const
     if (workingImage == nullptr || layerManager == nullptr)
         return false;
 
-    return documentState (layerManager.get(), layerMode) != savedState;
+    return pixelsChanged || documentState (layerManager.get(), layerMode) != savedState;
 }
 
 //==============================================================================

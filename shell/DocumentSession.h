@@ -121,8 +121,13 @@ public:
     void markSaved (bool layerMode);
 
     /** Whether the settings differ from when the document was last marked saved (an
-        undo back to that state counts as unchanged). False without a document. */
+        undo back to that state counts as unchanged), or the pixels were changed outside
+        the settings (a crop) since. False without a document. */
     bool hasUnsavedChanges (bool layerMode) const;
+
+    /** The pixels changed in a way no settings snapshot holds (a crop starts a fresh
+        document over the cut picture): unsaved until the next save or open. */
+    void markPixelsChanged() noexcept                   { pixelsChanged = true; }
 
     //==============================================================================
     /** Renders the working image's stack on the calling thread (area null: all); the
@@ -181,6 +186,7 @@ public:
 private:
     juce::ListenerList<Listener> listeners;
     juce::String savedState;                            ///< the settings when last opened or saved
+    bool pixelsChanged = false;                         ///< cropped since last opened or saved
     SxImageRgbaBytes* fullSizeSource = nullptr;
     float scaleOverride = 0.0f;
 

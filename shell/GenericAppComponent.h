@@ -443,6 +443,10 @@ public:
     /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. */
     void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone)  { documents.askAboutUnsavedChanges (onDone); }
 
+    /** Every way out of the document (quit, close, another photograph) goes through here:
+        asks first about unsaved changes; goOn runs unless the user cancels. */
+    void leaveDocument (const juce::String& action, std::function<void()> goOn)  { documents.leaveDocument (action, std::move (goOn)); }
+
     //==============================================================================
     // Document state.
     SxImageRgbaBytes* getWorkingImage() const noexcept      { return workingImage.get(); }

@@ -71,6 +71,21 @@ void GenericAppComponentLayers::selectAllInTool()
 //==============================================================================
 void GenericAppComponentLayers::openImage (const juce::File& file, bool fitLater)
 {
-    if (! asksAboutUnsavedChanges() || projects.askBeforeOpeningImage (file))
-        GenericAppComponent::openImage (file, fitLater);
+    if (asksAboutUnsavedChanges())
+    {
+        if (projects.askBeforeOpeningImage (file))
+            GenericAppComponent::openImage (file, fitLater);
+
+        return;
+    }
+
+    // Another photograph replaces the document: its unsaved edits are not thrown away
+    // without the same question the close button asks.
+    juce::Component::SafePointer<GenericAppComponentLayers> self (this);
+
+    leaveDocument ("opening " + file.getFileName().quoted(), [self, file, fitLater]
+    {
+        if (self != nullptr)
+            self->GenericAppComponent::openImage (file, fitLater);
+    });
 }

@@ -70,7 +70,8 @@ public:
     void setTooltips() override                                 { GenericAppShare::setTooltips (*this); }
     void controlChanged (juce::Component* sender) override;
 
-    /** Asks about unsaved changes first when the product wants that (not this one). */
+    /** Asks about unsaved changes first: the project's question when the product wants
+        that (not this one), else the close button's. */
     void openImage (const juce::File& file, bool fitLater) override;
 
     /** Whether opening a photograph over an edited document asks to save it first. */

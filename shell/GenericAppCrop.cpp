@@ -151,8 +151,10 @@ void GenericAppCrop::apply()
     if (callOut != nullptr)
         callOut->mouseUpWhenModal();     // leaves the overlay and reports the box: close()
 
-    // The swap file keeps the unedited photograph for the next crop.
+    // The swap file keeps the unedited photograph for the next crop. The fresh document
+    // counts its opened state as saved, but the cut picture is not saved anywhere yet.
     owner.newProject (true);
+    owner.session.markPixelsChanged();
 }
 
 void GenericAppCrop::close()

@@ -654,6 +654,35 @@ void GenericAppDocument::resized()
         return;
     }
 
+    // A fitted photograph stays fitted when the view changes size (the window maximised
+    // or restored, the panels hidden, the first layout of a photograph opened at start).
+    // Measured on the view's own copy: the picture it was handed may be gone already
+    // while the window is taken down.
+    if (documentJuceImage.isValid())
+    {
+        const float imageW = (float) documentJuceImage.getWidth(), imageH = (float) documentJuceImage.getHeight();
+        const auto fitFor = [imageW, imageH] (float vw, float vh) { return juce::jmin (vw * fitMargin / imageW, vh * fitMargin / imageH); };
+        const float oldW = (float) lastViewSize.x, oldH = (float) lastViewSize.y;
+        const float oldFit = fitFor (oldW, oldH);
+        const bool wasFitted = std::abs (zoom - oldFit) <= oldFit * 1.0e-4f
+                                && std::abs (viewOffsetX - (oldW - imageW * oldFit) * 0.5f) <= 1.0f
+                                && std::abs (viewOffsetY - (oldH - imageH * oldFit) * 0.5f) <= 1.0f;
+        lastViewSize = { w, h };
+
+        if (wasFitted)
+        {
+            zoom = fitFor ((float) w, (float) h);
+            viewOffsetX = ((float) w - imageW * zoom) * 0.5f;
+            viewOffsetY = ((float) h - imageH * zoom) * 0.5f;
+            repaint();
+            return;
+        }
+
+        viewOffsetX += ((float) w - oldW) * 0.5f;
+        viewOffsetY += ((float) h - oldH) * 0.5f;
+        return;
+    }
+
     viewOffsetX += (float) (w - lastViewSize.x) * 0.5f;
     viewOffsetY += (float) (h - lastViewSize.y) * 0.5f;
     lastViewSize = { w, h };

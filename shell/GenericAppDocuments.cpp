@@ -4,6 +4,7 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SxDocumentFiles.h"
+#include "SxFileChoosers.h"
 #include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
@@ -23,6 +24,38 @@ namespace
         photograph.saveToDataFile (swapFileName);
     }
 
+    /** A question that keeps the size its content was laid out at: a window manager
+        that hands it a smaller frame (seen as 379 x 106 instead of 379 x 166, its
+        buttons cut off) gets the laid-out size back. */
+    class QuestionWindow  : public juce::AlertWindow
+    {
+    public:
+        using juce::AlertWindow::AlertWindow;
+
+        /** The size now, once the message and buttons are in, is the one to keep. */
+        void keepLaidOutSize()          { laidOut = getBounds().getWidth() > 0 ? getLocalBounds() : juce::Rectangle<int>(); }
+
+        void resized() override
+        {
+            juce::AlertWindow::resized();
+
+            if (laidOut.isEmpty() || (getWidth() >= laidOut.getWidth() && getHeight() >= laidOut.getHeight()))
+                return;
+
+            juce::Component::SafePointer<QuestionWindow> self (this);
+
+            juce::MessageManager::callAsync ([self]
+            {
+                if (self != nullptr && (self->getWidth() < self->laidOut.getWidth() || self->getHeight() < self->laidOut.getHeight()))
+                    self->setBounds (self->getBounds().withSizeKeepingCentre (juce::jmax (self->getWidth(), self->laidOut.getWidth()),
+                                                                              juce::jmax (self->getHeight(), self->laidOut.getHeight())));
+            });
+        }
+
+    private:
+        juce::Rectangle<int> laidOut;
+    };
+
     juce::String imagePathSetting (juce::PropertiesFile* user)
     {
         return user != nullptr ? user->getValue ("ImagePath", {}) : juce::String();
@@ -32,14 +65,15 @@ namespace
 //==============================================================================
 bool GenericAppDocuments::isInterestedInFileDrag (const juce::StringArray& files) const
 {
-    if (owner.isHost (1) || owner.isHost (7))
-        return false;
+    return ! (owner.isHost (1) || owner.isHost (7)) && ! files.isEmpty();
+}
 
-    for (auto& path : files)
-        for (auto& ending : { juce::String ("vzp"), juce::String ("JPG"), juce::String ("PNG"), juce::String ("JPEG"),
-                              juce::String ("TIF"), juce::String ("TIFF"), owner.getProjectExtension() })
-            if (ending.isNotEmpty() && path.endsWithIgnoreCase (ending))
-                return true;
+bool GenericAppDocuments::canOpenDropped (const juce::String& path) const
+{
+    for (auto& ending : { juce::String ("vzp"), juce::String ("JPG"), juce::String ("PNG"), juce::String ("JPEG"),
+                          juce::String ("TIF"), juce::String ("TIFF"), owner.getProjectExtension() })
+        if (ending.isNotEmpty() && path.endsWithIgnoreCase (ending))
+            return true;
 
     return false;
 }
@@ -49,30 +83,37 @@ void GenericAppDocuments::filesDropped (const juce::StringArray& files)
     if (files.isEmpty())
         return;
 
+    const juce::File file (files[0]);
+
+    if (! canOpenDropped (files[0]))
+    {
+        owner.reportDocumentError ("Cannot Open Photograph",
+                                   SxDocumentFiles::openErrorMessage (file, "only JPEG, PNG and TIFF photographs can be opened here"));
+        return;
+    }
+
     // A project dropped opens as a project (read as a photograph it could only fail).
     if (SxProjectFiles::isProjectPath (files[0], owner.getProjectExtension()))
-        owner.openProjectFile (juce::File (files[0]));
+        owner.openProjectFile (file);
     else
-        owner.openImage (juce::File (files[0]), false);
+        owner.openImage (file, false);
 }
 
 void GenericAppDocuments::openWithChooser()
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif");
     juce::Component::SafePointer<GenericAppComponent> safe (&owner);
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe, chooser] (const juce::FileChooser& fc)
+    SxFileChoosers::launch (SxFileChoosers::makeRequest ("Image Selection", SxFileDialogFilters::DialogKind::open,
+                                                         SxFileChoosers::imageOpenPatterns, juce::File()),
+                            [safe] (const juce::File& result)
     {
         if (safe == nullptr)
             return;
 
-        const auto result = fc.getResult();
-
         if (result.existsAsFile())
             safe->openImage (result, false);
 
-        if (safe->usesImageLocation())
+        if (safe != nullptr && safe->usesImageLocation())
             if (auto* user = safe->getUserSettings())
                 user->setValue ("ImagePath", result.getFullPathName());
     });
@@ -243,12 +284,8 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
 //==============================================================================
 juce::File GenericAppDocuments::chooseSaveFile (const juce::File& startFile)
 {
-    juce::FileChooser chooser ("Save Image Location", startFile, "*.jpg;*.jpeg;*.png;*.tif", true);
-
-    if (chooser.browseForFileToSave (true))
-        return chooser.getResult();
-
-    return {};
+    return SxFileChoosers::browse (SxFileChoosers::makeRequest ("Save Image Location", SxFileDialogFilters::DialogKind::save,
+                                                                SxFileChoosers::imageSavePatterns, startFile));
 }
 
 void GenericAppDocuments::save()
@@ -258,9 +295,9 @@ void GenericAppDocuments::save()
     if (c.fullSizeImage == nullptr)
         return;
 
-    auto* result = c.renderFullResolution (false);
-
-    if (result == nullptr)
+    // The full-size render runs while the user picks the file; the busy box shows only
+    // for what is left of it once a file is chosen.
+    if (! c.previewRenderer.beginFullResolution())
     {
         c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;
@@ -268,10 +305,20 @@ void GenericAppDocuments::save()
 
     const auto output = c.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
                                                                                  c.currentFile));
+    const bool chosen = output.getFullPathName().isNotEmpty();
+    auto* result = c.previewRenderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
 
-    if (output.getFullPathName().isEmpty())
+    if (! chosen)
     {
-        result->release();
+        if (result != nullptr)
+            result->release();
+
+        return;
+    }
+
+    if (result == nullptr)
+    {
+        c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;
     }
 
@@ -282,12 +329,9 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
 {
     auto& c = owner;
 
-    if (file.getFileExtension().isEmpty())
-    {
-        const auto imagePath = imagePathSetting (c.getUserSettings());
-        const auto extension = juce::File::isAbsolutePath (imagePath) ? juce::File (imagePath).getFileExtension() : juce::String();
-        file = juce::File (file.getFullPathName() + extension);
-    }
+    // A bare name gets the save chooser's default extension (its format with it).
+    file = SxFileDialogFilters::withDefaultExtension (file, SxFileChoosers::makeRequest ({}, SxFileDialogFilters::DialogKind::save,
+                                                                                          SxFileChoosers::imageSavePatterns, file).table);
 
     if (! c.useImageLocation)
         if (auto* user = c.getUserSettings())
@@ -334,14 +378,46 @@ bool GenericAppDocuments::hasUnsavedChanges() const
     return ! owner.batchMode && owner.session.hasUnsavedChanges (owner.isLayerMode());
 }
 
-void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone)
+void GenericAppDocuments::leaveDocument (const juce::String& action, std::function<void()> goOn)
+{
+    if (! hasUnsavedChanges())
+    {
+        goOn();
+        return;
+    }
+
+    if (askingToLeave)
+        return;
+
+    askingToLeave = true;
+    juce::Component::SafePointer<GenericAppComponent> self (&owner);
+
+    askAboutUnsavedChanges ([self, goOn] (bool mayGo)
+    {
+        if (self == nullptr)
+            return;
+
+        self->documents.askingToLeave = false;
+
+        if (mayGo)
+            goOn();
+    }, action);
+}
+
+void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone, const juce::String& action)
 {
     juce::Component::SafePointer<GenericAppComponent> self (&owner);
 
-    juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Unsaved Changes",
-                                           "The photograph has changes that are not saved. Save them before closing?",
-                                           "Save", "Discard", "Cancel", &owner,
-                                           juce::ModalCallbackFunction::create ([self, onDone] (int choice)
+    auto* question = new QuestionWindow ("Unsaved Changes",
+                                         "The photograph has changes that are not saved. Save them before "
+                                           + (action.isNotEmpty() ? action : juce::String ("closing")) + "?",
+                                         juce::MessageBoxIconType::QuestionIcon, &owner);
+    question->addButton ("Save", 1, juce::KeyPress ('s', 0, 0));
+    question->addButton ("Discard", 2, juce::KeyPress ('d', 0, 0));
+    question->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    question->keepLaidOutSize();
+
+    question->enterModalState (true, juce::ModalCallbackFunction::create ([self, onDone] (int choice)
     {
         if (self == nullptr)
             return;
@@ -360,5 +436,5 @@ void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayCl
             case 2:     onDone (true); break;
             default:    onDone (false); break;
         }
-    }));
+    }), true);
 }

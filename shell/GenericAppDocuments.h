@@ -32,10 +32,16 @@ public:
     /** The image chooser ("Image Selection"); a chosen file opens. */
     void openWithChooser();
 
-    /** Photographs and projects by their endings, unless inside a host. */
+    /** Every file drag, unless inside a host: what cannot be opened is refused when it
+        is dropped, with a message. (A window that turns a drag away is never asked
+        again about the next drag over the same spot.) */
     bool isInterestedInFileDrag (const juce::StringArray& files) const;
 
-    /** A dropped project opens as a project, anything else as a photograph. */
+    /** Photographs and projects by their endings. */
+    bool canOpenDropped (const juce::String& path) const;
+
+    /** A dropped project opens as a project, a photograph as a photograph; anything
+        else is refused with the open error. */
     void filesDropped (const juce::StringArray& files);
 
     /** A photograph or project replaced the document: the crop forgets its rectangle,
@@ -63,8 +69,15 @@ public:
     /** Settings changed since opened or saved; never in batch mode. */
     bool hasUnsavedChanges() const;
 
-    /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. */
-    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone);
+    /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. The
+        question names what is about to happen ("closing" when empty). */
+    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone, const juce::String& action = {});
+
+    /** Every way the document goes (quit, close, another photograph): with unsaved
+        changes the user is asked first and goOn runs after "Save" (once saved) or
+        "Discard"; "Cancel" keeps the edits. Without changes goOn runs at once. One
+        question at a time: a request while it is open is dropped. */
+    void leaveDocument (const juce::String& action, std::function<void()> goOn);
 
     /** An alert in the window, a log line without one; the last one is kept. */
     void reportError (const juce::String& title, const juce::String& message);
@@ -77,6 +90,7 @@ public:
 private:
     GenericAppComponent& owner;
     juce::String lastError, lastNotice;
+    bool askingToLeave = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocuments)
 };

@@ -3,6 +3,7 @@
 #include "GenericAppDocument.h"
 #include "SaveProjectActivityWindow.h"
 #include "SxDocumentFiles.h"
+#include "SxFileChoosers.h"
 #include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
@@ -23,12 +24,8 @@ int GenericAppProjects::askToSaveChanges (juce::Component* parent)
 
 juce::File GenericAppProjects::chooseSaveFile (const juce::File& startFile, const juce::String& suffix)
 {
-    juce::FileChooser chooser ("Save Project Location", startFile, "*" + suffix + ";", true);
-
-    if (chooser.browseForFileToSave (true))
-        return chooser.getResult();
-
-    return {};
+    return SxFileChoosers::browse (SxFileChoosers::makeRequest ("Save Project Location", SxFileDialogFilters::DialogKind::save,
+                                                                "*" + suffix + ";", startFile));
 }
 
 juce::String GenericAppProjects::write (const juce::File& target)
@@ -300,14 +297,12 @@ bool GenericAppProjects::askBeforeOpeningImage (const juce::File& file)
 
 void GenericAppProjects::openWithChooser()
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Image Selection", juce::File(), "*" + owner.getProjectFileSuffix() + ";");
     juce::Component::SafePointer<GenericAppComponent> safe (&owner);
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe, chooser] (const juce::FileChooser& fc)
+    SxFileChoosers::launch (SxFileChoosers::makeRequest ("Image Selection", SxFileDialogFilters::DialogKind::open,
+                                                         "*" + owner.getProjectFileSuffix() + ";", juce::File()),
+                            [safe] (const juce::File& result)
     {
-        const auto result = fc.getResult();
-
         if (safe != nullptr && result.existsAsFile())
             safe->openProject (result);
     });

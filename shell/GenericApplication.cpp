@@ -261,10 +261,28 @@ void GenericApplication::openFiles (std::vector<juce::String> paths)
 
 void GenericApplication::systemRequestedQuit()
 {
+    // Every way out (the close button, Ctrl+Q, File > Quit, the desktop or a stop
+    // signal) asks about unsaved edits first, as the close button always did.
     auto* component = GenericAppComponent::getInstance();
 
-    if (component == nullptr || component->confirmQuit())
-        quit();
+    if (component == nullptr)
+    {
+        quitNow();
+        return;
+    }
+
+    component->leaveDocument ("quitting", [this]
+    {
+        auto* c = GenericAppComponent::getInstance();
+
+        if (c == nullptr || c->confirmQuit())
+            quitNow();
+    });
+}
+
+void GenericApplication::quitNow()
+{
+    quit();
 }
 
 void GenericApplication::resumed()
@@ -411,6 +429,12 @@ QuorMainWindow::QuorMainWindow()
         if (state.isNotEmpty() && isUsableWindowState (state))
             restoreWindowStateFromString (state);
 
+        // A size kept below the window's minimum (by an older release, or with the
+        // frame taken off twice) comes back at the minimum: every row stays reachable.
+        if (! isFullScreen() && (getWidth() < SxWindowSizeRule::minimumWidth || getHeight() < SxWindowSizeRule::minimumHeight))
+            setSize (juce::jmax (getWidth(), (int) SxWindowSizeRule::minimumWidth),
+                     juce::jmax (getHeight(), (int) SxWindowSizeRule::minimumHeight));
+
         settings->setValue ("freshProject", true);
         startupComplete = true;
     }
@@ -456,26 +480,9 @@ void QuorMainWindow::moved()
 
 void QuorMainWindow::closeButtonPressed()
 {
-    const auto quit = []
-    {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-    };
-
-    // Closing the window must not throw away edits without asking; a quit from the
-    // session (a signal) or the batch is not asked about.
-    if (auto* component = GenericAppComponent::getInstance(); component != nullptr && component->hasUnsavedChanges())
-    {
-        component->askAboutUnsavedChanges ([quit] (bool mayClose)
-        {
-            if (mayClose)
-                quit();
-        });
-
-        return;
-    }
-
-    quit();
+    // The quit asks about unsaved edits.
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
 }
 
 //==============================================================================

@@ -70,6 +70,9 @@ public:
     static const SxCommandLine::BatchRequest& getBatchRequest() noexcept;
 
 protected:
+    /** Ends the message loop, once nothing unsaved is left (tests record it instead). */
+    virtual void quitNow();
+
     juce::String commandLine;
     std::unique_ptr<QuorMainWindow> mainWindow;
     GenericAppComponent* mainComponent = nullptr;

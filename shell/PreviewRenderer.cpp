@@ -79,6 +79,9 @@ PreviewRenderer::PreviewRenderer (GenericAppComponent& o)  : owner (o)
 PreviewRenderer::~PreviewRenderer()
 {
     abandon();
+
+    if (fullSizeWorker.joinable())
+        fullSizeWorker.join();
 }
 
 bool PreviewRenderer::isRunning() noexcept
@@ -264,17 +267,50 @@ void PreviewRenderer::renderRegion (const SxRect& area, bool flag)
 
 SxImageRgbaBytes* PreviewRenderer::renderFullResolution()
 {
+    if (! beginFullResolution())
+        return nullptr;
+
+    return endFullResolution ("Saving...");
+}
+
+namespace
+{
+    /** The busy box while the message thread waits for a render already running. */
+    class FullSizeRenderWait  : public ThreadedActivityWindow
+    {
+    public:
+        FullSizeRenderWait (const std::atomic<bool>& d, const juce::String& message)
+            : ThreadedActivityWindow ("Rendering...", 10000), done (d)
+        {
+            setStatusMessage (message);
+        }
+
+        void run() override
+        {
+            while (! done.load() && ! threadShouldExit())
+                juce::Thread::sleep (5);
+        }
+
+    private:
+        const std::atomic<bool>& done;
+    };
+}
+
+bool PreviewRenderer::beginFullResolution()
+{
     auto& c = owner;
 
-    if (c.layerManager == nullptr || c.getBaseLayer() == nullptr || c.fullSizeImage == nullptr || c.workingImage == nullptr)
-        return nullptr;
+    if (c.layerManager == nullptr || c.getBaseLayer() == nullptr || c.fullSizeImage == nullptr || c.workingImage == nullptr
+         || fullSizeWorker.joinable())
+        return false;
 
     finish();
     c.renderBusy = true;
 
     // The layers overwrite or replace their outputs during the render, and the view
-    // paints (the activity window runs the message loop) from the picture it was given
-    // last: it shows a copy held here until the next rendered picture replaces it.
+    // paints (the chooser and the busy box run the message loop) from the picture it
+    // was given last: it shows a copy held here until the next rendered picture
+    // replaces it.
     auto* view = c.getDocument();
 
     if (view != nullptr)
@@ -296,23 +332,39 @@ SxImageRgbaBytes* PreviewRenderer::renderFullResolution()
     c.repaintDocument();
 
     c.session.beginFullSizeRender();
-    const bool rerender = c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode();
+    fullSizeRerender = c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode();
+    fullSizeDone = false;
 
-    // Without a window to hold the activity overlay the render runs here.
-    if (c.documentView == nullptr || ! c.documentView->isShowing())
+    // The window is modal behind the chooser or the busy box meanwhile, so nothing
+    // changes the stack while the worker reads it.
+    fullSizeWorker = std::thread ([this, rerender = fullSizeRerender]
     {
-        RenderHiResActivityThread::renderFullSize (*c.layerManager, c, rerender);
-    }
-    else
+        RenderHiResActivityThread::renderFullSize (*owner.layerManager, owner, rerender);
+        fullSizeDone = true;
+    });
+
+    return true;
+}
+
+SxImageRgbaBytes* PreviewRenderer::endFullResolution (const juce::String& busyMessage)
+{
+    auto& c = owner;
+
+    if (! fullSizeWorker.joinable())
+        return nullptr;
+
+    // Without a window to hold the busy box the caller simply waits.
+    if (! fullSizeDone.load() && c.documentView != nullptr && c.documentView->isShowing())
     {
-        RenderHiResActivityThread worker (*c.layerManager, c, rerender, "Rendering...", 10000);
-        worker.setStatusMessage ("Saving...");
-        worker.runThread (5);
+        FullSizeRenderWait wait (fullSizeDone, busyMessage);
+        wait.runThread (5);
     }
 
+    fullSizeWorker.join();
+    const bool rerender = fullSizeRerender;
     auto* result = c.session.endFullSizeRender (rerender);
 
-    if (view != nullptr)
+    if (auto* view = c.getDocument())
         view->setSuspendToolPaint (false);
 
     if (rerender)

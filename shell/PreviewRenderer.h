@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <thread>
+
 #include "core/geometry/SxGeometry.h"
 #include "core/images/SxImage.h"
 #include "core/images/SxRetained.h"
@@ -88,6 +91,13 @@ public:
         is open or the render made nothing. */
     SxImageRgbaBytes* renderFullResolution();
 
+    /** The same render in two halves, so it runs while the save chooser is open: begin
+        starts it on a worker (false when nothing is open); end waits for it, behind the
+        busy box with the message when the view shows, and gives the result as
+        renderFullResolution does. */
+    bool beginFullResolution();
+    SxImageRgbaBytes* endFullResolution (const juce::String& busyMessage);
+
     /** How many renders were handed over. */
     int getCompletedCount() const noexcept                 { return completed; }
 
@@ -100,6 +110,9 @@ private:
     SxRect pendingArea;
     int completed = 0;
     SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
+    std::thread fullSizeWorker;                          ///< the render begun for a save
+    std::atomic<bool> fullSizeDone { true };
+    bool fullSizeRerender = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewRenderer)
 };

@@ -141,9 +141,11 @@ TEST_F (CropWindowTest, SquareCropAppliesSavesAndReopensOnTheWholeOriginal)
     EXPECT_LT (rmse (unedited, 800, 300, *cropped), 2.0);
     EXPECT_TRUE (component.areControlsEnabled());
     EXPECT_FALSE (component.getUndoHistory().canUndo());
+    EXPECT_TRUE (component.hasUnsavedChanges()) << "a crop alone is an unsaved edit";
 
     component.saveTarget = home.temp.getFolder().getChildFile ("saved.png");
     component.saveImage();
+    EXPECT_FALSE (component.hasUnsavedChanges());
     SxDocumentFiles::Photograph saved;
     juce::String error;
     ASSERT_TRUE (SxDocumentFiles::readPhotograph (component.saveTarget, saved, error)) << error;

@@ -298,8 +298,12 @@ TEST (Document, DropsAcceptPhotographNamesAndOpenTheFirst)
     EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/a.Tiff" }));
     EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/notes.txt", "/x/b.jpeg" }));
     EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/project.vzp" }));
-    EXPECT_FALSE (c.isInterestedInFileDrag ({ "/x/notes.txt" }));
-    EXPECT_FALSE (c.isInterestedInFileDrag ({ "/x/anim.gif" }));
+
+    // Other files are taken too, and refused when dropped: a window that turns a drag
+    // away is not asked again about the next one over the same spot.
+    EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/notes.txt" }));
+    EXPECT_TRUE (c.isInterestedInFileDrag ({ "/x/anim.gif" }));
+    EXPECT_FALSE (c.isInterestedInFileDrag ({}));
 
     const auto first = writePhotograph (home.temp.getFolder().getChildFile ("first.jpg"), 20, 10);
     const auto second = writePhotograph (home.temp.getFolder().getChildFile ("second.jpg"), 10, 20);
@@ -313,6 +317,14 @@ TEST (Document, DropsAcceptPhotographNamesAndOpenTheFirst)
     c.filesDropped ({ project.getFullPathName() }, 5, 5);
     EXPECT_EQ (c.getCurrentFile(), first);
     EXPECT_TRUE (c.getLastDocumentError().contains ("p.vzp"));
+
+    // A GIF is refused with the open error before anything is read.
+    const auto gif = home.temp.getFolder().getChildFile ("anim.gif");
+    gif.replaceWithText ("GIF89a");
+    c.filesDropped ({ gif.getFullPathName() }, 5, 5);
+    EXPECT_EQ (c.getCurrentFile(), first);
+    EXPECT_TRUE (c.getLastDocumentError().contains ("anim.gif"));
+    EXPECT_TRUE (c.getLastDocumentError().contains ("only JPEG, PNG and TIFF"));
 }
 
 TEST (Document, RandomStyleAndEffectSelection)
@@ -374,11 +386,17 @@ TEST (Document, AFileDroppedThroughThePeerOpens)
     ASSERT_TRUE (settled (c));
     EXPECT_EQ (c.getWorkingImage()->width, 1301);
 
-    // A text file is refused by the drag test.
+    // A text file is refused when it is dropped, with a message; the document stays.
     juce::ComponentPeer::DragInfo text;
     text.files.add (home.temp.getFolder().getChildFile ("notes.txt").getFullPathName());
     text.position = { 300, 300 };
-    EXPECT_FALSE (window.peer().handleDragMove (text));
+    EXPECT_TRUE (window.peer().handleDragMove (text));
+    EXPECT_TRUE (window.peer().handleDragDrop (text));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getLastDocumentError().contains ("notes.txt"); }));
+    EXPECT_EQ (c.getCurrentFile(), photo);
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    juce::Component::getCurrentlyModalComponent()->exitModalState (0);
+    pumpPendingMessages();
     window.removeChildComponent (&c);
 }
 
@@ -393,17 +411,17 @@ TEST (Document, SaveRendersAtFullSizeAndWritesThroughTheChooser)
     c.styles[0]->value = 77;
     c.styles[0]->setNeedsRender (true);
 
-    // A chosen name without an extension takes the photograph's.
+    // A chosen name without an extension gets the save chooser's default, PNG.
     c.chosenSaveFile = home.temp.getFolder().getChildFile ("saved");
     c.saveImage();
     EXPECT_EQ (c.offeredStartFile, photo);
 
     SxDocumentFiles::Photograph saved;
     juce::String error;
-    ASSERT_TRUE (SxDocumentFiles::readPhotograph (home.temp.getFolder().getChildFile ("saved.jpg"), saved, error)) << error;
+    ASSERT_TRUE (SxDocumentFiles::readPhotograph (home.temp.getFolder().getChildFile ("saved.png"), saved, error)) << error;
     EXPECT_EQ (saved.image->width, 120);
     EXPECT_NEAR (saved.image->getPixel (60, 40).r, 77, 3);
-    EXPECT_FLOAT_EQ (saved.resolutionX, 200.0f);
+    EXPECT_NEAR (saved.resolutionX, 200.0f, 0.01f);     // PNG keeps dots per metre
 
     // The preview was rendered again at the working size and is shown.
     ASSERT_NE (c.getPreviewResult(), nullptr);
@@ -416,7 +434,7 @@ TEST (Document, SaveRendersAtFullSizeAndWritesThroughTheChooser)
     c.saveImage();
     juce::Array<juce::File> files;
     home.temp.getFolder().findChildFiles (files, juce::File::findFiles, false, "*");
-    EXPECT_EQ (files.size(), 2);     // photo.jpg and saved.jpg
+    EXPECT_EQ (files.size(), 2);     // photo.jpg and saved.png
 }
 
 namespace
@@ -509,33 +527,6 @@ TEST (Document, InTheWindowOpeningAndSavingRunBehindTheBusyBox)
         alert->exitModalState (0);
 
     window.removeChildComponent (&c);
-}
-
-namespace
-{
-    /** Clicks a button of the alert that is modal now, through the alert's own peer. */
-    bool answerAlert (const juce::String& buttonText)
-    {
-        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-
-        if (alert == nullptr || alert->getPeer() == nullptr)
-            return false;
-
-        for (auto* child : alert->getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
-            {
-                const auto p = button->getBounds().getCentre().toFloat();
-                auto& peer = *alert->getPeer();
-                auto time = juce::Time::currentTimeMillis() + 20000;
-                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, 1.0f, 0.0f, time);
-                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
-                                       juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, time + 10);
-                peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, 1.0f, 0.0f, time + 20);
-                return true;
-            }
-
-        return false;
-    }
 }
 
 TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)

@@ -34,3 +34,27 @@ struct TemporaryHome
     UniqueTempFolder temp { "home" };
     juce::String savedHome, savedConfig;
 };
+
+/** Clicks a button of the alert that is modal now, through the alert's own peer. */
+inline bool answerAlert (const juce::String& buttonText)
+{
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+    if (alert == nullptr || alert->getPeer() == nullptr)
+        return false;
+
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            const auto p = button->getBounds().getCentre().toFloat();
+            auto& peer = *alert->getPeer();
+            auto time = juce::Time::currentTimeMillis() + 20000;
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, 1.0f, 0.0f, time);
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
+                                   juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, time + 10);
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, {}, 1.0f, 0.0f, time + 20);
+            return true;
+        }
+
+    return false;
+}
