@@ -9,6 +9,7 @@
 #include "core/resources/SxContentImageCache.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
+#include "layers/styles/StyleGrainPicture.h"
 #include "layers/styles/SxStylePipeline.h"
 
 #include <algorithm>
@@ -609,9 +610,9 @@ int main (int argc, char* argv[])
 
     if (auto* grain = loadContentAlphaImageCached (EffectStyle::supportGroup, EffectStyle::grainName))
     {
-        previewGrain = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (*grain));
+        previewGrain = grainPictureForOutput (*grain, previewSize, previewSize);
 
-        if (previewGrain->isNull() || ! previewGrain->resize (previewSize, previewSize, 4))
+        if (previewGrain == nullptr || ! previewGrain->resize (previewSize, previewSize, 4))
             return failWith ("cannot resize the grain");
     }
 
@@ -796,8 +797,9 @@ int main (int argc, char* argv[])
         return (double) r.distance;
     };
 
-    // No overlay or border may sit on more than this many presets.
-    constexpr int maxUses = 6;
+    // No overlay may sit on more than three presets, no border on more than six (there
+    // are fewer borders, and fewer presets wear one).
+    constexpr int maxOverlayUses = 3, maxBorderUses = 6;
 
     auto pick = [&] (size_t i)
     {
@@ -838,8 +840,8 @@ int main (int argc, char* argv[])
                     nearest = std::min (nearest, distance (i, (int) v, j, chosen[j]));
 
             const auto& look = looks[i][v];
-            const bool overused = usesOf (overlayUse, look.settings.backGroundFileName) >= maxUses
-                                  || (look.settings.borderFileName.isNotEmpty() && usesOf (borderUse, look.settings.borderFileName) >= maxUses);
+            const bool overused = usesOf (overlayUse, look.settings.backGroundFileName) >= maxOverlayUses
+                                  || (look.settings.borderFileName.isNotEmpty() && usesOf (borderUse, look.settings.borderFileName) >= maxBorderUses);
             scores[v] = std::min (nearest, enough) - (deepShadows[i] ? 3.0 * std::max (0.0, look.black - blackLimit) : 0.0)
                         - 3.0 * std::max (0.0, -3.0 - look.cast) - (overused ? 1000.0 : 0.0);
         });
