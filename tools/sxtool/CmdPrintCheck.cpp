@@ -328,7 +328,7 @@ namespace sxtool
                     const auto inside = printmeasures::insideFrame (border, result->width, result->height);
                     p.perInput.push_back (measure (*result, &inside));
                     p.small.push_back (shrunk (*result, distanceSide));
-                    p.structure.push_back (printmeasures::structureSimilarity (*p.small.back(), *shrunk (*photo, distanceSide)));
+                    p.structure.push_back (structureSimilarity (*p.small.back(), *shrunk (*photo, distanceSide)));
                 }
 
                 if (large != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/presets/StructureSimilarity.h"
 #include "core/images/SxImage.h"
 
 #include <vector>
@@ -33,8 +34,4 @@ namespace sxtool::printmeasures
         border laid on a W x H print: its transparent run inwards from the edge along
         the middle rows and columns (medians). 0 when the border has no frame there. */
     double borderSideRatio (const SxImageRgbaBytes& border, int width, int height);
-
-    /** Mean structural similarity of the grey of two prints of the same size, over 11 x 11
-        windows every 4 pixels: 1 for the same picture, about 0 for unrelated ones. */
-    double structureSimilarity (const SxImageRgbaBytes& a, const SxImageRgbaBytes& b);
 }
