@@ -303,7 +303,7 @@ namespace
             EffectStyleSources sources;
             sources.overlay = style->overlayImage.get();
             sources.border = style->borderImage.get();
-            sources.grainTile = loadContentAlphaImageCached (EffectStyle::supportGroup, EffectStyle::grainName);
+            sources.grainTile = style->grainPictureFor (photo.image->width, photo.image->height);
             const float scale = (float) std::max (photo.image->width, photo.image->height) / 1024.0f;
             int stepNumber = 4;
 

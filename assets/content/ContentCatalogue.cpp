@@ -45,6 +45,20 @@ namespace content
             { "sunned-01",    1800, 1800, { { 0.93f, 0.88f, 0.76f }, { 0.82f, 0.62f, 0.32f }, 0.35f, 1.10f, 0.020f, 0.015f, 0.030f, 0.10f, 0, 2, 0.4f, 6, 0, 0, 0.15f, 2, 0.50f, 0.60f, 0 } },
             { "tissue-01",    1800, 1800, { { 0.95f, 0.95f, 0.93f }, { 0.84f, 0.80f, 0.70f }, 0.10f, 0.20f, 0.008f, 0.045f, 0.090f, 0.05f, 0, 0, 0.2f, 4, 0, 30, 0.05f, 10, 0.20f, 0.80f, 0 } },
             { "waterworn-01", 1800, 1800, { { 0.89f, 0.86f, 0.78f }, { 0.72f, 0.58f, 0.40f }, 0.25f, 0.40f, 0.018f, 0.020f, 0.040f, 0.90f, 3, 6, 0.6f, 10, 0, 0, 0.40f, 3, 0.60f, 0.80f, 1 } },
+            // A second sheet of each kind, wearing differently, so that no stain or spot sits on
+            // more than a few presets.
+            { "album-02",     1800, 1800, { { 0.94f, 0.91f, 0.84f }, { 0.82f, 0.68f, 0.46f }, 0.20f, 0.35f, 0.014f, 0.014f, 0.028f, 0.15f, 1, 3, 0.5f, 4, 0, 0, 0.12f, 1, 0.65f, 0.85f, 4 } },
+            { "creased-02",   1800, 1800, { { 0.92f, 0.88f, 0.80f }, { 0.78f, 0.64f, 0.44f }, 0.22f, 0.35f, 0.014f, 0.018f, 0.035f, 0.15f, 0, 2, 0.5f, 8, 2, 3, 0.20f, 4, 0.35f, 0.75f, 1 } },
+            { "dusty-01",     1800, 1800, { { 0.91f, 0.89f, 0.84f }, { 0.76f, 0.66f, 0.50f }, 0.18f, 0.30f, 0.012f, 0.016f, 0.030f, 0.10f, 0, 1, 0.3f, 20, 0, 0, 0.60f, 30, 0.25f, 0.65f, 0 } },
+            { "faded-02",     1800, 1800, { { 0.96f, 0.94f, 0.90f }, { 0.88f, 0.80f, 0.66f }, 0.15f, 0.35f, 0.012f, 0.012f, 0.022f, 0.05f, 0, 1, 0.3f, 3, 0, 0, 0.08f, 2, 0.45f, 0.85f, 2 } },
+            { "foxed-03",     1800, 1800, { { 0.92f, 0.88f, 0.78f }, { 0.80f, 0.64f, 0.42f }, 0.24f, 0.35f, 0.014f, 0.018f, 0.035f, 0.12f, 0, 18, 0.9f, 4, 0, 0, 0.12f, 2, 0.30f, 0.70f, 1 } },
+            { "handled-02",   1800, 1800, { { 0.91f, 0.88f, 0.81f }, { 0.76f, 0.62f, 0.43f }, 0.22f, 0.35f, 0.014f, 0.018f, 0.035f, 0.25f, 1, 2, 0.4f, 14, 0, 2, 0.40f, 4, 0.40f, 0.80f, 12 } },
+            { "margins-02",   1800, 1800, { { 0.93f, 0.90f, 0.82f }, { 0.70f, 0.52f, 0.30f }, 0.12f, 0.35f, 0.012f, 0.015f, 0.030f, 0.20f, 0, 2, 0.4f, 6, 0, 0, 0.25f, 3, 0.85f, 0.95f, 4 } },
+            { "mottled-01",   1800, 1800, { { 0.90f, 0.86f, 0.77f }, { 0.76f, 0.60f, 0.40f }, 0.28f, 0.80f, 0.035f, 0.022f, 0.030f, 0.20f, 0, 2, 0.4f, 6, 0, 0, 0.20f, 2, 0.30f, 0.45f, 0 } },
+            { "parchment-02", 1800, 1800, { { 0.93f, 0.86f, 0.70f }, { 0.78f, 0.60f, 0.36f }, 0.26f, 0.60f, 0.025f, 0.030f, 0.025f, 0.25f, 1, 2, 0.4f, 5, 1, 0, 0.20f, 2, 0.50f, 0.55f, 1 } },
+            { "scratched-02", 1800, 1800, { { 0.90f, 0.87f, 0.80f }, { 0.78f, 0.66f, 0.48f }, 0.22f, 0.30f, 0.014f, 0.018f, 0.035f, 0.15f, 0, 2, 0.4f, 90, 0, 0, 0.30f, 14, 0.30f, 0.70f, 1 } },
+            { "sunned-02",    1800, 1800, { { 0.94f, 0.89f, 0.78f }, { 0.84f, 0.66f, 0.36f }, 0.30f, 0.90f, 0.018f, 0.014f, 0.028f, 0.08f, 0, 1, 0.3f, 4, 0, 0, 0.12f, 1, 0.70f, 0.70f, 0 } },
+            { "waterworn-02", 1800, 1800, { { 0.90f, 0.87f, 0.80f }, { 0.74f, 0.60f, 0.42f }, 0.22f, 0.40f, 0.016f, 0.018f, 0.035f, 0.70f, 2, 3, 0.5f, 8, 0, 0, 0.30f, 2, 0.45f, 0.75f, 3 } },
         };
 
         //==============================================================================
@@ -61,13 +75,13 @@ namespace content
             { "deckle-03",     { EdgeStyle::deckle,  0.026f, 0.72f, 0.3f, 0.30f, 0.8f, true,  false, 1.2f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 10 } },
             { "frayed-01",     { EdgeStyle::frayed,  0.020f, 0.55f, 0.9f, 0.90f, 1.0f, false, false, 0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
             { "mounted-01",     { EdgeStyle::trimmed, 0.012f, 0.72f, 0.5f, 0.35f, 1.0f, false, false, 0.0f,  FrameKind::mount, 0.075f, { 0.84f, 0.80f, 0.70f }, 0 } },
-            { "mounted-02",     { EdgeStyle::trimmed, 0.012f, 0.70f, 0.6f, 0.25f, 1.0f, false, false, 0.0f,  FrameKind::mount, 0.060f, { 0.20f, 0.17f, 0.15f }, 0 } },
+            { "mounted-02",     { EdgeStyle::deckle,  0.022f, 0.70f, 0.6f, 0.35f, 0.8f, false, false, 0.8f,  FrameKind::mount, 0.110f, { 0.20f, 0.17f, 0.15f }, 0 } },
             { "rounded-01",     { EdgeStyle::rounded, 0.022f, 0.80f, 0.3f, 0.25f, 1.0f, false, false, 0.0f,  FrameKind::whiteMargin, 0.030f, { 0.95f, 0.95f, 0.93f }, 0 } },
             { "rounded-02",    { EdgeStyle::rounded, 0.018f, 0.70f, 0.6f, 0.45f, 1.0f, false, false, -0.8f, FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 20 } },
             { "scallop-01",     { EdgeStyle::scallop, 0.026f, 0.82f, 0.35f, 0.30f, 1.0f, false, false, 0.45f, FrameKind::whiteMargin, 0.040f, { 0.94f, 0.93f, 0.89f }, 0 } },
             { "scallop-02",    { EdgeStyle::scallop, 0.024f, 0.66f, 0.7f, 0.50f, 0.6f, false, true,  -1.2f, FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
-            { "scanbed-01",     { EdgeStyle::trimmed, 0.045f, 0.74f, 0.5f, 0.30f, 1.0f, false, false, 0.0f,  FrameKind::scanBed, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
-            { "scanbed-02",     { EdgeStyle::torn,    0.050f, 0.66f, 0.7f, 0.50f, 1.0f, true,  false, 0.0f,  FrameKind::scanBed, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "scanbed-01",     { EdgeStyle::trimmed, 0.030f, 0.74f, 0.5f, 0.30f, 1.0f, false, true,  0.0f,  FrameKind::scanBed, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
+            { "scanbed-02",     { EdgeStyle::torn,    0.075f, 0.66f, 0.7f, 0.60f, 1.4f, true,  false, 0.0f,  FrameKind::scanBed, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
             { "torn-01",       { EdgeStyle::torn,    0.030f, 0.76f, 0.1f, 0.80f, 1.0f, false, false, 0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
             { "torn-02",       { EdgeStyle::torn,    0.035f, 0.80f, 0.7f, 0.55f, 1.4f, true,  false, 0.0f,  FrameKind::none, 0.0f, { 0.95f, 0.94f, 0.91f }, 0 } },
             { "whitemargin-01", { EdgeStyle::trimmed, 0.014f, 0.84f, 0.25f, 0.20f, 1.0f, false, false, 0.0f, FrameKind::whiteMargin, 0.050f, { 0.96f, 0.95f, 0.93f }, 0 } },

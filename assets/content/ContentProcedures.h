@@ -77,7 +77,7 @@ namespace content
     //==============================================================================
     // Grey textures (read as (R + G + B) / 3).
 
-    /** Fine even film grain around 127; 1024 x 1024 in the archive. */
+    /** Fine even film grain around 127 that tiles without a seam; 1024 x 1024 in the archive. */
     SxImageRgbaBytes makeFilmGrain (int size, uint64_t seed);
 
     /** Tileable fine grain for the painterly grain mask. */

@@ -206,14 +206,16 @@ namespace content
     SxImageRgbaBytes makeFilmGrain (int size, uint64_t seed)
     {
         // Mostly independent pixels with a little clumping, as silver grain looks when
-        // scanned; centred on 127 so applying it changes no mean brightness.
+        // scanned; centred on 127 so applying it changes no mean brightness. The styles
+        // repeat it across the photograph, a little enlarged: it wraps without a seam, and
+        // its clumps stay small so a grain is about one pixel of the print.
         Plane raw = whiteNoise (size, size, seed);
         Plane clumps = raw;
-        blur (clumps, 1.0f, 1);
+        blurWrapped (clumps, 1, 1);
         normalise (clumps);
 
         for (size_t i = 0; i < raw.v.size(); ++i)
-            raw.v[i] = 0.75f * raw.v[i] + 0.6f * clumps.v[i];
+            raw.v[i] = 0.95f * raw.v[i] + 0.25f * clumps.v[i];
 
         return toGreyImage (toGrey (raw, 127.0f / 255.0f, 20.0f / 255.0f));
     }

@@ -3,12 +3,14 @@
 
 #include "PresetScene.h"
 #include "PresetTexts.h"
+#include "StructureSimilarity.h"
 
 #include "core/images/formats/SxImageFormats.h"
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentImageCache.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
+#include "layers/styles/StyleGrainPicture.h"
 #include "layers/styles/SxStylePipeline.h"
 
 #include <algorithm>
@@ -340,6 +342,7 @@ namespace
         RgbBytes rgb;
         double black = 0;
         double cast = 0;    ///< the lower of the midtones' mean a* and b* over the scenes
+        double structure = 0;   ///< how much of the dark scene's structure the print keeps
     };
 
     template <typename Bytes>
@@ -609,9 +612,9 @@ int main (int argc, char* argv[])
 
     if (auto* grain = loadContentAlphaImageCached (EffectStyle::supportGroup, EffectStyle::grainName))
     {
-        previewGrain = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (*grain));
+        previewGrain = grainPictureForOutput (*grain, previewSize, previewSize);
 
-        if (previewGrain->isNull() || ! previewGrain->resize (previewSize, previewSize, 4))
+        if (previewGrain == nullptr || ! previewGrain->resize (previewSize, previewSize, 4))
             return failWith ("cannot resize the grain");
     }
 
@@ -723,6 +726,7 @@ int main (int argc, char* argv[])
         }
 
         look.black = blackPoint ({ renders[0].get(), renders[1].get(), renders[2].get() });
+        look.structure = structureSimilarity (*renders[2], judgeScenes[2].image);
 
         for (auto& r : renders)
         {
@@ -796,8 +800,9 @@ int main (int argc, char* argv[])
         return (double) r.distance;
     };
 
-    // No overlay or border may sit on more than this many presets.
-    constexpr int maxUses = 6;
+    // No overlay may sit on more than three presets, no border on more than six (there
+    // are fewer borders, and fewer presets wear one).
+    constexpr int maxOverlayUses = 3, maxBorderUses = 6;
 
     auto pick = [&] (size_t i)
     {
@@ -838,8 +843,8 @@ int main (int argc, char* argv[])
                     nearest = std::min (nearest, distance (i, (int) v, j, chosen[j]));
 
             const auto& look = looks[i][v];
-            const bool overused = usesOf (overlayUse, look.settings.backGroundFileName) >= maxUses
-                                  || (look.settings.borderFileName.isNotEmpty() && usesOf (borderUse, look.settings.borderFileName) >= maxUses);
+            const bool overused = usesOf (overlayUse, look.settings.backGroundFileName) >= maxOverlayUses
+                                  || (look.settings.borderFileName.isNotEmpty() && usesOf (borderUse, look.settings.borderFileName) >= maxBorderUses);
             scores[v] = std::min (nearest, enough) - (deepShadows[i] ? 3.0 * std::max (0.0, look.black - blackLimit) : 0.0)
                         - 3.0 * std::max (0.0, -3.0 - look.cast) - (overused ? 1000.0 : 0.0);
         });
@@ -904,6 +909,62 @@ int main (int argc, char* argv[])
 
         layOutDistances();
         pickRounds();
+    }
+
+    // Last, a look that washes the dark scene out moves to the variant of its field
+    // that keeps enough of the scene's structure and lies farthest from the others,
+    // where one lies far enough and is no worse in its shadows, cast or content use;
+    // nothing moves after it. (Asked of the rounds, the wish pulled presets together.)
+    constexpr double keptStructure = 0.45, keptApart = 12.8;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& current = looks[i][(size_t) chosen[i]];
+
+        if (current.structure >= keptStructure || presets::isFixedText (entries[i]))
+            continue;
+
+        std::map<juce::String, int> overlayUse, borderUse;
+
+        for (size_t j = 0; j < entries.size(); ++j)
+            if (j != i)
+            {
+                const auto& other = looks[j][(size_t) chosen[j]].settings;
+                ++overlayUse[other.backGroundFileName];
+
+                if (other.borderFileName.isNotEmpty())
+                    ++borderUse[other.borderFileName];
+            }
+
+        int best = -1;
+        double farthest = keptApart;
+
+        for (size_t v = 0; v < looks[i].size(); ++v)
+        {
+            const auto& look = looks[i][v];
+            const auto& border = look.settings.borderFileName;
+
+            if (look.structure < keptStructure || overlayUse[look.settings.backGroundFileName] >= maxOverlayUses
+                 || (border.isNotEmpty() && borderUse[border] >= maxBorderUses)
+                 || (deepShadows[i] && look.black > std::max (blackLimit, current.black))
+                 || look.cast < std::min (-3.0, current.cast))
+                continue;
+
+            double nearest = 100.0;
+
+            for (size_t j = 0; j < entries.size(); ++j)
+                if (j != i)
+                    nearest = std::min (nearest, distance (i, (int) v, j, chosen[j]));
+
+            if (nearest > farthest)
+            {
+                farthest = nearest;
+                best = (int) v;
+            }
+        }
+
+        if (best >= 0)
+            chosen[i] = best;
     }
 
     double nearestOverall = 100.0;

@@ -305,7 +305,7 @@ namespace presets
         // The planned overlay and border share the content out by position. Variants keep
         // them a third of the time and otherwise may take any other overlay, any other
         // border, or (where the name promises nothing) leave the border off or put one on;
-        // the generator's picks keep each picture on at most six presets.
+        // the generator's picks keep each overlay on at most three presets, each border on six.
         const bool planned = variant == 0;
         VariantDraws content (entry.seed ^ 0x5A17C0DE, variant);
         const bool keepOverlay = planned || content.below (3) == 0;

@@ -5,6 +5,7 @@
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
 #include "EffectStyleParameters.h"
+#include "StyleGrainPicture.h"
 #include "layers/LayerControls.h"
 
 #include <cmath>
@@ -439,11 +440,27 @@ void EffectStyle::loadGrain()
 
     if (auto* decoded = loadContentAlphaImageCached (supportGroup, grainName))
     {
-        auto resized = SxRetained<SxImageAlphaByte>::adopt (new SxImageAlphaByte (*decoded));
+        auto resized = grainPictureForOutput (*decoded, w, h);
 
-        if (! resized->isNull() && resized->resize (w, h, 4))
+        if (resized != nullptr && resized->resize (w, h, 4))
             grainImage = std::move (resized);
     }
+}
+
+const SxImageAlphaByte* EffectStyle::grainPictureFor (int width, int height)
+{
+    if (grainPicture == nullptr || grainPictureWidth != width || grainPictureHeight != height)
+    {
+        grainPicture.reset();
+
+        if (auto* decoded = loadContentAlphaImageCached (supportGroup, grainName))
+            grainPicture = grainPictureForOutput (*decoded, width, height);
+
+        grainPictureWidth = width;
+        grainPictureHeight = height;
+    }
+
+    return grainPicture.get();
 }
 
 void EffectStyle::render (RenderParams& params)
@@ -464,7 +481,7 @@ void EffectStyle::render (RenderParams& params)
     sources.border = borderImage.get();
 
     if (params.fullSize)
-        sources.grainTile = loadContentAlphaImageCached (supportGroup, grainName);
+        sources.grainTile = grainPictureFor (outputImage->width, outputImage->height);
     else
         sources.grain = grainImage.get();
 

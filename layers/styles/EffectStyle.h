@@ -71,6 +71,10 @@ public:
         during a full-size render, whose pipeline enlarges the grain rows it applies). */
     void loadGrain();
 
+    /** The grain picture a full-size W x H render enlarges (see grainPictureForOutput),
+        kept while the size stays; null without a grain in the archive. */
+    const SxImageAlphaByte* grainPictureFor (int width, int height);
+
     /** For a render about to start while other work goes on: the overlay and border that
         the next randomize would draw from randomFloat's seeded generator, and the grain,
         start decoding on worker threads; the generator is left as it was. loadResources
@@ -129,6 +133,8 @@ public:
     SxRetained<SxImageRgbaBytes> overlayImage;          ///< the overlay, loaded lazily
     SxRetained<SxImageRgbaBytes> borderImage;           ///< the border, loaded lazily
     SxRetained<SxImageAlphaByte> grainImage;            ///< the grain at the last output size
+    SxRetained<SxImageAlphaByte> grainPicture;          ///< the last full-size render's grain picture
+    int grainPictureWidth = 0, grainPictureHeight = 0;
 
     SxLabelSegmentController* mergeStyleControl = nullptr;          ///< Antique's panel only; not owned
     SxLabelImageList* overlayList = nullptr;                        ///< not owned

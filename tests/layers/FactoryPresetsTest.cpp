@@ -395,20 +395,20 @@ TEST (FactoryPresets, TextsAreWarmAgedLooksSharingTheContentOut)
         }
     }
 
-    // Some presets have a border, not all; no overlay or border is met on more than six
-    // presets, so one blemish does not sit on every photograph.
+    // Some presets have a border, not all; no overlay is met on more than three presets
+    // and no border on more than six, so one blemish does not sit on every photograph.
     EXPECT_EQ (78, total);
     EXPECT_GT (withBorder, 10);
     EXPECT_LT (withBorder, 60);
 
     for (const auto& [overlay, count] : overlayUse)
-        EXPECT_LE (count, 6) << overlay;
+        EXPECT_LE (count, 3) << overlay;
 
     for (const auto& [border, count] : borderUse)
         EXPECT_LE (count, 6) << border;
 
     EXPECT_GE (borderUse.size(), 14u);
-    EXPECT_GE (overlayUse.size(), 16u);
+    EXPECT_GE (overlayUse.size(), 26u);
 }
 
 TEST (FactoryPresets, PreviewsAreDistinctAgedPictures)

@@ -1,6 +1,8 @@
 #include "SxToolCommon.h"
+#include "SxPrintMeasures.h"
 
 #include "core/resources/SxContentArchive.h"
+#include "core/resources/SxContentImageCache.h"
 #include "core/resources/SxResourceTables.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
@@ -12,14 +14,20 @@
 #include <map>
 
 /*
-    print-check IN... --out DIR [--archive A.bin] [--size N] [--presets FOLDER]
+    print-check IN... --out DIR [--archive A.bin] [--size N] [--presets FOLDER] [--grain-mp N]
 
     Renders every factory preset over each photograph and measures what a print
-    looks like: the black point (lightness of the darkest 1 %), the white point (of
-    the lightest 1 %), the mean cast of the midtones (a*, b* of pixels with lightness
+    looks like: the black point (lightness of the darkest 1 % inside the frame: the
+    border and the outer 3 % do not count), the white point (of the lightest 1 %), the
+    structure similarity of the print to the photograph (the lowest over the inputs), the mean cast of the midtones (a*, b* of pixels with lightness
     25..75, and its change from the photograph), and how far each preset lies from
     the preset nearest to it (mean absolute RGB difference over all photographs, on
-    renders shrunk to 192 pixels so grain does not count). DIR receives one contact
+    renders shrunk to 192 pixels so grain does not count). Each preset is also rendered
+    once over a 16:9 picture of N megapixels made from the first photograph (default 24;
+    0 leaves it out) for the size and aspect of its grain in pixels, and each border is
+    laid on a 2:3 and a 16:9 print for its distortion: the ratio of its side to its top
+    thickness on the 16:9 print over the same on the 2:3 (1 when the stretch does not
+    show). DIR receives one contact
     sheet per photograph and a table of every figure (print-check.tsv). --presets
     reads each preset's text from "NAME.pre" in FOLDER instead of the built-in tables
     (the generator's output), so a retuned set is measured without building again.
@@ -28,7 +36,7 @@ namespace sxtool
 {
     namespace
     {
-        const char* printCheckUsage = "print-check IN... --out DIR [--archive A.bin] [--size N] [--presets FOLDER]";
+        const char* printCheckUsage = "print-check IN... --out DIR [--archive A.bin] [--size N] [--presets FOLDER] [--grain-mp N]";
 
         constexpr int distanceSide = 192;
         constexpr int64_t renderSeed = 0x4F535452;
@@ -68,7 +76,8 @@ namespace sxtool
             double black = 0, white = 0, castA = 0, castB = 0;
         };
 
-        Measures measure (const SxImageRgbaBytes& image)
+        /** The tones of a print; only where inside is set when it is given. */
+        Measures measure (const SxImageRgbaBytes& image, const std::vector<uint8_t>* inside = nullptr)
         {
             std::vector<int> histogram (1001, 0);
             double sumA = 0, sumB = 0;
@@ -80,7 +89,7 @@ namespace sxtool
 
                 for (int x = 0; x < image.width; ++x)
                 {
-                    if (row[x].a < 128)
+                    if (row[x].a < 128 || (inside != nullptr && (*inside)[(size_t) y * (size_t) image.width + (size_t) x] == 0))
                         continue;
 
                     const auto lab = labOf (row[x]);
@@ -150,6 +159,9 @@ namespace sxtool
         {
             juce::String name, className, text, overlay, border;
             std::vector<Measures> perInput;
+            std::vector<double> structure;
+            printmeasures::GrainShape grain;
+            double borderDistortion = 0;
             std::vector<SxRetained<SxImageRgbaBytes>> small;
             double nearest = 1.0e9;
             juce::String nearestName;
@@ -215,7 +227,7 @@ namespace sxtool
         {
             std::vector<juce::String> inputs;
             juce::String out, archive, presetFolder;
-            int size = 640;
+            int size = 640, grainMegapixels = 24;
 
             for (size_t i = 0; i < a.size(); ++i)
             {
@@ -226,6 +238,11 @@ namespace sxtool
                 {
                     if (! parseInt (a[++i], size) || size < 64 || size > 8192)
                         return fail ("--size needs a whole number from 64 to 8192");
+                }
+                else if (a[i] == "--grain-mp" && i + 1 < a.size())
+                {
+                    if (! parseInt (a[++i], grainMegapixels) || grainMegapixels < 0 || grainMegapixels > 64)
+                        return fail ("--grain-mp needs a whole number from 0 to 64");
                 }
                 else if (a[i].startsWith ("--"))
                     return fail (juce::String ("usage: ") + printCheckUsage);
@@ -271,6 +288,20 @@ namespace sxtool
             if (presets.empty())
                 return fail ("this build carries no factory presets");
 
+            // The large 16:9 picture: the middle of the first photograph at that shape, enlarged.
+            SxRetained<SxImageRgbaBytes> large;
+
+            if (grainMegapixels > 0)
+            {
+                const int lw = (int) std::lround (std::sqrt (grainMegapixels * 1.0e6 * 16.0 / 9.0)), lh = lw * 9 / 16;
+                auto first = loadImage (inputs.front());
+                const float cropH = std::min ((float) first->height, (float) first->width * 9.0f / 16.0f);
+                const float cropW = cropH * 16.0f / 9.0f;
+                const float left = ((float) first->width - cropW) / 2, top = ((float) first->height - cropH) / 2;
+                large = SxRetained<SxImageRgbaBytes>::adopt (new SxImageRgbaBytes (lw, lh));
+                large->copyResampled (*first, { left, top, left + cropW, top + cropH }, { 0.0f, 0.0f, (float) lw, (float) lh }, 1);
+            }
+
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
             for (auto& p : presets)
@@ -282,9 +313,11 @@ namespace sxtool
                 p.overlay = style->backGroundFileName;
                 p.border = style->borderFileName;
                 StyleRenderSession session (*style);
+                const auto* border = p.border.isNotEmpty() ? loadContentImageCached (EffectStyle::borderGroup, p.border) : nullptr;
 
-                for (auto& photo : photos)
+                for (size_t k = 0; k < photos.size(); ++k)
                 {
+                    auto& photo = photos[k];
                     seedRandomFloat (renderSeed);
                     const float scale = (float) std::max (photo->width, photo->height) / 1024.0f;
                     auto result = session.render (photo.get(), scale);
@@ -292,8 +325,25 @@ namespace sxtool
                     if (result == nullptr)
                         return fail ("nothing rendered for " + p.name);
 
-                    p.perInput.push_back (measure (*result));
+                    const auto inside = printmeasures::insideFrame (border, result->width, result->height);
+                    p.perInput.push_back (measure (*result, &inside));
                     p.small.push_back (shrunk (*result, distanceSide));
+                    p.structure.push_back (structureSimilarity (*p.small.back(), *shrunk (*photo, distanceSide)));
+                }
+
+                if (large != nullptr)
+                {
+                    seedRandomFloat (renderSeed);
+
+                    if (auto result = session.render (large.get(), (float) large->width / 1024.0f))
+                        p.grain = printmeasures::grainShape (*result);
+                }
+
+                if (border != nullptr)
+                {
+                    const double portrait = printmeasures::borderSideRatio (*border, 1000, 1500);
+                    const double wide = printmeasures::borderSideRatio (*border, 1600, 900);
+                    p.borderDistortion = portrait > 0 && wide > 0 ? wide / portrait : 0.0;
                 }
             }
 
@@ -313,9 +363,10 @@ namespace sxtool
                     if (d < presets[j].nearest) { presets[j].nearest = d; presets[j].nearestName = presets[i].name; }
                 }
 
-            juce::String table ("preset\tinput\tblack\twhite\tcast_a\tcast_b\tshift_a\tshift_b\toverlay\tborder\n");
+            juce::String table ("preset\tinput\tblack\twhite\tcast_a\tcast_b\tshift_a\tshift_b\tstructure\tgrain_size\tgrain_aspect\tborder_distortion\toverlay\tborder\n");
             std::vector<double> medians;
-            int darkEnough = 0, cold = 0, closePairs = 0;
+            int darkEnough = 0, cold = 0, closePairs = 0, structureLost = 0;
+            double grainSizeMax = 0, grainAspectMax = 0, distortionMax = 0, structureMin = 1.0;
             double nearestMin = 1.0e9;
             std::map<juce::String, int> overlayUse, borderUse;
             auto fixed = [] (double v) { return juce::String (v, 1); };
@@ -337,7 +388,9 @@ namespace sxtool
                     worstB = std::min (worstB, m.castB);
                     table << p.name << "\t" << juce::File (inputs[k]).getFileName() << "\t" << fixed (m.black) << "\t" << fixed (m.white)
                           << "\t" << fixed (m.castA) << "\t" << fixed (m.castB) << "\t" << fixed (m.castA - photoMeasures[k].castA)
-                          << "\t" << fixed (m.castB - photoMeasures[k].castB) << "\t" << p.overlay << "\t" << p.border << "\n";
+                          << "\t" << fixed (m.castB - photoMeasures[k].castB) << "\t" << juce::String (p.structure[k], 2)
+                          << "\t" << juce::String (p.grain.size(), 2) << "\t" << juce::String (p.grain.aspect(), 2)
+                          << "\t" << juce::String (p.borderDistortion, 2) << "\t" << p.overlay << "\t" << p.border << "\n";
                 }
 
                 std::sort (blacks.begin(), blacks.end());
@@ -351,11 +404,21 @@ namespace sxtool
                 nearestMin = std::min (nearestMin, p.nearest);
                 closePairs += p.nearest < 12.0 ? 1 : 0;
 
+                const double structure = *std::min_element (p.structure.begin(), p.structure.end());
+                structureMin = std::min (structureMin, structure);
+                structureLost += structure < 0.3 ? 1 : 0;
+                grainSizeMax = std::max (grainSizeMax, p.grain.size());
+                grainAspectMax = std::max (grainAspectMax, p.grain.aspect());
+                distortionMax = std::max (distortionMax, p.borderDistortion);
+
                 if (p.overlay.isNotEmpty()) ++overlayUse[p.overlay];
                 if (p.border.isNotEmpty()) ++borderUse[p.border];
 
                 print (p.name, "black " + fixed (black) + " white " + fixed (white / n) + " cast_a " + fixed (castA / n)
-                                 + " cast_b " + fixed (castB / n) + " nearest " + fixed (p.nearest) + " (" + p.nearestName + ")"
+                                 + " cast_b " + fixed (castB / n) + " structure " + juce::String (structure, 2)
+                                 + " grain " + juce::String (p.grain.size(), 2) + " aspect " + juce::String (p.grain.aspect(), 2)
+                                 + (p.borderDistortion > 0 ? " border " + juce::String (p.borderDistortion, 2) : juce::String())
+                                 + " nearest " + fixed (p.nearest) + " (" + p.nearestName + ")"
                                  + (isCold ? " COLD" : ""));
             }
 
@@ -389,6 +452,17 @@ namespace sxtool
             print ("black_median", fixed (medians[medians.size() / 2]));
             print ("black_at_most_35", juce::String (darkEnough));
             print ("cold_casts", juce::String (cold));
+            print ("structure_min", juce::String (structureMin, 2));
+            print ("structure_below_0.3", juce::String (structureLost));
+
+            if (large != nullptr)
+            {
+                print ("grain_picture", juce::String (large->width) + "x" + juce::String (large->height));
+                print ("grain_size_max", juce::String (grainSizeMax, 2));
+                print ("grain_aspect_max", juce::String (grainAspectMax, 2));
+            }
+
+            print ("border_distortion_max", juce::String (distortionMax, 2));
             print ("nearest_min", fixed (nearestMin));
             print ("nearest_below_12", juce::String (closePairs));
             print ("overlays_used", juce::String ((int) overlayUse.size()));

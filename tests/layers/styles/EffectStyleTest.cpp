@@ -389,12 +389,13 @@ TEST (EffectStyle, RenderWithoutPixelsOrArchiveCompletes)
 TEST (EffectStyle, GoldenRendersOfTheTestArchive)
 {
     // Reviewed once as pictures; any change to a pipeline step shows here. (Antique and
-    // Patinelle changed once when blend mixes stopped taking opaque alpha to 254.)
+    // Patinelle changed once when blend mixes stopped taking opaque alpha to 254; all
+    // three when the grain came to be repeated at the output's size instead of enlarged.)
     TestArchive archive;
     auto photo = makePhoto (160, 120);
     struct Row { const char* cls; const char* hash; };
-    const Row rows[] = { { "Antique", "33181e170f1ca5b9" }, { "Faded", "c060d79812414ad" },
-                         { "Patinelle", "8550a37cbc67703f" } };
+    const Row rows[] = { { "Antique", "5dbb82325626c54" }, { "Faded", "683d56b3296c7f61" },
+                         { "Patinelle", "a31dd9cdd9370e4d" } };
 
     for (const auto& row : rows)
     {
