@@ -109,9 +109,26 @@ namespace EffectStyleAdjustPage
         /** The settings both lists share: a chosen thumbnail goes to the style, and a
             name the thumbnails lack selects nothing rather than the first thumbnail, so
             no texture seems chosen that the style does not use. */
+        /** The face of a list whose style uses none of its thumbnails: a plain tile
+            saying so (the drop card would offer what the list cannot do). */
+        juce::Image noneFace()
+        {
+            juce::Image image (juce::Image::ARGB, 108, 108, true);
+            juce::Graphics g (image);
+            g.setColour (juce::Colour (74, 74, 74));
+            g.fillRoundedRectangle (4.0f, 4.0f, 100.0f, 100.0f, 6.0f);
+            g.setColour (juce::Colour (150, 150, 150));
+            g.drawRoundedRectangle (5.5f, 5.5f, 97.0f, 97.0f, 6.0f, 3.0f);
+            g.setColour (juce::Colour (235, 235, 235));
+            g.setFont (juce::Font (34.0f, juce::Font::bold));
+            g.drawText ("None", image.getBounds(), juce::Justification::centred, false);
+            return image;
+        }
+
         void bindList (EffectStyle& style, GenericImageList& list, const Row& row)
         {
             list.noSelectionForm = true;
+            list.noSelectionFace = noneFace();
             list.callback = &style;
 
             if (auto* face = list.getFace())

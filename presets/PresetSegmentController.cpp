@@ -25,6 +25,25 @@ namespace
         Tile() : juce::ImageButton ("newButton") {}
         ~Tile() override    { deleteAllChildren(); }
     };
+
+    /** A tile's caption, drawn in its colour whether or not the strip is enabled: the
+        framework's label halves a disabled text's alpha, which left the captions of a
+        disabled strip at about 1.5:1 against their tiles. The strip picks a colour that
+        reads in each state instead. */
+    struct Caption  : juce::Label
+    {
+        using juce::Label::Label;
+
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (findColour (textColourId));
+            g.setFont (getFont());
+            g.drawFittedText (getText(), getLocalBounds(), getJustificationType(), 1, 1.0f);
+        }
+    };
+
+    /** Captions of a disabled strip: at least 3:1 against its dimmed tiles. */
+    const juce::Colour disabledCaptionColour (222, 222, 222);
 }
 
 PresetSegmentController::PresetSegmentController (bool shouldCentre)
@@ -86,7 +105,7 @@ void PresetSegmentController::layoutButtons()
         rowContainer->addAndMakeVisible (tile);
         tile->toFront (false);
 
-        auto* label = new juce::Label (captionName, captions[(int) i]);
+        auto* label = new Caption (captionName, captions[(int) i]);
         label->setComponentID (captionName);
         label->setFont (juce::Font (13.0f, juce::Font::plain));
         label->setColour (juce::Label::textColourId, packedToColour (textColour));
@@ -127,7 +146,7 @@ void PresetSegmentController::selectButton (int index)
     {
         giveImages (*selected, savedNormal, savedOver, savedDown);
         selected->addListener (this);
-        setCaptionColour (*selected, textColour);
+        setCaptionColour (*selected, enabled ? textColour : colourToPacked (disabledCaptionColour));
     }
 
     savedNormal = tile->getNormalImage();
@@ -135,7 +154,7 @@ void PresetSegmentController::selectButton (int index)
     savedDown = tile->getDownImage();
 
     giveImages (*tile, savedDown, savedDown, savedDown);
-    setCaptionColour (*tile, selectedTextColour);
+    setCaptionColour (*tile, enabled ? selectedTextColour : colourToPacked (disabledCaptionColour));
 
     // The selected tile no longer reports: a click on it changes nothing.
     tile->removeListener (this);
@@ -155,6 +174,10 @@ void PresetSegmentController::setEnabled (bool on)
 {
     juce::Component::setEnabled (on);
     enabled = on;
+
+    for (auto* tile : buttons)
+        setCaptionColour (*tile, ! on ? colourToPacked (disabledCaptionColour)
+                                      : tile == selected ? selectedTextColour : textColour);
 }
 
 void PresetSegmentController::paint (juce::Graphics&) {}

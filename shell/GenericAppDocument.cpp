@@ -735,6 +735,12 @@ LayerManager* GenericAppDocument::getEffectiveLayerManager() const
 
 void GenericAppDocument::paint (juce::Graphics& g)
 {
+    // A chosen background colour fills the whole view (the preference would show only
+    // under transparent pixels otherwise, on most photographs nowhere).
+    if (! paintsNoBackground())
+        if (const auto chosen = getUserBackgroundColour(); ! chosen.isTransparent())
+            g.fillAll (chosen);
+
     if (documentImage == nullptr)
         return;
 

@@ -1,5 +1,9 @@
 #include "PresetTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace
 {
     struct Recorder : PresetSegmentControllerCallback
@@ -90,4 +94,62 @@ TEST (PresetSegmentController, AStripWithoutTilesSelectsNothing)
     strip.selectButton (0);
     strip.selectButton (-1);
     EXPECT_EQ (nullptr, strip.getSelectedTile());
+}
+
+TEST (PresetSegmentController, ADisabledStripsCaptionsReadAtThreeToOneOnTheRealTiles)
+{
+    SxUiImages::clearRegisteredImages();
+    SxUiImages::useResourceStore();
+    DesktopWindow window (600, 100);
+    FakeToolkitHost toolkit (&window);
+
+    PresetSegmentController strip (true);
+    strip.setBounds (0, 0, 600, 28);
+    window.addAndMakeVisible (strip);
+    const auto other = SxUiImages::get ("butn-style-bar-l_mac");
+    const auto last = SxUiImages::get ("butn-style-bar_mac");
+    ASSERT_TRUE (other.isValid() && last.isValid());
+    strip.addButton (other, other, SxUiImages::get ("butn-style-bar-l-active_mac"), "Ostrelle");
+    strip.addButton (other, other, SxUiImages::get ("butn-style-bar-l-active_mac"), "Antique Photo");
+    strip.addButton (last, last, SxUiImages::get ("butn-style-bar-active_mac"), "Faded Time");
+    strip.layoutButtons();
+    strip.setEnabled (false);
+
+    // WCAG contrast of the brightest caption pixel against the tile's commonest colour.
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (float v) { return v <= 0.04045f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * channel (c.getFloatRed()) + 0.7152f * channel (c.getFloatGreen()) + 0.0722f * channel (c.getFloatBlue());
+    };
+
+    for (int index : { 1, 2 })
+    {
+        auto* tile = strip.getTile (index);
+        // Over the browser's bar, as the window shows it.
+        juce::Image shot (juce::Image::RGB, tile->getWidth(), tile->getHeight(), true);
+        {
+            juce::Graphics g (shot);
+            g.drawImage (SxUiImages::get ("butn-style-bar-stretch_mac"), shot.getBounds().toFloat());
+            g.drawImageAt (tile->createComponentSnapshot (tile->getLocalBounds(), true, 1.0f), 0, 0);
+        }
+
+        std::map<juce::uint32, int> counts;
+        float brightest = 0.0f;
+
+        for (int y = 0; y < shot.getHeight(); ++y)
+            for (int x = 0; x < shot.getWidth(); ++x)
+            {
+                const auto c = shot.getPixelAt (x, y);
+                ++counts[c.getARGB()];
+                brightest = juce::jmax (brightest, luminance (c));
+            }
+
+        const auto background = std::max_element (counts.begin(), counts.end(),
+                                                   [] (auto& a, auto& b) { return a.second < b.second; })->first;
+        const float ratio = (brightest + 0.05f) / (luminance (juce::Colour (background)) + 0.05f);
+        EXPECT_GE (ratio, 3.0f) << "tile " << index;
+    }
+
+    strip.setEnabled (true);
+    EXPECT_EQ (strip.getTile (1)->getChildren()[0]->findColour (juce::Label::textColourId), juce::Colour (72, 72, 72));
 }

@@ -290,6 +290,10 @@ TEST (DocumentView, TransparencyShowsTheChequerboardAndTheBackgroundColour)
     shot = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (pixelAt (shot, 20, 30), juce::Colour (0, 0, 255));
     EXPECT_EQ (pixelAt (shot, 28, 30), juce::Colour (0, 0, 255));
+
+    // A chosen colour fills the whole view, so it shows whatever the photograph.
+    EXPECT_EQ (pixelAt (shot, 1, 60), juce::Colour (0, 0, 255));
+    EXPECT_EQ (pixelAt (shot, 150, 140), juce::Colour (0, 0, 255));
     settings.setNeedsToBeSaved (false);
 }
 

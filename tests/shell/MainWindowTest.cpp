@@ -466,6 +466,7 @@ TEST_F (MainWindowTest, MenusAboutBoxAndTheirCommands)
     EXPECT_EQ (version->getText(), "Version : 2.79");
     EXPECT_EQ (dynamic_cast<juce::Label*> (box->findChildWithID ("AboutBoxNameLabel"))->getText(), "Ostrelle - x64");
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), box);
+    EXPECT_EQ (SxUiImages::get ("icon_png").getWidth(), 1024) << "the box's icon is the application's";
 
     // The next release outside it closes it.
     juce::Component::SafePointer<juce::Component> safe (box);

@@ -257,6 +257,13 @@ TEST (GenericImageListSelect, NoSelectionFormStaysHiddenThroughRebuildsUntilTheU
     EXPECT_TRUE (list.getFace()->getNormalImage() == SxUiImages::get ("drag-image-here_smaller"));
     SxUiImages::clearRegisteredImages();
 
+    // A list where nothing chosen means "none" shows its own face for it.
+    juce::Image none (juce::Image::ARGB, 20, 20, true);
+    list.noSelectionFace = none;
+    list.selectItemByName ("unknown");
+    EXPECT_TRUE (list.getFace()->getNormalImage() == none);
+    list.noSelectionFace = {};
+
     list.setNumberOfColumns (3);
     EXPECT_EQ (list.getSelectedIndex(), -1);
     EXPECT_EQ (list.getSelectionFrame()->getPosition(), juce::Point<int> (-200, -200));

@@ -184,6 +184,11 @@ void SxPanelComponent::buildPanel()
         centreInset->setBounds (juce::String ("3, 23, left+parent.width - 6, top+parent.height - 27"));
         bodyColour->setBounds (juce::String ("5, 23, left+parent.width - 10, top+parent.height - 27"));
     }
+    else if (! bottomStrip)
+    {
+        centreInset->setBounds (juce::String ("3, 27, left+parent.width - 6, top+parent.height - 27 - 4"));
+        bodyColour->setBounds (juce::String ("5, 27, left+parent.width - 10, top+parent.height - 27 - 4"));
+    }
     else
     {
         centreInset->setBounds (juce::String ("3, 27, left+parent.width - 6, top+parent.height - 27 - 27"));
@@ -238,6 +243,8 @@ SxNamingDialog::SxNamingDialog (juce::String name, SxNamingDialogCallback* callb
     setName (name);
     setComponentID (name);
 
+    // Nothing shows below the buttons: no empty strip there.
+    bottomStrip = false;
     placeDialog (*this, parent != nullptr ? parent : mainComponent(), 150);
     makeCentredCaption (*this, prompt, 0.3f);
 

@@ -32,6 +32,11 @@ public:
 
 protected:
     bool noTitleBar, extraBottomMargin;
+
+    /** Off: the body runs down over the bottom strip (a dialog with nothing to show
+        there), leaving only the strip's rounded rim. Set before buildPanel. */
+    bool bottomStrip = true;
+
     juce::String title;
     juce::Label* titleLabel = nullptr;
 

@@ -88,6 +88,12 @@ juce::Image SxUiImages::get (const juce::String& name)
          && size > 0 && size <= (size_t) std::numeric_limits<int>::max())
         return juce::ImageCache::getFromMemory (data, (int) size);
 
+    // The application's icons are named resources, not interface pictures.
+    int namedSize = 0;
+
+    if (const char* named = getNamedResource (name.toRawUTF8(), namedSize); named != nullptr && namedSize > 0)
+        return juce::ImageCache::getFromMemory (named, namedSize);
+
     return {};
 }
 

@@ -38,7 +38,9 @@ namespace SxUiImages
     /** Forgets every registered image (the provider stays). */
     void clearRegisteredImages();
 
-    /** The decoded image, or a null image when the name is unknown or undecodable. */
+    /** The decoded image (an interface picture, else a named resource such as the
+        application icon "icon_png"), or a null image when the name is unknown or
+        undecodable. */
     juce::Image get (const juce::String& name);
 
     /** The picture of that name as get() finds it, else the entry of that name in an

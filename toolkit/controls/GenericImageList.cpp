@@ -267,9 +267,9 @@ juce::Image GenericImageList::getItemImage (int index)
     return image;
 }
 
-juce::Image GenericImageList::getPlaceholderImage()
+juce::Image GenericImageList::getPlaceholderImage() const
 {
-    return SxUiImages::get ("drag-image-here_smaller");
+    return noSelectionFace.isValid() ? noSelectionFace : SxUiImages::get ("drag-image-here_smaller");
 }
 
 void GenericImageList::setFaceImage (const juce::Image& image)

@@ -246,6 +246,10 @@ public:
         the placeholder). Off: the usual rule (item 0 for a group, -1 for a store). */
     bool noSelectionForm = false;
 
+    /** The face while nothing is chosen, where a choice of nothing means "none" (a
+        style without a border) rather than "drop a picture here". */
+    juce::Image noSelectionFace;
+
     /** Text of the panel's title. */
     juce::String title { "null" };
 
@@ -304,8 +308,9 @@ protected:
     /** Puts an image on the face with the face's opacities. */
     void setFaceImage (const juce::Image& image);
 
-    /** The placeholder shown on the face before anything is chosen. */
-    static juce::Image getPlaceholderImage();
+    /** The placeholder shown on the face before anything is chosen: noSelectionFace
+        when one is given, else the "drag-image-here_smaller" card. */
+    juce::Image getPlaceholderImage() const;
 
     /** The main component (through the toolkit host) and its effect panel. */
     static juce::Component* getMainComponent();
