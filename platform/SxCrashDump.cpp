@@ -14,6 +14,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -70,6 +71,14 @@ namespace
     std::atomic<pid_t> handlingThread { 0 };
     std::atomic<bool> terminateRan { false };
     std::atomic<const char*> terminateExceptionType { nullptr };
+
+    /** Where the process's start-up block begins on the main thread's stack: the
+        argument and environment strings and the system's random bytes sit above it,
+        and none of it is any business of a crash report (the environment may hold
+        tokens). A stack section stops below the lowest of these that lies in its
+        mapping; zero entries are unused. */
+    constexpr int numStackFences = 6;
+    std::uint64_t stackFences[numStackFences] = {};
 
     // Buffers of the writer: static, so writing a dump allocates nothing.
     std::uint8_t memoryBuffer[maxStackBytes];
@@ -335,7 +344,16 @@ namespace
         bool readable = false;
 
         if (ok && findMapping (r.sp, start, end, readable) && readable)
-            ok = writeMemorySection (fd, SxCrashDumpFile::stackSection, r.sp, r.sp + std::min<std::uint64_t> (maxStackBytes, end - r.sp));
+        {
+            auto limit = end;
+
+            for (auto fence : stackFences)
+                if (fence > start && fence < limit)
+                    limit = fence;
+
+            if (r.sp < limit)
+                ok = writeMemorySection (fd, SxCrashDumpFile::stackSection, r.sp, r.sp + std::min<std::uint64_t> (maxStackBytes, limit - r.sp));
+        }
 
         if (ok && findMapping (r.pc, start, end, readable) && readable)
         {
@@ -647,6 +665,53 @@ struct SxPureCallCrashDerived : SxPureCallCrashBase
 //==============================================================================
 namespace SxCrashDump
 {
+    /** The addresses where the start-up block begins (see stackFences). */
+    static void findStackFences()
+    {
+        int n = 0;
+        const auto add = [&n] (std::uint64_t address) { if (address != 0 && n < numStackFences) stackFences[n++] = address; };
+
+        // The kernel's own record of where the argument and environment strings were
+        // put (fields 48 and 50 of the status line), whatever became of environ since.
+        const auto stat = juce::File ("/proc/self/stat").loadFileAsString();
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+
+        // Field 3 is the first after the name.
+        if (fields.size() >= 50 - 2)
+        {
+            add ((std::uint64_t) fields[48 - 3].getLargeIntValue());
+            add ((std::uint64_t) fields[50 - 3].getLargeIntValue());
+        }
+
+        add ((std::uint64_t) ::getauxval (AT_RANDOM));
+        add ((std::uint64_t) ::getauxval (AT_PLATFORM));
+        add ((std::uint64_t) ::getauxval (AT_EXECFN));
+        add ((std::uint64_t) (std::uintptr_t) environ);
+    }
+
+    /** The dump folder is made (with any missing parent) 0700; an existing one of the
+        user's is narrowed, as is its parent, the family's shared folder. */
+    static void makeDumpFolderPrivate (const juce::File& folder)
+    {
+        juce::Array<juce::File> missing;
+
+        for (auto f = folder; ! f.exists() && f.getParentDirectory() != f; f = f.getParentDirectory())
+            missing.insert (0, f);
+
+        for (auto& f : missing)
+            ::mkdir (f.getFullPathName().toRawUTF8(), 0700);
+
+        for (const auto& f : { folder.getParentDirectory(), folder })
+        {
+            const auto path = f.getFullPathName();
+            struct stat info {};
+
+            if (::lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid()
+                 && (info.st_mode & 077) != 0)
+                ::chmod (path.toRawUTF8(), info.st_mode & 0700);
+        }
+    }
+
     bool install (const juce::File& dumpFolder)
     {
         const std::lock_guard<std::mutex> l (installLock);
@@ -671,6 +736,8 @@ namespace SxCrashDump
         }
 
         installingProcess = ::getpid();
+        findStackFences();
+        makeDumpFolderPrivate (dumpFolder);
 
         if (! startWriter())
         {

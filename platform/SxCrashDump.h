@@ -23,7 +23,8 @@
 namespace SxCrashDump
 {
     /** Installs the handlers for the process (once; later calls answer true and change
-        nothing). The folder must exist; the dump's name is chosen now. False, with
+        nothing). The folder is made private (0700, with any missing parent) when it is
+        not there; the dump's name is chosen now. False, with
         nothing installed, when the folder's path is too long or the writer thread,
         pipes or alternate stack could not be made. */
     bool install (const juce::File& dumpFolder);

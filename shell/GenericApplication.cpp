@@ -103,8 +103,8 @@ namespace
 //==============================================================================
 GenericApplication::GenericApplication()
 {
-    // A dump of a crash is left here, to be offered at the next start.
-    SxSpecialFolders::crashDumps().createDirectory();
+    // A dump of a crash is left here, to be offered at the next start (install makes
+    // the folder, private).
     SxCrashDump::install (SxSpecialFolders::crashDumps());
     SxCrashDump::crashIfAsked();
     application = this;
