@@ -80,6 +80,19 @@ namespace
     constexpr int numStackFences = 6;
     std::uint64_t stackFences[numStackFences] = {};
 
+    /** Why the dump could not be written, in the user's words, for the error numbers a
+        failed write gives; made at install through the application's one mapping. */
+    struct WriteErrorText
+    {
+        int errnoValue = 0;
+        char text[512] = {};
+    };
+
+    constexpr int writeErrorsKnown[] = { ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO, ENOENT };
+    WriteErrorText writeErrorTexts[std::size (writeErrorsKnown)];
+    int lastWriteErrno = 0;
+    std::atomic<int> dumpErrno { 0 };
+
     // Buffers of the writer: static, so writing a dump allocates nothing.
     std::uint8_t memoryBuffer[maxStackBytes];
     char mapsChunk[4096];
@@ -103,7 +116,10 @@ namespace
                 continue;
 
             if (n <= 0)
+            {
+                lastWriteErrno = n < 0 ? errno : ENOSPC;
                 return false;
+            }
 
             p += n;
             size -= (std::size_t) n;
@@ -298,12 +314,19 @@ namespace
     {
         constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
         int fd = ::open (dumpPath, flags, 0600);
+        int openErrno = errno;
 
-        if (fd < 0 && errno == ENOENT && ::mkdir (dumpFolderPath, 0700) == 0)
+        if (fd < 0 && openErrno == ENOENT && ::mkdir (dumpFolderPath, 0700) == 0)
+        {
             fd = ::open (dumpPath, flags, 0600);
+            openErrno = errno;
+        }
 
         if (fd < 0)
+        {
+            dumpErrno = openErrno;
             return false;
+        }
 
         const auto& r = request;
         bool ok = true;
@@ -382,8 +405,17 @@ namespace
         ok = ok && writeSectionHeader (fd, SxCrashDumpFile::noteSection, std::strlen (note)) && writeAll (fd, note, std::strlen (note));
         ok = ok && writeSectionHeader (fd, SxCrashDumpFile::endSection, 0);
 
-        ::fsync (fd);
+        if (::fsync (fd) != 0 && ok)
+        {
+            lastWriteErrno = errno;
+            ok = false;
+        }
+
         ::close (fd);
+
+        if (! ok)
+            dumpErrno = lastWriteErrno;
+
         return ok;
     }
 
@@ -481,7 +513,19 @@ namespace
         }
         else
         {
-            writeText (2, "Crash dump: could not be written\n");
+            writeText (2, "Crash dump: could not be written");
+
+            for (auto& known : writeErrorTexts)
+            {
+                if (known.errnoValue != 0 && known.errnoValue == dumpErrno.load() && known.text[0] != 0)
+                {
+                    writeText (2, ": ");
+                    writeText (2, known.text);
+                    break;
+                }
+            }
+
+            writeText (2, "\n");
         }
     }
 
@@ -712,7 +756,7 @@ namespace SxCrashDump
         }
     }
 
-    bool install (const juce::File& dumpFolder)
+    bool install (const juce::File& dumpFolder, const DescribeWriteError& describeWriteError)
     {
         const std::lock_guard<std::mutex> l (installLock);
 
@@ -738,6 +782,16 @@ namespace SxCrashDump
         installingProcess = ::getpid();
         findStackFences();
         makeDumpFolderPrivate (dumpFolder);
+
+        if (describeWriteError != nullptr)
+        {
+            for (size_t i = 0; i < std::size (writeErrorsKnown); ++i)
+            {
+                writeErrorTexts[i].errnoValue = writeErrorsKnown[i];
+                std::snprintf (writeErrorTexts[i].text, sizeof (writeErrorTexts[i].text), "%s",
+                               describeWriteError (writeErrorsKnown[i], juce::File (juce::String::fromUTF8 (dumpPath))).toRawUTF8());
+            }
+        }
 
         if (! startWriter())
         {

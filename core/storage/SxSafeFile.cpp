@@ -444,7 +444,7 @@ FileStream::FileStream (const juce::File& f, size_t size)
     // The test hook for whole processes: OSTRELLE_TEST_FULL_DISK names a folder whose
     // disk is to be taken as full (every write into it fails with ENOSPC).
     if (const char* full = std::getenv ("OSTRELLE_TEST_FULL_DISK"); full != nullptr && *full != 0)
-        diskFull = file.getParentDirectory() == juce::File (juce::String::fromUTF8 (full));
+        diskFull = file.getParentDirectory() == juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (full));
 
     fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 

@@ -1026,4 +1026,14 @@ TEST (AppProcess, ACrashDumpHoldsNoEnvironmentAndStaysPrivate)
 
     ASSERT_EQ (::stat (dumps[0].getFullPathName().toRawUTF8(), &s), 0);
     EXPECT_EQ (s.st_mode & 0777, 0600u);
+
+    // A dump that cannot be written says why, in the words every writer uses.
+    const auto otherHome = temp.getFolder().getChildFile ("home2");
+    ASSERT_TRUE (otherHome.getChildFile (".config/QuorvantCommon").createDirectory());
+    ASSERT_EQ (::symlink ("/nonexistent/dumps", otherHome.getChildFile (".config/QuorvantCommon/CrashDumps").getFullPathName().toRawUTF8()), 0);
+    Child failing (binary ("Ostrelle"), { "-r", "in.jpg,out.png" },
+                   { { "HOME", otherHome.getFullPathName().toStdString() }, { "OSTRELLE_TEST_CRASH", "segv" } },
+                   temp.getFolder(), err);
+    ASSERT_TRUE (failing.waitForExit (60000));
+    EXPECT_TRUE (err.loadFileAsString().contains ("Crash dump: could not be written: the folder does not exist")) << err.loadFileAsString();
 }
