@@ -285,7 +285,7 @@ bool Layer::installPresetFile (const juce::String& fileName, const void* data, s
 
     const auto folder = category.isNotEmpty() ? getPresetCategoryFolder (category) : getPresetFolder();
 
-    if (! folder.createDirectory())
+    if (SxSafeFile::makePrivateFolder (folder).isNotEmpty())
         return fail ("cannot create " + folder.getFullPathName());
 
     const auto target = folder.getChildFile (fileName);

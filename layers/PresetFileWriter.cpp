@@ -85,7 +85,8 @@ bool PresetFileWriter::writeContainer (juce::OutputStream& out, const SxProperty
 }
 
 juce::String PresetFileWriter::writeFile (const juce::File& target, const SxPropertySet& set,
-                                          const SxImageRgbaBytes* render, Layout* layout)
+                                          const SxImageRgbaBytes* render, Layout* layout,
+                                          SxSafeFile::NewFileMode mode)
 {
     if (auto reason = SxSafeFile::checkWritable (target); reason.isNotEmpty())
         return reason;
@@ -95,7 +96,7 @@ juce::String PresetFileWriter::writeFile (const juce::File& target, const SxProp
     if (render != nullptr)
         preview = SxRetained<SxImageRgbaBytes>::adopt (makePreview (*render));
 
-    SxSafeFile::Writer temp (target);
+    SxSafeFile::Writer temp (target, mode);
 
     if (! temp.isOpen())
         return temp.getError().isNotEmpty() ? temp.getError() : juce::String ("the file cannot be created");
@@ -103,16 +104,15 @@ juce::String PresetFileWriter::writeFile (const juce::File& target, const SxProp
     juce::String error;
 
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
+        SxSafeFile::FileStream out (temp.getFile(), 16384);
 
         if (! out.openedOk())
-            return SxSafeFile::describeStreamFailure (out.getStatus());
+            return out.getError();
 
         const bool ok = writeContainer (out, set, preview.get(), layout);
-        out.flush();
 
-        if (! out.getStatus().wasOk())
-            return SxSafeFile::describeStreamFailure (out.getStatus());
+        if (auto problem = out.finish(); problem.isNotEmpty())
+            return problem;
 
         if (! ok)
             return "the file could not be written";
@@ -212,16 +212,17 @@ bool PresetFileWriter::savePreset (const juce::File& folder, const juce::String&
 
     if (! folder.isDirectory())
     {
-        const auto made = folder.createDirectory();
+        const auto made = SxSafeFile::makePrivateFolder (folder);
 
-        if (made.failed())
+        if (made.isNotEmpty())
         {
-            error = "the preset folder cannot be made: " + made.getErrorMessage();
+            error = "the preset folder cannot be made: " + made;
             return false;
         }
     }
 
-    error = writeFile (target, set, render, layout);
+    // A preset is the application's own data: private, like the folder it lives in.
+    error = writeFile (target, set, render, layout, SxSafeFile::NewFileMode::privateFile);
 
     if (error.isNotEmpty())
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/storage/SxPropertySet.h"
+#include "core/storage/SxSafeFile.h"
 
 //==============================================================================
 /**
@@ -53,7 +54,8 @@ struct PresetFileWriter
         replaces it only when complete. The preview is made from render (none when
         render is null). Empty on success, otherwise the reason for the user. */
     static juce::String writeFile (const juce::File& target, const SxPropertySet& set,
-                                   const SxImageRgbaBytes* render, Layout* layout = nullptr);
+                                   const SxImageRgbaBytes* render, Layout* layout = nullptr,
+                                   SxSafeFile::NewFileMode mode = SxSafeFile::NewFileMode::document);
 
     //==============================================================================
     /** The extension of a preset kind: 0 ".pre" (an effect preset), 1 ".prel" (a layer

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -71,6 +72,27 @@ namespace
     std::atomic<bool> terminateRan { false };
     std::atomic<const char*> terminateExceptionType { nullptr };
 
+    /** Where the process's start-up block begins on the main thread's stack: the
+        argument and environment strings and the system's random bytes sit above it,
+        and none of it is any business of a crash report (the environment may hold
+        tokens). A stack section stops below the lowest of these that lies in its
+        mapping; zero entries are unused. */
+    constexpr int numStackFences = 6;
+    std::uint64_t stackFences[numStackFences] = {};
+
+    /** Why the dump could not be written, in the user's words, for the error numbers a
+        failed write gives; made at install through the application's one mapping. */
+    struct WriteErrorText
+    {
+        int errnoValue = 0;
+        char text[512] = {};
+    };
+
+    constexpr int writeErrorsKnown[] = { ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO, ENOENT };
+    WriteErrorText writeErrorTexts[std::size (writeErrorsKnown)];
+    int lastWriteErrno = 0;
+    std::atomic<int> dumpErrno { 0 };
+
     // Buffers of the writer: static, so writing a dump allocates nothing.
     std::uint8_t memoryBuffer[maxStackBytes];
     char mapsChunk[4096];
@@ -94,7 +116,10 @@ namespace
                 continue;
 
             if (n <= 0)
+            {
+                lastWriteErrno = n < 0 ? errno : ENOSPC;
                 return false;
+            }
 
             p += n;
             size -= (std::size_t) n;
@@ -289,12 +314,19 @@ namespace
     {
         constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
         int fd = ::open (dumpPath, flags, 0600);
+        int openErrno = errno;
 
-        if (fd < 0 && errno == ENOENT && ::mkdir (dumpFolderPath, 0700) == 0)
+        if (fd < 0 && openErrno == ENOENT && ::mkdir (dumpFolderPath, 0700) == 0)
+        {
             fd = ::open (dumpPath, flags, 0600);
+            openErrno = errno;
+        }
 
         if (fd < 0)
+        {
+            dumpErrno = openErrno;
             return false;
+        }
 
         const auto& r = request;
         bool ok = true;
@@ -335,7 +367,16 @@ namespace
         bool readable = false;
 
         if (ok && findMapping (r.sp, start, end, readable) && readable)
-            ok = writeMemorySection (fd, SxCrashDumpFile::stackSection, r.sp, r.sp + std::min<std::uint64_t> (maxStackBytes, end - r.sp));
+        {
+            auto limit = end;
+
+            for (auto fence : stackFences)
+                if (fence > start && fence < limit)
+                    limit = fence;
+
+            if (r.sp < limit)
+                ok = writeMemorySection (fd, SxCrashDumpFile::stackSection, r.sp, r.sp + std::min<std::uint64_t> (maxStackBytes, limit - r.sp));
+        }
 
         if (ok && findMapping (r.pc, start, end, readable) && readable)
         {
@@ -364,8 +405,17 @@ namespace
         ok = ok && writeSectionHeader (fd, SxCrashDumpFile::noteSection, std::strlen (note)) && writeAll (fd, note, std::strlen (note));
         ok = ok && writeSectionHeader (fd, SxCrashDumpFile::endSection, 0);
 
-        ::fsync (fd);
+        if (::fsync (fd) != 0 && ok)
+        {
+            lastWriteErrno = errno;
+            ok = false;
+        }
+
         ::close (fd);
+
+        if (! ok)
+            dumpErrno = lastWriteErrno;
+
         return ok;
     }
 
@@ -463,7 +513,19 @@ namespace
         }
         else
         {
-            writeText (2, "Crash dump: could not be written\n");
+            writeText (2, "Crash dump: could not be written");
+
+            for (auto& known : writeErrorTexts)
+            {
+                if (known.errnoValue != 0 && known.errnoValue == dumpErrno.load() && known.text[0] != 0)
+                {
+                    writeText (2, ": ");
+                    writeText (2, known.text);
+                    break;
+                }
+            }
+
+            writeText (2, "\n");
         }
     }
 
@@ -647,7 +709,54 @@ struct SxPureCallCrashDerived : SxPureCallCrashBase
 //==============================================================================
 namespace SxCrashDump
 {
-    bool install (const juce::File& dumpFolder)
+    /** The addresses where the start-up block begins (see stackFences). */
+    static void findStackFences()
+    {
+        int n = 0;
+        const auto add = [&n] (std::uint64_t address) { if (address != 0 && n < numStackFences) stackFences[n++] = address; };
+
+        // The kernel's own record of where the argument and environment strings were
+        // put (fields 48 and 50 of the status line), whatever became of environ since.
+        const auto stat = juce::File ("/proc/self/stat").loadFileAsString();
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+
+        // Field 3 is the first after the name.
+        if (fields.size() >= 50 - 2)
+        {
+            add ((std::uint64_t) fields[48 - 3].getLargeIntValue());
+            add ((std::uint64_t) fields[50 - 3].getLargeIntValue());
+        }
+
+        add ((std::uint64_t) ::getauxval (AT_RANDOM));
+        add ((std::uint64_t) ::getauxval (AT_PLATFORM));
+        add ((std::uint64_t) ::getauxval (AT_EXECFN));
+        add ((std::uint64_t) (std::uintptr_t) environ);
+    }
+
+    /** The dump folder is made (with any missing parent) 0700; an existing one of the
+        user's is narrowed, as is its parent, the family's shared folder. */
+    static void makeDumpFolderPrivate (const juce::File& folder)
+    {
+        juce::Array<juce::File> missing;
+
+        for (auto f = folder; ! f.exists() && f.getParentDirectory() != f; f = f.getParentDirectory())
+            missing.insert (0, f);
+
+        for (auto& f : missing)
+            ::mkdir (f.getFullPathName().toRawUTF8(), 0700);
+
+        for (const auto& f : { folder.getParentDirectory(), folder })
+        {
+            const auto path = f.getFullPathName();
+            struct stat info {};
+
+            if (::lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid()
+                 && (info.st_mode & 077) != 0)
+                ::chmod (path.toRawUTF8(), info.st_mode & 0700);
+        }
+    }
+
+    bool install (const juce::File& dumpFolder, const DescribeWriteError& describeWriteError)
     {
         const std::lock_guard<std::mutex> l (installLock);
 
@@ -671,6 +780,18 @@ namespace SxCrashDump
         }
 
         installingProcess = ::getpid();
+        findStackFences();
+        makeDumpFolderPrivate (dumpFolder);
+
+        if (describeWriteError != nullptr)
+        {
+            for (size_t i = 0; i < std::size (writeErrorsKnown); ++i)
+            {
+                writeErrorTexts[i].errnoValue = writeErrorsKnown[i];
+                std::snprintf (writeErrorTexts[i].text, sizeof (writeErrorTexts[i].text), "%s",
+                               describeWriteError (writeErrorsKnown[i], juce::File (juce::String::fromUTF8 (dumpPath))).toRawUTF8());
+            }
+        }
 
         if (! startWriter())
         {

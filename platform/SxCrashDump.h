@@ -22,11 +22,18 @@
 */
 namespace SxCrashDump
 {
+    using DescribeWriteError = std::function<juce::String (int errnoValue, const juce::File& target)>;
+
     /** Installs the handlers for the process (once; later calls answer true and change
-        nothing). The folder must exist; the dump's name is chosen now. False, with
+        nothing). The folder is made private (0700, with any missing parent) when it is
+        not there; the dump's name is chosen now. False, with
         nothing installed, when the folder's path is too long or the writer thread,
-        pipes or alternate stack could not be made. */
-    bool install (const juce::File& dumpFolder);
+        pipes or alternate stack could not be made.
+
+        describeWriteError (the application's mapping from a write's error number to the
+        user's words) gives the reason printed when the dump cannot be written; the texts
+        are made now, as nothing may be allocated once a crash is handled. */
+    bool install (const juce::File& dumpFolder, const DescribeWriteError& describeWriteError = nullptr);
 
     /** Whether install succeeded. */
     bool isInstalled() noexcept;

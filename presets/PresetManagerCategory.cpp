@@ -3,6 +3,7 @@
 #include "core/storage/SxFileRead.h"
 #include "PresetBrowserHost.h"
 #include "PresetCategoryHost.h"
+#include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "layers/LayerHost.h"
 #include "layers/PresetFileWriter.h"
@@ -147,7 +148,7 @@ juce::Array<juce::File> PresetManagerCategory::getCategoryFolders()
         folders.removeAllInstancesOf (projects);
 
         if (! projects.isDirectory())
-            projects.createDirectory();
+            SxSafeFile::makePrivateFolder (projects);
 
         folders.insert (0, projects);
     }

@@ -23,6 +23,20 @@ namespace SxCrashReports
     const char* const questionTitle = "Send Crash Report?";
     const char* const questionMessage = "We detected that a Quorvant App crashed the last time it ran. Would you like to send the crash report?";
 
+    juce::String questionFor (const juce::File& dump)
+    {
+        juce::String text (questionMessage);
+        text << "\n\nThe report holds only what is needed to find the fault: the processor's registers, "
+                "the last few kilobytes of the failing thread's stack (without the program's arguments "
+                "and environment), the machine code around the failure and the list of loaded libraries, "
+                "with the application's name, the operating system's name and the processor and memory sizes.";
+
+        if (dump != juce::File())
+            text << " It is the file\n" << dump.getFullPathName() << "\nwhich you can look at before answering.";
+
+        return text;
+    }
+
     juce::File recordFile()
     {
         return SxSpecialFolders::userApplicationData().getChildFile ("QuorvantCommon").getChildFile ("Crashes.plist");
@@ -121,11 +135,21 @@ namespace SxCrashReports
         }
 
         bool send = false;
+        juce::File toSend;
+
+        for (auto& dump : result.newDumps)
+        {
+            if (isSafeDumpName (dump.getFileName()))
+            {
+                toSend = dump;
+                break;
+            }
+        }
 
         if (! result.newDumps.isEmpty())
         {
             result.asked = true;
-            send = check.askToSend != nullptr && check.askToSend();
+            send = check.askToSend != nullptr && check.askToSend (questionFor (toSend));
         }
 
         // Recorded before anything is sent: whatever becomes of the upload, these
@@ -133,24 +157,15 @@ namespace SxCrashReports
         if (mayWrite)
         {
             record.set (recordKey, joinNames (known));
-            check.recordFile.getParentDirectory().createDirectory();
             result.recorded = SxSettingsFile::write (check.recordFile, record);
         }
 
-        if (send)
+        if (send && toSend != juce::File())
         {
-            for (auto& dump : result.newDumps)
-            {
-                if (isSafeDumpName (dump.getFileName()))
-                {
-                    result.sent = dump;
+            result.sent = toSend;
 
-                    if (check.send != nullptr)
-                        check.send (dump);
-
-                    break;
-                }
-            }
+            if (check.send != nullptr)
+                check.send (toSend);
         }
 
         return result;
@@ -162,10 +177,10 @@ namespace SxCrashReports
         Check check;
         check.dumpFolder = dumpFolder;
         check.recordFile = recordFile();
-        check.askToSend = []
+        check.askToSend = [] (const juce::String& question)
         {
             return juce::NativeMessageBox::showOkCancelBox (juce::MessageBoxIconType::NoIcon,
-                                                            questionTitle, questionMessage, nullptr, nullptr);
+                                                            questionTitle, question, nullptr, nullptr);
         };
         check.send = [&] (const juce::File& dump)
         {

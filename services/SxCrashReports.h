@@ -32,6 +32,10 @@ namespace SxCrashReports
     extern const char* const questionTitle;
     extern const char* const questionMessage;
 
+    /** The whole question for a dump: questionMessage, then what the report holds and
+        the file's path, so the user can look at it before answering. */
+    juce::String questionFor (const juce::File& dump);
+
     /** The record's text split into names, and the names joined into it. */
     juce::StringArray splitNames (const juce::String& recordText);
     juce::String joinNames (const juce::StringArray& names);
@@ -53,8 +57,8 @@ namespace SxCrashReports
     {
         juce::File dumpFolder, recordFile;
 
-        /** Asks the user; true means send. */
-        std::function<bool()> askToSend;
+        /** Asks the user the question given (see questionFor); true means send. */
+        std::function<bool (const juce::String& question)> askToSend;
 
         /** Sends the dump (called at most once). */
         std::function<void (const juce::File&)> send;

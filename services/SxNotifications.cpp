@@ -516,7 +516,7 @@ void SxAdvertisementClass::markShown (const SxQuorNotification* notification)
 
     const auto record = shownRecordFile();
 
-    if (! record.getParentDirectory().createDirectory())
+    if (SxSafeFile::makePrivateFolder (record.getParentDirectory()).isNotEmpty())
         return;
 
     // Replaced through a temporary file, so a failed write keeps the old record.

@@ -90,7 +90,7 @@ bool SxQuorProRecommendedApp::saveIconToCache() const
     if (icon.getWidth() <= 0 || icon.getHeight() <= 0 || cache == juce::File())
         return false;
 
-    if (cache.isSymbolicLink() || ! cache.getParentDirectory().createDirectory())
+    if (cache.isSymbolicLink() || SxSafeFile::makePrivateFolder (cache.getParentDirectory()).isNotEmpty())
         return false;
 
     juce::MemoryOutputStream png;

@@ -1,4 +1,5 @@
 #include "BatchRender.h"
+#include "core/storage/SxWriteErrors.h"
 #include "SxDocumentFiles.h"
 #include "SxSettingsStore.h"
 
@@ -258,6 +259,13 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
 
     noteLastRunVersion();
 
+    // A settings or swap-file write that fails says so in one line; it does not fail
+    // the batch when the photograph itself was written.
+    SxWriteErrors::setUnattendedFailureTeller ([name = product.applicationName] (const juce::String& message)
+    {
+        std::cerr << name << ": " << message << std::endl;
+    });
+
     const auto fail = [this] (const juce::String& message)
     {
         std::cerr << product.applicationName << ": " << message << std::endl;
@@ -345,6 +353,10 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
 
     if (error.isNotEmpty())
         return fail ("Could not save " + target.getFileName().quoted() + ": " + error + ".");
+
+    if (batch.written != juce::File() && batch.written != output)
+        std::cerr << product.applicationName << ": " << output.getFileName().quoted() << " exists; the result was written to "
+                  << batch.written.getFullPathName().quoted() << std::endl;
 
     return 0;
 }

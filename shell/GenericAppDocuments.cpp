@@ -8,6 +8,7 @@
 #include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
+#include "core/storage/SxWriteErrors.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
@@ -21,7 +22,11 @@ namespace
     {
         SxImageRgbaBytes::deleteDataFile (swapFileName);
         SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
-        photograph.saveToDataFile (swapFileName);
+        juce::String error;
+
+        if (! photograph.saveToDataFile (swapFileName, &error) && error.isNotEmpty())
+            SxWriteErrors::tellUnattendedFailure (SxImageRgbaBytes::getDataFile (swapFileName),
+                                                  "The unedited photograph could not be kept for the crop: " + error + ".");
     }
 
     /** A question that keeps the size its content was laid out at: a window manager

@@ -87,6 +87,7 @@ void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
     }
 
     tellSettingsReset (c);
+    SxSettingsStore::tellWriteFailuresInAlerts();
 
     if (c.factoryPresetNotice.isNotEmpty() && c.isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",

@@ -5,6 +5,7 @@
 #include "SxWindowSizeRule.h"
 
 #include "core/resources/ImageCacheFile.h"
+#include "core/storage/SxWriteErrors.h"
 #include "platform/SxCrashDump.h"
 #include "platform/SxDisplayCheck.h"
 #include "platform/SxQuitSignals.h"
@@ -103,9 +104,9 @@ namespace
 //==============================================================================
 GenericApplication::GenericApplication()
 {
-    // A dump of a crash is left here, to be offered at the next start.
-    SxSpecialFolders::crashDumps().createDirectory();
-    SxCrashDump::install (SxSpecialFolders::crashDumps());
+    // A dump of a crash is left here, to be offered at the next start (install makes
+    // the folder, private).
+    SxCrashDump::install (SxSpecialFolders::crashDumps(), SxWriteErrors::describe);
     SxCrashDump::crashIfAsked();
     application = this;
 }

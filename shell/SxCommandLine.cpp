@@ -55,7 +55,9 @@ namespace SxCommandLine
         if (! request.input.existsAsFile())
         {
             request.status = BatchRequest::Status::missingInput;
-            request.message = "Ostrelle: input file not found: " + request.input.getFullPathName();
+            request.message = request.input.isDirectory()
+                                ? "Ostrelle: the input is a folder, not a photograph: " + request.input.getFullPathName()
+                                : "Ostrelle: input file not found: " + request.input.getFullPathName();
             return request;
         }
 

@@ -132,6 +132,46 @@ namespace
 
     constexpr int maximumBatchNumber = 1000000;
 
+    //==============================================================================
+    /** libtiff's file access over a stream of the project (writing only). */
+    SxSafeFile::FileStream& tiffStream (thandle_t handle)   { return *static_cast<SxSafeFile::FileStream*> ((void*) handle); }
+
+    tmsize_t tiffStreamRead (thandle_t handle, void* data, tmsize_t size)
+    {
+        auto& stream = tiffStream (handle);
+        const auto got = stream.readAt (data, (size_t) size, stream.getPosition());
+
+        if (got > 0)
+            stream.setPosition (stream.getPosition() + got);
+
+        return (tmsize_t) got;
+    }
+
+    tmsize_t tiffStreamWrite (thandle_t handle, void* data, tmsize_t size)
+    {
+        return tiffStream (handle).write (data, (size_t) size) ? size : (tmsize_t) -1;
+    }
+
+    toff_t tiffStreamSeek (thandle_t handle, toff_t offset, int whence)
+    {
+        auto& stream = tiffStream (handle);
+        juce::int64 position = (juce::int64) offset;
+
+        if (whence == SEEK_CUR)
+            position += stream.getPosition();
+        else if (whence == SEEK_END)
+            position += stream.getSize();
+
+        return stream.setPosition (position) ? (toff_t) position : (toff_t) -1;
+    }
+
+    int tiffStreamClose (thandle_t)     { return 0; }
+
+    toff_t tiffStreamSize (thandle_t handle)
+    {
+        return (toff_t) tiffStream (handle).getSize();
+    }
+
     /** Writes through a temporary file beside the target. Without names the finished
         file replaces the target (which must be writable); with names it takes the first
         of them that is free at that moment, so a file that appeared meanwhile is never
@@ -146,7 +186,9 @@ namespace
         if (problem.isNotEmpty())
             return problem;
 
-        SxSafeFile::Writer temp (file);
+        // A name claimed among several is taken as it stands; a file replaced is written
+        // where its link (if it is one) points.
+        SxSafeFile::Writer temp (file, SxSafeFile::NewFileMode::document, names == nullptr);
 
         if (! temp.isOpen())
             return temp.getError();
@@ -221,10 +263,9 @@ namespace
             bool encoded = false;
 
             {
-                juce::FileOutputStream out (thumbnailFile.getFile());
+                SxSafeFile::FileStream out (thumbnailFile.getFile());
                 encoded = out.openedOk() && jpeg.writeImageToStream (small, out);
-                out.flush();
-                encoded = encoded && out.getStatus().wasOk();
+                encoded = out.finish().isEmpty() && encoded;
             }
 
             replaced = encoded && replaceThumbnail (thumbnailFile.getFile().getFullPathName().toRawUTF8()) != 0;
@@ -238,10 +279,10 @@ namespace
 
     /** What went wrong with a stream an encoder wrote to, empty when nothing did. A stream
         that failed is the reason an encoder gives up: say what the disk said. */
-    juce::String streamProblem (juce::FileOutputStream& stream, bool encoded)
+    juce::String streamProblem (SxSafeFile::FileStream& stream, bool encoded)
     {
-        if (stream.getStatus().failed())
-            return SxSafeFile::describeStreamFailure (stream.getStatus());
+        if (auto problem = stream.finish(); problem.isNotEmpty())
+            return problem;
 
         return encoded ? juce::String() : juce::String ("the image could not be encoded");
     }
@@ -249,15 +290,13 @@ namespace
     /** Runs an encoder into the file through a 16384-byte buffered stream. */
     juce::String encodeTo (const juce::File& file, const std::function<bool (juce::OutputStream&)>& encode)
     {
-        std::unique_ptr<juce::FileOutputStream> stream (file.createOutputStream (16384));
+        SxSafeFile::FileStream stream (file, 16384);
 
-        if (stream == nullptr || ! stream->openedOk())
-            return stream != nullptr ? SxSafeFile::describeStreamFailure (stream->getStatus())
-                                     : juce::String ("the file cannot be written (no permission?)");
+        if (! stream.openedOk())
+            return stream.getError();
 
-        const bool encoded = encode (*stream);
-        stream->flush();
-        return streamProblem (*stream, encoded);
+        const bool encoded = encode (stream);
+        return streamProblem (stream, encoded);
     }
 
     /** A small framework copy of a picture for a file's preview: each pixel is the mean
@@ -540,12 +579,20 @@ static juce::String writeTiffFile (const SxImageRgbaBytes& image, const juce::Fi
     return writeAtomically (file, [&] (const juce::File& target) -> juce::String
     {
         silenceTiff();
-        TIFF* tiff = TIFFOpen (target.getFullPathName().toRawUTF8(), "w");
+
+        // libtiff writes through the project's stream, so a full disk is told as such
+        // (its own writer leaves only whatever errno the close left behind).
+        SxSafeFile::FileStream out (target, 65536);
+
+        if (! out.openedOk())
+            return out.getError();
+
+        TIFF* tiff = TIFFClientOpen (target.getFullPathName().toRawUTF8(), "w", (thandle_t) &out,
+                                     tiffStreamRead, tiffStreamWrite, tiffStreamSeek, tiffStreamClose,
+                                     tiffStreamSize, nullptr, nullptr);
 
         if (tiff == nullptr)
-            return "the file cannot be written (no permission?)";
-
-        errno = 0;
+            return out.failed() ? out.getError() : juce::String ("the TIFF file could not be started");
 
         const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
         TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) image.width);
@@ -578,10 +625,12 @@ static juce::String writeTiffFile (const SxImageRgbaBytes& image, const juce::Fi
         // The directory is written at close; a failure there is a failed write too.
         ok = TIFFFlush (tiff) == 1 && ok;
         TIFFClose (tiff);
-        const int reason = errno;
-        return ok ? juce::String()
-                  : (reason == ENOSPC || reason == EDQUOT ? SxSafeFile::describeError (reason)
-                                                          : juce::String ("writing failed (disk full?)"));
+        const auto problem = out.finish();
+
+        if (problem.isNotEmpty())
+            return problem;
+
+        return ok ? juce::String() : juce::String ("the image could not be encoded");
     }, names, written);
 }
 

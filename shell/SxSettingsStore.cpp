@@ -1,5 +1,8 @@
 #include "SxSettingsStore.h"
 
+#include "core/storage/SxWriteErrors.h"
+#include "toolkit/base/SxAlerts.h"
+
 #include "core/storage/SxSettingsFile.h"
 
 juce::PropertiesFile::Options SxSettingsStore::makeOptions (const juce::String& applicationName)
@@ -73,7 +76,10 @@ bool SxSettingsStore::save()
     const juce::ScopedLock lock (settings->getLock());
 
     if (! SxSettingsFile::write (file, settings->getAllProperties(), &lastError))
+    {
+        SxWriteErrors::tellUnattendedFailure (file, "The settings could not be saved: " + lastError + ".");
         return false;
+    }
 
     lastError.clear();
     settings->setNeedsToBeSaved (false);
@@ -89,4 +95,16 @@ void SxSettingsStore::changeListenerCallback (juce::ChangeBroadcaster*)
 void SxSettingsStore::timerCallback()
 {
     save();
+}
+
+//==============================================================================
+void SxSettingsStore::tellWriteFailuresInAlerts()
+{
+    SxWriteErrors::setUnattendedFailureTeller ([] (const juce::String& message)
+    {
+        juce::MessageManager::callAsync ([message]
+        {
+            new SxAlertComponent ("writeFailedAlert", "Could Not Save", message, nullptr);
+        });
+    });
 }

@@ -339,6 +339,14 @@ void xyzToLuv (float* l, float* u, float* v, float x, float y, float z) noexcept
     const D d = (D) x + 15.0 * y + 3.0 * z;
     D up = 0.0, vp = 0.0;
 
+    // Black is L = 0, u = v = 0 exactly: the curve's 116·f(0) − 16 leaves a rounding
+    // rest in single precision that the inverse would divide by.
+    if (! (d > 0.0))
+    {
+        *l = *u = *v = 0.0f;
+        return;
+    }
+
     if (d > 0.0)
     {
         up = 4.0 * x / d;
@@ -356,6 +364,14 @@ void xyzToLuv (float* l, float* u, float* v, float x, float y, float z) noexcept
 
 void luvToXyz (float* x, float* y, float* z, float l, float u, float v) noexcept
 {
+    // L = 0 is black whatever U and V say (Y is 0, and X and Z are multiples of it);
+    // the curve's inverse of 16/116 in single precision is not quite 0.
+    if (l == 0.0f)
+    {
+        *x = *y = *z = 0.0f;
+        return;
+    }
+
     const float yy = labCurveInverse ((l + 16.0f) / 116.0f);
     D uu = u, vv = v;
 

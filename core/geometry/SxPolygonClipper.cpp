@@ -1,5 +1,6 @@
 #include "SxPolygonClipper.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -950,6 +951,427 @@ namespace
 }
 
 //==============================================================================
+/*  The exact even-odd clip for inputs the scanbeam sweep gets wrong: a contour that
+    crosses or touches itself or another contour of its polygon, and a vertex lying
+    exactly on the other polygon's edge (which includes edges overlapping along a line
+    and three edges through one point). Every edge is split where it meets another,
+    each piece is kept where the result differs on its two sides (decided by the
+    even-odd rule a hair to either side), and the kept pieces are joined into contours
+    with the result on their right, so external contours run clockwise (y up) and
+    holes anticlockwise, as the sweep gives them. Ordinary inputs (simple polygons
+    crossing each other properly) still take the sweep, whose output stays as it was.
+*/
+namespace
+{
+namespace exact
+{
+    struct Point { double x, y; };
+    using Ring = std::vector<Point>;
+
+    double cross (const Point& o, const Point& a, const Point& b) noexcept
+    {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    }
+
+    bool same (const Point& a, const Point& b) noexcept    { return a.x == b.x && a.y == b.y; }
+
+    /** Whether p, known to be on the line through a and b, lies within the segment. */
+    bool withinBox (const Point& p, const Point& a, const Point& b) noexcept
+    {
+        return p.x >= std::min (a.x, b.x) && p.x <= std::max (a.x, b.x)
+            && p.y >= std::min (a.y, b.y) && p.y <= std::max (a.y, b.y);
+    }
+
+    /** The contours as rings without repeated neighbours (the closing vertex included);
+        rings of fewer than three points enclose nothing and are left out. */
+    std::vector<Ring> ringsOf (const GpcPolygon& polygon)
+    {
+        std::vector<Ring> rings;
+
+        for (int c = 0; c < polygon.numContours; ++c)
+        {
+            const auto& contour = polygon.contours[c];
+            Ring ring;
+
+            for (int i = 0; i < std::abs (contour.numVertices); ++i)
+            {
+                const Point p { contour.vertices[i].x, contour.vertices[i].y };
+
+                if (ring.empty() || ! same (ring.back(), p))
+                    ring.push_back (p);
+            }
+
+            while (ring.size() > 1 && same (ring.front(), ring.back()))
+                ring.pop_back();
+
+            if (ring.size() >= 3)
+                rings.push_back (std::move (ring));
+        }
+
+        return rings;
+    }
+
+    struct Segment
+    {
+        Point a, b;
+        int polygon, ring, index, ringSize;
+        double minX, maxX;
+    };
+
+    std::vector<Segment> segmentsOf (const std::vector<Ring> (&polygons)[2])
+    {
+        std::vector<Segment> segments;
+
+        for (int p = 0; p < 2; ++p)
+            for (int r = 0; r < (int) polygons[p].size(); ++r)
+            {
+                const auto& ring = polygons[p][(size_t) r];
+
+                for (size_t i = 0; i < ring.size(); ++i)
+                {
+                    const auto& a = ring[i];
+                    const auto& b = ring[(i + 1) % ring.size()];
+                    segments.push_back ({ a, b, p, r, (int) i, (int) ring.size(), std::min (a.x, b.x), std::max (a.x, b.x) });
+                }
+            }
+
+        std::sort (segments.begin(), segments.end(), [] (const Segment& u, const Segment& v) { return u.minX < v.minX; });
+        return segments;
+    }
+
+    bool adjacent (const Segment& u, const Segment& v) noexcept
+    {
+        if (u.polygon != v.polygon || u.ring != v.ring)
+            return false;
+
+        const int d = std::abs (u.index - v.index);
+        return d == 1 || d == u.ringSize - 1;
+    }
+
+    /** Calls visit for every pair of segments whose x ranges overlap. */
+    template <typename Visit>
+    void forPairs (const std::vector<Segment>& segments, Visit&& visit)
+    {
+        for (size_t i = 0; i < segments.size(); ++i)
+            for (size_t j = i + 1; j < segments.size() && segments[j].minX <= segments[i].maxX; ++j)
+                if (! visit (i, j))
+                    return;
+    }
+
+    /** Whether the sweep cannot be trusted with these inputs (see above). */
+    bool needsExactClip (const std::vector<Ring> (&polygons)[2])
+    {
+        const auto segments = segmentsOf (polygons);
+        bool degenerate = false;
+
+        forPairs (segments, [&] (size_t i, size_t j)
+        {
+            const auto& u = segments[i];
+            const auto& v = segments[j];
+
+            if (std::max (u.a.y, u.b.y) < std::min (v.a.y, v.b.y) || std::max (v.a.y, v.b.y) < std::min (u.a.y, u.b.y))
+                return true;
+
+            const double d1 = cross (u.a, u.b, v.a), d2 = cross (u.a, u.b, v.b);
+            const double d3 = cross (v.a, v.b, u.a), d4 = cross (v.a, v.b, u.b);
+            const bool touches = (d1 == 0 && withinBox (v.a, u.a, u.b)) || (d2 == 0 && withinBox (v.b, u.a, u.b))
+                              || (d3 == 0 && withinBox (u.a, v.a, v.b)) || (d4 == 0 && withinBox (u.b, v.a, v.b));
+            const bool crosses = ((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0));
+
+            if (u.polygon != v.polygon)
+                degenerate = touches;                                  // proper crossings are the sweep's work
+            else if (adjacent (u, v))
+                degenerate = d1 == 0 && d2 == 0 && d3 == 0 && d4 == 0  // folding back along itself
+                               && (u.b.x - u.a.x) * (v.b.x - v.a.x) + (u.b.y - u.a.y) * (v.b.y - v.a.y) < 0;
+            else
+                degenerate = touches || crosses;
+
+            return ! degenerate;
+        });
+
+        return degenerate;
+    }
+
+    /** Even-odd inside test (the point lies on no edge). */
+    bool inside (const std::vector<Ring>& rings, const Point& p) noexcept
+    {
+        bool in = false;
+
+        for (const auto& ring : rings)
+            for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+            {
+                const auto& a = ring[i];
+                const auto& b = ring[j];
+
+                if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                    in = ! in;
+            }
+
+        return in;
+    }
+
+    /** The points of the arrangement: every vertex, and the crossings, a crossing that
+        falls (within rounding) on a point already there taking that point. */
+    struct PointSet
+    {
+        std::vector<Point> points;
+        double tolerance = 0;
+
+        int add (const Point& p, bool snap)
+        {
+            if (snap)
+                for (size_t i = 0; i < points.size(); ++i)
+                    if (std::fabs (points[i].x - p.x) <= tolerance && std::fabs (points[i].y - p.y) <= tolerance)
+                        return (int) i;
+
+            for (size_t i = 0; i < points.size(); ++i)
+                if (same (points[i], p))
+                    return (int) i;
+
+            points.push_back (p);
+            return (int) points.size() - 1;
+        }
+    };
+
+    bool clip (int operation, const std::vector<Ring> (&polygons)[2], GpcPolygon& built)
+    {
+        const auto segments = segmentsOf (polygons);
+        PointSet pointSet;
+        double extent = 0;
+
+        for (const auto& s : segments)
+            extent = std::max ({ extent, std::fabs (s.a.x), std::fabs (s.a.y) });
+
+        pointSet.tolerance = std::max (extent, 1.0) * 1e-12;
+
+        std::vector<std::vector<int>> splits (segments.size());
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            splits[i].push_back (pointSet.add (segments[i].a, false));
+            splits[i].push_back (pointSet.add (segments[i].b, false));
+        }
+
+        forPairs (segments, [&] (size_t i, size_t j)
+        {
+            const auto& u = segments[i];
+            const auto& v = segments[j];
+            const double d1 = cross (u.a, u.b, v.a), d2 = cross (u.a, u.b, v.b);
+            const double d3 = cross (v.a, v.b, u.a), d4 = cross (v.a, v.b, u.b);
+
+            if (((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0)))
+            {
+                const double t = d3 / (d3 - d4);
+                const int k = pointSet.add ({ u.a.x + t * (u.b.x - u.a.x), u.a.y + t * (u.b.y - u.a.y) }, true);
+                splits[i].push_back (k);
+                splits[j].push_back (k);
+                return true;
+            }
+
+            if (d1 == 0 && withinBox (v.a, u.a, u.b)) splits[i].push_back (pointSet.add (v.a, false));
+            if (d2 == 0 && withinBox (v.b, u.a, u.b)) splits[i].push_back (pointSet.add (v.b, false));
+            if (d3 == 0 && withinBox (u.a, v.a, v.b)) splits[j].push_back (pointSet.add (u.a, false));
+            if (d4 == 0 && withinBox (u.b, v.a, v.b)) splits[j].push_back (pointSet.add (u.b, false));
+            return true;
+        });
+
+        const auto& pts = pointSet.points;
+
+        // The pieces, each once whichever edges it came from.
+        std::vector<std::pair<int, int>> pieces;
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            auto& list = splits[i];
+            const auto& s = segments[i];
+            const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+            const auto along = [&] (int k) { return (pts[(size_t) k].x - s.a.x) * dx + (pts[(size_t) k].y - s.a.y) * dy; };
+            std::sort (list.begin(), list.end(), [&] (int p, int q) { return along (p) < along (q); });
+            list.erase (std::unique (list.begin(), list.end()), list.end());
+
+            for (size_t k = 0; k + 1 < list.size(); ++k)
+                pieces.emplace_back (std::min (list[k], list[k + 1]), std::max (list[k], list[k + 1]));
+        }
+
+        std::sort (pieces.begin(), pieces.end());
+        pieces.erase (std::unique (pieces.begin(), pieces.end()), pieces.end());
+
+        const auto inResult = [&] (const Point& p)
+        {
+            const bool s = inside (polygons[1], p), c = inside (polygons[0], p);
+
+            switch (operation)
+            {
+                case GpcOperation::difference:    return s && ! c;
+                case GpcOperation::intersection:  return s && c;
+                case GpcOperation::exclusiveOr:   return s != c;
+                default:                          return s || c;
+            }
+        };
+
+        const auto distanceToPiece = [&] (const Point& p, const std::pair<int, int>& piece)
+        {
+            const auto& a = pts[(size_t) piece.first];
+            const auto& b = pts[(size_t) piece.second];
+            const double dx = b.x - a.x, dy = b.y - a.y, lengthSquared = dx * dx + dy * dy;
+            const double t = lengthSquared > 0 ? std::clamp (((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0) : 0.0;
+            return std::hypot (p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+        };
+
+        // The boundary, directed with the result on its right.
+        std::vector<std::pair<int, int>> boundary;
+
+        for (size_t i = 0; i < pieces.size(); ++i)
+        {
+            const auto& a = pts[(size_t) pieces[i].first];
+            const auto& b = pts[(size_t) pieces[i].second];
+            const Point middle { (a.x + b.x) / 2, (a.y + b.y) / 2 };
+            const double length = std::hypot (b.x - a.x, b.y - a.y);
+
+            if (! (length > 0))
+                continue;
+
+            double clearance = length / 2;
+
+            for (size_t j = 0; j < pieces.size(); ++j)
+                if (j != i)
+                    clearance = std::min (clearance, distanceToPiece (middle, pieces[j]));
+
+            if (! (clearance > 0))
+                continue;   // another piece through the middle: a sliver of rounding, no area
+
+            const double h = clearance / 4;
+            const Point left { middle.x - (b.y - a.y) / length * h, middle.y + (b.x - a.x) / length * h };
+            const Point right { middle.x + (b.y - a.y) / length * h, middle.y - (b.x - a.x) / length * h };
+            const bool inLeft = inResult (left), inRight = inResult (right);
+
+            if (inLeft != inRight)
+                boundary.push_back (inRight ? pieces[i] : std::make_pair (pieces[i].second, pieces[i].first));
+        }
+
+        // Joined into contours: at a point where several leave, the sharpest turn to the
+        // right, so regions that only touch come out as contours of their own.
+        std::vector<std::vector<size_t>> leaving (pts.size());
+
+        for (size_t i = 0; i < boundary.size(); ++i)
+            leaving[(size_t) boundary[i].first].push_back (i);
+
+        std::vector<bool> used (boundary.size(), false);
+        std::vector<Ring> contours;
+
+        for (size_t start = 0; start < boundary.size(); ++start)
+        {
+            if (used[start])
+                continue;
+
+            Ring contour;
+            size_t edge = start;
+
+            for (size_t steps = 0; steps <= boundary.size(); ++steps)
+            {
+                used[edge] = true;
+                const auto& from = pts[(size_t) boundary[edge].first];
+                const auto& to = pts[(size_t) boundary[edge].second];
+                contour.push_back (from);
+
+                if (boundary[edge].second == boundary[start].first)
+                    break;
+
+                double best = 10.0;
+                size_t next = boundary.size();
+
+                for (auto candidate : leaving[(size_t) boundary[edge].second])
+                {
+                    if (used[candidate])
+                        continue;
+
+                    const auto& after = pts[(size_t) boundary[candidate].second];
+                    const double inX = to.x - from.x, inY = to.y - from.y, outX = after.x - to.x, outY = after.y - to.y;
+                    const double turn = std::atan2 (inX * outY - inY * outX, inX * outX + inY * outY);
+
+                    if (turn < best)
+                    {
+                        best = turn;
+                        next = candidate;
+                    }
+                }
+
+                if (next == boundary.size())
+                    break;   // cannot happen for a closed boundary; stop rather than loop
+
+                edge = next;
+            }
+
+            // Points in a straight line with their neighbours say nothing.
+            for (bool removed = true; removed && contour.size() >= 3;)
+            {
+                removed = false;
+
+                for (size_t i = 0; i < contour.size() && contour.size() >= 3; ++i)
+                {
+                    const auto& prev = contour[(i + contour.size() - 1) % contour.size()];
+                    const auto& next = contour[(i + 1) % contour.size()];
+
+                    if (cross (prev, contour[i], next) == 0)
+                    {
+                        contour.erase (contour.begin() + (std::ptrdiff_t) i);
+                        removed = true;
+                        break;
+                    }
+                }
+            }
+
+            if (contour.size() >= 3)
+                contours.push_back (std::move (contour));
+        }
+
+        built = {};
+
+        if (contours.empty())
+            return true;
+
+        built.hole = (int*) std::calloc (contours.size(), sizeof (int));
+        built.contours = (GpcVertexList*) std::calloc (contours.size(), sizeof (GpcVertexList));
+
+        if (built.hole == nullptr || built.contours == nullptr)
+        {
+            std::free (built.hole);
+            std::free (built.contours);
+            built = {};
+            return false;
+        }
+
+        for (const auto& contour : contours)
+        {
+            auto* vertices = (GpcVertex*) std::malloc (contour.size() * sizeof (GpcVertex));
+
+            if (vertices == nullptr)
+            {
+                gpcFreePolygon (&built);
+                return false;
+            }
+
+            double area = 0;
+
+            for (size_t i = 0; i < contour.size(); ++i)
+            {
+                vertices[i] = { contour[i].x, contour[i].y };
+                const auto& q = contour[(i + 1) % contour.size()];
+                area += contour[i].x * q.y - q.x * contour[i].y;
+            }
+
+            // The result lies on the right: an anticlockwise contour goes round a hole.
+            built.hole[built.numContours] = area > 0 ? 1 : 0;
+            built.contours[built.numContours] = { (int) contour.size(), vertices };
+            ++built.numContours;
+        }
+
+        return true;
+    }
+}
+}
+
+//==============================================================================
 bool gpcAddContour (GpcPolygon* polygon, const GpcVertexList* contour, int hole)
 {
     if (polygon == nullptr || contour == nullptr || polygon->numContours < 0 || contour->numVertices < 0)
@@ -1037,6 +1459,19 @@ bool gpcPolygonClip (int operation, GpcPolygon* subject, GpcPolygon* clip, GpcPo
 
     try
     {
+        // Inputs the sweep gets wrong take the exact clip; polygon 0 is the clip, 1 the subject.
+        const std::vector<exact::Ring> rings[2] = { exact::ringsOf (*clip), exact::ringsOf (*subject) };
+
+        if (exact::needsExactClip (rings))
+        {
+            GpcPolygon built {};
+            const bool ok = exact::clip (operation, rings, built);
+            releaseAliasedInputs();
+            clearPolygon (result);
+            *result = built;
+            return ok;
+        }
+
         Sweep sweep (operation);
 
         if (clipsAway)

@@ -436,8 +436,8 @@ public:
         pixel bytes, uncompressed. An existing file of that name is deleted first; the
         new one is written beside it and renamed into place, so no partial file is left.
         False when anything failed, for an image without pixels and for sides of 32768
-        or more. */
-    bool saveToDataFile (const juce::String& name) const;
+        or more; error (when given) then holds the reason for the user. */
+    bool saveToDataFile (const juce::String& name, juce::String* error = nullptr) const;
 
     /** Reads the data file into this image. On success the image owns the new buffer,
         has an empty uniqueName and is no longer swapped out; the file is deleted when

@@ -243,30 +243,37 @@ namespace
     //==============================================================================
     /** Writes width, height and pixels uncompressed to a temporary file beside the
         target, then renames it into place. */
-    bool writeUncompressedFile (const juce::File& file, const SxImageRgbaBytes& image)
+    bool writeUncompressedFile (const juce::File& file, const SxImageRgbaBytes& image, juce::String* error = nullptr)
     {
+        const auto failWith = [error] (const juce::String& reason)
+        {
+            if (error != nullptr)
+                *error = reason;
+
+            return false;
+        };
+
         // The swap file holds the user's photograph: private, like its folder.
         SxSafeFile::Writer temp (file, SxSafeFile::NewFileMode::privateFile);
-        bool ok = false;
 
         if (! temp.isOpen())
-            return false;
+            return failWith (temp.getError());
 
         {
-            juce::FileOutputStream out (temp.getFile(), 16384);
+            SxSafeFile::FileStream out (temp.getFile(), 16384);
 
             if (! out.openedOk())
-                return false;
+                return failWith (out.getError());
 
-            ok = out.writeShort ((short) image.width)
-                  && out.writeShort ((short) image.height)
-                  && out.write (image.pixels, byteCount (image));
+            out.writeShort ((short) image.width)
+              && out.writeShort ((short) image.height)
+              && out.write (image.pixels, byteCount (image));
 
-            out.flush();
-            ok = ok && out.getStatus().wasOk();
+            if (auto problem = out.finish(); problem.isNotEmpty())
+                return failWith (problem);
         }
 
-        return ok && temp.replaceTarget();
+        return temp.replaceTarget() || failWith (temp.getError());
     }
 
     struct PixelMemoryRelease
@@ -417,7 +424,7 @@ void deleteSwapFileFor (const juce::String& uniqueName)
         SxImageRgbaBytes::getSwapFile (uniqueName).deleteFile();
 }
 
-bool SxImageRgbaBytes::saveToDataFile (const juce::String& name) const
+bool SxImageRgbaBytes::saveToDataFile (const juce::String& name, juce::String* error) const
 {
     const auto file = getDataFile (name);
 
@@ -427,7 +434,7 @@ bool SxImageRgbaBytes::saveToDataFile (const juce::String& name) const
     if (isNull() || ! fitsSixteenBits (width, height))
         return false;
 
-    return writeUncompressedFile (file, *this);
+    return writeUncompressedFile (file, *this, error);
 }
 
 bool SxImageRgbaBytes::loadFromDataFile (const juce::String& name, bool deleteAfterReading)

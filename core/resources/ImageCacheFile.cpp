@@ -1,4 +1,5 @@
 #include "ImageCacheFile.h"
+#include "core/storage/SxSafeFile.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/util/SxAppHost.h"
 
@@ -57,10 +58,10 @@ namespace juce
             bool ok = false;
 
             {
-                FileOutputStream out (file, 16384);
+                // Application data: private (0600), and a full disk is a failed write.
+                SxSafeFile::FileStream out (file, 16384);
                 ok = out.openedOk() && RAWJuceImageFormat().writeImageToStream (image, out);
-                out.flush();
-                ok = ok && ! out.getStatus().failed();
+                ok = out.finish().isEmpty() && ok;
             }
 
             if (! ok)
@@ -217,7 +218,7 @@ namespace juce
 
         const auto folder = getCacheFolder();
 
-        if (! folder.createDirectory())
+        if (SxSafeFile::makePrivateFolder (folder).isNotEmpty())
             return {};
 
         return folder.getChildFile (fileName);

@@ -614,7 +614,7 @@ bool SxPropertySet::saveAsBinary (const juce::File& file, bool compress) const
         return false;
 
     {
-        juce::FileOutputStream out (temp.getFile(), 32768);
+        SxSafeFile::FileStream out (temp.getFile(), 32768);
 
         if (! out.openedOk())
             return false;
@@ -636,8 +636,7 @@ bool SxPropertySet::saveAsBinary (const juce::File& file, bool compress) const
             ok = out.write ("PROP", 4) && writeToStream (out);
         }
 
-        out.flush();
-        ok = ok && out.getStatus().wasOk();
+        ok = out.finish().isEmpty() && ok;
     }
 
     return ok && temp.replaceTarget();

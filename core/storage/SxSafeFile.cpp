@@ -1,4 +1,5 @@
 #include "SxSafeFile.h"
+#include "SxWriteErrors.h"
 
 #include <atomic>
 #include <mutex>
@@ -161,8 +162,34 @@ namespace
 }
 
 //==============================================================================
-Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode)
-    : target (targetFile), mode (newFileMode)
+juce::File resolveLinks (const juce::File& path)
+{
+    auto current = path;
+
+    // As the system does, a chain longer than 40 links is a loop: the path stays as it is.
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        const auto name = current.getFullPathName();
+        struct stat info {};
+
+        if (::lstat (name.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return current;
+
+        char buffer[4096];
+        const auto length = ::readlink (name.toRawUTF8(), buffer, sizeof (buffer) - 1);
+
+        if (length <= 0)
+            return current;
+
+        const auto destination = juce::String::fromUTF8 (buffer, (int) length);
+        current = current.getParentDirectory().getChildFile (destination);
+    }
+
+    return path;
+}
+
+Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode, bool followLinks)
+    : target (followLinks ? resolveLinks (targetFile) : targetFile), mode (newFileMode)
 {
     const auto folder = target.getParentDirectory();
 
@@ -177,7 +204,12 @@ Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode)
             if (errno == EEXIST)
                 continue;
 
-            error = describeError (errno);
+            error = SxWriteErrors::describe (errno, target);
+
+            if (target != targetFile)
+                error = "cannot write through the link " + targetFile.getFullPathName().quoted()
+                          + " to " + target.getFullPathName().quoted() + ": " + error;
+
             return;
         }
 
@@ -263,7 +295,7 @@ bool Writer::prepareCommit (bool replacing)
     // right after the rename leaves an empty file where the old one was.
     if (::fsync (fd) != 0)
     {
-        error = describeError (errno);
+        error = SxWriteErrors::describe (errno, target);
         ::close (fd);
         return false;
     }
@@ -272,6 +304,9 @@ bool Writer::prepareCommit (bool replacing)
 
     if (replacing && ::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
     {
+        if (mode == NewFileMode::privateFile)
+            existing.st_mode &= ~(mode_t) 07177;   // no wider than 0600, a narrower mode kept
+
         ::fchmod (fd, existing.st_mode & 07777);
 
         // Only the owner's own group and user can be given away without privileges;
@@ -363,21 +398,175 @@ juce::String writeBytes (const juce::File& file, const void* data, size_t size, 
         return writer.getError();
 
     {
-        juce::FileOutputStream out (writer.getFile());
-
-        if (! out.openedOk())
-            return describeStreamFailure (out.getStatus());
+        FileStream out (writer.getFile());
 
         if (size > 0)
             out.write (data, size);
 
-        out.flush();
-
-        if (out.getStatus().failed())
-            return describeStreamFailure (out.getStatus());
+        if (auto problem = out.finish(); problem.isNotEmpty())
+            return problem;
     }
 
     return writer.replaceTarget() ? juce::String() : writer.getError();
+}
+
+//==============================================================================
+namespace
+{
+    std::atomic<juce::int64> diskFullAfter { -1 };
+
+    /** The bytes the test limit lets through of a write of this size (all when it is off). */
+    size_t allowedByTestLimit (size_t wanted) noexcept
+    {
+        for (;;)
+        {
+            auto left = diskFullAfter.load();
+
+            if (left < 0)
+                return wanted;
+
+            const auto allowed = (juce::int64) std::min ((juce::uint64) left, (juce::uint64) wanted);
+
+            if (diskFullAfter.compare_exchange_weak (left, left - allowed))
+                return (size_t) allowed;
+        }
+    }
+}
+
+void FileStream::setDiskFullAfterForTests (juce::int64 numBytes) noexcept
+{
+    diskFullAfter.store (numBytes < 0 ? -1 : numBytes);
+}
+
+FileStream::FileStream (const juce::File& f, size_t size)
+    : file (f), bufferSize (juce::jmax ((size_t) 1, size))
+{
+    // The test hook for whole processes: OSTRELLE_TEST_FULL_DISK names a folder whose
+    // disk is to be taken as full (every write into it fails with ENOSPC).
+    if (const char* full = std::getenv ("OSTRELLE_TEST_FULL_DISK"); full != nullptr && *full != 0)
+        diskFull = file.getParentDirectory() == juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (full));
+
+    fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        fail (errno);
+    else
+        buffer.malloc (bufferSize);
+}
+
+FileStream::~FileStream()
+{
+    flush();
+
+    if (fd >= 0)
+        ::close (fd);
+}
+
+juce::String FileStream::getError() const
+{
+    return errorNumber == 0 ? juce::String() : SxWriteErrors::describe (errorNumber, file);
+}
+
+juce::String FileStream::finish()
+{
+    flush();
+    return getError();
+}
+
+bool FileStream::writeAll (const char* data, size_t numBytes)
+{
+    while (numBytes > 0 && errorNumber == 0)
+    {
+        const auto allowed = diskFull ? (size_t) 0 : allowedByTestLimit (numBytes);
+        const auto done = allowed == 0 ? (errno = ENOSPC, (ssize_t) -1) : ::write (fd, data, allowed);
+
+        if (done < 0)
+        {
+            if (errno != EINTR)
+                fail (errno);
+
+            continue;
+        }
+
+        if (done == 0)
+        {
+            fail (ENOSPC);   // a write that takes nothing and names no reason: no room left
+            break;
+        }
+
+        data += done;
+        numBytes -= (size_t) done;
+    }
+
+    return errorNumber == 0;
+}
+
+void FileStream::flush()
+{
+    if (buffered > 0 && fd >= 0 && errorNumber == 0)
+        writeAll (buffer.get(), buffered);
+
+    buffered = 0;
+}
+
+bool FileStream::setPosition (juce::int64 newPosition)
+{
+    if (newPosition == position)
+        return true;
+
+    flush();
+    end = juce::jmax (end, position);
+
+    if (fd < 0 || errorNumber != 0)
+        return false;
+
+    if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+    {
+        fail (errno);
+        return false;
+    }
+
+    position = newPosition;
+    return true;
+}
+
+bool FileStream::write (const void* data, size_t numBytes)
+{
+    if (fd < 0 || errorNumber != 0)
+        return false;
+
+    if (buffered + numBytes <= bufferSize)
+    {
+        std::memcpy (buffer.get() + buffered, data, numBytes);
+        buffered += numBytes;
+    }
+    else
+    {
+        flush();
+
+        if (numBytes < bufferSize)
+        {
+            std::memcpy (buffer.get(), data, numBytes);
+            buffered = numBytes;
+        }
+        else if (! writeAll (static_cast<const char*> (data), numBytes))
+        {
+            return false;
+        }
+    }
+
+    position += (juce::int64) numBytes;
+    return errorNumber == 0;
+}
+
+juce::int64 FileStream::readAt (void* dest, size_t numBytes, juce::int64 from)
+{
+    flush();
+
+    if (fd < 0 || errorNumber != 0)
+        return -1;
+
+    return (juce::int64) ::pread (fd, dest, numBytes, (off_t) from);
 }
 
 //==============================================================================
@@ -393,7 +582,7 @@ juce::String checkFolderWritable (const juce::File& folder)
     return {};
 }
 
-juce::String checkWritable (const juce::File& target)
+static juce::String checkWritableTarget (const juce::File& target)
 {
     if (target.isDirectory())
         return "a folder of that name is in the way";
@@ -420,21 +609,22 @@ juce::String checkWritable (const juce::File& target)
     return {};
 }
 
+juce::String checkWritable (const juce::File& path)
+{
+    // Through a link, the file it points at is the one written.
+    const auto target = resolveLinks (path);
+    const auto problem = checkWritableTarget (target);
+
+    if (problem.isEmpty() || target == path)
+        return problem;
+
+    return "cannot write through the link " + path.getFullPathName().quoted() + " to "
+             + target.getFullPathName().quoted() + ": " + problem;
+}
+
 juce::String describeError (int errnoValue)
 {
-    switch (errnoValue)
-    {
-        case ENOSPC:
-        case EDQUOT:        return "the disk is full";
-        case EROFS:         return "the disk is read-only";
-        case EACCES:
-        case EPERM:         return "no permission to write there";
-        case ENAMETOOLONG:  return "the name is too long";
-        case ENOENT:        return "the folder does not exist";
-        default:            break;
-    }
-
-    return juce::String (std::strerror (errnoValue));
+    return SxWriteErrors::describe (errnoValue);
 }
 
 juce::String describeStreamFailure (const juce::Result& status)
@@ -451,13 +641,27 @@ juce::String describeStreamFailure (const juce::Result& status)
 //==============================================================================
 juce::String makePrivateFolder (const juce::File& folder)
 {
-    if (! folder.createDirectory())
-        return "cannot create " + folder.getFullPathName();
+    // Every folder made here (parents included) is made 0700 from the start; a folder
+    // that was there already is left as it is, except the one asked for, which is
+    // narrowed when it is the user's own.
+    juce::Array<juce::File> missing;
+
+    for (auto f = folder; ! f.exists() && f.getParentDirectory() != f; f = f.getParentDirectory())
+        missing.insert (0, f);
+
+    for (auto& f : missing)
+        if (::mkdir (f.getFullPathName().toRawUTF8(), 0700) != 0 && errno != EEXIST)
+            return "cannot create " + f.getFullPathName() + ": " + SxWriteErrors::describe (errno, f);
 
     struct stat info {};
 
     if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
-        return folder.getFullPathName() + " is not a folder";
+    {
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            return folder.getFullPathName() + " is not a folder";
+
+        return {};   // a link to a folder elsewhere: the user's choice, left as it is
+    }
 
     if (info.st_uid == ::getuid() && (info.st_mode & 077) != 0)
         ::chmod (folder.getFullPathName().toRawUTF8(), info.st_mode & 0700);

@@ -24,7 +24,9 @@ namespace SxSafeFile
     extern const char* const temporaryPrefix;
 
     /** How a file that did not exist before ends up: a user's document gets the usual
-        permissions (0666 less the umask), application data stays private (0600). */
+        permissions (0666 less the umask), application data stays private (0600). A
+        document rewritten keeps its mode; application data rewritten keeps no wider
+        mode than 0600 (a narrower one stays). */
     enum class NewFileMode { document, privateFile };
 
     //==============================================================================
@@ -33,7 +35,13 @@ namespace SxSafeFile
     class Writer
     {
     public:
-        explicit Writer (const juce::File& target, NewFileMode mode = NewFileMode::document);
+        /** A target that is a symbolic link (or a chain of them, or one naming a file not
+            there yet) is written where the link points, so the link stays a link: the
+            temporary is made beside the file it names, and where that folder cannot
+            take one the writer refuses, naming the link. With followLinks false (new
+            names claimed one after another) the target is taken as it stands. */
+        explicit Writer (const juce::File& target, NewFileMode mode = NewFileMode::document,
+                         bool followLinks = true);
         ~Writer();
 
         /** False when the temporary could not be made (see getError). */
@@ -68,12 +76,74 @@ namespace SxSafeFile
         JUCE_DECLARE_NON_COPYABLE (Writer)
     };
 
+    //==============================================================================
+    /** A stream into a file that writes every byte or keeps the system's reason why not.
+
+        A short write is carried on until the system refuses with an error, so a full disk
+        is reported as such and not as whatever the encoder above makes of a stream that
+        stopped. The first failure is kept: later writes fail at once, and finish() and
+        getError() report it through SxWriteErrors. The file is opened for writing and
+        truncated (made 0600 when it is new).
+    */
+    class FileStream : public juce::OutputStream
+    {
+    public:
+        explicit FileStream (const juce::File& file, size_t bufferSize = 65536);
+        ~FileStream() override;
+
+        bool openedOk() const noexcept                  { return fd >= 0; }
+        bool failed() const noexcept                    { return errorNumber != 0; }
+        int getErrorNumber() const noexcept             { return errorNumber; }
+
+        /** The reason the file could not be opened or written, empty when all went well. */
+        juce::String getError() const;
+
+        /** Writes what is buffered. Empty when every byte reached the file, otherwise
+            the reason. */
+        juce::String finish();
+
+        /** Reads back bytes already written (libraries that patch their headers do). */
+        juce::int64 readAt (void* dest, size_t numBytes, juce::int64 position);
+
+        void flush() override;
+        juce::int64 getPosition() override              { return position; }
+
+        /** How long the file is (the furthest byte written). */
+        juce::int64 getSize() const noexcept            { return juce::jmax (end, position); }
+        bool setPosition (juce::int64 newPosition) override;
+        bool write (const void* data, size_t numBytes) override;
+
+        /** Makes every FileStream of the process behave as if the disk filled up after
+            this many more bytes (the write that crosses it is short, the next one fails
+            with ENOSPC); negative turns it off. For tests of full-disk handling; a whole
+            process is tested with the variable OSTRELLE_TEST_FULL_DISK naming a folder
+            every write into which finds the disk full. */
+        static void setDiskFullAfterForTests (juce::int64 numBytes) noexcept;
+
+    private:
+        bool writeAll (const char* data, size_t numBytes);
+        void fail (int errnoValue) noexcept             { if (errorNumber == 0) errorNumber = errnoValue; }
+
+        juce::File file;
+        int fd = -1, errorNumber = 0;
+        bool diskFull = false;
+        juce::HeapBlock<char> buffer;
+        size_t bufferSize = 0, buffered = 0;
+        juce::int64 position = 0, end = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (FileStream)
+    };
+
     /** Writes the bytes to the file through a Writer (replacing what is there); empty
         on success, otherwise the reason. */
     juce::String writeBytes (const juce::File& file, const void* data, size_t size,
                              NewFileMode mode = NewFileMode::privateFile);
 
     //==============================================================================
+    /** The file a path names once its symbolic links are followed (the path itself when
+        it is none); a dangling link gives the file it names. */
+    juce::File resolveLinks (const juce::File& path);
+
     /** Why a file could not be written to this target, before any work is done: a
         missing or unwritable folder, a folder in the way, a read-only file. Empty when
         it can be written. */

@@ -251,8 +251,8 @@ bool SxSettingsFile::write (const juce::File& file, const juce::StringPairArray&
 {
     const auto folder = file.getParentDirectory();
 
-    if (! folder.createDirectory())
-        return failWith (error, "the folder " + folder.getFullPathName() + " cannot be made");
+    if (auto problem = SxSafeFile::makePrivateFolder (folder); problem.isNotEmpty())
+        return failWith (error, "the folder " + folder.getFullPathName() + " cannot be made (" + problem + ")");
 
     if (file.isDirectory())
         return failWith (error, file.getFullPathName() + " is a folder");

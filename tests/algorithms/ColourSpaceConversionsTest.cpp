@@ -120,6 +120,21 @@ TEST (ColourSpaces, CieEdgeCases)
     luvToXyz (&x, &y, &z, 0.0f, 13.0f, 13.0f);
     EXPECT_NEAR (y, 0.0f, 1e-6f);
 
+    // Black is exactly 0 both ways (a rounding rest in L once sent it back dark orange),
+    // and the darkest greys next to it still come back as themselves.
+    rgbToLuv (&l, &u, &v, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (l, 0.0f); EXPECT_EQ (u, 0.0f); EXPECT_EQ (v, 0.0f);
+    luvToRgb (&r, &g, &b, l, u, v);
+    EXPECT_EQ (r, 0.0f); EXPECT_EQ (g, 0.0f); EXPECT_EQ (b, 0.0f);
+
+    for (int k = 1; k < 4; ++k)
+    {
+        const float grey = (float) k / 255.0f;
+        rgbToLuv (&l, &u, &v, grey, grey, grey);
+        luvToRgb (&r, &g, &b, l, u, v);
+        EXPECT_NEAR (r, grey, 1e-4f); EXPECT_NEAR (g, grey, 1e-4f); EXPECT_NEAR (b, grey, 1e-4f);
+    }
+
     float c, h;
     rgbToLch (&l, &c, &h, 0.0f, 0.0f, 1.0f);
     EXPECT_GT (h, 0.0f);

@@ -194,3 +194,101 @@ TEST (PolygonClipper, AreasAgreeWithAnIndependentClipper)
         }
     }
 }
+
+namespace
+{
+    /** The area where the operation's result holds, by the even-odd rule over the
+        input rings, measured on many scanlines with each line's inside lengths exact. */
+    double rasterisedArea (const std::vector<Ring>& subject, const std::vector<Ring>& clip, int op, int linesPerSlab = 400)
+    {
+        // Slabs between the vertices' heights, so no band straddles a jump in width.
+        std::vector<double> ys;
+        for (auto* rings : { &subject, &clip })
+            for (auto& r : *rings)
+                for (auto& v : r)
+                    ys.push_back (v.y);
+
+        std::sort (ys.begin(), ys.end());
+        ys.erase (std::unique (ys.begin(), ys.end()), ys.end());
+
+        const auto crossings = [] (const std::vector<Ring>& rings, double y, std::vector<std::pair<double, int>>& out, int which)
+        {
+            for (auto& r : rings)
+                for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++)
+                    if ((r[i].y > y) != (r[j].y > y))
+                        out.push_back ({ r[i].x + (y - r[i].y) * (r[j].x - r[i].x) / (r[j].y - r[i].y), which });
+        };
+
+        double area = 0;
+
+        for (size_t slab = 0; slab + 1 < ys.size(); ++slab)
+        {
+            const double step = (ys[slab + 1] - ys[slab]) / linesPerSlab;
+
+            for (int k = 0; k < linesPerSlab; ++k)
+            {
+                const double y = ys[slab] + (k + 0.5) * step;
+                std::vector<std::pair<double, int>> xs;
+                crossings (subject, y, xs, 0);
+                crossings (clip, y, xs, 1);
+                std::sort (xs.begin(), xs.end());
+
+                bool in[2] = { false, false };
+                for (size_t i = 0; i + 1 < xs.size(); ++i)
+                {
+                    in[xs[i].second] = ! in[xs[i].second];
+                    const bool s = in[0], c = in[1];
+                    const bool kept = op == GpcOperation::difference ? (s && ! c)
+                                    : op == GpcOperation::intersection ? (s && c)
+                                    : op == GpcOperation::exclusiveOr ? (s != c) : (s || c);
+                    if (kept)
+                        area += (xs[i + 1].first - xs[i].first) * step;
+                }
+            }
+        }
+
+        return area;
+    }
+
+    std::vector<Ring> ringsOf (const GpcPolygon& p)
+    {
+        std::vector<Ring> rings;
+        for (int c = 0; c < p.numContours; ++c)
+            rings.emplace_back (p.contours[c].vertices, p.contours[c].vertices + p.contours[c].numVertices);
+        return rings;
+    }
+}
+
+TEST (PolygonClipper, SelfCrossingAndTouchingInputsGiveTheEvenOddResult)
+{
+    const struct { const char* name; Ring subject, clip; } cases[] = {
+        // A triangle whose edge runs through the other's own crossing point.
+        { "through a self-crossing", { { 0, 12 }, { 20, 0 }, { 20, 4 } }, { { 8, 12 }, { 0, 4 }, { 20, 12 }, { 0, 8 } } },
+        { "bow-tie and square",      { { 0, 0 }, { 10, 10 }, { 10, 0 }, { 0, 10 } }, square (2, 2, 6) },
+        { "bow-tie against itself",  { { 0, 0 }, { 10, 10 }, { 10, 0 }, { 0, 10 } }, { { 0, 0 }, { 10, 0 }, { 0, 10 }, { 10, 10 } } },
+        { "vertex on an edge",       { { 0, 0 }, { 10, 0 }, { 5, 8 } }, { { 5, 0 }, { 12, 4 }, { 12, -4 } } },
+        { "shared edge part",        square (0, 0, 10), square (10, 3, 5) },
+        { "corners touching",        square (0, 0, 4), square (4, 4, 4) },
+        { "same square",             square (1, 1, 5), square (1, 1, 5) },
+        { "star (pentagram)",        { { 0, 10 }, { 6, -8 }, { -9.5, 3 }, { 9.5, 3 }, { -6, -8 } }, square (-3, -3, 6) },
+        { "figure eight by a line",  { { 0, 0 }, { 4, 4 }, { 8, 0 }, { 8, 4 }, { 4, 0 }, { 0, 4 } }, { { 2, -1 }, { 6, -1 }, { 6, 2 }, { 2, 2 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        for (int op = 0; op < 4; ++op)
+        {
+            SCOPED_TRACE (std::string (c.name) + " op " + std::to_string (op));
+            Polygon a { c.subject }, b { c.clip }, r;
+            ASSERT_TRUE (gpcPolygonClip (op, &a.p, &b.p, &r.p));
+
+            const double expected = rasterisedArea ({ c.subject }, { c.clip }, op);
+            const double scale = 1e-4 * std::max (1.0, expected) + 1e-3;
+
+            // The contours fill the expected area by the even-odd rule, and the hole flags
+            // agree: externals add, holes take away.
+            EXPECT_NEAR (rasterisedArea (ringsOf (r.p), {}, GpcOperation::difference), expected, scale);
+            EXPECT_NEAR (resultArea (r.p), expected, scale);
+        }
+    }
+}

@@ -73,7 +73,10 @@ TEST (SafeFile, PermissionsOfTemporariesReplacedAndNewFiles)
         { "new private file",   -1,    SxSafeFile::NewFileMode::privateFile, 0600 },
         { "replaced 0640",      0640,  SxSafeFile::NewFileMode::document,    0640 },
         { "replaced 0600",      0600,  SxSafeFile::NewFileMode::document,    0600 },
-        { "replaced 0664 priv", 0664,  SxSafeFile::NewFileMode::privateFile, 0664 },
+        // Application data rewritten is no wider than 0600; a narrower mode stays.
+        { "replaced 0664 priv", 0664,  SxSafeFile::NewFileMode::privateFile, 0600 },
+        { "replaced 0640 priv", 0640,  SxSafeFile::NewFileMode::privateFile, 0600 },
+        { "replaced 0400 priv", 0400,  SxSafeFile::NewFileMode::privateFile, 0400 },
     };
 
     for (auto& c : cases)

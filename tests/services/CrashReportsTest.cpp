@@ -20,6 +20,7 @@ namespace
         juce::File dumps = root.getFolder().getChildFile ("CrashDumps");
         juce::File record = root.getFolder().getChildFile ("QuorvantCommon/Crashes.plist");
         int questions = 0;
+        juce::String lastQuestion;
         bool answer = true;
         juce::Array<juce::File> sent;
 
@@ -50,7 +51,7 @@ namespace
             SxCrashReports::Check check;
             check.dumpFolder = dumps;
             check.recordFile = record;
-            check.askToSend = [this] { ++questions; return answer; };
+            check.askToSend = [this] (const juce::String& question) { ++questions; lastQuestion = question; return answer; };
             check.send = [this] (const juce::File& f) { sent.add (f); };
             return SxCrashReports::runCheck (check);
         }
@@ -69,6 +70,12 @@ TEST (CrashReports, OneQuestionSendsTheFirstNewDumpAndRecordsEveryName)
     EXPECT_EQ (f.questions, 1);
     ASSERT_EQ (f.sent.size(), 1);
     EXPECT_EQ (f.sent[0].getFileName(), "DEF.DMP");
+
+    // The question says what the report holds and where the file is, to be looked at.
+    EXPECT_TRUE (f.lastQuestion.startsWith (SxCrashReports::questionMessage));
+    EXPECT_TRUE (f.lastQuestion.contains (f.sent[0].getFullPathName())) << f.lastQuestion;
+    EXPECT_TRUE (f.lastQuestion.contains ("registers")) << f.lastQuestion;
+    EXPECT_TRUE (f.lastQuestion.contains ("without the program's arguments and environment")) << f.lastQuestion;
     EXPECT_EQ (result.newDumps.size(), 3);
     EXPECT_TRUE (result.recorded);
     EXPECT_EQ (SxCrashReports::splitNames (f.recordText()), juce::StringArray ({ "abc.dmp", "DEF.DMP", "n1.dmp", "n2.dmp" }));

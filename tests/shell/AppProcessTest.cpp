@@ -2,6 +2,7 @@
 #include "DocumentTestSupport.h"
 
 #include "core/images/exif/SxExifReader.h"
+#include "platform/SxCrashDumpFile.h"
 #include "shell/SxDocumentFiles.h"
 
 
@@ -964,4 +965,117 @@ TEST (AppProcess, TheBatchStartsWithEachHostileSettingsFileAndKeepsItAside)
             EXPECT_LE (settings.getSize(), sizeBefore + 4096);
         }
     }
+}
+
+TEST (AppProcess, TheBatchNamesAnotherNameAFolderInputAndAFailedSettingsWrite)
+{
+    UniqueTempFolder temp ("batchsays");
+    const auto& f = temp.getFolder();
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 40, 30);
+    juce::StringArray lines;
+
+    // The second run cannot use out.jpg and says which file it wrote.
+    ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("was written to")) << lines.joinIntoString ("\n");
+    ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (f.getChildFile ("out (1).jpg").existsAsFile());
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\"out.jpg\" exists; the result was written to \""
+                                                       + f.getChildFile ("out (1).jpg").getFullPathName() + "\""))
+        << lines.joinIntoString ("\n");
+
+    // A folder given as the input says so.
+    ASSERT_TRUE (f.getChildFile ("folder.jpg").createDirectory());
+    EXPECT_NE (runBatch (f, "folder.jpg,x.jpg", lines), 0);
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("is a folder")) << lines.joinIntoString ("\n");
+
+    // Settings that cannot be written (a full disk under HOME) are told in one line; the
+    // photograph was written, so the batch still succeeds.
+    const auto settings = f.getChildFile ("home/.config/Ostrelle/Ostrelle.plist");
+    const auto before = settings.loadFileAsString();
+    ASSERT_EQ (runBatch (f, "in.jpg,third.jpg", lines, 180000,
+                         { { "OSTRELLE_TEST_FULL_DISK", settings.getParentDirectory().getFullPathName().toStdString() } }), 0)
+        << lines.joinIntoString ("\n");
+    EXPECT_TRUE (f.getChildFile ("third.jpg").existsAsFile());
+    EXPECT_EQ (settings.loadFileAsString(), before);
+    int told = 0;
+
+    for (auto& line : lines)
+        told += line.contains ("The settings could not be saved") && line.contains (settings.getFullPathName())
+                  && line.contains ("the disk is full") ? 1 : 0;
+
+    EXPECT_EQ (told, 1) << lines.joinIntoString ("\n");
+}
+
+TEST (AppProcess, ASettingsFileBehindALinkStaysALink)
+{
+    UniqueTempFolder temp ("settingslink");
+    const auto& f = temp.getFolder();
+    document_test::writePhotograph (f.getChildFile ("in.jpg"), 40, 30);
+    const auto kept = f.getChildFile ("dotfiles/Ostrelle.plist");
+    ASSERT_TRUE (kept.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kept.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"mine\" val=\"kept\"/>\n</PROPERTIES>\n"));
+    const auto settings = f.getChildFile ("home/.config/Ostrelle/Ostrelle.plist");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_EQ (::symlink (kept.getFullPathName().toRawUTF8(), settings.getFullPathName().toRawUTF8()), 0);
+
+    juce::StringArray lines;
+    ASSERT_EQ (runBatch (f, "in.jpg,out.jpg", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (settings.isSymbolicLink());
+    EXPECT_TRUE (kept.loadFileAsString().contains ("ImagePath")) << kept.loadFileAsString();
+    EXPECT_TRUE (kept.loadFileAsString().contains ("kept"));
+}
+
+TEST (AppProcess, ACrashDumpHoldsNoEnvironmentAndStaysPrivate)
+{
+    UniqueTempFolder temp ("crashsecret");
+    const auto home = temp.getFolder().getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    document_test::writePhotograph (temp.getFolder().getChildFile ("in.jpg"), 32, 24);
+    const std::string canary = "x7f3c0ffee5ecre7deadbeef";
+    const auto err = temp.getFolder().getChildFile ("crash.err");
+    const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                   { "OSTRELLE_TEST_CRASH", "segv" },
+                                                   { "OSTRELLE_SECRET_CANARY", canary } };
+
+    Child child (binary ("Ostrelle"), { "-r", "in.jpg,out-" + canary + ".png" }, env, temp.getFolder(), err);
+    ASSERT_TRUE (child.waitForExit (60000));
+    ASSERT_TRUE (WIFSIGNALED (child.status)) << err.loadFileAsString();
+
+    const auto common = home.getChildFile (".config/QuorvantCommon");
+    const auto dumps = common.getChildFile ("CrashDumps").findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (dumps.size(), 1);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (dumps[0].loadFileAsData (bytes));
+    const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_EQ (text.find (canary), std::string::npos);
+    EXPECT_EQ (text.find ("OSTRELLE_TEST_CRASH"), std::string::npos);
+    EXPECT_EQ (text.find ("HOME=" + home.getFullPathName().toStdString()), std::string::npos);
+
+    // The stack is still there, up to where the start-up block begins.
+    SxCrashDumpFile::Dump dump;
+    juce::String error;
+    ASSERT_TRUE (SxCrashDumpFile::readFile (dumps[0], dump, error)) << error;
+    EXPECT_GT (dump.stack.getSize(), 0u);
+
+    struct stat s {};
+    // Every folder the application made (~/.config included: HOME had none).
+    for (auto& folder : { common.getParentDirectory(), common, common.getChildFile ("CrashDumps") })
+    {
+        ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &s), 0);
+        EXPECT_EQ (s.st_mode & 0777, 0700u) << folder.getFullPathName();
+    }
+
+    ASSERT_EQ (::stat (dumps[0].getFullPathName().toRawUTF8(), &s), 0);
+    EXPECT_EQ (s.st_mode & 0777, 0600u);
+
+    // A dump that cannot be written says why, in the words every writer uses.
+    const auto otherHome = temp.getFolder().getChildFile ("home2");
+    ASSERT_TRUE (otherHome.getChildFile (".config/QuorvantCommon").createDirectory());
+    ASSERT_EQ (::symlink ("/nonexistent/dumps", otherHome.getChildFile (".config/QuorvantCommon/CrashDumps").getFullPathName().toRawUTF8()), 0);
+    Child failing (binary ("Ostrelle"), { "-r", "in.jpg,out.png" },
+                   { { "HOME", otherHome.getFullPathName().toStdString() }, { "OSTRELLE_TEST_CRASH", "segv" } },
+                   temp.getFolder(), err);
+    ASSERT_TRUE (failing.waitForExit (60000));
+    EXPECT_TRUE (err.loadFileAsString().contains ("Crash dump: could not be written: the folder does not exist")) << err.loadFileAsString();
 }

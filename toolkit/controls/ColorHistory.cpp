@@ -2,6 +2,7 @@
 
 #include "core/storage/SxPropertySet.h"
 #include "core/storage/SxSettingsFile.h"
+#include "core/storage/SxWriteErrors.h"
 #include "core/util/SxAppHost.h"
 
 #include <algorithm>
@@ -219,7 +220,10 @@ bool ColorHistoryAddon::saveToSettingsFile() const
     all.addMap (values);
 
     if (! SxSettingsFile::write (file, all, &lastSaveError))
+    {
+        SxWriteErrors::tellUnattendedFailure (file, "The colour history could not be saved: " + lastSaveError + ".");
         return false;
+    }
 
     lastSaveError.clear();
     return true;

@@ -9,15 +9,11 @@
 namespace
 {
     /** Writes the bytes into the (empty) temporary file. */
-    bool writePaletteBytes (const juce::File& file, const void* data, size_t size)
+    juce::String writePaletteBytes (const juce::File& file, const void* data, size_t size)
     {
-        juce::FileOutputStream out (file);
-
-        if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk() || ! out.write (data, size))
-            return false;
-
-        out.flush();
-        return out.getStatus().wasOk();
+        SxSafeFile::FileStream out (file);
+        out.write (data, size);
+        return out.finish();
     }
 
     uint32_t packedPaletteColour (int r, int g, int b, int a) noexcept
@@ -160,14 +156,22 @@ SxColorPalettes::SaveResult SxColorPalettes::savePalette (const juce::File& fold
     // leaves the old palette and its preview as they were.
     SxSafeFile::Writer previewWriter (previewFile), paletteWriter (paletteFile);
 
-    const bool written = previewWriter.isOpen() && paletteWriter.isOpen()
-                          && writePaletteBytes (previewWriter.getFile(), jpeg.getData(), jpeg.getDataSize())
-                          && writePaletteBytes (paletteWriter.getFile(), xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    juce::String problem = ! previewWriter.isOpen() ? previewWriter.getError()
+                         : ! paletteWriter.isOpen() ? paletteWriter.getError()
+                         : writePaletteBytes (previewWriter.getFile(), jpeg.getData(), jpeg.getDataSize());
 
-    if (! written || ! previewWriter.replaceTarget() || ! paletteWriter.replaceTarget())
+    if (problem.isEmpty())
+        problem = writePaletteBytes (paletteWriter.getFile(), xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+
+    if (problem.isEmpty() && ! previewWriter.replaceTarget())
+        problem = previewWriter.getError();
+
+    if (problem.isEmpty() && ! paletteWriter.replaceTarget())
+        problem = paletteWriter.getError();
+
+    if (problem.isNotEmpty())
     {
-        message = "cannot write the palette: " + (previewWriter.getError().isNotEmpty() ? previewWriter.getError()
-                                                                                         : paletteWriter.getError());
+        message = "cannot write the palette: " + problem;
         return SaveResult::failed;
     }
 
