@@ -6,7 +6,7 @@ OSTRELLE_PACKAGES="build-essential cmake ninja-build pkg-config ccache patch \
  libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
  libxrandr-dev libxcursor-dev libxcomposite-dev libasound2-dev \
  cimg-dev libpotrace-dev libimagequant-dev libgtest-dev libbenchmark-dev libexpat1-dev libgif-dev \
- xvfb xauth fonts-dejavu-core"
+ xvfb xauth fonts-dejavu-core libjpeg-turbo-progs"
 
 ostrelle_install_packages()
 {
