@@ -31,6 +31,8 @@
 //                           decode, working image, resources, each render step, encode
 //   BM_PngLibpngDefault     libpng's default settings writing a Patinelle render (RGBA)
 //   BM_PngSave              the application's PNG save of the same pixels ("x libpng")
+//   BM_Photo/FILE/S         with OSTRELLE_BENCH_PHOTOS set: the floor and the batch of style
+//                           S on each photograph named there, in turn ("x floor", "x RGBA")
 //
 // Run from the build's bin folder (the styles read Ostrelle.bin beside the program):
 //   ./bench_batch --benchmark_min_time=0.01   (one pass each; this Google Benchmark takes seconds, not "1x")
@@ -155,7 +157,61 @@ namespace
     }
 
     /** libjpeg-turbo alone: the file decoded to RGB and encoded at quality 85 (integer DCT,
-        standard tables, as its command-line tools do), in memory. */
+        standard tables, as its command-line tools do), in memory. Returns the seconds. */
+    double bareDecodeEncode (const juce::File& file)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        juce::MemoryBlock fileData;
+        file.loadFileAsData (fileData);
+
+        jpeg_decompress_struct d {};
+        jpeg_error_mgr derr {};
+        d.err = jpeg_std_error (&derr);
+        jpeg_create_decompress (&d);
+        jpeg_mem_src (&d, static_cast<const unsigned char*> (fileData.getData()), (unsigned long) fileData.getSize());
+        jpeg_read_header (&d, TRUE);
+        d.out_color_space = JCS_RGB;
+        jpeg_start_decompress (&d);
+        const auto w = d.output_width, h = d.output_height;
+        std::vector<unsigned char> pixels ((size_t) w * h * 3);
+
+        while (d.output_scanline < h)
+        {
+            JSAMPROW row = pixels.data() + (size_t) d.output_scanline * w * 3;
+            jpeg_read_scanlines (&d, &row, 1);
+        }
+
+        jpeg_finish_decompress (&d);
+        jpeg_destroy_decompress (&d);
+
+        jpeg_compress_struct c {};
+        jpeg_error_mgr cerr {};
+        c.err = jpeg_std_error (&cerr);
+        jpeg_create_compress (&c);
+        unsigned char* out = nullptr;
+        unsigned long outSize = 0;
+        jpeg_mem_dest (&c, &out, &outSize);
+        c.image_width = w;
+        c.image_height = h;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        jpeg_set_defaults (&c);
+        jpeg_set_quality (&c, 85, TRUE);
+        jpeg_start_compress (&c, TRUE);
+
+        while (c.next_scanline < h)
+        {
+            JSAMPROW row = pixels.data() + (size_t) c.next_scanline * w * 3;
+            jpeg_write_scanlines (&c, &row, 1);
+        }
+
+        jpeg_finish_compress (&c);
+        jpeg_destroy_compress (&c);
+        benchmark::DoNotOptimize (outSize);
+        free (out);
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
     void BM_BareDecodeEncode (benchmark::State& state)
     {
         double total = 0.0;
@@ -164,61 +220,36 @@ namespace
         const auto file = photographFile();
 
         for (auto _ : state)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            juce::MemoryBlock fileData;
-            file.loadFileAsData (fileData);
-
-            jpeg_decompress_struct d {};
-            jpeg_error_mgr derr {};
-            d.err = jpeg_std_error (&derr);
-            jpeg_create_decompress (&d);
-            jpeg_mem_src (&d, static_cast<const unsigned char*> (fileData.getData()), (unsigned long) fileData.getSize());
-            jpeg_read_header (&d, TRUE);
-            d.out_color_space = JCS_RGB;
-            jpeg_start_decompress (&d);
-            const auto w = d.output_width, h = d.output_height;
-            std::vector<unsigned char> pixels ((size_t) w * h * 3);
-
-            while (d.output_scanline < h)
-            {
-                JSAMPROW row = pixels.data() + (size_t) d.output_scanline * w * 3;
-                jpeg_read_scanlines (&d, &row, 1);
-            }
-
-            jpeg_finish_decompress (&d);
-            jpeg_destroy_decompress (&d);
-
-            jpeg_compress_struct c {};
-            jpeg_error_mgr cerr {};
-            c.err = jpeg_std_error (&cerr);
-            jpeg_create_compress (&c);
-            unsigned char* out = nullptr;
-            unsigned long outSize = 0;
-            jpeg_mem_dest (&c, &out, &outSize);
-            c.image_width = w;
-            c.image_height = h;
-            c.input_components = 3;
-            c.in_color_space = JCS_RGB;
-            jpeg_set_defaults (&c);
-            jpeg_set_quality (&c, 85, TRUE);
-            jpeg_start_compress (&c, TRUE);
-
-            while (c.next_scanline < h)
-            {
-                JSAMPROW row = pixels.data() + (size_t) c.next_scanline * w * 3;
-                jpeg_write_scanlines (&c, &row, 1);
-            }
-
-            jpeg_finish_compress (&c);
-            jpeg_destroy_compress (&c);
-            benchmark::DoNotOptimize (outSize);
-            free (out);
-            total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        }
+            total += bareDecodeEncode (file);
 
         floorSeconds = total / (double) state.iterations();
         state.counters["in MB"] = (double) photographFile().getSize() / 1.0e6;
+    }
+
+    /** One batch run in this process for style 0, 1 or 2 (seeded, with a border); returns
+        the seconds and raises peak to what the run grew the resident size by. */
+    double batchOnce (const juce::File& input, const juce::File& output, int style, double& peak)
+    {
+        output.deleteFile();
+        resetPeakResident();
+        const double before = peakResidentMegabytes();
+        const auto start = std::chrono::steady_clock::now();
+
+        {
+            // The batch's own repeatable draw: the style at seed mod 3, with a border.
+            const char* seeds[] = { "3000009", "55555", "31337" };
+            ::setenv ("OSTRELLE_BATCH_SEED", seeds[style], 1);
+            OstrelleAppComponent component;
+            component.initialise();
+            component.setCommandLineRender (input, output);
+            component.runCommandLineRender();
+            ::unsetenv ("OSTRELLE_BATCH_SEED");
+        }
+
+        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        peak = std::max (peak, peakResidentMegabytes() - before);
+        benchmark::DoNotOptimize (output.getSize());
+        return seconds;
     }
 
     /** The batch path as the application runs it: open, working image, seeded style,
@@ -230,27 +261,7 @@ namespace
         double total = 0.0, peak = 0.0;
 
         for (auto _ : state)
-        {
-            output.deleteFile();
-            resetPeakResident();
-            const double before = peakResidentMegabytes();
-            const auto start = std::chrono::steady_clock::now();
-
-            {
-                // The batch's own repeatable draw: the style at seed mod 3, with a border.
-                const char* seeds[] = { "3000009", "55555", "31337" };
-                ::setenv ("OSTRELLE_BATCH_SEED", seeds[state.range (0)], 1);
-                OstrelleAppComponent component;
-                component.initialise();
-                component.setCommandLineRender (input, output);
-                component.runCommandLineRender();
-                ::unsetenv ("OSTRELLE_BATCH_SEED");
-            }
-
-            total += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            peak = std::max (peak, peakResidentMegabytes() - before);
-            benchmark::DoNotOptimize (output.getSize());
-        }
+            total += batchOnce (input, output, (int) state.range (0), peak);
 
         const double seconds = total / (double) state.iterations();
 
@@ -420,6 +431,50 @@ namespace
 
         state.counters["out MB"] = (double) file.getSize() / 1.0e6;
     }
+
+    /** The table over photographs: for each JPEG named in OSTRELLE_BENCH_PHOTOS (paths
+        separated by colons; tools/batch-photos.sh makes the set), the floor and the batch
+        of each style on it, the two alternating in every iteration so a drifting machine
+        moves both. Counters: "x floor" (batch over floor time), "MP", "x RGBA" (peak
+        growth over the photograph's RGBA size). */
+    void BM_Photo (benchmark::State& state, juce::File photo, int style)
+    {
+        const auto output = home().folder.getChildFile ("bench-photo-out.jpg");
+        double batch = 0.0, floor = 0.0, peak = 0.0;
+
+        for (auto _ : state)
+        {
+            floor += bareDecodeEncode (photo);
+            batch += batchOnce (photo, output, style, peak);
+        }
+
+        juce::FileInputStream in (photo);
+        SxJpegImageFormat jpeg;
+        const auto image = jpeg.decodeImage (in);
+        const double rgba = (double) image.getWidth() * image.getHeight() * 4.0 / 1.0e6;
+        state.counters["x floor"] = floor > 0.0 ? batch / floor : 0.0;
+        state.counters["MP"] = rgba / 4.0;
+        state.counters["x RGBA"] = rgba > 0.0 ? peak / rgba : 0.0;
+        state.counters["floor ms"] = floor * 1000.0 / (double) state.iterations();
+    }
+
+    void registerPhotographs()
+    {
+        const auto* list = std::getenv ("OSTRELLE_BENCH_PHOTOS");
+
+        if (list == nullptr)
+            return;
+
+        juce::StringArray paths;
+        paths.addTokens (list, ":", "");
+        paths.removeEmptyStrings();
+
+        for (const auto& path : paths)
+            for (int style = 0; style < 3; ++style)
+                benchmark::RegisterBenchmark (("BM_Photo/" + juce::File (path).getFileName() + "/" + juce::String (style)).toRawUTF8(),
+                                              BM_Photo, juce::File (path), style)
+                    ->Unit (benchmark::kMillisecond)->UseRealTime();
+    }
 }
 
 BENCHMARK (BM_BareDecodeEncode)->Unit (benchmark::kMillisecond)->UseRealTime();
@@ -431,6 +486,7 @@ BENCHMARK (BM_PngSave)->Unit (benchmark::kMillisecond)->UseRealTime();
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    registerPhotographs();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -134,9 +134,10 @@ namespace
         made a first start wait for hundreds of disk flushes.
 
         False when the staging folder could not be used at all (nothing was moved in);
-        the caller then writes the files one by one.
+        the caller then writes the files one by one, as it does those in leftOver.
     */
-    bool installStaged (const juce::File& folder, const std::vector<PendingFile>& files, FactoryPresetInstall& result)
+    bool installStaged (const juce::File& folder, const std::vector<PendingFile>& files, FactoryPresetInstall& result,
+                        std::vector<PendingFile>& leftOver)
     {
         const auto parent = folder.getParentDirectory();
 
@@ -183,11 +184,17 @@ namespace
                 continue;
             }
 
-            // A file that appeared meanwhile is kept, as at the start of the install.
+            // A file that appeared meanwhile is kept, as at the start of the install; a
+            // name nothing holds (a preset folder on another file system, one that could
+            // not be made) is left to the caller's file-by-file writing.
             if (target.existsAsFile())
             {
                 if (! sameBytes (target, f.data, f.size))
                     ++result.userFilesKept;
+            }
+            else if (! target.exists())
+            {
+                leftOver.push_back (f);
             }
             else if (! result.failed)
             {
@@ -242,8 +249,10 @@ FactoryPresetInstall installFactoryPresets (Layer& style)
         stageable = stageable && existing.getParentDirectory() == folder && ! name.startsWithChar ('.');
     }
 
-    if (pending.empty() || (stageable && installStaged (folder, pending, result)))
-        return result;
+    std::vector<PendingFile> leftOver;
+
+    if (! pending.empty() && stageable && installStaged (folder, pending, result, leftOver))
+        pending = std::move (leftOver);
 
     for (const auto& f : pending)
     {

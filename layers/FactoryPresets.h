@@ -9,9 +9,13 @@
     files, a preview ("NAME.jpg") and a one-value-per-line preset text ("NAME.pre")
     per preset, that start-up writes into the style's preset folder.
 
-    Writing goes file by file through Layer::installPresetFile (a temporary file
-    renamed over the target), so an install that fails part-way leaves every file it
-    did not reach, and every user file, as it was. A file already present under a
+    The files go through one staging folder beside the preset folders: written there,
+    made durable by a single sync of the file system, then renamed into place (the whole
+    folder when the preset folder does not exist yet, else each missing file, never over
+    a file that is there). Where the staging folder cannot be used, the files go one by
+    one through Layer::installPresetFile (a temporary file renamed over the target). An
+    install that fails part-way leaves every file it did not reach, and every user file,
+    as it was. A file already present under a
     factory name is never replaced: it either holds the factory bytes already or is
     the user's own (a damaged settings file once made every start look like a first
     run, and the reinstall replaced users' presets saved under factory names).

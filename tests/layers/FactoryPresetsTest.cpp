@@ -599,6 +599,33 @@ TEST (FactoryPresets, InstallGoesThroughOneStagingFolderAndLeavesNothingBehind)
     EXPECT_EQ (juce::String ("mine"), folder.getChildFile ("Mine.pre").loadFileAsString());
 }
 
+TEST (FactoryPresets, AFolderLinkedToAnotherFileSystemStillGetsEveryFile)
+{
+    // The staging folder sits beside the preset folders; a preset folder that is a link
+    // to another file system cannot take renamed files and gets them written directly.
+    ScopedHome home;
+    const juce::File shm ("/dev/shm");
+    const auto base = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const struct Elsewhere
+    {
+        juce::File folder;
+        ~Elsewhere()    { folder.deleteRecursively(); }
+    } elsewhere { base.getNonexistentChildFile ("ostrelle-presets-elsewhere", "", false) };
+    auto antique = makeStyle ("Antique");
+    const auto folder = antique->getPresetFolder();
+    const auto target = elsewhere.folder.getChildFile ("Antique Photo");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.createSymbolicLink (folder, true));
+
+    const auto result = installFactoryPresets (*antique);
+    EXPECT_FALSE (result.failed) << result.error;
+    EXPECT_EQ (AntiquePresetResources::getTable().numEntries, result.filesWritten);
+    EXPECT_EQ (AntiquePresetResources::getTable().numEntries, target.getNumberOfChildFiles (juce::File::findFiles));
+    EXPECT_TRUE (folder.isSymbolicLink());
+    EXPECT_EQ (1, folder.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
+}
+
 TEST (LegacyPresetText, SignedAndOverlongWholeNumbers)
 {
     TestArchive archive;
