@@ -915,7 +915,7 @@ int main (int argc, char* argv[])
     // that keeps enough of the scene's structure and lies farthest from the others,
     // where one lies far enough and is no worse in its shadows, cast or content use;
     // nothing moves after it. (Asked of the rounds, the wish pulled presets together.)
-    constexpr double keptStructure = 0.45, keptApart = 12.8;
+    constexpr double keptStructure = 0.45, keptApart = 12.4;
 
     for (size_t i = 0; i < entries.size(); ++i)
     {

@@ -157,6 +157,9 @@ void EffectStyle::dropContentImages()
 {
     overlayImage.reset();
     borderImage.reset();
+
+    // A byte a pixel of the last full-size render: made again (a copy of rows) when needed.
+    grainPicture.reset();
 }
 
 //==============================================================================
