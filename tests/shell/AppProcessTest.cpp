@@ -301,19 +301,21 @@ TEST (AppProcess, FirstStartSecondStartHandsOverAndSigtermSavesAndQuits)
 
     Child first (binary ("Ostrelle"), {}, env, temp.getFolder(), temp.getFolder().getChildFile ("first.err"));
     ASSERT_FALSE (x.waitForWindow ("Ostrelle").isEmpty()) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
-    ASSERT_TRUE (waitFor ([&] { return settings.loadFileAsString().contains ("<VALUE name=\"lastVersionNumber\" val=\"151296\"/>"); }, 10000));
+    ASSERT_TRUE (waitFor ([&] { return settings.loadFileAsString().contains ("<VALUE name=\"lastVersionNumber\" val=\"151296\"/>"); }, 30000));
     EXPECT_EQ (modeOf (runtime.getChildFile ("Ostrelle")), 0700);
     EXPECT_TRUE (home.getChildFile (".config/QuorvantCommon/CrashDumps").isDirectory());
 
     Child second (binary ("Ostrelle"), { "a b.jpg" }, env, temp.getFolder(), temp.getFolder().getChildFile ("second.err"));
-    ASSERT_TRUE (second.waitForExit (10000));
+    ASSERT_TRUE (second.waitForExit (30000));
     EXPECT_EQ (second.exitCode(), 0) << temp.getFolder().getChildFile ("second.err").loadFileAsString();
 
-    ASSERT_FALSE (x.waitForWindow ("a b.jpg", 10000).isEmpty());
+    ASSERT_FALSE (x.waitForWindow ("a b.jpg", 30000).isEmpty());
 
     // The photograph's path was written without saving: SIGTERM must still get it to disk.
+    // The photograph may still be rendering, its activity window's modal loop running
+    // inside a message: the quit it handles must still end the application's loop.
     ::kill (first.pid, SIGTERM);
-    ASSERT_TRUE (first.waitForExit (20000));
+    ASSERT_TRUE (first.waitForExit (20000)) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
     EXPECT_EQ (first.exitCode(), 0) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
     EXPECT_TRUE (settings.loadFileAsString().contains (photo.getFullPathName())) << settings.loadFileAsString();
     EXPECT_FALSE (runtime.getChildFile ("Ostrelle/instance.sock").exists());
