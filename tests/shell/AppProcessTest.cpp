@@ -1081,3 +1081,41 @@ TEST (AppProcess, ACrashDumpHoldsNoEnvironmentAndStaysPrivate)
     ASSERT_TRUE (failing.waitForExit (60000));
     EXPECT_TRUE (err.loadFileAsString().contains ("Crash dump: could not be written: the folder does not exist")) << err.loadFileAsString();
 }
+
+TEST (AppProcess, TheWindowStartsAndAnswersWithAFifoNamedLikeAPreset)
+{
+    // A FIFO named like a preset (and its preview) once blocked the message thread for
+    // good when the style browser listed the folder at start: the window was mapped,
+    // then nothing answered.
+    UniqueTempFolder temp ("fifopreset");
+    const auto home = temp.getFolder().getChildFile ("home");
+    const auto runtime = temp.getFolder().getChildFile ("run");
+    ASSERT_TRUE (runtime.createDirectory());
+    ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
+
+    for (auto* style : { "Patinelle", "Antique Photo", "Faded Time" })
+    {
+        const auto folder = home.getChildFile (".config/Ostrelle/EffectPresets").getChildFile (style);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.pre").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::mkfifo (folder.getChildFile ("Pipe.jpg").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::symlink ("/dev/zero", folder.getChildFile ("Zero.pre").getFullPathName().toRawUTF8()), 0);
+    }
+
+    const auto photo = temp.getFolder().getChildFile ("answered.jpg");
+    document_test::writePhotograph (photo, 64, 48);
+    const std::map<std::string, std::string> env { { "HOME", home.getFullPathName().toStdString() },
+                                                   { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() } };
+    XDisplay x (currentDisplay());
+    ASSERT_NE (x.display, nullptr);
+
+    Child first (binary ("Ostrelle"), {}, env, temp.getFolder(), temp.getFolder().getChildFile ("first.err"));
+    ASSERT_FALSE (x.waitForWindow ("Ostrelle").isEmpty()) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
+
+    // A second start hands its photograph over; only a message thread that answers
+    // opens it and retitles the window.
+    Child second (binary ("Ostrelle"), { "answered.jpg" }, env, temp.getFolder(), temp.getFolder().getChildFile ("second.err"));
+    ASSERT_TRUE (second.waitForExit (20000));
+    EXPECT_EQ (second.exitCode(), 0) << temp.getFolder().getChildFile ("second.err").loadFileAsString();
+    EXPECT_FALSE (x.waitForWindow ("answered.jpg", 20000).isEmpty());
+}

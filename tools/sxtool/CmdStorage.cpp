@@ -140,6 +140,9 @@ namespace sxtool
         if (! file.existsAsFile())
             return fail ("cannot open '" + a[0] + "'");
 
+        if (const auto checked = SxFileRead::check (file, SxPropertySet::maxFileBytes); ! checked.ok())
+            return fail ("cannot read '" + a[0] + "': " + checked.reason);
+
         SxPropertySet set;
         juce::String form;
 
