@@ -9,6 +9,7 @@
 
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
+#include "core/util/SxPresetFolders.h"
 
 #include <algorithm>
 
@@ -227,7 +228,7 @@ SxTool* Layer::getDefaultTool()
 
 juce::File Layer::getPresetCategoryFolder (const juce::String& category)
 {
-    return SxAppHost::applicationDataFolder().getChildFile ("EffectPresets").getChildFile (category);
+    return SxPresetFolders::folder (SxPresetFolders::Kind::effect).getChildFile (category);
 }
 
 juce::File Layer::getPresetFolder() const

@@ -1,4 +1,5 @@
 #include "SxSpecialFolders.h"
+#include "core/util/SxPresetFolders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ namespace SxSpecialFolders
 
     juce::File effectPresets (const juce::String& applicationName)
     {
-        return applicationData (applicationName).getChildFile ("EffectPresets");
+        return applicationData (applicationName).getChildFile (SxPresetFolders::name (SxPresetFolders::Kind::effect));
     }
 
     juce::File swapFile (const juce::String& applicationName)

@@ -8,6 +8,7 @@
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxImageComponent.h"
+#include "core/util/SxPresetFolders.h"
 
 namespace
 {
@@ -310,7 +311,7 @@ std::vector<int> PresetImageList::placementOrder (const juce::Array<juce::File>&
 //==============================================================================
 juce::String PresetImageList::getPresetFolder (const juce::String& subFolder)
 {
-    auto folder = SxAppHost::applicationDataFolder().getChildFile ("EffectPresets");
+    auto folder = SxPresetFolders::folder (SxPresetFolders::Kind::effect);
 
     if (! PresetBrowserHost::layerMode())
         folder = folder.getChildFile (folderName);
@@ -323,7 +324,7 @@ juce::String PresetImageList::getPresetFolder (const juce::String& subFolder)
 
 juce::String PresetImageList::getLayerPresetFolder (const juce::String& subFolder)
 {
-    auto folder = SxAppHost::applicationDataFolder().getChildFile ("Layer_Presets");
+    auto folder = SxPresetFolders::folder (SxPresetFolders::Kind::layer);
 
     if (subFolder.isNotEmpty())
         folder = folder.getChildFile (subFolder);

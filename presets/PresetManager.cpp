@@ -7,6 +7,7 @@
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/base/SxUiImages.h"
+#include "core/util/SxPresetFolders.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ std::vector<juce::String> PresetManager::getTabNames()
 
 juce::String PresetManager::getPresetsRoot()
 {
-    return SxAppHost::applicationDataFolder().getChildFile ("EffectPresets").getFullPathName()
+    return SxPresetFolders::folder (SxPresetFolders::Kind::effect).getFullPathName()
              + juce::File::getSeparatorString();
 }
 
@@ -87,7 +88,7 @@ juce::String PresetManager::getLayerPresetsFolder()
     if (! PresetBrowserHost::layerMode())
         return {};
 
-    return SxAppHost::applicationDataFolder().getChildFile ("Layer_Presets").getFullPathName()
+    return SxPresetFolders::folder (SxPresetFolders::Kind::layer).getFullPathName()
              + juce::File::getSeparatorString();
 }
 

@@ -11,6 +11,7 @@
 #include "toolkit/base/SxTool.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/controls/SxRoundRectangleButton.h"
+#include "core/util/SxPresetFolders.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ namespace
 //==============================================================================
 PresetImageListCategory::PresetImageListCategory()
     : PresetImageList ("presetImageList", false),
-      presetsRoot (withSeparator (SxAppHost::applicationDataFolder().getChildFile ("EffectPresets")))
+      presetsRoot (withSeparator (SxPresetFolders::folder (SxPresetFolders::Kind::effect)))
 {
 }
 

@@ -7,6 +7,7 @@
 #include "layers/LayerManager.h"
 #include "layers/PresetFile.h"
 #include "layers/StaticImageLayer.h"
+#include "core/util/SxPresetFolders.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ namespace
     /** Layer presets hold stacks, not one style's settings: they get no thumbnail. */
     bool isLayerPreset (const juce::File& file)
     {
-        return file.hasFileExtension ("prel") || file.getParentDirectory().getFileName() == "Layer_Presets";
+        return file.hasFileExtension ("prel") || file.getParentDirectory().getFileName() == SxPresetFolders::name (SxPresetFolders::Kind::layer);
     }
 }
 

@@ -209,6 +209,37 @@ bool DocumentSession::applyPreset (const juce::File& file, juce::String& reason)
     return true;
 }
 
+juce::String DocumentSession::saveProject (const juce::File& target, const ColorHistoryAddon* colours)
+{
+    if (layerManager == nullptr || fullSizeImage == nullptr)
+        return "no photograph is open";
+
+    // The preview shows the document as it is (an unchanged stack answers its cached
+    // outputs).
+    const SxImageRgbaBytes* render = nullptr;
+
+    if (workingImage != nullptr && getBaseLayer() != nullptr)
+    {
+        layerManager->fullSize = false;
+        render = layerManager->render (nullptr, false, false);
+    }
+
+    return SxProjectFiles::writeProject (target, *layerManager, colours, *fullSizeImage,
+                                         resolutionX, resolutionY, render);
+}
+
+bool DocumentSession::loadEffectSnapshot (SxPropertySet snapshot)
+{
+    auto* effect = layerManager != nullptr ? layerManager->getEffectLayer() : nullptr;
+
+    if (effect == nullptr || snapshot.getAllProperties().size() == 0)
+        return false;
+
+    effect->loadSettings (snapshot, false);
+    effect->setNeedsRender (true);
+    return true;
+}
+
 //==============================================================================
 void DocumentSession::pushUndoSnapshot (bool layerMode)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class ColorHistoryAddon;
 class Layer;
 class LayerManager;
 class StaticImageLayer;
@@ -108,6 +109,16 @@ public:
         Reading replaces the photograph only when the set holds one. */
     void writeDocumentProperties (SxPropertySet& set) const;
     void readDocumentProperties (const SxPropertySet& set);
+
+    /** Writes the document as a project (the stack, the colours when given, the
+        photograph and its resolution) with a preview of the stack as it is. Empty on
+        success, otherwise the reason; the target is then as it was. */
+    juce::String saveProject (const juce::File& target, const ColorHistoryAddon* colours = nullptr);
+
+    /** Loads the settings of a single-effect undo snapshot into the effect layer and
+        marks it for a render. False (nothing changed) for an empty snapshot or
+        without an effect layer. */
+    bool loadEffectSnapshot (SxPropertySet snapshot);
 
     /** Loads a preset file (XML property set, or one value per line) into the effect
         layer. False with a reason when the file gives nothing; the style as it was. */

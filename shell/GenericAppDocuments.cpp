@@ -276,12 +276,8 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
     c.finishRunningRender();
     c.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
 
-    if (auto* effect = c.layerManager->getEffectLayer())
-    {
-        effect->loadSettings (snapshot, false);
-        effect->setNeedsRender (true);
-        effect->updateControls();
-    }
+    if (c.session.loadEffectSnapshot (std::move (snapshot)))
+        c.layerManager->getEffectLayer()->updateControls();
 
     c.requestRender();
 }

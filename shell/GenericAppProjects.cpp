@@ -30,23 +30,7 @@ juce::File GenericAppProjects::chooseSaveFile (const juce::File& startFile, cons
 
 juce::String GenericAppProjects::write (const juce::File& target)
 {
-    auto& c = owner;
-
-    if (c.layerManager == nullptr || c.fullSizeImage == nullptr)
-        return "no photograph is open";
-
-    // The preview shows the document as it is (an unchanged stack answers its cached
-    // outputs).
-    const SxImageRgbaBytes* render = nullptr;
-
-    if (c.workingImage != nullptr && c.getBaseLayer() != nullptr)
-    {
-        c.layerManager->fullSize = false;
-        render = c.layerManager->render (nullptr, false, false);
-    }
-
-    return SxProjectFiles::writeProject (target, *c.layerManager, &c, *c.fullSizeImage,
-                                         c.documentResolutionX, c.documentResolutionY, render);
+    return owner.session.saveProject (target, &owner);
 }
 
 //==============================================================================

@@ -321,25 +321,29 @@ void loadStyleParameters (EffectStyleKind kind, EffectStyleSettings& s, const Sx
 
         switch (p.kind)
         {
+            // A key the set lacks (an older or hand-made set) gives the built-in value.
             case Kind::unitFloat:
-                s.*p.floatField = (float) limited (p, set.getDoubleValue (key, 0.0));
+                s.*p.floatField = (float) limited (p, set.getDoubleValue (key, (double) p.defaultValue));
                 break;
 
             case Kind::colour:
             {
+                const auto def = SxPixel::fromWord (p.defaultColour);
+                const int defaults[] = { def.r, def.g, def.b, def.a };
                 uint8_t channels[4];
 
                 for (int i = 0; i < 4; ++i)
-                    channels[i] = (uint8_t) (set.getIntValue (key + channelSuffixes[i], 0) & 0xff);
+                    channels[i] = (uint8_t) (set.getIntValue (key + channelSuffixes[i], defaults[i]) & 0xff);
 
                 s.*p.colourField = sxPackColour (channels[3], channels[0], channels[1], channels[2]);
                 break;
             }
 
             case Kind::choice:
-                s.*p.choiceField = (int32_t) limited (p, (double) set.getIntValue (key, 0));
+                s.*p.choiceField = (int32_t) limited (p, (double) set.getIntValue (key, (int) p.defaultValue));
                 break;
 
+            // An empty name is left out when saving, so a missing name stays empty.
             case Kind::contentName:
                 s.*p.nameField = withoutImageExtension (set.getValue (key, {}));
                 break;

@@ -104,7 +104,9 @@ void resetStyleParameters (EffectStyleKind kind, EffectStyleSettings& settings);
 /** Writes the style's settings under their keys, in table order. */
 void saveStyleParameters (EffectStyleKind kind, const EffectStyleSettings& settings, SxPropertySet& set);
 
-/** Reads them back: missing keys read as 0 or empty; a number that is not finite reads
+/** Reads them back: a missing key reads as the setting's built-in value (a colour
+    channel as that channel of it), a missing name as empty (saving leaves empty names
+    out); a number that is not finite reads
     as 0 and every number is limited to its range, so stored text cannot steer the
     pipeline out of range; colour channels keep their low eight bits. */
 void loadStyleParameters (EffectStyleKind kind, EffectStyleSettings& settings, const SxPropertySet& set);

@@ -8,6 +8,7 @@
 #include "presets/PresetPreviewHost.h"
 #include "presets/RenderPresetImagePreviewsThread.h"
 #include "core/util/SxRandom.h"
+#include "core/util/SxPresetFolders.h"
 
 namespace sxtool
 {
@@ -224,7 +225,7 @@ namespace sxtool
                 juce::Array<juce::File> listAllPresetFiles() override
                 {
                     auto files = PresetImageListCategory::listAllPresetFiles();
-                    files.addArray (juce::File (getPresetFolder ("Layer_Presets")).findChildFiles (juce::File::findFiles, false, "*.pre*"));
+                    files.addArray (juce::File (getPresetFolder (SxPresetFolders::name (SxPresetFolders::Kind::layer))).findChildFiles (juce::File::findFiles, false, "*.pre*"));
                     return files;
                 }
             };

@@ -106,6 +106,91 @@ TEST (EffectStyleParameters, SavedSetsAndOlderTextsReadBackWhatWasWritten)
     }
 }
 
+// A saved set without one of a style's keys (an older or hand-made set) gives that
+// setting its built-in value and every other setting what was saved; a name is left out
+// when empty, so a missing name stays empty. A colour missing one channel takes that
+// channel of its built-in colour.
+TEST (EffectStyleParameters, AMissingKeyLoadsItsBuiltInValue)
+{
+    const auto asText = [] (EffectStyleKind kind, const EffectStyleSettings& settings)
+    {
+        SxPropertySet set;
+        saveStyleParameters (kind, settings, set);
+        return set.createXml()->toString (juce::XmlElement::TextFormat().singleLine());
+    };
+
+    for (auto kind : allKinds)
+    {
+        EffectStyleSettings builtIn;
+        resetStyleParameters (kind, builtIn);
+
+        for (const auto& p : getStyleParameters (kind))
+        {
+            SCOPED_TRACE (p.key);
+            const auto written = unusualSettings();
+            SxPropertySet set;
+            saveStyleParameters (kind, written, set);
+            const juce::String key (p.key);
+
+            // The whole setting missing.
+            auto expected = written;
+
+            switch (p.kind)
+            {
+                case StyleParameterKind::unitFloat:
+                    set.removeValue (key);
+                    expected.*p.floatField = builtIn.*p.floatField;
+                    break;
+
+                case StyleParameterKind::colour:
+                    for (const char* channel : { ".red", ".green", ".blue", ".alpha" })
+                        set.removeValue (key + channel);
+                    expected.*p.colourField = builtIn.*p.colourField;
+                    break;
+
+                case StyleParameterKind::choice:
+                    set.removeValue (key);
+                    expected.*p.choiceField = builtIn.*p.choiceField;
+                    break;
+
+                case StyleParameterKind::contentName:
+                    set.removeValue (key);
+                    expected.*p.nameField = {};
+                    break;
+            }
+
+            auto read = unusualSettings();
+            read.backGroundFileName = "stale";
+            loadStyleParameters (kind, read, set);
+            EXPECT_EQ (asText (kind, read), asText (kind, expected));
+
+            if (p.kind == StyleParameterKind::unitFloat)
+                EXPECT_EQ (read.*p.floatField, p.defaultValue);
+
+            // One channel of a colour missing.
+            if (p.kind == StyleParameterKind::colour)
+            {
+                saveStyleParameters (kind, written, set);
+                set.removeValue (key + ".green");
+                loadStyleParameters (kind, read, set);
+                const auto got = SxPixel::fromWord (read.*p.colourField);
+                const auto was = SxPixel::fromWord (written.*p.colourField);
+                EXPECT_EQ (got.g, SxPixel::fromWord (p.defaultColour).g);
+                EXPECT_EQ (got.r, was.r);
+                EXPECT_EQ (got.b, was.b);
+                EXPECT_EQ (got.a, was.a);
+            }
+        }
+
+        // An empty set: the built-in settings throughout.
+        auto read = unusualSettings();
+        loadStyleParameters (kind, read, SxPropertySet());
+        auto expected = builtIn;
+        expected.backGroundFileName = {};
+        EXPECT_EQ (asText (kind, read), asText (kind, expected));
+    }
+}
+
 // Stored numbers are limited to their ranges, the merge style included.
 TEST (EffectStyleParameters, LoadingLimitsEveryNumberToItsRange)
 {

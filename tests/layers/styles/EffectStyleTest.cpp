@@ -218,14 +218,14 @@ TEST (EffectStyle, LoadingSettingsTreatsStoredValuesAsUntrusted)
     const auto age = SxPixel::fromWord (style->ageColor);
     EXPECT_EQ (44, age.r);
     EXPECT_EQ (255, age.g);
-    EXPECT_EQ (0, age.b);
-    EXPECT_EQ (0, age.a);
+    EXPECT_EQ (125, age.b);                      // missing channels: the built-in grey's
+    EXPECT_EQ (255, age.a);
     EXPECT_EQ (0.0f, style->strength);
     EXPECT_EQ (0.0f, style->imageFade);
     EXPECT_EQ (1.0f, style->contrast);
     EXPECT_EQ (0.0f, style->textureStrength);
-    EXPECT_EQ (0.0f, style->paperAge);           // missing keys read as 0
-    EXPECT_EQ (0u, style->paperAgeColor);
+    EXPECT_EQ (0.5f, style->paperAge);           // missing keys read as the built-in values
+    EXPECT_EQ (sxPackColour (255, 170, 130, 0), style->paperAgeColor);
     EXPECT_EQ (0, style->mergeStyle);
     EXPECT_TRUE (style->needsRender());
 }
