@@ -3,6 +3,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/resources/SxContentArchive.h"
+#include "core/storage/SxSafeFile.h"
 #include "core/util/SxRandom.h"
 #include "layers/EffectStyles.h"
 #include "layers/LayerManager.h"
@@ -466,4 +467,23 @@ TEST (DocumentSessionFlows, FailuresLeaveTheDocumentAsItWas)
 
     ::chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // A disk that fills up during the write: the reason says so, and nothing is left.
+    const auto full = f.getChildFile ("full");
+    ASSERT_TRUE (full.createDirectory().wasOk());
+
+    for (const char* name : { "out.png", "out.jpg", "out.tif", "out.sxp" })
+    {
+        SCOPED_TRACE (name);
+        const auto target = full.getChildFile (name);
+        SxSafeFile::FileStream::setDiskFullAfterForTests (100);
+        const auto error = juce::String (name) == "out.sxp"
+                             ? session.saveProject (target)
+                             : session.save (session.fullSizeImage->createCopy(), target);
+        SxSafeFile::FileStream::setDiskFullAfterForTests (-1);
+        EXPECT_TRUE (error.isNotEmpty());
+        before.expectSame (session);
+    }
+
+    EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
