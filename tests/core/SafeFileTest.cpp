@@ -129,7 +129,9 @@ TEST (SafeFile, WhatCannotBeWrittenIsSaidBeforehand)
 
     // As the administrator only a file nobody may write counts as read-only.
     if (::geteuid() == 0)
+    {
         EXPECT_TRUE (SxSafeFile::checkWritable (readOnly).contains ("read-only"));
+    }
 
     runAsUnprivilegedUser (f, [&]
     {

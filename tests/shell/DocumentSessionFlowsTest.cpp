@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "common/UniqueTempFolder.h"
+#include "common/UnprivilegedUser.h"
 
 #include "core/images/SxImage.h"
 #include "core/resources/SxContentArchive.h"
@@ -447,12 +448,8 @@ TEST (DocumentSessionFlows, FailuresLeaveTheDocumentAsItWas)
     ASSERT_TRUE (readOnly.createDirectory().wasOk());
     ::chmod (readOnly.getFullPathName().toRawUTF8(), 0555);
 
-    juce::Array<juce::File> folders { plainFile };
-
-    if (::geteuid() != 0)
-        folders.add (readOnly);
-
-    for (const auto& folder : folders)
+    const auto savesFailInto = [&] (const juce::File& folder)
+    {
         for (const char* name : { "out.png", "out.jpg", "out.tif", "out.sxp" })
         {
             SCOPED_TRACE (folder.getChildFile (name).getFullPathName().toStdString());
@@ -464,6 +461,10 @@ TEST (DocumentSessionFlows, FailuresLeaveTheDocumentAsItWas)
             EXPECT_FALSE (target.exists());
             before.expectSame (session);
         }
+    };
+
+    savesFailInto (plainFile);
+    runAsUnprivilegedUser (f, [&] { savesFailInto (readOnly); });
 
     ::chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
     EXPECT_EQ (readOnly.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

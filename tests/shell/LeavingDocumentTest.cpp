@@ -177,7 +177,9 @@ TEST (LeavingTheDocument, EveryWayOutAsksAndCancelKeepsDiscardGoesOnSaveSavesThe
             EXPECT_EQ (c.saveTarget.existsAsFile(), juce::String (answer) == "Save");
 
             if (! goesOn)
+            {
                 EXPECT_TRUE (c.hasUnsavedChanges()) << "Cancel keeps the edits";
+            }
         }
     }
 
@@ -219,7 +221,9 @@ TEST (LeavingTheDocument, WithoutEditsNothingIsAskedAndASecondRequestWhileAsking
 
         for (auto* child : question->getChildren())
             if (auto* button = dynamic_cast<juce::Button*> (child))
+            {
                 EXPECT_TRUE (question->getLocalBounds().contains (button->getBounds())) << button->getButtonText();
+            }
     }
 
     ASSERT_TRUE (answerAlert ("Discard"));

@@ -165,7 +165,9 @@ TEST (EffectStyleParameters, AMissingKeyLoadsItsBuiltInValue)
             EXPECT_EQ (asText (kind, read), asText (kind, expected));
 
             if (p.kind == StyleParameterKind::unitFloat)
+            {
                 EXPECT_EQ (read.*p.floatField, p.defaultValue);
+            }
 
             // One channel of a colour missing.
             if (p.kind == StyleParameterKind::colour)

@@ -39,7 +39,7 @@ TEST (StylePipelineRows, AGrainTileGivesTheBytesOfTheWholeEnlargedGrain)
     auto overlay = makeOverlay (300, 200);
     auto border = makeBorder (400, 300, 20);
 
-    for (const auto size : { std::make_pair (300, 200), std::make_pair (1500, 1000), std::make_pair (1200, 700) })
+    for (const auto& size : { std::make_pair (300, 200), std::make_pair (1500, 1000), std::make_pair (1200, 700) })
     {
         auto picture = makeGrainPicture (size.first, size.second);
         const SxImageAlphaByte tile (*picture);
