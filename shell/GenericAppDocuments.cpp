@@ -146,7 +146,18 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     extras.boxResample = c.usesBoxResample();
     extras.withPhotograph = keepUneditedCopy;
 
-    if (! c.session.open (file, reason, DocumentFileActivity::behindBusyBox (c.documentView, "Opening..."), &extras))
+    // The busy box runs a nested message loop, where a photograph handed over meanwhile
+    // can open and start a preview render of its own: that render must end before this
+    // open replaces the working image it reads.
+    const auto busy = DocumentFileActivity::behindBusyBox (c.documentView, "Opening...");
+    const DocumentSession::WorkRunner readBehindBusyBox = [&c, busy] (const std::function<void()>& work)
+    {
+        busy (work);
+        c.finishRunningRender();
+        c.stopPresetPreviewThread();
+    };
+
+    if (! c.session.open (file, reason, readBehindBusyBox, &extras))
     {
         c.reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;

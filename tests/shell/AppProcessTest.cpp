@@ -820,6 +820,12 @@ TEST (AppProcess, SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
     }
 
     ASSERT_NE (primary, nullptr);
+    size_t primaryIndex = 0;
+
+    while (starts[primaryIndex].get() != primary)
+        ++primaryIndex;
+
+    const auto primaryErr = temp.getFolder().getChildFile ("start" + juce::String ((int) primaryIndex) + ".err");
     XDisplay x (currentDisplay());
     ASSERT_NE (x.display, nullptr);
 
@@ -837,7 +843,7 @@ TEST (AppProcess, SimultaneousStartsMakeOneWindowAndEveryHandOverIsAnswered)
     // check at exit included) can take many seconds to end the process.
     ::kill (primary->pid, SIGTERM);
     ASSERT_TRUE (primary->waitForExit (120000));
-    EXPECT_EQ (primary->exitCode(), 0);
+    EXPECT_EQ (primary->exitCode(), 0) << primaryErr.loadFileAsString();
 }
 
 TEST (AppProcess, TestCrashesDieOfTheirSignalAndLeaveOneReadableDump)
