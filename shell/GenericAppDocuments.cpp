@@ -152,7 +152,11 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     const auto busy = DocumentFileActivity::behindBusyBox (c.documentView, "Opening...");
     const DocumentSession::WorkRunner readBehindBusyBox = [&c, busy] (const std::function<void()>& work)
     {
-        busy (work);
+        if (busy)
+            busy (work);
+        else
+            work();
+
         c.finishRunningRender();
         c.stopPresetPreviewThread();
     };
