@@ -21,12 +21,13 @@ namespace
     void keepUneditedCopy (const SxImageRgbaBytes& photograph)
     {
         SxImageRgbaBytes::deleteDataFile (swapFileName);
-        SxImageRgbaBytes::getDataFile (swapFileName).getParentDirectory().createDirectory();
+        const auto file = SxImageRgbaBytes::getDataFile (swapFileName);
+        file.getParentDirectory().createDirectory();
         juce::String error;
 
         if (! photograph.saveToDataFile (swapFileName, &error) && error.isNotEmpty())
-            SxWriteErrors::tellUnattendedFailure (SxImageRgbaBytes::getDataFile (swapFileName),
-                                                  "The unedited photograph could not be kept for the crop: " + error + ".");
+            SxWriteErrors::tellUnattendedFailure (file, "The unedited photograph could not be kept for the crop in "
+                                                          + file.getFullPathName().quoted() + ": " + error + ".");
     }
 
     /** A question that keeps the size its content was laid out at: a window manager

@@ -17,7 +17,9 @@
     by this user) is moved aside to the first free "<name>.bad", "<name>.bad.1", ...
     and the store starts from the defaults; getKeptAsideFile tells where it went, so
     the window can say so once. When it cannot even be moved, the store never writes
-    over it.
+    over it. A symbolic link stays a link: its target is read and written, and a link
+    to a file not there yet is no damaged file (saves create its target, or fail naming
+    the link when the target's folder is missing, told once like any failed save).
 */
 class SxSettingsStore  : private juce::ChangeListener,
                          private juce::Timer

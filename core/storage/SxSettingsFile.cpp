@@ -212,9 +212,20 @@ SxSettingsFile::Status SxSettingsFile::read (const juce::File& file, juce::Strin
     const auto path = file.getFullPathName();
     struct stat st {};
 
-    // A dangling link is no settings file either: it is kept aside like any other.
     if (path.isEmpty() || (::lstat (path.toRawUTF8(), &st) != 0 && errno == ENOENT))
         return Status::missing;
+
+    // A link to a file not there yet (the user keeps the settings elsewhere and that
+    // copy is gone, or was never made) holds no values: nothing to keep aside. The
+    // link stays; a save writes its target, or is refused naming the link when the
+    // target's folder is not there either. A loop of links is still refused below.
+    if (S_ISLNK (st.st_mode))
+    {
+        struct stat target {};
+
+        if (::stat (path.toRawUTF8(), &target) != 0 && errno == ENOENT)
+            return Status::missing;
+    }
 
     juce::MemoryBlock data;
     const auto read = SxFileRead::readWhole (file, maxFileBytes, data);

@@ -32,7 +32,8 @@ namespace SxSettingsFile
     enum class Status
     {
         ok,             ///< read; the values are the file's
-        missing,        ///< no file of that name: the defaults apply, nothing to keep
+        missing,        ///< no file of that name, or a link to a file not there yet:
+                        ///< the defaults apply, nothing to keep (a save writes through the link)
         unreadable      ///< something is there that is not a settings file we can read
     };
 
@@ -53,7 +54,9 @@ namespace SxSettingsFile
     juce::MemoryBlock format (const juce::StringPairArray& values);
 
     /** Writes the values as described above, the new file readable by its owner only
-        (0600). False, with the old file untouched and no temporary file left, when any
+        (0600). Through a symbolic link (dangling or not) the file it names is written and
+        the link stays; where that file's folder cannot take a new file the write is
+        refused, naming the link. False, with the old file untouched and no temporary file left, when any
         step failed; error, when given, says which. */
     bool write (const juce::File& file, const juce::StringPairArray& values, juce::String* error = nullptr);
 

@@ -202,7 +202,7 @@ TEST (SettingsFile, HostileFilesAreRefusedWithoutHangingAndKeptAsideUnderNewName
     cases.push_back ({ "bad base-64", [=] { ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"k\" val64=\"x\"/></PROPERTIES>")); } });
     cases.push_back ({ "a FIFO", [=] { ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } });
     cases.push_back ({ "a link to /dev/zero", [=] { ASSERT_EQ (::symlink ("/dev/zero", file.getFullPathName().toRawUTF8()), 0); } });
-    cases.push_back ({ "a dangling link", [=] { ASSERT_EQ (::symlink ("/nowhere/at/all", file.getFullPathName().toRawUTF8()), 0); } });
+    cases.push_back ({ "a link to itself", [=] { ASSERT_EQ (::symlink ("Ostrelle.plist", file.getFullPathName().toRawUTF8()), 0); } });
     cases.push_back ({ "a folder", [=] { ASSERT_TRUE (file.getChildFile ("inside").create()); } });
     cases.push_back ({ "larger than the cap (sparse)", [=]
     {
@@ -270,5 +270,54 @@ TEST (SettingsFile, AFailedWriteLeavesWhatWasThereAndNoTemporaryFile)
     });
 
     ::chmod (folder.dir.getFullPathName().toRawUTF8(), 0700);
+    EXPECT_FALSE (folder.hasTemporaryFiles());
+}
+
+TEST (SettingsFile, ADanglingLinkIsWrittenThroughOrRefusedNamingItAndAlwaysStaysALink)
+{
+    Folder folder;
+    juce::StringPairArray values (false);
+    values.set ("k", "v");
+
+    const auto readLink = [] (const juce::File& link)
+    {
+        char buffer[1024];
+        const auto n = ::readlink (link.getFullPathName().toRawUTF8(), buffer, sizeof (buffer));
+        return n > 0 ? juce::String::fromUTF8 (buffer, (int) n) : juce::String();
+    };
+
+    // The settings kept elsewhere, their copy not there (yet): nothing to read or keep
+    // aside, and the first save makes the file the link names, private, the link kept.
+    ASSERT_TRUE (folder.file ("dotfiles").createDirectory());
+    const auto link = folder.file ("Ostrelle.plist");
+    ASSERT_EQ (::symlink ("dotfiles/Ostrelle.plist", link.getFullPathName().toRawUTF8()), 0);
+
+    juce::StringPairArray read (false);
+    juce::String reason;
+    EXPECT_EQ (SxSettingsFile::read (link, read, &reason), Status::missing) << reason;
+    ASSERT_TRUE (SxSettingsFile::write (link, values));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (readLink (link), "dotfiles/Ostrelle.plist");
+
+    const auto target = folder.file ("dotfiles/Ostrelle.plist");
+    struct stat st {};
+    ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &st), 0);
+    EXPECT_TRUE (S_ISREG (st.st_mode));
+    EXPECT_EQ (st.st_mode & 0777, 0600u);
+    ASSERT_EQ (SxSettingsFile::read (link, read), Status::ok);
+    EXPECT_EQ (read["k"], "v");
+
+    // A link into a folder that is not there (an unmounted disk, a removed folder): no
+    // folder is made there and the link is not replaced; the write is refused, naming
+    // the link, and nothing is left beside it.
+    const auto lost = folder.file ("Lost.plist");
+    ASSERT_EQ (::symlink ("/nowhere/at/all/Lost.plist", lost.getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (SxSettingsFile::read (lost, read), Status::missing);
+    juce::String error;
+    EXPECT_FALSE (SxSettingsFile::write (lost, values, &error));
+    EXPECT_TRUE (error.contains (lost.getFullPathName())) << error;
+    EXPECT_TRUE (lost.isSymbolicLink());
+    EXPECT_EQ (readLink (lost), "/nowhere/at/all/Lost.plist");
+    EXPECT_FALSE (juce::File ("/nowhere").exists());
     EXPECT_FALSE (folder.hasTemporaryFiles());
 }
