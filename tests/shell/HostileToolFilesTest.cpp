@@ -23,14 +23,16 @@ namespace
         bool ended = false;
     };
 
-    /** Runs the program with HOME in the folder; a run past maxSeconds is killed. */
+    /** Runs the program with HOME in the folder; a run past maxSeconds is killed.
+        (timeout stays in the foreground: otherwise it kills itself with its group and
+        the framework reads a killed process as exit code 0.) */
     Run run (const juce::File& folder, const char* program, const juce::StringArray& args, int maxSeconds = 60)
     {
         const auto home = folder.getChildFile ("home");
         home.createDirectory();
 
         juce::StringArray command { "env", "HOME=" + home.getFullPathName(), "DISPLAY=",
-                                    "timeout", "-s", "KILL", juce::String (maxSeconds),
+                                    "timeout", "--foreground", "-s", "KILL", juce::String (maxSeconds),
                                     binary (program).getFullPathName() };
         command.addArray (args);
 
