@@ -1,5 +1,6 @@
 #include "SxCrashReports.h"
 
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxSettingsFile.h"
 #include "platform/SxSpecialFolders.h"
 
@@ -8,6 +9,8 @@
 namespace
 {
     const char* const recordKey = "crashDumpNames";
+    /** A dump larger than this is sent without its contents (the report still says it
+        happened); a pipe or device named like a dump sends none either. */
     constexpr juce::int64 maxUploadBytes = 64 * 1024 * 1024;
 
     bool containsName (const juce::StringArray& names, const juce::String& name)
@@ -91,8 +94,7 @@ namespace SxCrashReports
 
         juce::MemoryBlock bytes;
 
-        if (dump.existsAsFile() && dump.getSize() <= maxUploadBytes && ! dump.loadFileAsData (bytes))
-            bytes.reset();
+        SxFileRead::readWhole (dump, maxUploadBytes, bytes);
 
         form.addFile ("crashdump", dump.getFileName(), "text/plain", std::move (bytes));
         return form;

@@ -1,6 +1,7 @@
 #include "SxNotifications.h"
 #include "SxOnlineAddresses.h"
 
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "platform/SxSpecialFolders.h"
@@ -19,10 +20,8 @@ namespace
 
     std::unique_ptr<juce::XmlElement> parseSmallXmlFile (const juce::File& file)
     {
-        if (! file.existsAsFile() || file.isSymbolicLink() || file.getSize() > maxRecordFileBytes)
-            return nullptr;
-
-        return SxPropertySet::parseStoredXml (file.loadFileAsString());
+        const auto text = SxFileRead::readText (file, maxRecordFileBytes, nullptr, SxFileRead::Links::refuse);
+        return text.isEmpty() ? nullptr : SxPropertySet::parseStoredXml (text);
     }
 
     /** A file of the reminder folder named after a notification, or a null file when
@@ -342,12 +341,12 @@ void SxAdvertisementClass::showNotifications()
 
         const auto picture = reminderFileFor (current->notificationID, pictureSuffix);
 
-        if (current->image.isNull() && picture.existsAsFile() && ! picture.isSymbolicLink()
-              && picture.getSize() <= (juce::int64) SxOnlineAddresses::maxPictureBytes)
+        if (current->image.isNull())
         {
             juce::MemoryBlock bytes;
 
-            if (picture.loadFileAsData (bytes))
+            if (SxFileRead::readWhole (picture, (juce::int64) SxOnlineAddresses::maxPictureBytes, bytes,
+                                       SxFileRead::Links::refuse).ok())
                 current->image = SxOnlineAddresses::decodePicture (bytes);
         }
 

@@ -1,6 +1,7 @@
 #include "SxProShareSendToAppController.h"
 
 #include "core/images/SxImage.h"
+#include "core/storage/SxFileRead.h"
 #include "platform/SxAppLauncher.h"
 #include "platform/SxApplicationSearch.h"
 
@@ -100,14 +101,19 @@ namespace SxSendToApps
     {
         const auto iconFile = application.getSiblingFile (application.getFileNameWithoutExtension() + ".png");
 
-        if (iconFile == application || ! iconFile.existsAsFile() || iconFile.getSize() > maximumIconFileBytes)
+        if (iconFile == application)
             return {};
 
-        juce::FileInputStream in (iconFile);
+        const auto stream = SxFileRead::openStream (iconFile, maximumIconFileBytes);
+
+        if (stream == nullptr)
+            return {};
+
+        auto& in = *stream;
         int width = 0, height = 0;
 
         // The header is read first: a small file may still announce a huge picture.
-        if (! in.openedOk() || ! readPngSize (in, width, height)
+        if (! readPngSize (in, width, height)
              || width <= 0 || height <= 0 || width > maximumIconSide || height > maximumIconSide)
             return {};
 

@@ -2,6 +2,7 @@
 #include "SxOnlineAddresses.h"
 
 #include "core/images/formats/SxImageFormats.h"
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "platform/SxSpecialFolders.h"
@@ -59,12 +60,12 @@ void SxQuorProRecommendedApp::loadIcon (const juce::String& applicationIdentifie
 
     const auto cache = getCacheFile();
 
-    if (icon.isNull() && iconURL.isNotEmpty() && cache.existsAsFile() && ! cache.isSymbolicLink()
-          && cache.getSize() <= (juce::int64) SxOnlineAddresses::maxPictureBytes)
+    if (icon.isNull() && iconURL.isNotEmpty() && cache != juce::File())
     {
         juce::MemoryBlock bytes;
 
-        if (cache.loadFileAsData (bytes))
+        if (SxFileRead::readWhole (cache, (juce::int64) SxOnlineAddresses::maxPictureBytes, bytes,
+                                   SxFileRead::Links::refuse).ok())
         {
             auto cached = SxOnlineAddresses::decodePicture (bytes);
 

@@ -6,6 +6,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelMemory.h"
 #include "core/images/exif/SxExifReader.h"
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxRandom.h"
@@ -58,6 +59,11 @@ namespace
         the header does not say. */
     bool readRenderSize (const juce::File& input, int& width, int& height)
     {
+        // Before the opening itself: a pipe would hold the open for good, and the opening
+        // names the reason for anything refused here.
+        if (! SxFileRead::check (input, SxDocumentFiles::maximumPhotographFileBytes).ok())
+            return false;
+
         juce::FileInputStream stream (input);
         uint8_t head[24] {};
 

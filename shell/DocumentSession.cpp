@@ -3,6 +3,7 @@
 #include "SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
+#include "core/storage/SxXmlText.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/PresetFile.h"
@@ -261,7 +262,7 @@ namespace
         const auto snapshot = layerMode ? SxUndo::makeLayerSnapshot (*manager)
                                         : SxUndo::makeEffectSnapshot (manager->getEffectLayer());
         const auto xml = snapshot.createXml();
-        return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String();
+        return xml != nullptr ? SxXmlText::toSingleLine (*xml, true) : juce::String();
     }
 }
 

@@ -5,11 +5,11 @@
 #include "core/images/exif/SxExifReader.h"
 #include "core/images/exif/SxJpegSections.h"
 #include "core/images/formats/SxImageFormats.h"
+#include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 
 #include <cmath>
 #include <functional>
-#include <sys/stat.h>
 #include <tiffio.h>
 
 namespace SxDocumentFiles
@@ -382,47 +382,26 @@ juce::String openErrorMessage (const juce::File& file, const juce::String& reaso
 
 bool readPhotograph (const juce::File& file, Photograph& out, juce::String& error)
 {
-    struct stat status {};
+    // Opened without blocking and checked on the opened file: a pipe or a device would
+    // be read for ever (or block the open itself).
+    const auto checked = SxFileRead::check (file, maximumPhotographFileBytes);
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+    switch (checked.outcome)
     {
-        error = "the file does not exist";
-        return false;
+        case SxFileRead::Outcome::ok:           break;
+        case SxFileRead::Outcome::missing:      error = "the file does not exist"; return false;
+        case SxFileRead::Outcome::notRegular:   error = file.isDirectory() ? "it is a folder, not a photograph"
+                                                                           : "it is not a regular file";
+                                                return false;
+        case SxFileRead::Outcome::tooLarge:     error = "the file is too large to be a photograph this application can open"; return false;
+        case SxFileRead::Outcome::cannotOpen:
+        case SxFileRead::Outcome::readFailed:   error = "the file cannot be read"; return false;
     }
 
-    if (S_ISDIR (status.st_mode))
-    {
-        error = "it is a folder, not a photograph";
-        return false;
-    }
-
-    // A pipe or a device would be read for ever (or block the open itself).
-    if (! S_ISREG (status.st_mode))
-    {
-        error = "it is not a regular file";
-        return false;
-    }
-
-    if (status.st_size == 0)
+    if (checked.size == 0)
     {
         error = "the file is empty";
         return false;
-    }
-
-    if ((juce::int64) status.st_size > maximumPhotographFileBytes)
-    {
-        error = "the file is too large to be a photograph this application can open";
-        return false;
-    }
-
-    {
-        juce::FileInputStream probe (file);
-
-        if (! probe.openedOk())
-        {
-            error = "the file cannot be read";
-            return false;
-        }
     }
 
     Photograph result;

@@ -72,7 +72,9 @@ namespace
 
         fd = opened;
         size = (juce::int64) st.st_size;
-        return {};
+        SxFileRead::Result passed;
+        passed.size = size;
+        return passed;
     }
 }
 

@@ -36,6 +36,7 @@ namespace SxFileRead
     {
         Outcome outcome = Outcome::ok;
         juce::String reason;      ///< empty when the read succeeded
+        juce::int64 size = 0;     ///< the file's size when it passed the checks
 
         bool ok() const noexcept    { return outcome == Outcome::ok; }
     };

@@ -85,6 +85,7 @@ TEST (FileRead, RegularFilesComeBackWholeAndLinksOnlyWhereAllowed)
     EXPECT_TRUE (SxFileRead::readWhole (file, 16 << 20, bytes).ok());
     EXPECT_EQ (bytes, content);
     EXPECT_EQ (SxFileRead::readWhole (file, (juce::int64) content.getSize() - 1, bytes).outcome, SxFileRead::Outcome::tooLarge);
+    EXPECT_EQ (SxFileRead::check (file, 16 << 20).size, (juce::int64) content.getSize());
 
     const auto link = dir.getChildFile ("link.txt");
     ASSERT_EQ (::symlink (file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);

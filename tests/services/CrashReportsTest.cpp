@@ -2,6 +2,7 @@
 
 #include "LoopbackHttpServer.h"
 #include "common/ScopedHome.h"
+#include "common/SpecialFiles.h"
 #include "common/UniqueTempFolder.h"
 #include "core/storage/SxSettingsFile.h"
 #include "services/SxCrashReports.h"
@@ -175,6 +176,33 @@ TEST (CrashReports, LinksInTheFolderAreNotFollowed)
     const auto result = f.run();
     EXPECT_TRUE (result.newDumps.isEmpty());
     EXPECT_EQ (f.questions, 0);
+}
+
+TEST (CrashReports, TheUploadCarriesARegularDumpAndNothingOfAPipeADeviceOrAHugeFile)
+{
+    // A FIFO named like a dump is listed like one: reading it for the upload once
+    // waited for a writer for good, and a link to /dev/zero read without end.
+    CheckFixture f;
+    f.addDump ("plain.dmp");
+    ASSERT_TRUE (specialfiles::makeFifo (f.dumps.getChildFile ("pipe.dmp")));
+    ASSERT_TRUE (specialfiles::makeZeroLink (f.dumps.getChildFile ("zero.dmp")));
+    ASSERT_TRUE (specialfiles::makeSparse (f.dumps.getChildFile ("huge.dmp"), (juce::int64) 1 << 30, "MDMP", 4));
+
+    const struct { const char* name; const char* carries; } cases[] = {
+        { "plain.dmp", "dump plain.dmp" },
+        { "pipe.dmp",  "" },
+        { "zero.dmp",  "" },
+        { "huge.dmp",  "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto form = SxCrashReports::makeUploadForm (f.dumps.getChildFile (c.name), "Ostrelle");
+        ASSERT_EQ (form.files.size(), 1u);
+        EXPECT_EQ (form.files[0].filename, c.name);
+        EXPECT_EQ (form.files[0].data.toString(), c.carries);
+    }
 }
 
 TEST (CrashReports, DamagedRecordIsKeptAsideAndEveryDumpIsNew)

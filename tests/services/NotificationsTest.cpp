@@ -2,6 +2,7 @@
 
 #include "OnlineTestSupport.h"
 #include "common/ScopedHome.h"
+#include "common/SpecialFiles.h"
 #include "core/util/SxAppHost.h"
 #include "services/SxNotifications.h"
 #include "services/SxOnlineAddresses.h"
@@ -318,6 +319,30 @@ TEST (Notifications, AQueuedReminderIsShownWithoutARequestAndItsFilesGoFirst)
     presenter->closeFromNotification();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return presenter->getCallOut() == nullptr; }, 5000));
     EXPECT_TRUE (presenter->wasShown (presenter->getCurrentNotification()));
+}
+
+TEST (Notifications, PipesAndDevicesNamedLikeItsRecordsAreSkippedAndTheFeedStillShows)
+{
+    // These are read on the message thread: a FIFO once held the window for good.
+    NotificationScene scene;
+    scene.serveFeed (scene.feed ("after-pipes"), OnlineTest::pngBytes (64, 64));
+
+    const auto folder = SxAdvertisementClass::reminderFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (specialfiles::makeFifo (folder.getChildFile ("pipe.quorNotification")));
+    ASSERT_TRUE (specialfiles::makeFifo (folder.getChildFile ("pipe.quorPicture")));
+    ASSERT_TRUE (SxAdvertisementClass::shownRecordFile().getParentDirectory().createDirectory());
+    // Not a link to a device: marking the notification shown writes the record
+    // through a link, which would replace the device itself when the tests run as root.
+    ASSERT_TRUE (specialfiles::makeFifo (SxAdvertisementClass::shownRecordFile()));
+
+    auto presenter = scene.makePresenter();
+    presenter->showNotifications();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return presenter->getCallOut() != nullptr; }, 20000));
+    EXPECT_EQ (presenter->getCurrentNotification()->notificationID, "after-pipes");
+    EXPECT_FALSE (presenter->wasShown (presenter->getCurrentNotification()));
+    presenter->closeFromNotification();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return presenter->getCallOut() == nullptr; }, 5000));
 }
 
 TEST (Notifications, OneDownloadAtATimeAndTheDownloadStopsWithThePresenter)

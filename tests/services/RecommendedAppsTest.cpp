@@ -2,6 +2,7 @@
 
 #include "OnlineTestSupport.h"
 #include "common/ScopedHome.h"
+#include "common/SpecialFiles.h"
 #include "services/SxRecommendedApps.h"
 
 #include <mutex>
@@ -133,6 +134,34 @@ TEST (RecommendedApps, HostileBundleIdWritesNothingAndTheCacheServesTheSecondRun
     EXPECT_EQ (cache.getLastModificationTime(), modified);
     // The good entry's icon came from the cache; the others were fetched again.
     EXPECT_EQ (countRequests (server, "/icon.png"), iconRequests + 2);
+}
+
+TEST (RecommendedApps, AnIconCacheThatIsAPipeOrADeviceIsPassedOverAndTheIconFetched)
+{
+    // A FIFO in the cache once held the download thread for good (and the exit with
+    // it); a link to /dev/zero read until memory ran out.
+    ScopedHome home;
+    LoopbackHttpServer server;
+    const juce::String icon (server.url ("/icon.png"));
+    serveList (server, { entry ("com.quorvant.pipe", icon), entry ("com.quorvant.zero", icon) });
+
+    const auto folder = SxQuorProRecommendedApp::cacheFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (specialfiles::makeFifo (folder.getChildFile ("com.quorvant.pipe.png")));
+    ASSERT_TRUE (specialfiles::makeZeroLink (folder.getChildFile ("com.quorvant.zero.png")));
+
+    Receiver receiver;
+    download (server, receiver, "com.x.app");
+    ASSERT_EQ (receiver.apps.size(), 2u);
+
+    for (auto* app : receiver.apps)
+    {
+        SCOPED_TRACE (app->bundleID);
+        EXPECT_TRUE (app->icon.isValid());
+        EXPECT_FALSE (app->iconFromCache);
+    }
+
+    EXPECT_EQ (countRequests (server, "/icon.png"), 2);
 }
 
 TEST (RecommendedApps, BlacklistComparesWholeTrimmedIdentifiers)

@@ -23,14 +23,16 @@ namespace
         bool ended = false;
     };
 
-    /** Runs the program with HOME in the folder; a run past maxSeconds is killed. */
+    /** Runs the program with HOME in the folder; a run past maxSeconds is killed.
+        (timeout stays in the foreground: otherwise it kills itself with its group and
+        the framework reads a killed process as exit code 0.) */
     Run run (const juce::File& folder, const char* program, const juce::StringArray& args, int maxSeconds = 60)
     {
         const auto home = folder.getChildFile ("home");
         home.createDirectory();
 
         juce::StringArray command { "env", "HOME=" + home.getFullPathName(), "DISPLAY=",
-                                    "timeout", "-s", "KILL", juce::String (maxSeconds),
+                                    "timeout", "--foreground", "-s", "KILL", juce::String (maxSeconds),
                                     binary (program).getFullPathName() };
         command.addArray (args);
 
@@ -171,17 +173,20 @@ TEST (HostileToolFiles, SpecialFilesAreRefusedByEveryReaderWithoutWaiting)
         for (auto* name : { "x.pre", "x.zwl", "x.dmp", "x.xml", "x.prop", "shading.xml", "x.jpg" })
             ASSERT_TRUE (kind.make (dir.getChildFile (name)));
 
+        const bool sparse = kind.make == specialfiles::makeSparseGigabyte;
         struct Case { juce::StringArray args; int exitCode; const char* says; };
         const Case cases[] = {
             { { "preset-list", dir.getFullPathName() }, 0, nullptr },    // the listing leaves it out
             { { "preset-thumb", p ("x.pre"), p ("o.png") }, 1, nullptr },
             // Special files are not listed; the sparse one is, and gives no colours.
-            { { "palettes", dir.getFullPathName() }, 0, kind.make == specialfiles::makeSparseGigabyte ? "palette: 0 " : "palettes: 0" },
+            { { "palettes", dir.getFullPathName() }, 0, sparse ? "palette: 0 " : "palettes: 0" },
             { { "crash-dump", p ("x.dmp") }, 1, nullptr },
             { { "stroke-load", p ("x.xml") }, 1, nullptr },
             { { "propset-read", p ("x.prop") }, -1, nullptr },
             { { "shading-load", p ("shading.xml") }, 1, "cannot read" },
             { { "load", p ("x.jpg") }, 1, nullptr },
+            // The document's reader (the window's and the batch's) names the reason.
+            { { "open", p ("x.jpg") }, 1, sparse ? "Could not open" : "not a regular file" },
         };
 
         for (auto& c : cases)
@@ -205,6 +210,13 @@ TEST (HostileToolFiles, SpecialFilesAreRefusedByEveryReaderWithoutWaiting)
                 EXPECT_TRUE (r.output.contains (c.says)) << r.output;
             }
         }
+
+        // The batch refuses it as its photograph, says why, and writes nothing.
+        const auto batch = run (f, "Ostrelle", { "-r", p ("x.jpg") + "," + p ("out.jpg") }, 30);
+        EXPECT_TRUE (batch.ended) << batch.output;
+        EXPECT_EQ (batch.exitCode, 1) << batch.output;
+        EXPECT_TRUE (batch.output.contains (sparse ? "Could not open" : "not a regular file")) << batch.output;
+        EXPECT_FALSE (dir.getChildFile ("out.jpg").exists());
     }
 }
 
