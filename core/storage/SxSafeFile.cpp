@@ -193,6 +193,23 @@ Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode, bool foll
 {
     const auto folder = target.getParentDirectory();
 
+    // The rename at the end replaces whatever has the target's name: a device, a FIFO or
+    // a socket there (reached through a link, or named outright) is never a file of the
+    // user's to replace, and as the administrator the rename would succeed.
+    struct stat present {};
+
+    if (::lstat (target.getFullPathName().toRawUTF8(), &present) == 0
+         && ! S_ISREG (present.st_mode) && ! S_ISLNK (present.st_mode))
+    {
+        error = "something other than a file is in the way";
+
+        if (target != targetFile)
+            error = "cannot write through the link " + targetFile.getFullPathName().quoted()
+                      + " to " + target.getFullPathName().quoted() + ": " + error;
+
+        return;
+    }
+
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         const auto candidate = folder.getChildFile (juce::String (temporaryPrefix) + juce::String ((int) ::getpid())

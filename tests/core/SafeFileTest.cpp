@@ -261,3 +261,36 @@ TEST (SafeFile, LeftoversOfDeadProcessesGoLiveOnesStay)
     }
     SxSafeFile::setJournalFolder ({});
 }
+
+TEST (SafeFile, WhatIsNotAFileIsNeverReplacedDirectlyOrThroughALink)
+{
+    // As the administrator a rename over a device or a FIFO succeeds: a settings file or
+    // a record that is a link to /dev/zero once replaced the device with a file.
+    UniqueTempFolder temp ("notafile");
+    const auto& f = temp.getFolder();
+    const auto fifo = f.getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = f.getChildFile ("record.plist");
+    ASSERT_EQ (::symlink (fifo.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto folder = f.getChildFile ("folder");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const char bytes[] = "replaced";
+
+    for (const auto& target : { fifo, link, folder })
+    {
+        SCOPED_TRACE (target.getFullPathName().toStdString());
+        const auto error = SxSafeFile::writeBytes (target, bytes, sizeof (bytes));
+        EXPECT_TRUE (error.contains ("something other than a file is in the way")) << error;
+    }
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    ASSERT_EQ (::lstat (link.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+    ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISDIR (info.st_mode));
+    // No temporary is left beside them.
+    EXPECT_EQ (f.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+}
