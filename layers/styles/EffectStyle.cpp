@@ -443,10 +443,9 @@ void EffectStyle::loadGrain()
 
     if (auto* decoded = loadContentAlphaImageCached (supportGroup, grainName))
     {
-        auto resized = grainPictureForOutput (*decoded, w, h);
-
-        if (resized != nullptr && resized->resize (w, h, 4))
-            grainImage = std::move (resized);
+        // Repeated at the output's own size, the picture needs no resize: resizing to the
+        // same size would only copy it through a fresh image.
+        grainImage = grainPictureForOutput (*decoded, w, h);
     }
 }
 
