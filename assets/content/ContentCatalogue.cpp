@@ -2,9 +2,11 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
+#include "core/resources/SxContentShapes.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <iostream>
 #include <thread>
 
@@ -145,11 +147,14 @@ namespace content
     {
         std::vector<CatalogueEntry> list;
 
+        // seedGroup: the group whose seed the picture is drawn with (the first shape's, for
+        // a picture drawn in several shapes); empty: its own.
         auto add = [&list] (const juce::String& group, const juce::String& stem, Encoding encoding,
-                            const juce::String& thumbnails, std::function<SxImageRgbaBytes (uint64_t)> draw)
+                            const juce::String& thumbnails, std::function<SxImageRgbaBytes (uint64_t)> draw,
+                            const juce::String& seedGroup = {})
         {
             const auto name = stem + extensionFor (encoding);
-            const auto seed = seedFor (group, stem);
+            const auto seed = seedFor (seedGroup.isNotEmpty() ? seedGroup : group, stem);
             list.push_back ({ group, name, encoding, thumbnails, [draw, seed] { return draw (seed); } });
         };
 
@@ -164,8 +169,19 @@ namespace content
         for (const auto& b : borders)
         {
             const auto recipe = b.recipe;
-            add ("Patinelle_OldBorders", b.name, Encoding::png, "Patinelle_Thumbnail_OldBorders",
+            const juce::String group ("Patinelle_OldBorders");
+            add (group, b.name, Encoding::png, "Patinelle_Thumbnail_OldBorders",
                  [recipe] (uint64_t seed) { return makeBorder (recipe, borderSize, borderSize, seed); });
+
+            // The same border drawn in the other shapes photographs come in, so a render
+            // stretches the one nearest its own shape only a little (SxContentShapes.h).
+            for (const auto& shape : sxContentShapes)
+            {
+                const int w = shape.across >= shape.down ? borderSize : (int) std::lround (borderSize * (double) shape.across / shape.down);
+                const int h = shape.across >= shape.down ? (int) std::lround (borderSize * (double) shape.down / shape.across) : borderSize;
+                add (group + shape.suffix, b.name, Encoding::png, {},
+                     [recipe, w, h] (uint64_t seed) { return makeBorder (recipe, w, h, seed); }, group);
+            }
         }
 
         for (const auto& p : papers)

@@ -181,13 +181,23 @@ namespace content
 
     SxImageRgbaBytes makeBorder (const BorderRecipe& r, int w, int h, uint64_t seed)
     {
+        // The same border is drawn in several shapes from one seed: whatever takes a
+        // number of draws that depends on the size (the sides' wander, fibres along the
+        // edges and over the sheet) draws from a generator of its own, so the corners,
+        // folds and flakes come out the same in every shape.
         Rng rng (seed);
+        Rng sides (rng.next()), edgeFibres (rng.next()), sheetFibres (rng.next());
         const float scale = (float) std::max (w, h) / 2000.0f;
         const auto look = lookFor (r.style);
-        const float margin = r.margin * (float) std::max (w, h);
+        // Margins and frames take the same share of the area in every shape (the side of
+        // the square of that area): measured on the long side they would weigh twice
+        // as much across a 16:9 picture as across a square one. Tears, corners and the
+        // paper's grain keep their size in pixels (scale).
+        const float sheetSide = std::sqrt ((float) w * (float) h);
+        const float margin = r.margin * sheetSide;
 
-        const auto left = edgeProfile (rng, h, r, scale), right = edgeProfile (rng, h, r, scale);
-        const auto top = edgeProfile (rng, w, r, scale), bottom = edgeProfile (rng, w, r, scale);
+        const auto left = edgeProfile (sides, h, r, scale), right = edgeProfile (sides, h, r, scale);
+        const auto top = edgeProfile (sides, w, r, scale), bottom = edgeProfile (sides, w, r, scale);
         const float cornerRadius = look.cornerRadius * (float) std::max (w, h);
 
         // A torn-away corner: a torn line across it.
@@ -258,6 +268,7 @@ namespace content
 
                 for (int i = 0; i < count; ++i)
                 {
+                    auto& rng = edgeFibres;
                     const int t = rng.below (perSide[side]);
                     float x, y, angle;
 
@@ -291,9 +302,12 @@ namespace content
             const int count = (int) ((float) w * (float) h / 700.0f);
 
             for (int i = 0; i < count; ++i)
-                stroke (fibres, rng, rng.range (0.0f, (float) w), rng.range (0.0f, (float) h), rng.range (0.0f, 2.0f * pi),
-                        rng.range (12.0f, 60.0f) * scale, rng.range (0.3f, 0.6f),
-                        (rng.uniform() < 0.6f ? 1.0f : -1.0f) * rng.range (0.4f, 1.0f), 0.6f);
+            {
+                auto& f = sheetFibres;
+                stroke (fibres, f, f.range (0.0f, (float) w), f.range (0.0f, (float) h), f.range (0.0f, 2.0f * pi),
+                        f.range (12.0f, 60.0f) * scale, f.range (0.3f, 0.6f),
+                        (f.uniform() < 0.6f ? 1.0f : -1.0f) * f.range (0.4f, 1.0f), 0.6f);
+            }
 
             for (size_t i = 0; i < light.v.size(); ++i)
                 light.v[i] = 0.012f * mottle.v[i] + 0.015f * formation.v[i] + 0.035f * fibres.v[i];
@@ -302,7 +316,7 @@ namespace content
         Plane alpha (w, h, Plane::Unfilled {});   // every pixel is given its alpha below
         const float wearTone[3] = { 0.78f, 0.64f, 0.46f };
         const float wearWidth = 22.0f * scale;
-        const float frameWidth = r.frameWidth * (float) std::max (w, h);
+        const float frameWidth = r.frameWidth * sheetSide;
         const float bevel = 5.0f * scale;
         // The clear rim where the scan was cropped: wide enough that the thumbnail's
         // corner pixel stays transparent, as on every other border.
@@ -420,7 +434,7 @@ namespace content
                 // A lighter printed margin inside the edge, as old prints have.
                 if (r.printFrame != 0.0f)
                 {
-                    const float inset = margin + 0.055f * (float) std::max (w, h);
+                    const float inset = margin + 0.055f * sheetSide;
                     const float fx = std::min ((float) x - inset, (float) (w - 1) - inset - (float) x);
                     const float fy = std::min ((float) y - inset, (float) (h - 1) - inset - (float) y);
                     const float frame = 1.0f - smoothStep (-2.5f, 2.5f, std::min (fx, fy));

@@ -626,7 +626,7 @@ int main (int argc, char* argv[])
     // field allows, and its shadows dark where the look wants them. The small renders
     // use overlays and borders shrunk once to their size, and no grain: close enough
     // to judge a look by, far cheaper than the full pictures.
-    constexpr int variants = 64, extraStages = 3, extraVariants = 48;
+    constexpr int variants = 64, extraStages = 3, extraVariants = 48, lastVariants = 256;
     // The previews (rendered at full size, stored as JPEG, then compared as the preview
     // test compares them) come out up to about 0.6 nearer than the judged looks, and real
     // photographs bring a few pairs up to about 1.5 nearer still, so the judged looks aim
@@ -911,12 +911,31 @@ int main (int argc, char* argv[])
         pickRounds();
     }
 
+    // A last field for the looks that wash the dark scene out and those still too near
+    // another: the structure pass below finds a look that keeps the dark scene only
+    // among what was judged.
+    constexpr double keptStructure = 0.5, keptApart = 12.4;
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (! presets::isFixedText (entries[i])
+             && (looks[i][(size_t) chosen[i]].structure < keptStructure || nearestOf (i) < keptApart))
+            addVariants (i, variants + extraStages * extraVariants, lastVariants);
+
+    if (! jobs.empty())
+    {
+        judge();
+
+        if (failed)
+            return failWith ("cannot render the looks of the presets");
+
+        layOutDistances();
+        pickRounds();
+    }
+
     // Last, a look that washes the dark scene out moves to the variant of its field
     // that keeps enough of the scene's structure and lies farthest from the others,
     // where one lies far enough and is no worse in its shadows, cast or content use;
     // nothing moves after it. (Asked of the rounds, the wish pulled presets together.)
-    constexpr double keptStructure = 0.45, keptApart = 12.4;
-
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto& current = looks[i][(size_t) chosen[i]];
@@ -1003,6 +1022,11 @@ int main (int argc, char* argv[])
             if (distance (i, chosen[i], j, chosen[j]) < 12.0)
                 std::cout << "  near: " << entries[i].name << " (" << chosen[i] << ") - " << entries[j].name << " (" << chosen[j] << ") "
                           << juce::String (distance (i, chosen[i], j, chosen[j]), 1) << std::endl;
+
+    for (size_t i = 0; i < entries.size() && report; ++i)
+        if (looks[i][(size_t) chosen[i]].structure < 0.55)
+            std::cout << "  dark scene kept: " << entries[i].name << " (" << chosen[i] << ") "
+                      << juce::String (looks[i][(size_t) chosen[i]].structure, 2) << std::endl;
 
     if (report)
         std::cout << "picked after " << (juce::Time::getMillisecondCounterHiRes() - start) << " ms\n";

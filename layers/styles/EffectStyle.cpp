@@ -2,6 +2,7 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentImageCache.h"
+#include "core/resources/SxContentShapes.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
 #include "EffectStyleParameters.h"
@@ -326,14 +327,22 @@ void EffectStyle::loadResources()
     // The overlay, the border and the grain are decoded from the archive independently
     // (each a full 1800-pixel picture): the two pictures are decoded on workers while
     // this thread readies the grain, so a render waits for the slowest, not the sum.
+    const int width = outputImage != nullptr ? outputImage->width : 0;
+    const int height = outputImage != nullptr ? outputImage->height : 0;
+
+    // The border is decoded from the picture drawn nearest the render's shape; one kept
+    // from a render of another shape is decoded again.
+    const auto borderGroupName = contentGroupForShape (borderGroup, borderFileName, width, height);
+
+    if (borderImageGroup != borderGroupName)
+        borderImage.reset();
+
     const bool needsOverlay = backGroundFileName.isNotEmpty() && overlayImage == nullptr;
     const bool needsBorder = borderFileName.isNotEmpty() && borderImage == nullptr;
     const juce::String overlayGroupName (overlayGroup), overlayName (backGroundFileName);
-    const juce::String borderGroupName (borderGroup), borderName (borderFileName);
+    const juce::String borderName (borderFileName);
 
     std::future<DecodedPicture> overlayWork, borderWork;
-    const int width = outputImage != nullptr ? outputImage->width : 0;
-    const int height = outputImage != nullptr ? outputImage->height : 0;
 
     // A picture decoded ahead (prefetchContentOfNextDraw) for this size is taken as it is.
     const auto startDecoding = [width, height] (const juce::String& group, const juce::String& name)
@@ -363,6 +372,7 @@ void EffectStyle::loadResources()
     if (needsBorder)
     {
         borderImage = borderWork.get();
+        borderImageGroup = borderGroupName;
 
         if (borderImage == nullptr)
             borderFileName = {};
@@ -392,16 +402,16 @@ void EffectStyle::prefetchContentOfNextDraw (int renderWidth, int renderHeight)
     auto& ahead = Prefetched::get();
     const std::lock_guard<std::mutex> guard (ahead.lock);
 
-    const auto start = [&ahead, renderWidth, renderHeight] (const char* group, const juce::String& name)
+    const auto start = [&ahead, renderWidth, renderHeight] (const juce::String& group, const juce::String& name)
     {
         if (name.isNotEmpty())
             ahead.entries.push_back ({ group, name, renderWidth, renderHeight,
-                                       std::async (std::launch::async, decodeContentPicture, juce::String (group), name,
+                                       std::async (std::launch::async, decodeContentPicture, group, name,
                                                    renderWidth, renderHeight) });
     };
 
     start (overlayGroup, scratch->backGroundFileName);
-    start (borderGroup, scratch->borderFileName);
+    start (contentGroupForShape (borderGroup, scratch->borderFileName, renderWidth, renderHeight), scratch->borderFileName);
 
     if (! ahead.grain.valid())
         ahead.grain = std::async (std::launch::async, [] { loadContentAlphaImageCached (supportGroup, grainName); });

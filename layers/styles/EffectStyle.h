@@ -132,6 +132,7 @@ public:
     //==============================================================================
     SxRetained<SxImageRgbaBytes> overlayImage;          ///< the overlay, loaded lazily
     SxRetained<SxImageRgbaBytes> borderImage;           ///< the border, loaded lazily
+    juce::String borderImageGroup;                      ///< the group (the shape) borderImage was decoded from
     SxRetained<SxImageAlphaByte> grainImage;            ///< the grain at the last output size
     SxRetained<SxImageAlphaByte> grainPicture;          ///< the last full-size render's grain picture
     int grainPictureWidth = 0, grainPictureHeight = 0;

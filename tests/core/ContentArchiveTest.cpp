@@ -2,6 +2,7 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
+#include "core/resources/SxContentShapes.h"
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
 
@@ -232,6 +233,43 @@ TEST_F (ContentArchiveTest, PicturesForASmallerRenderAreDecodedAtItsSize)
     ASSERT_NE (asked, nullptr);
     EXPECT_TRUE (asked->equals (*whole));
     EXPECT_EQ (loadContentImageAtLeast ("Patinelle_Overlays", "missing", 10, 10), nullptr);
+}
+
+TEST_F (ContentArchiveTest, APictureIsTakenFromTheShapeNearestTheRender)
+{
+    // "a" is drawn in every shape, "b" only square and 16:9, "c" only in the first group.
+    SxContentArchiveWriter w;
+
+    for (const char* name : { "a.png", "b.png", "c.png" })
+        w.addEntry ("Borders", name, pngOf (8, 8, juce::Colours::white));
+
+    for (const auto& shape : sxContentShapes)
+        w.addEntry (juce::String ("Borders") + shape.suffix, "a.png", pngOf (shape.across, shape.down, juce::Colours::white));
+
+    w.addEntry ("Borders_16x9", "b.png", pngOf (16, 9, juce::Colours::white));
+    write (w);
+
+    // Square and the shapes near it take the first group; each shape takes its own group,
+    // a shape between two the nearer of them (by the ratio of the aspects); a shape group
+    // without the name falls back to the first group; a render without a size, too.
+    struct Case { const char* name; int width, height; const char* group; };
+    const Case cases[] =
+    {
+        { "a", 1000, 1000, "Borders" },       { "a", 1100, 1000, "Borders" },      { "a", 1000, 1100, "Borders" },
+        { "a", 1500, 1000, "Borders_3x2" },   { "a", 1000, 1500, "Borders_2x3" },  { "a", 4000, 3000, "Borders_3x2" },
+        { "a", 1920, 1080, "Borders_16x9" },  { "a", 1080, 1920, "Borders_2x3" }, { "a", 3000, 1000, "Borders_16x9" },
+        { "a", 1225, 1000, "Borders_3x2" },   { "a", 1220, 1000, "Borders" },
+        { "a.png", 1920, 1080, "Borders_16x9" },
+        { "b", 1920, 1080, "Borders_16x9" },  { "b", 1500, 1000, "Borders" },      { "c", 1920, 1080, "Borders" },
+        { "a", 0, 0, "Borders" },             { "missing", 1920, 1080, "Borders" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (contentGroupForShape ("Borders", c.name, c.width, c.height), juce::String (c.group))
+            << c.name << " " << c.width << "x" << c.height;
+
+    // The first group keeps its own names and count: nothing that chooses by position sees the shapes.
+    EXPECT_EQ (getContentImageCount ("Borders"), 3);
 }
 
 TEST_F (ContentArchiveTest, OptionWords)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/resources/SxContentArchive.h"
+#include "core/resources/SxContentShapes.h"
 
 #include <cmath>
 #include <memory>
@@ -133,35 +134,51 @@ TEST (GeneratedArchive, HoldsEveryGroupAndNameThePartsRead)
 TEST (GeneratedArchive, BordersAreOpaquePaperInsideASoftTransparentEdge)
 {
     UseBuiltArchive use;
-    const auto names = getContentImageNames ("Patinelle_OldBorders", false);
+    const juce::String first ("Patinelle_OldBorders");
+    const auto names = getContentImageNames (first, false);
     ASSERT_FALSE (names.empty());
 
-    for (const auto& name : names)
+    // Every border is drawn in every shape too, under the same names, at the first
+    // picture's long side.
+    std::vector<std::pair<juce::String, double>> groups { { first, 1.0 } };
+
+    for (const auto& shape : sxContentShapes)
     {
-        auto border = loadColour ("Patinelle_OldBorders", name);
-        ASSERT_NE (border, nullptr) << name;
-        int64_t transparent = 0, opaque = 0, between = 0, greySum = 0;
+        groups.emplace_back (first + shape.suffix, (double) shape.across / shape.down);
+        EXPECT_EQ (getContentImageNames (groups.back().first, false), names) << groups.back().first;
+    }
 
-        for (int y = 0; y < border->height; ++y)
-            for (int x = 0; x < border->width; ++x)
-            {
-                const auto p = border->getLinePointer (y)[x];
-                (p.a == 0 ? transparent : p.a == 255 ? opaque : between)++;
+    for (const auto& [group, aspect] : groups)
+    {
+        for (const auto& name : names)
+        {
+            auto border = loadColour (group, name);
+            ASSERT_NE (border, nullptr) << group << " / " << name;
+            EXPECT_EQ (std::max (border->width, border->height), 1800) << group << " / " << name;
+            EXPECT_NEAR ((double) border->width / border->height, aspect, 0.01) << group << " / " << name;
+            int64_t transparent = 0, opaque = 0, between = 0, greySum = 0;
 
-                if (p.a == 255)
-                    greySum += (p.r + p.g + p.b) / 3;
-            }
+            for (int y = 0; y < border->height; ++y)
+                for (int x = 0; x < border->width; ++x)
+                {
+                    const auto p = border->getLinePointer (y)[x];
+                    (p.a == 0 ? transparent : p.a == 255 ? opaque : between)++;
 
-        const auto total = (double) border->width * border->height;
-        EXPECT_GT (transparent, 0) << name;
-        EXPECT_GT (between, 0) << name;
-        EXPECT_GT (opaque / total, 0.75) << name << ": the photograph lies on most of the picture";
-        EXPECT_EQ (border->getPixel (border->width / 2, border->height / 2).a, 255) << name;
+                    if (p.a == 255)
+                        greySum += (p.r + p.g + p.b) / 3;
+                }
 
-        // The paper's own tone lies between mid-grey and light.
-        const double tone = (double) greySum / (double) opaque;
-        EXPECT_GT (tone, 110.0) << name;
-        EXPECT_LT (tone, 230.0) << name;
+            const auto total = (double) border->width * border->height;
+            EXPECT_GT (transparent, 0) << name;
+            EXPECT_GT (between, 0) << name;
+            EXPECT_GT (opaque / total, 0.75) << name << ": the photograph lies on most of the picture";
+            EXPECT_EQ (border->getPixel (border->width / 2, border->height / 2).a, 255) << name;
+
+            // The paper's own tone lies between mid-grey and light.
+            const double tone = (double) greySum / (double) opaque;
+            EXPECT_GT (tone, 110.0) << name;
+            EXPECT_LT (tone, 230.0) << name;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentImageCache.h"
+#include "core/resources/SxContentShapes.h"
 #include "core/resources/SxResourceTables.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
@@ -25,9 +26,9 @@
     renders shrunk to 192 pixels so grain does not count). Each preset is also rendered
     once over a 16:9 picture of N megapixels made from the first photograph (default 24;
     0 leaves it out) for the size and aspect of its grain in pixels, and each border is
-    laid on a 2:3 and a 16:9 print for its distortion: the ratio of its side to its top
-    thickness on the 16:9 print over the same on the 2:3 (1 when the stretch does not
-    show). DIR receives one contact
+    laid on a 2:3 and a 16:9 print for its distortion (the picture drawn nearest each
+    print's shape, as a render takes it): the ratio of its side to its top thickness on
+    the 16:9 print over the same on the 2:3 (1 when the stretch does not show). DIR receives one contact
     sheet per photograph and a table of every figure (print-check.tsv). --presets
     reads each preset's text from "NAME.pre" in FOLDER instead of the built-in tables
     (the generator's output), so a retuned set is measured without building again.
@@ -313,7 +314,13 @@ namespace sxtool
                 p.overlay = style->backGroundFileName;
                 p.border = style->borderFileName;
                 StyleRenderSession session (*style);
-                const auto* border = p.border.isNotEmpty() ? loadContentImageCached (EffectStyle::borderGroup, p.border) : nullptr;
+                // The border picture a render of that size lays on the print: the one drawn
+                // nearest the print's shape.
+                const auto borderFor = [&p] (int width, int height) -> const SxImageRgbaBytes*
+                {
+                    return p.border.isNotEmpty() ? loadContentImageCached (contentGroupForShape (EffectStyle::borderGroup, p.border, width, height), p.border)
+                                                 : nullptr;
+                };
 
                 for (size_t k = 0; k < photos.size(); ++k)
                 {
@@ -325,7 +332,7 @@ namespace sxtool
                     if (result == nullptr)
                         return fail ("nothing rendered for " + p.name);
 
-                    const auto inside = printmeasures::insideFrame (border, result->width, result->height);
+                    const auto inside = printmeasures::insideFrame (borderFor (result->width, result->height), result->width, result->height);
                     p.perInput.push_back (measure (*result, &inside));
                     p.small.push_back (shrunk (*result, distanceSide));
                     p.structure.push_back (structureSimilarity (*p.small.back(), *shrunk (*photo, distanceSide)));
@@ -339,10 +346,10 @@ namespace sxtool
                         p.grain = printmeasures::grainShape (*result);
                 }
 
-                if (border != nullptr)
+                if (const auto* tall = borderFor (1000, 1500), * wideBorder = borderFor (1600, 900); tall != nullptr && wideBorder != nullptr)
                 {
-                    const double portrait = printmeasures::borderSideRatio (*border, 1000, 1500);
-                    const double wide = printmeasures::borderSideRatio (*border, 1600, 900);
+                    const double portrait = printmeasures::borderSideRatio (*tall, 1000, 1500);
+                    const double wide = printmeasures::borderSideRatio (*wideBorder, 1600, 900);
                     p.borderDistortion = portrait > 0 && wide > 0 ? wide / portrait : 0.0;
                 }
             }

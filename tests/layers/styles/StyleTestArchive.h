@@ -17,10 +17,31 @@ namespace styletest
         return out.getMemoryBlock();
     }
 
+    /** A content archive written into a temporary file and used by the content reader
+        (its caches emptied) until the object goes. */
+    struct ArchiveInUse
+    {
+        void use (const SxContentArchiveWriter& writer)
+        {
+            writer.writeTo (file.getFile());
+            setContentArchiveFile (file.getFile());
+            getContentGrayImageCache().clear();
+            getContentColorImageCache().clear();
+        }
+
+        ~ArchiveInUse()
+        {
+            setContentArchiveFile ({});
+            getContentGrayImageCache().clear();
+            getContentColorImageCache().clear();
+        }
+
+        juce::TemporaryFile file { ".bin" };
+    };
+
     /** A small content archive with two overlays, two borders (one with a fully
-        transparent edge) and a grain picture, made in a temporary file and used by the
-        content reader until the object goes. */
-    struct TestArchive
+        transparent edge) and a grain picture. */
+    struct TestArchive  : ArchiveInUse
     {
         explicit TestArchive (bool withContent = true)
         {
@@ -39,19 +60,7 @@ namespace styletest
                 writer.setGroupText ("Unrelated", "nothing here");
             }
 
-            writer.writeTo (file.getFile());
-            setContentArchiveFile (file.getFile());
-            getContentGrayImageCache().clear();
-            getContentColorImageCache().clear();
+            use (writer);
         }
-
-        ~TestArchive()
-        {
-            setContentArchiveFile ({});
-            getContentGrayImageCache().clear();
-            getContentColorImageCache().clear();
-        }
-
-        juce::TemporaryFile file { ".bin" };
     };
 }
