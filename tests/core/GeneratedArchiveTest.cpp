@@ -3,6 +3,7 @@
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -179,6 +180,63 @@ TEST (GeneratedArchive, BordersAreOpaquePaperInsideASoftTransparentEdge)
             EXPECT_GT (tone, 110.0) << name;
             EXPECT_LT (tone, 230.0) << name;
         }
+    }
+}
+
+namespace
+{
+    /** The median run of clear pixels (alpha below 128) inwards from the left edge along
+        the middle half of the rows, and from the top along the middle half of the columns. */
+    std::pair<double, double> clearEdgeRuns (const SxImageRgbaBytes& picture)
+    {
+        auto median = [] (std::vector<int> runs) { std::sort (runs.begin(), runs.end()); return (double) runs[runs.size() / 2]; };
+        std::vector<int> left, top;
+
+        for (int y = picture.height / 4; y < picture.height * 3 / 4; ++y)
+        {
+            int x = 0;
+            while (x < picture.width / 2 && picture.getPixel (x, y).a < 128) ++x;
+            left.push_back (x);
+        }
+
+        for (int x = picture.width / 4; x < picture.width * 3 / 4; ++x)
+        {
+            int y = 0;
+            while (y < picture.height / 2 && picture.getPixel (x, y).a < 128) ++y;
+            top.push_back (y);
+        }
+
+        return { median (left), median (top) };
+    }
+}
+
+// A border laid on a tall and on a wide print keeps its sides' proportion: the picture each
+// print takes (the shape nearest it) is stretched over it a little at most.
+TEST (GeneratedArchive, BordersKeepTheirSidesFromTallToWidePrints)
+{
+    UseBuiltArchive use;
+    const juce::String group ("Patinelle_OldBorders");
+
+    for (const auto& name : getContentImageNames (group, false))
+    {
+        // Left thickness over top thickness on a print of width x height.
+        auto sideRatio = [&] (int width, int height)
+        {
+            auto picture = loadColour (contentGroupForShape (group, name, width, height), name);
+            EXPECT_NE (picture, nullptr) << name;
+
+            if (picture == nullptr)
+                return 0.0;
+
+            const auto [left, top] = clearEdgeRuns (*picture);
+            EXPECT_GT (left, 0.0) << name;
+            EXPECT_GT (top, 0.0) << name;
+            return top > 0 ? (left * width / picture->width) / (top * height / picture->height) : 0.0;
+        };
+
+        const double tall = sideRatio (1000, 1500), wide = sideRatio (1600, 900);
+        ASSERT_GT (tall, 0.0) << name;
+        EXPECT_LE (std::max (wide / tall, tall / wide), 1.3) << name;
     }
 }
 
