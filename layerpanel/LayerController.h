@@ -12,6 +12,7 @@
 #include <vector>
 
 class LayerManager;
+class LayerStackEditor;
 class SxCallOutBox;
 class SxScroller;
 
@@ -124,6 +125,16 @@ public:
 
     /** The rows' layers become the stack above the base, rows[0] first. */
     void rebuildStackFromRows();
+
+    //==============================================================================
+    /** What the panel's stack edits go through: the registered LayerStackEditor (the
+        document's), or with none the panel's own, which edits the stack and takes its
+        undo steps through LayerPanelHost. */
+    static LayerStackEditor& stackEditor();
+
+    /** Closes a user action of the panel as one undo step of the document (without a
+        stack: the host's snapshot). */
+    static void recordUndoStep (LayerManager* stack);
 
     /** Asks whether to reset the layers; answers through the callback (true: OK).
         The panel shows an OK / Cancel box; tests replace the question. */

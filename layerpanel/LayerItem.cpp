@@ -432,7 +432,7 @@ void LayerItem::controlChanged (juce::Component* sender)
             manager->requestRender (nullptr);
 
         update();
-        LayerPanelHost::takeUndoSnapshot();
+        LayerController::recordUndoStep (manager);
         return;
     }
 

@@ -398,3 +398,45 @@ TEST (LayerPanelButtons, SubLayerCallOutAddsToTheSelectedRow)
 
     clearLayerTypeRegistry();
 }
+
+//==============================================================================
+// With a document's editor registered, every stack edit of the panel goes through it
+// and each user action closes with exactly one step there, none through the host.
+TEST (LayerPanelButtons, StackEditsGoThroughTheRegisteredEditor)
+{
+    PanelScene scene ({ "Ground", "Sky", "Clouds" });
+    RecordingStackEditor editor;
+
+    scene.panel->selectLayer (scene.layerNamed ("Sky"), false);
+    clickButton (scene.panel->duplicateLayerButton);
+    scene.panel->getLayerActionsPopover()->getItemButton (0)->triggerClick();
+    pumpPendingMessages();
+    EXPECT_EQ (editor.log, juce::StringArray ({ "duplicate Sky to 3", "step" }));
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Ground", "Sky", "Sky copy", "Clouds" }));
+
+    editor.log.clear();
+    clickButton (scene.panel->removeLayerButton);
+    EXPECT_EQ (editor.log, juce::StringArray ({ "remove Sky copy", "step" }));
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Ground", "Sky", "Clouds" }));
+
+    editor.log.clear();
+    scene.panel->addLayer (new NamedLayer ("Rain"), -1);
+    scene.panel->addLayer (new NamedLayer ("Sun"), 0);
+    EXPECT_EQ (editor.log, juce::StringArray ({ "insert above Rain", "step", "insert on top Sun", "step" }));
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Ground", "Sky", "Rain", "Clouds", "Sun" }));
+
+    // Two selected rows deleted at once are one step.
+    editor.log.clear();
+    scene.panel->selectLayer (scene.layerNamed ("Ground"), false);
+    scene.panel->selectLayer (scene.layerNamed ("Clouds"), true);
+    clickButton (scene.panel->removeLayerButton);
+    EXPECT_EQ (editor.log, juce::StringArray ({ "remove Ground", "remove Clouds", "step" }));
+
+    // A hidden row is a step of its own, taken there too.
+    editor.log.clear();
+    MouseDriver mouse (*scene.window);
+    mouse.click (scene.pointIn (scene.panel->rows[0], rowEye));
+    pumpPendingMessages();
+    EXPECT_EQ (editor.log, juce::StringArray ({ "step" }));
+    EXPECT_EQ (scene.host.undoSnapshots, 0);
+}
