@@ -29,10 +29,12 @@ class SxScroller;
 
     The host sets delegate and layerManager and calls update, which builds the panel
     and its rows; it calls update again whenever it replaced or changed the stack.
-    The panel reaches the main component through LayerPanelHost (photograph, undo,
-    resets), SxToolkitHost (overlay, document view, window) and LayerHost (the
-    maximum layer count). While no photograph is loaded every button and mouse
-    gesture does nothing.
+    The panel changes the stack only through stackEditor (removing, inserting,
+    duplicating and reordering layers, each user action closed as one undo step of the
+    document); it selects layers and asks for renders itself. It reaches the main
+    component through LayerPanelHost (photograph, resets), SxToolkitHost (overlay,
+    document view, window) and LayerHost (the maximum layer count). While no
+    photograph is loaded every button and mouse gesture does nothing.
 
     Timers: 100 arms a drag after the pointer rested 400 ms, 1000 renders again 160 ms
     after a drag moved rows, 150 fades the rows in after a layout.
