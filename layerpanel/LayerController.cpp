@@ -577,11 +577,9 @@ void LayerController::removeItem (LayerItem* item)
         else
             selectItem (owner, false, false);
 
-        // The layer hands the sub-layer back; nobody else holds it, so it goes here.
         auto* subLayer = subRow->layer;
-        owner->layer->removeSubLayer (subLayer);
         delete subRow;
-        delete subLayer;
+        stackEditor().removeSubLayer (*owner->layer, subLayer);
         layerManager->invalidateFrom (owner->layer, true);
     }
     else
@@ -692,7 +690,9 @@ void LayerController::deleteSelected()
         {
             if (sub->layer != nullptr && sub->layer->isSelected())
             {
+                // A deleted sub-layer is a step of its own too, or undo would skip it.
                 removeItem (sub);
+                recordUndoStep (layerManager);
                 return;
             }
         }

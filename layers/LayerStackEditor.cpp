@@ -66,6 +66,44 @@ void LayerStackEditor::moveLayers (LayerManager& stack, const std::vector<Layer*
         stack.addLayer (layer);
 }
 
+void LayerStackEditor::insertSubLayer (Layer& owner, Layer* subLayer, int index)
+{
+    if (subLayer == nullptr)
+        return;
+
+    if (index != -1)
+        owner.insertSubLayer (subLayer, index);
+    else
+        owner.addSubLayer (subLayer);
+
+    subLayer->parentLayer = &owner;
+    subLayer->layerCallback = owner.layerCallback;
+    subLayer->layerManager = owner.layerManager;
+}
+
+void LayerStackEditor::removeSubLayer (Layer& owner, Layer* subLayer)
+{
+    if (subLayer == nullptr)
+        return;
+
+    // The layer hands the sub-layer back; nobody else holds it, so it goes here.
+    owner.removeSubLayer (subLayer);
+    delete subLayer;
+}
+
+void LayerStackEditor::moveSubLayer (Layer& owner, Layer* subLayer, Layer* before)
+{
+    if (subLayer == nullptr || subLayer == before)
+        return;
+
+    owner.removeSubLayer (subLayer);
+
+    if (before != nullptr)
+        owner.insertSubLayerBefore (subLayer, before);
+    else
+        owner.addSubLayer (subLayer);
+}
+
 Layer* LayerStackEditor::keepPinnedLayerLowest (LayerManager& stack)
 {
     auto* pinned = stack.getPinnedLayer();

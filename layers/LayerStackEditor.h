@@ -10,7 +10,7 @@ class LayerManager;
 //==============================================================================
 /**
     The edits of a document's layer stack that the layer panel offers: removing,
-    inserting, duplicating and reordering layers. The panel asks for them here instead
+    inserting, duplicating and reordering layers and the sub-layers inside them. The panel asks for them here instead
     of changing the stack itself, and closes each user action with recordStep, so the
     document that owns the stack records the action as one step of its undo history.
 
@@ -51,6 +51,17 @@ public:
     /** After a reorder: a pinned layer that is not at stack index 1 goes back there.
         Answers the layer that moved, or null when none had to. */
     virtual Layer* keepPinnedLayerLowest (LayerManager& stack);
+
+    /** Gives the layer a new sub-layer (taken over; it joins the layer's stack and
+        callback): index -1 last, else after the sub-layer at index (an index outside
+        them: last). */
+    virtual void insertSubLayer (Layer& owner, Layer* subLayer, int index);
+
+    /** Takes the sub-layer out of its layer and deletes it. */
+    virtual void removeSubLayer (Layer& owner, Layer* subLayer);
+
+    /** Moves one of the layer's sub-layers before another of them (null: last). */
+    virtual void moveSubLayer (Layer& owner, Layer* subLayer, Layer* before);
 
     /** The edits since the last step, and whatever else the panel changed with them
         (selection, visibility), become one step of the document's undo history. */

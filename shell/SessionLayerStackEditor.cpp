@@ -14,47 +14,64 @@ SessionLayerStackEditor::~SessionLayerStackEditor()
         LayerStackEditor::setInstance (nullptr);
 }
 
+void SessionLayerStackEditor::aboutToEdit (bool removing)
+{
+    if (beforeEdit != nullptr)
+        beforeEdit (removing);
+}
+
 void SessionLayerStackEditor::removeLayer (LayerManager& stack, Layer* layer)
 {
     if (layer == nullptr)
         return;
 
-    if (beforeEdit != nullptr)
-        beforeEdit (true);
-
+    aboutToEdit (true);
     LayerStackEditor::removeLayer (stack, layer);
 }
 
 void SessionLayerStackEditor::insertLayer (LayerManager& stack, Layer* layer, bool aboveSelected)
 {
-    if (beforeEdit != nullptr)
-        beforeEdit (false);
-
+    aboutToEdit (false);
     LayerStackEditor::insertLayer (stack, layer, aboveSelected);
 }
 
 Layer* SessionLayerStackEditor::duplicateLayer (LayerManager& stack, const Layer& original, int stackIndex)
 {
-    if (beforeEdit != nullptr)
-        beforeEdit (false);
-
+    aboutToEdit (false);
     return LayerStackEditor::duplicateLayer (stack, original, stackIndex);
 }
 
 void SessionLayerStackEditor::moveLayers (LayerManager& stack, const std::vector<Layer*>& order)
 {
-    if (beforeEdit != nullptr)
-        beforeEdit (false);
-
+    aboutToEdit (false);
     LayerStackEditor::moveLayers (stack, order);
 }
 
 Layer* SessionLayerStackEditor::keepPinnedLayerLowest (LayerManager& stack)
 {
-    if (beforeEdit != nullptr)
-        beforeEdit (false);
-
+    aboutToEdit (false);
     return LayerStackEditor::keepPinnedLayerLowest (stack);
+}
+
+void SessionLayerStackEditor::insertSubLayer (Layer& owner, Layer* subLayer, int index)
+{
+    aboutToEdit (false);
+    LayerStackEditor::insertSubLayer (owner, subLayer, index);
+}
+
+void SessionLayerStackEditor::removeSubLayer (Layer& owner, Layer* subLayer)
+{
+    if (subLayer == nullptr)
+        return;
+
+    aboutToEdit (true);
+    LayerStackEditor::removeSubLayer (owner, subLayer);
+}
+
+void SessionLayerStackEditor::moveSubLayer (Layer& owner, Layer* subLayer, Layer* before)
+{
+    aboutToEdit (false);
+    LayerStackEditor::moveSubLayer (owner, subLayer, before);
 }
 
 void SessionLayerStackEditor::recordStep (LayerManager& stack)

@@ -33,10 +33,14 @@ public:
     Layer* duplicateLayer (LayerManager& stack, const Layer& original, int stackIndex) override;
     void moveLayers (LayerManager& stack, const std::vector<Layer*>& order) override;
     Layer* keepPinnedLayerLowest (LayerManager& stack) override;
+    void insertSubLayer (Layer& owner, Layer* subLayer, int index) override;
+    void removeSubLayer (Layer& owner, Layer* subLayer) override;
+    void moveSubLayer (Layer& owner, Layer* subLayer, Layer* before) override;
 
     /** Told before each edit changes the stack, so that no render is reading it then;
-        removing is true when a layer is about to be deleted, whose output a view may
-        still show (the window finishes its render and lets go of the shown result). */
+        removing is true when a layer or sub-layer is about to be deleted, whose output
+        a view may still show (the window finishes its render and lets go of the shown
+        result). */
     std::function<void (bool removing)> beforeEdit;
 
     /** Pushes a snapshot of the session's stack onto its history, then tells
@@ -62,6 +66,8 @@ public:
 
 private:
     DocumentSession& session;
+
+    void aboutToEdit (bool removing);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionLayerStackEditor)
 };

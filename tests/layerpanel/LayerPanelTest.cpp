@@ -440,3 +440,54 @@ TEST (LayerPanelButtons, StackEditsGoThroughTheRegisteredEditor)
     EXPECT_EQ (editor.log, juce::StringArray ({ "step" }));
     EXPECT_EQ (scene.host.undoSnapshots, 0);
 }
+
+// Sub-layers are added, reordered and deleted through the registered editor as well.
+TEST (LayerPanelButtons, SubLayerEditsGoThroughTheRegisteredEditor)
+{
+    clearLayerTypeRegistry();
+    CountingSubLayer prototype;
+    registerSubLayerType (&prototype);
+
+    {
+        PanelScene scene ({ "A", "B" });
+        RecordingStackEditor editor;
+        auto* b = scene.layerNamed ("B");
+        scene.panel->selectLayer (b, false);
+
+        juce::Component entry;
+        entry.setName ("gSubLayerEffectRegistry0");
+
+        for (int i = 0; i < 2; ++i)
+        {
+            scene.panel->controlChanged (scene.panel->addSubLayerButton);
+            scene.panel->controlChanged (&entry);
+            pumpPendingMessages();
+        }
+
+        EXPECT_EQ (editor.log, juce::StringArray ({ "insert sub-layer into B at -1", "step",
+                                                    "insert sub-layer into B at -1", "step" }));
+        ASSERT_EQ (b->subLayers.size(), 2u);
+        auto* first = b->subLayers[0];
+        auto* second = b->subLayers[1];
+        first->name = "First";
+        EXPECT_EQ (second->parentLayer, b);
+        EXPECT_EQ (second->layerManager, b->layerManager);
+
+        editor.log.clear();
+        auto* row = scene.panel->getItemForLayer (b);
+        ASSERT_NE (row, nullptr);
+        row->moveSubItem (0, row->subRows[1]);
+        EXPECT_EQ (editor.log, juce::StringArray ({ "move sub-layer of B before First" }));
+        EXPECT_EQ (b->subLayers, (std::vector<Layer*> { second, first }));
+
+        // The selected sub-layer (the second one added) goes first, is deleted, and
+        // that is one step.
+        editor.log.clear();
+        clickButton (scene.panel->removeLayerButton);
+        EXPECT_EQ (editor.log, juce::StringArray ({ "remove sub-layer of B", "step" }));
+        EXPECT_EQ (b->subLayers, (std::vector<Layer*> { first }));
+        EXPECT_EQ (scene.host.undoSnapshots, 0);
+    }
+
+    clearLayerTypeRegistry();
+}

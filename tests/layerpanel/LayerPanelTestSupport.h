@@ -118,6 +118,24 @@ struct RecordingStackEditor  : LayerStackEditor
         return moved;
     }
 
+    void insertSubLayer (Layer& owner, Layer* subLayer, int index) override
+    {
+        log.add ("insert sub-layer into " + owner.getDisplayName() + " at " + juce::String (index));
+        LayerStackEditor::insertSubLayer (owner, subLayer, index);
+    }
+
+    void removeSubLayer (Layer& owner, Layer* subLayer) override
+    {
+        log.add ("remove sub-layer of " + owner.getDisplayName());
+        LayerStackEditor::removeSubLayer (owner, subLayer);
+    }
+
+    void moveSubLayer (Layer& owner, Layer* subLayer, Layer* before) override
+    {
+        log.add ("move sub-layer of " + owner.getDisplayName() + (before != nullptr ? " before " + before->name : juce::String (" last")));
+        LayerStackEditor::moveSubLayer (owner, subLayer, before);
+    }
+
     void recordStep (LayerManager&) override            { log.add ("step"); }
 
     juce::StringArray log;
