@@ -7,6 +7,7 @@
 #include "layers/LayerHost.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerRegistry.h"
+#include "layers/LayerStackEditor.h"
 #include "layers/SubLayer.h"
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/base/SxScroller.h"
@@ -302,6 +303,33 @@ void LayerController::tellListeners (Layer* layer)
         listener->selectedLayerChanged (layer);
 }
 
+namespace
+{
+    /** With no document's editor registered: the stack's own edits, and undo steps
+        through the panel's host, as the host's other changes take theirs. */
+    struct PanelStackEditor  : LayerStackEditor
+    {
+        void recordStep (LayerManager&) override      { LayerPanelHost::takeUndoSnapshot(); }
+    };
+}
+
+LayerStackEditor& LayerController::stackEditor()
+{
+    static PanelStackEditor own;
+    auto* registered = LayerStackEditor::getInstance();
+    return registered != nullptr ? *registered : own;
+}
+
+void LayerController::recordUndoStep (LayerManager* stack)
+{
+    // A panel not given its stack yet has nothing of the document's to record: the
+    // host takes its snapshot as before.
+    if (stack != nullptr)
+        stackEditor().recordStep (*stack);
+    else
+        LayerPanelHost::takeUndoSnapshot();
+}
+
 bool LayerController::atMaximum() const
 {
     return maxLayerCount >= 0 && (int) rows.size() >= maxLayerCount;
@@ -325,7 +353,7 @@ LayerItem* LayerController::addLayer (Layer* layer, int index)
 
     if (index == -1)
     {
-        layerManager->insertAboveSelected (layer);
+        stackEditor().insertLayer (*layerManager, layer, true);
 
         auto found = std::find_if (rows.begin(), rows.end(), [] (LayerItem* r) { return r->layer->isSelected(); });
 
@@ -342,7 +370,7 @@ LayerItem* LayerController::addLayer (Layer* layer, int index)
     }
     else
     {
-        layerManager->addLayer (layer);
+        stackEditor().insertLayer (*layerManager, layer, false);
         rows.push_back (row);
     }
 
@@ -355,7 +383,7 @@ LayerItem* LayerController::addLayer (Layer* layer, int index)
     if (atMaximum() && addLayerButton != nullptr)
         addLayerButton->setEnabled (false);
 
-    LayerPanelHost::takeUndoSnapshot();
+    recordUndoStep (layerManager);
     return row;
 }
 
@@ -549,11 +577,9 @@ void LayerController::removeItem (LayerItem* item)
         else
             selectItem (owner, false, false);
 
-        // The layer hands the sub-layer back; nobody else holds it, so it goes here.
         auto* subLayer = subRow->layer;
-        owner->layer->removeSubLayer (subLayer);
         delete subRow;
-        delete subLayer;
+        stackEditor().removeSubLayer (*owner->layer, subLayer);
         layerManager->invalidateFrom (owner->layer, true);
     }
     else
@@ -564,9 +590,7 @@ void LayerController::removeItem (LayerItem* item)
             return;
 
         const int p = (int) std::distance (rows.begin(), found);
-        auto* layer = item->layer;
-        layer->deleteControls();
-        layerManager->removeLayer (layer);
+        stackEditor().removeLayer (*layerManager, item->layer);
         rows.erase (found);
         delete item;
 
@@ -666,7 +690,9 @@ void LayerController::deleteSelected()
         {
             if (sub->layer != nullptr && sub->layer->isSelected())
             {
+                // A deleted sub-layer is a step of its own too, or undo would skip it.
                 removeItem (sub);
+                recordUndoStep (layerManager);
                 return;
             }
         }
@@ -682,8 +708,7 @@ void LayerController::deleteSelected()
     {
         for (auto* row : doomed)
         {
-            row->layer->deleteControls();
-            layerManager->removeLayer (row->layer);
+            stackEditor().removeLayer (*layerManager, row->layer);
             rows.erase (std::find (rows.begin(), rows.end(), row));
             delete row;
         }
@@ -703,7 +728,7 @@ void LayerController::deleteSelected()
     if (maxLayerCount >= 0 && (int) rows.size() < maxLayerCount && addLayerButton != nullptr)
         addLayerButton->setEnabled (true);
 
-    LayerPanelHost::takeUndoSnapshot();
+    recordUndoStep (layerManager);
 }
 
 void LayerController::releasePopoverLater (SxPopoverComboBox* box)
@@ -840,10 +865,11 @@ void LayerController::duplicateSelected()
             if (! original->isSelected())
                 continue;
 
-            auto* copy = original->createInstance();
-            copy->copySettingsFrom (*original);
-            copy->name = copy->getDisplayName() + " copy";
-            layerManager->insertLayerAfter (copy, (int) p + 1);
+            // Directly above the original, at stack index p + 2.
+            auto* copy = stackEditor().duplicateLayer (*layerManager, *original, (int) p + 2);
+
+            if (copy == nullptr)
+                break;
 
             auto* row = makeRow (copy, 1);
             rows.insert (rows.begin() + (long) p + 1, row);
@@ -874,9 +900,11 @@ void LayerController::duplicateSelected()
             if (atMaximum())
                 break;
 
-            auto* copy = row->layer->createInstance();
-            copy->copySettingsFrom (*row->layer);
-            copy->name = copy->getDisplayName() + " copy";
+            auto* copy = LayerStackEditor::makeCopy (*row->layer);
+
+            if (copy == nullptr)
+                continue;
+
             addLayer (copy, -1);
 
             if (firstCopied == nullptr)
@@ -893,7 +921,7 @@ void LayerController::duplicateSelected()
     if (atMaximum() && addLayerButton != nullptr)
         addLayerButton->setEnabled (false);
 
-    LayerPanelHost::takeUndoSnapshot();
+    recordUndoStep (layerManager);
     focusDocument();
 }
 
@@ -1034,7 +1062,7 @@ void LayerController::chooseSubLayer (juce::Component* sender)
     selectItem (subRow, false, false);
     sub->subLayerChanged();
     resized();
-    LayerPanelHost::takeUndoSnapshot();
+    recordUndoStep (layerManager);
 }
 
 //==============================================================================
@@ -1071,7 +1099,7 @@ void LayerController::timerCallback (int timerId)
                     layerManager->requestRender (nullptr);
                 }
 
-                LayerPanelHost::takeUndoSnapshot();
+                recordUndoStep (layerManager);
             }
             break;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class LayerManager;
+class LayerStackEditor;
 class SxCallOutBox;
 class SxScroller;
 
@@ -28,10 +29,12 @@ class SxScroller;
 
     The host sets delegate and layerManager and calls update, which builds the panel
     and its rows; it calls update again whenever it replaced or changed the stack.
-    The panel reaches the main component through LayerPanelHost (photograph, undo,
-    resets), SxToolkitHost (overlay, document view, window) and LayerHost (the
-    maximum layer count). While no photograph is loaded every button and mouse
-    gesture does nothing.
+    The panel changes the stack only through stackEditor (removing, inserting,
+    duplicating and reordering layers, each user action closed as one undo step of the
+    document); it selects layers and asks for renders itself. It reaches the main
+    component through LayerPanelHost (photograph, resets), SxToolkitHost (overlay,
+    document view, window) and LayerHost (the maximum layer count). While no
+    photograph is loaded every button and mouse gesture does nothing.
 
     Timers: 100 arms a drag after the pointer rested 400 ms, 1000 renders again 160 ms
     after a drag moved rows, 150 fades the rows in after a layout.
@@ -124,6 +127,16 @@ public:
 
     /** The rows' layers become the stack above the base, rows[0] first. */
     void rebuildStackFromRows();
+
+    //==============================================================================
+    /** What the panel's stack edits go through: the registered LayerStackEditor (the
+        document's), or with none the panel's own, which edits the stack and takes its
+        undo steps through LayerPanelHost. */
+    static LayerStackEditor& stackEditor();
+
+    /** Closes a user action of the panel as one undo step of the document (without a
+        stack: the host's snapshot). */
+    static void recordUndoStep (LayerManager* stack);
 
     /** Asks whether to reset the layers; answers through the callback (true: OK).
         The panel shows an OK / Cancel box; tests replace the question. */

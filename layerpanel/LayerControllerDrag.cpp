@@ -49,10 +49,12 @@ void LayerController::rebuildStackFromRows()
     if (layerManager == nullptr)
         return;
 
-    layerManager->removeLayers (false, false);
+    std::vector<Layer*> order;
 
     for (auto* row : rows)
-        layerManager->addLayer (row->layer);
+        order.push_back (row->layer);
+
+    stackEditor().moveLayers (*layerManager, order);
 }
 
 //==============================================================================
@@ -374,11 +376,8 @@ void LayerController::mouseUp (const juce::MouseEvent& e)
     {
         rebuildStackFromRows();
 
-        auto* pinnedLayer = layerManager->getPinnedLayer();
-
-        if (pinnedLayer != nullptr && pinnedLayer != layerManager->getEffectLayer())
+        if (auto* pinnedLayer = stackEditor().keepPinnedLayerLowest (*layerManager))
         {
-            layerManager->movePinnedLayerDown();
             lowestChangedIndex = 1;
 
             if (auto* pinnedRow = getItemForLayer (pinnedLayer))

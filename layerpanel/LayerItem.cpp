@@ -278,14 +278,7 @@ SubLayerItem* LayerItem::addSubLayer (Layer* subLayer, int index)
     if (layer == nullptr || subLayer == nullptr)
         return nullptr;
 
-    if (index != -1)
-        layer->insertSubLayer (subLayer, index);
-    else
-        layer->addSubLayer (subLayer);
-
-    subLayer->parentLayer = layer;
-    subLayer->layerCallback = layer->layerCallback;
-    subLayer->layerManager = layer->layerManager;
+    LayerController::stackEditor().insertSubLayer (*layer, subLayer, index);
 
     refreshHeightExpression (true);
 
@@ -325,17 +318,16 @@ void LayerItem::moveSubItem (int index, SubLayerItem* subRow)
     if (index == pos)
         return;
 
-    layer->removeSubLayer (subRow->layer);
     subRows.erase (it);
 
     if (index < (int) subRows.size() && index >= 0)
     {
-        layer->insertSubLayerBefore (subRow->layer, subRows[(size_t) index]->layer);
+        LayerController::stackEditor().moveSubLayer (*layer, subRow->layer, subRows[(size_t) index]->layer);
         subRows.insert (subRows.begin() + index, subRow);
     }
     else
     {
-        layer->addSubLayer (subRow->layer);
+        LayerController::stackEditor().moveSubLayer (*layer, subRow->layer, nullptr);
         subRows.push_back (subRow);
     }
 
@@ -432,7 +424,7 @@ void LayerItem::controlChanged (juce::Component* sender)
             manager->requestRender (nullptr);
 
         update();
-        LayerPanelHost::takeUndoSnapshot();
+        LayerController::recordUndoStep (manager);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "LayerHost.h"
 #include "LayerRegistry.h"
 #include "LayerStateKeys.h"
+#include "styles/EffectStyleParameters.h"
 
 #include "core/storage/SxPropertySet.h"
 
@@ -13,6 +14,7 @@ namespace
     {
         SxPropertySet settings;
         layer.saveSettings (settings, false);
+        markStyleSettingsVersion (layer, settings);
         settings.saveAsXmlValue (target, key);
     }
 }
@@ -106,6 +108,7 @@ void LayerManager::saveState (SxPropertySet& set, const bool& asChildSets)
 
         SxPropertySet settings;
         layer->saveSettings (settings, asChildSets);
+        markStyleSettingsVersion (*layer, settings);
 
         if (asChildSets)
             set.addChildSet (settings, "EffectDictionary" + index);

@@ -85,8 +85,10 @@ namespace EffectStyleAdjustPage
             const auto* controller = page.getController();
             segment->setSize (controller != nullptr ? controller->getWidth() : page.getWidth(), 53);
             segment->setDefaultSegmentTooltip ({});
-            segment->addSegments ("Normal", 1);
-            segment->addSegments ("Strong", 1);
+            // One segment per value, named by the style's table.
+            if (const auto* p = findRowParameter (style.getStyleKind(), row.name))
+                for (const auto* label : p->choiceLabels)
+                    segment->addSegments (label, 1);
             segment->buildSegments();
             page.addItem (segment, false);
             segment->setDefaultSegmentTooltip (row.tooltip);

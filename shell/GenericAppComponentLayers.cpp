@@ -4,6 +4,22 @@ GenericAppComponentLayers::GenericAppComponentLayers()
 {
     registerAsInstance();
     LayerPanelHost::setInstance (this);
+
+    stackEditor.onStepRecorded = [this]
+    {
+        if (auto* user = getUserSettings())
+            SxUndo::noteSnapshotTaken (*user);
+    };
+    // The render workers read the stack, and the view may show the output of a layer
+    // about to go.
+    stackEditor.beforeEdit = [this] (bool removing)
+    {
+        finishRunningRender();
+
+        if (removing)
+            layerMode.letGoOfShownResult();
+    };
+    LayerStackEditor::setInstance (&stackEditor);
 }
 
 GenericAppComponentLayers::~GenericAppComponentLayers()

@@ -4,6 +4,7 @@
 #include "GenericAppLayerMode.h"
 #include "GenericAppLayerSplitter.h"
 #include "GenericAppShare.h"
+#include "SessionLayerStackEditor.h"
 
 #include "layerpanel/LayerController.h"
 #include "layerpanel/LayerPanelHost.h"
@@ -116,6 +117,9 @@ public:
 private:
     GenericAppShare share { *this };
     GenericAppLayerMode layerMode { *this };
+
+    // The layer panel's stack edits, each an undo step of the session's history.
+    SessionLayerStackEditor stackEditor { getSession() };
 
     // The share list, its call-out and the send-to controller live in the share class.
     std::unique_ptr<SxProShareController>& shareController = share.shareController;

@@ -148,12 +148,7 @@ void GenericAppLayerMode::applySnapshot (SxPropertySet snapshot)
     owner.finishRunningRender();
     letGoOfShownResult();
     owner.buildLayerPanel (nullptr);
-    manager->loadState (snapshot, &owner, true, false);
-
-    for (auto* layer : manager->getLayers())
-        layer->sourceImageChanged (owner.workingImage.get(), false);
-
-    manager->setAllNeedRender();
+    SessionLayerStackEditor::loadSnapshot (owner.getSession(), snapshot, &owner);
 
     if (layerPanel != nullptr)
     {

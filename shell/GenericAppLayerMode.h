@@ -61,6 +61,10 @@ public:
     bool selectAll();
 
     LayerController* getLayerPanel() const noexcept             { return layerPanel; }
+
+    /** The view stops showing a layer's output (it shows the working image until the
+        next render), before layers go or release their images. */
+    void letGoOfShownResult();
     GenericAppLayerSplitter& getSplitter() noexcept             { return splitter; }
 
 private:
@@ -70,10 +74,6 @@ private:
 
     /** The adjustment pages take the effect panel's bottom half. */
     void placeAdjustmentPages();
-
-    /** The view stops showing a layer's output (it shows the working image until the
-        next render), before layers go or release their images. */
-    void letGoOfShownResult();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppLayerMode)
 };

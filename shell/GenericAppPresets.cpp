@@ -7,6 +7,7 @@
 #include "layers/LayerManager.h"
 #include "layers/PresetFile.h"
 #include "layers/PresetFileWriter.h"
+#include "layers/styles/EffectStyleParameters.h"
 #include "presets/PresetManager.h"
 #include "presets/RenderPresetImagePreviewsThread.h"
 #include "presets/SavePresetActivityWindow.h"
@@ -207,7 +208,10 @@ bool GenericAppPresets::save (const juce::String& name, int kind)
     else if (c.isLayerMode())
         manager->saveState (set, false);
     else if (auto* effect = manager->getEffectLayer())
+    {
         effect->saveSettings (set, false);
+        markStyleSettingsVersion (*effect, set);
+    }
     else
         return false;
 

@@ -16,9 +16,6 @@
 
 namespace
 {
-    constexpr uint32_t opaqueBlack = sxPackColour (255, 0, 0, 0);
-    constexpr uint32_t opaqueWhite = sxPackColour (255, 255, 255, 255);
-
     constexpr uint8_t ageTintTable[11][3] =
     {
         { 139, 180, 146 }, { 163, 180, 142 }, { 176, 180, 142 }, { 180, 164, 142 },
@@ -32,28 +29,6 @@ namespace
         { 171, 91, 36 }, { 110, 69, 46 }, { 49, 94, 76 }, { 167, 172, 125 },
         { 79, 82, 104 }, { 104, 80, 102 }, { 133, 130, 55 }
     };
-
-    /** The table entry for a draw; an index trunc (10 r) outside the table leaves the colour. */
-    void pickTint (uint32_t (*table) (int) noexcept, float r, uint32_t& colour) noexcept
-    {
-        const int index = (int) (r * 10.0f);
-
-        if (index >= 0 && index <= 10)
-            colour = table (index);
-    }
-
-    /** trunc (r x n) of a group's names, n read before r is drawn. An empty or missing
-        group still takes its draw, so the draws after it keep their order, and gives
-        the empty name. */
-    juce::String drawContentName (const char* group)
-    {
-        const int count = getContentImageCount (group);
-        const float r = randomFloat();
-        const auto names = getContentImageNames (group, false);
-        const int index = (int) (r * (float) count);
-
-        return index >= 0 && index < (int) names.size() ? names[(size_t) index] : juce::String();
-    }
 
     juce::String contentNameAt (const char* group, int index)
     {
@@ -174,35 +149,16 @@ void EffectStyle::resetSettings()
 
 void EffectStyle::randomize()
 {
-    // The order of the draws is part of the behaviour: a seeded generator must give
-    // the same settings on every run.
     dropContentImages();
-
-    if (randomFloat() > 0.65f)
-        borderFileName = drawContentName (borderGroup);
-    else
-        borderFileName = {};
-
-    backGroundFileName = drawContentName (overlayGroup);
-    strength = randomFloat() * 0.45f + 0.45f;
-    imageFadeOut = randomFloat() * 0.45f + 0.45f;
-    imageFade = randomFloat() * 0.55f + 0.4f;
-    textureStrength = randomFloat() * 0.25f + 0.75f;
-    mergeStyle = randomFloat() <= 0.5f ? 1 : 0;
-    contrast = randomFloat() * 0.75f;
-    paperColor = randomFloat() > 0.75f ? opaqueBlack : opaqueWhite;
+    randomizeStyleParameters (kind, *this);
 
     if (hasPaperAge())
     {
-        pickTint (&EffectStyle::ageTint, randomFloat(), ageColor);
-        pickTint (&EffectStyle::paperTint, randomFloat(), paperAgeColor);
-
         if (! tabComponents.empty())
             updateControls();
     }
     else
     {
-        pickTint (&EffectStyle::paperTint, randomFloat(), ageColor);
         updateControls();
     }
 }

@@ -1,10 +1,15 @@
 #include "EffectStyleParameters.h"
 
+#include "EffectStyle.h"
+
+#include "core/resources/SxContentArchive.h"
 #include "core/storage/SxPropertySet.h"
+#include "core/util/SxRandom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -75,8 +80,64 @@ namespace
 
     constexpr uint32_t whitePaper = sxPackColour (255, 255, 255, 255);
     constexpr uint32_t clearWhite = sxPackColour (0, 255, 255, 255);
+    constexpr uint32_t blackPaper = sxPackColour (255, 0, 0, 0);
     constexpr uint32_t ageGrey = sxPackColour (255, 125, 125, 125);
     constexpr uint32_t paperAgeOrange = sxPackColour (255, 170, 130, 0);
+
+    //==============================================================================
+    // The draws of randomize, by position.
+    StyleParameter drawn (StyleParameter p, StyleRandomDraw draw)
+    {
+        p.random = draw;
+        return p;
+    }
+
+    StyleRandomDraw draw (int position, StyleRandomDraw::Form form, float threshold = -1.0f)
+    {
+        StyleRandomDraw d;
+        d.position = position;
+        d.form = form;
+        d.threshold = threshold;
+        return d;
+    }
+
+    StyleRandomDraw scaledDraw (int position, float low, float span)
+    {
+        auto d = draw (position, StyleRandomDraw::Form::scaled);
+        d.low = low;
+        d.span = span;
+        return d;
+    }
+
+    StyleRandomDraw choiceDraw (int position, float threshold, int above, int otherwise)
+    {
+        auto d = draw (position, StyleRandomDraw::Form::split, threshold);
+        d.choiceAbove = above;
+        d.choiceOtherwise = otherwise;
+        return d;
+    }
+
+    StyleRandomDraw colourDraw (int position, float threshold, uint32_t above, uint32_t otherwise)
+    {
+        auto d = draw (position, StyleRandomDraw::Form::split, threshold);
+        d.colourAbove = above;
+        d.colourOtherwise = otherwise;
+        return d;
+    }
+
+    StyleRandomDraw tintDraw (int position, uint32_t (*table) (int) noexcept)
+    {
+        auto d = draw (position, StyleRandomDraw::Form::tint);
+        d.tint = table;
+        return d;
+    }
+
+    StyleRandomDraw nameDraw (int position, const char* group, float threshold = -1.0f)
+    {
+        auto d = draw (position, StyleRandomDraw::Form::contentName, threshold);
+        d.group = group;
+        return d;
+    }
 
     //==============================================================================
     // The rows' texts, shared by the styles.
@@ -96,93 +157,111 @@ namespace
         return { position, kind, name, caption, tooltip, chip };
     }
 
-    /** The rows every style shows, at their positions counted from first. */
-    struct CommonRows
+    //==============================================================================
+    /** Where the styles differ in the settings they share. */
+    struct SharedShape
     {
-        StyleParameterRow imageAge, fadeOut, imageStrength, enhance, texture, overlay, border;
+        int imageAgeRow;                ///< the page position of "Image Age"
+        int restRow;                    ///< of "Fade Out", the rows after it following
+        const char* textureCaption;
+        uint32_t paperColour;           ///< the built-in paper colour
+        uint32_t (*ageTint) (int) noexcept;  ///< the table the age colour is drawn from
+        bool mergeLine;                 ///< the older text holds mergeStyle, first after the paper colour
+        StyleParameterRow mergeRow;
+        int ownLines;                   ///< lines of the style's own settings in the older text, after mergeStyle's
+        bool keepBorder;                ///< a text without the border line keeps the border
     };
 
-    CommonRows commonRows (int imageAge, int rest, const char* textureCaption)
+    /** The settings every style has, in saving order; the style's own come after the age colour. */
+    std::vector<StyleParameter> sharedParameters (const SharedShape& shape, const std::vector<StyleParameter>& own)
     {
-        return { row (imageAge, StyleRowKind::colourSlider, "imageAgeSlider", "Image Age", ageTooltip, chipTooltip),
-                 row (rest, StyleRowKind::slider, "fadeOutSlider", "Fade Out", fadeOutTooltip),
-                 row (rest + 1, StyleRowKind::slider, "imageStrengthSlider", "Image Strength", imageStrengthTooltip),
-                 row (rest + 2, StyleRowKind::slider, "imageEnhanceSlider", "Enhance Image", enhanceTooltip),
-                 row (rest + 3, StyleRowKind::slider, "textureStrengthSlider", textureCaption, textureTooltip),
-                 row (rest + 4, StyleRowKind::overlayList, "ovleryImageList", "Worn Paper", listTooltip),
-                 row (rest + 5, StyleRowKind::borderList, "borderImageList", "Old Border", listTooltip) };
+        const auto at = [&shape] (int i) { return shape.restRow + i; };
+        const int border = (shape.mergeLine ? 1 : 0) + shape.ownLines;
+
+        auto merge = drawn (choice ("mergeStyle", &S::mergeStyle, 1, 1, shape.mergeLine ? afterPaper (0) : noLine(),
+                                    shape.mergeRow),
+                            choiceDraw (6, 0.5f, 0, 1));
+        merge.choiceLabels = { "Normal", "Strong" };
+
+        std::vector<StyleParameter> table {
+            drawn (contentName ("backGroundFileName", &S::backGroundFileName, "grunge-02", line (6),
+                                row (at (4), StyleRowKind::overlayList, "ovleryImageList", "Worn Paper", listTooltip)),
+                   nameDraw (1, EffectStyle::overlayGroup)),
+            drawn (contentName ("borderFileName", &S::borderFileName, "",
+                                shape.keepBorder ? keptAfterPaper (border) : afterPaper (border),
+                                row (at (5), StyleRowKind::borderList, "borderImageList", "Old Border", listTooltip)),
+                   nameDraw (0, EffectStyle::borderGroup, 0.65f)),
+            drawn (colour ("ageColor", &S::ageColor, ageGrey, line (7), "imageAgeSlider"),
+                   tintDraw (9, shape.ageTint)),
+        };
+
+        table.insert (table.end(), own.begin(), own.end());
+
+        const std::vector<StyleParameter> rest {
+            drawn (colour ("paperColor", &S::paperColor, shape.paperColour, keptLine (15), "borderImageList"),
+                   colourDraw (8, 0.75f, blackPaper, whitePaper)),
+            unitFloat ("paperStrength", &S::paperStrength, 1.0f, line (1)),
+            drawn (unitFloat ("textureStrength", &S::textureStrength, 0.5f, line (2),
+                              row (at (3), StyleRowKind::slider, "textureStrengthSlider", shape.textureCaption, textureTooltip)),
+                   scaledDraw (5, 0.75f, 0.25f)),
+            drawn (unitFloat ("strength", &S::strength, 0.5f, line (0),
+                              row (shape.imageAgeRow, StyleRowKind::colourSlider, "imageAgeSlider", "Image Age",
+                                   ageTooltip, chipTooltip)),
+                   scaledDraw (2, 0.45f, 0.45f)),
+            drawn (unitFloat ("imageFadeOut", &S::imageFadeOut, 0.5f, line (3),
+                              row (at (0), StyleRowKind::slider, "fadeOutSlider", "Fade Out", fadeOutTooltip)),
+                   scaledDraw (3, 0.45f, 0.45f)),
+            unitFloat ("outlineStrength", &S::outlineStrength, 0.25f, line (4)),
+            drawn (unitFloat ("imageFade", &S::imageFade, 0.75f, line (5),
+                              row (at (1), StyleRowKind::slider, "imageStrengthSlider", "Image Strength", imageStrengthTooltip)),
+                   scaledDraw (4, 0.4f, 0.55f)),
+            merge,
+            drawn (unitFloat ("contrast", &S::contrast, 0.0f, unwrittenAfterPaper (border + 1),
+                              row (at (2), StyleRowKind::slider, "imageEnhanceSlider", "Enhance Image", enhanceTooltip)),
+                   scaledDraw (7, 0.0f, 0.75f)),
+        };
+
+        table.insert (table.end(), rest.begin(), rest.end());
+        return table;
+    }
+
+    /** The paper age of Antique and Faded: the colour block starts at firstLine after the
+        paper colour and the amount follows it; drawn after everything shared. */
+    std::vector<StyleParameter> paperAgeParameters (int firstLine, int rowPosition, const char* tooltip)
+    {
+        return {
+            drawn (colour ("paperAgeColor", &S::paperAgeColor, paperAgeOrange, afterPaper (firstLine), "paperAgeSlider"),
+                   tintDraw (10, &EffectStyle::paperTint)),
+            unitFloat ("paperAge", &S::paperAge, 0.5f, afterPaper (firstLine + 4),
+                       row (rowPosition, StyleRowKind::colourSlider, "paperAgeSlider", "Paper Age", tooltip, tintChipTooltip)),
+        };
     }
 
     //==============================================================================
     std::vector<StyleParameter> makeAntique()
     {
-        const auto rows = commonRows (1, 3, "Texture Strength");
+        SharedShape shape { 1, 3, "Texture Strength", whitePaper, &EffectStyle::ageTint, true,
+                            row (0, StyleRowKind::segment, "mergeStyleSegment", "Texture Style", mergeTooltip), 5, true };
 
-        return {
-            contentName ("backGroundFileName", &S::backGroundFileName, "grunge-02", line (6), rows.overlay),
-            contentName ("borderFileName", &S::borderFileName, "", keptAfterPaper (6), rows.border),
-            colour ("ageColor", &S::ageColor, ageGrey, line (7), "imageAgeSlider"),
-            colour ("paperAgeColor", &S::paperAgeColor, paperAgeOrange, afterPaper (1), "paperAgeSlider"),
-            unitFloat ("paperAge", &S::paperAge, 0.5f, afterPaper (5),
-                       row (2, StyleRowKind::colourSlider, "paperAgeSlider", "Paper Age", ageTooltip, tintChipTooltip)),
-            colour ("paperColor", &S::paperColor, whitePaper, keptLine (15), "borderImageList"),
-            unitFloat ("paperStrength", &S::paperStrength, 1.0f, line (1)),
-            unitFloat ("textureStrength", &S::textureStrength, 0.5f, line (2), rows.texture),
-            unitFloat ("strength", &S::strength, 0.5f, line (0), rows.imageAge),
-            unitFloat ("imageFadeOut", &S::imageFadeOut, 0.5f, line (3), rows.fadeOut),
-            unitFloat ("outlineStrength", &S::outlineStrength, 0.25f, line (4)),
-            unitFloat ("imageFade", &S::imageFade, 0.75f, line (5), rows.imageStrength),
-            choice ("mergeStyle", &S::mergeStyle, 1, 1, afterPaper (0),
-                    row (0, StyleRowKind::segment, "mergeStyleSegment", "Texture Style", mergeTooltip)),
-            unitFloat ("contrast", &S::contrast, 0.0f, unwrittenAfterPaper (7), rows.enhance),
-        };
+        return sharedParameters (shape, paperAgeParameters (1, 2, ageTooltip));
     }
 
     std::vector<StyleParameter> makeFaded()
     {
-        const auto rows = commonRows (0, 2, "Texture Strength");
+        // Faded keeps, saves and loads mergeStyle; neither the page nor the pipeline uses it.
+        SharedShape shape { 0, 2, "Texture Strength", whitePaper, &EffectStyle::ageTint, false, {}, 5, true };
 
-        return {
-            contentName ("backGroundFileName", &S::backGroundFileName, "grunge-02", line (6), rows.overlay),
-            contentName ("borderFileName", &S::borderFileName, "", keptAfterPaper (5), rows.border),
-            colour ("ageColor", &S::ageColor, ageGrey, line (7), "imageAgeSlider"),
-            colour ("paperAgeColor", &S::paperAgeColor, paperAgeOrange, afterPaper (0), "paperAgeSlider"),
-            unitFloat ("paperAge", &S::paperAge, 0.5f, afterPaper (4),
-                       row (1, StyleRowKind::colourSlider, "paperAgeSlider", "Paper Age",
-                            "Controls the strength and tint of the paper", tintChipTooltip)),
-            colour ("paperColor", &S::paperColor, whitePaper, keptLine (15), "borderImageList"),
-            unitFloat ("paperStrength", &S::paperStrength, 1.0f, line (1)),
-            unitFloat ("textureStrength", &S::textureStrength, 0.5f, line (2), rows.texture),
-            unitFloat ("strength", &S::strength, 0.5f, line (0), rows.imageAge),
-            unitFloat ("imageFadeOut", &S::imageFadeOut, 0.5f, line (3), rows.fadeOut),
-            unitFloat ("outlineStrength", &S::outlineStrength, 0.25f, line (4)),
-            unitFloat ("imageFade", &S::imageFade, 0.75f, line (5), rows.imageStrength),
-            // Kept, saved and loaded; neither the page nor the pipeline uses it.
-            choice ("mergeStyle", &S::mergeStyle, 1, 1, noLine()),
-            unitFloat ("contrast", &S::contrast, 0.0f, unwrittenAfterPaper (6), rows.enhance),
-        };
+        return sharedParameters (shape, paperAgeParameters (0, 1, "Controls the strength and tint of the paper"));
     }
 
     std::vector<StyleParameter> makePatinelle()
     {
-        const auto rows = commonRows (0, 1, "Paper Strength");
+        // mergeStyle is in the older text only when it has 20 lines or more (0 otherwise);
+        // the older text always clears the border first. The age colour is drawn from
+        // the paper tints.
+        SharedShape shape { 0, 1, "Paper Strength", clearWhite, &EffectStyle::paperTint, true, {}, 0, false };
 
-        return {
-            contentName ("backGroundFileName", &S::backGroundFileName, "grunge-02", line (6), rows.overlay),
-            // The older text always clears the border first.
-            contentName ("borderFileName", &S::borderFileName, "", afterPaper (1), rows.border),
-            colour ("ageColor", &S::ageColor, ageGrey, line (7), "imageAgeSlider"),
-            colour ("paperColor", &S::paperColor, clearWhite, keptLine (15), "borderImageList"),
-            unitFloat ("paperStrength", &S::paperStrength, 1.0f, line (1)),
-            unitFloat ("textureStrength", &S::textureStrength, 0.5f, line (2), rows.texture),
-            unitFloat ("strength", &S::strength, 0.5f, line (0), rows.imageAge),
-            unitFloat ("imageFadeOut", &S::imageFadeOut, 0.5f, line (3), rows.fadeOut),
-            unitFloat ("outlineStrength", &S::outlineStrength, 0.25f, line (4)),
-            unitFloat ("imageFade", &S::imageFade, 0.75f, line (5), rows.imageStrength),
-            // Present in the older text only when it has 20 lines or more; 0 otherwise.
-            choice ("mergeStyle", &S::mergeStyle, 1, 1, afterPaper (0)),
-            unitFloat ("contrast", &S::contrast, 0.0f, unwrittenAfterPaper (2), rows.enhance),
-        };
+        return sharedParameters (shape, {});
     }
 
     //==============================================================================
@@ -278,6 +357,97 @@ void resetStyleParameters (EffectStyleKind kind, EffectStyleSettings& s)
     }
 }
 
+namespace
+{
+    /** The table entry for a draw; an index trunc (10 r) outside the table leaves the colour. */
+    void pickTint (uint32_t (*table) (int) noexcept, float r, uint32_t& colour) noexcept
+    {
+        const int index = (int) (r * 10.0f);
+
+        if (index >= 0 && index <= 10)
+            colour = table (index);
+    }
+
+    /** trunc (r x n) of a group's names, n read before r is drawn. An empty or missing
+        group still takes its draw, so the draws after it keep their order, and gives
+        the empty name. */
+    juce::String drawContentName (const char* group)
+    {
+        const int count = getContentImageCount (group);
+        const float r = randomFloat();
+        const auto names = getContentImageNames (group, false);
+        const int index = (int) (r * (float) count);
+
+        return index >= 0 && index < (int) names.size() ? names[(size_t) index] : juce::String();
+    }
+
+    void drawSetting (const StyleParameter& p, EffectStyleSettings& s)
+    {
+        using Form = StyleRandomDraw::Form;
+        const auto& d = p.random;
+
+        switch (d.form)
+        {
+            case Form::none:
+                break;
+
+            case Form::scaled:
+                s.*p.floatField = randomFloat() * d.span + d.low;
+                break;
+
+            case Form::split:
+            {
+                const bool above = randomFloat() > d.threshold;
+
+                if (p.kind == Kind::colour)
+                    s.*p.colourField = above ? d.colourAbove : d.colourOtherwise;
+                else
+                    s.*p.choiceField = above ? d.choiceAbove : d.choiceOtherwise;
+
+                break;
+            }
+
+            case Form::tint:
+                pickTint (d.tint, randomFloat(), s.*p.colourField);
+                break;
+
+            case Form::contentName:
+                if (d.threshold < 0.0f || randomFloat() > d.threshold)
+                    s.*p.nameField = drawContentName (d.group);
+                else
+                    s.*p.nameField = {};
+
+                break;
+        }
+    }
+
+    /** The style's drawn entries in the order of their draws. */
+    std::vector<const StyleParameter*> drawOrder (EffectStyleKind kind)
+    {
+        std::vector<const StyleParameter*> order;
+
+        for (const auto& p : getStyleParameters (kind))
+            if (p.random.position >= 0 && p.random.form != StyleRandomDraw::Form::none)
+                order.push_back (&p);
+
+        std::sort (order.begin(), order.end(),
+                   [] (const StyleParameter* a, const StyleParameter* b) { return a->random.position < b->random.position; });
+        return order;
+    }
+}
+
+void randomizeStyleParameters (EffectStyleKind kind, EffectStyleSettings& s)
+{
+    // The order of the draws is part of the behaviour: a seeded generator must give
+    // the same settings on every run.
+    static const std::vector<const StyleParameter*> orders[] = { drawOrder (EffectStyleKind::antique),
+                                                                 drawOrder (EffectStyleKind::faded),
+                                                                 drawOrder (EffectStyleKind::patinelle) };
+
+    for (const auto* p : orders[kind == EffectStyleKind::antique ? 0 : kind == EffectStyleKind::faded ? 1 : 2])
+        drawSetting (*p, s);
+}
+
 void saveStyleParameters (EffectStyleKind kind, const EffectStyleSettings& s, SxPropertySet& set)
 {
     for (const auto& p : getStyleParameters (kind))
@@ -313,8 +483,66 @@ void saveStyleParameters (EffectStyleKind kind, const EffectStyleSettings& s, Sx
     }
 }
 
-void loadStyleParameters (EffectStyleKind kind, EffectStyleSettings& s, const SxPropertySet& set)
+//==============================================================================
+const char* const styleSettingsVersionKey = "styleSettingsVersion";
+
+int getStyleSettingsVersion (const SxPropertySet& stored)
 {
+    // Read as a number first: text such as "1e9" or "nan" must not reach an int
+    // conversion unchecked.
+    const double v = stored.getDoubleValue (styleSettingsVersionKey, 1.0);
+
+    if (! std::isfinite (v) || v < 1.0 || v > (double) std::numeric_limits<int>::max() || v != std::floor (v))
+        return 1;
+
+    return (int) v;
+}
+
+namespace
+{
+    /** Form 1 to 2: content names lose a trailing ".jpg" or ".png" (any case). */
+    void migrateFrom1 (SxPropertySet& set)
+    {
+        for (const char* key : { "backGroundFileName", "borderFileName" })
+            if (set.containsKey (key))
+                set.setStringValue (key, withoutImageExtension (set.getValue (key, {})));
+    }
+
+    /** The step that brings a set of form n (1 ..) to form n + 1, at index n - 1. */
+    using MigrationStep = void (*) (SxPropertySet&);
+    const MigrationStep migrationSteps[] = { migrateFrom1 };
+
+    static_assert (std::size (migrationSteps) == (size_t) styleSettingsVersion - 1,
+                   "one migration step per older form");
+}
+
+SxPropertySet migrateStyleSettings (const SxPropertySet& stored)
+{
+    SxPropertySet set (stored);
+    const int found = getStyleSettingsVersion (stored);
+
+    for (int form = found; form < styleSettingsVersion; ++form)
+        migrationSteps[form - 1] (set);
+
+    if (found < styleSettingsVersion)
+        set.setIntValue (styleSettingsVersionKey, styleSettingsVersion);
+
+    return set;
+}
+
+void markStyleSettingsVersion (const Layer& layer, SxPropertySet& set)
+{
+    if (dynamic_cast<const EffectStyle*> (&layer) != nullptr)
+        set.setIntValue (styleSettingsVersionKey, styleSettingsVersion);
+}
+
+void loadStyleParameters (EffectStyleKind kind, EffectStyleSettings& s, const SxPropertySet& stored)
+{
+    // A set of a newer form is read for the keys this code knows.
+    const bool current = getStyleSettingsVersion (stored) >= styleSettingsVersion;
+    const SxPropertySet migrated = current ? SxPropertySet() : migrateStyleSettings (stored);
+    const SxPropertySet& set = current ? stored : migrated;
+
     for (const auto& p : getStyleParameters (kind))
     {
         const juce::String key (p.key);
@@ -345,7 +573,7 @@ void loadStyleParameters (EffectStyleKind kind, EffectStyleSettings& s, const Sx
 
             // An empty name is left out when saving, so a missing name stays empty.
             case Kind::contentName:
-                s.*p.nameField = withoutImageExtension (set.getValue (key, {}));
+                s.*p.nameField = set.getValue (key, {});
                 break;
         }
     }

@@ -174,3 +174,25 @@ TEST (LayerPanelDrag, ReleaseWithoutDragChangesNothing)
     EXPECT_FALSE (scene.panel->isTimerRunning (LayerController::dragRenderTimer));
     EXPECT_EQ (scene.host.undoSnapshots, 0);
 }
+
+// A drag reorders the stack through the registered editor (the pinned layer put back
+// by it too) and becomes one step once the release's render is asked for.
+TEST (LayerPanelDrag, ADragIsOneStepOfTheRegisteredEditor)
+{
+    PanelScene scene ({ "Pinned", "A", "B" });
+    RecordingStackEditor editor;
+
+    dragRow (scene, scene.panel->rows[2], { 120, 5 }, 84, false);
+    pumpMessagesUntil ([&scene] { return ! scene.panel->isTimerRunning (LayerController::dragRenderTimer); }, 5000);
+
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Pinned", "B", "A" }));
+    ASSERT_GE (editor.log.size(), 3);
+    EXPECT_EQ (editor.log[editor.log.size() - 1], "step");
+    EXPECT_EQ (editor.log[editor.log.size() - 2], "pinned Pinned");
+    EXPECT_EQ (editor.log.indexOf ("step"), editor.log.size() - 1);
+
+    for (int i = 0; i < editor.log.size() - 2; ++i)
+        EXPECT_EQ (editor.log[i], "move");
+
+    EXPECT_EQ (scene.host.undoSnapshots, 0);
+}

@@ -398,3 +398,96 @@ TEST (LayerPanelButtons, SubLayerCallOutAddsToTheSelectedRow)
 
     clearLayerTypeRegistry();
 }
+
+//==============================================================================
+// With a document's editor registered, every stack edit of the panel goes through it
+// and each user action closes with exactly one step there, none through the host.
+TEST (LayerPanelButtons, StackEditsGoThroughTheRegisteredEditor)
+{
+    PanelScene scene ({ "Ground", "Sky", "Clouds" });
+    RecordingStackEditor editor;
+
+    scene.panel->selectLayer (scene.layerNamed ("Sky"), false);
+    clickButton (scene.panel->duplicateLayerButton);
+    scene.panel->getLayerActionsPopover()->getItemButton (0)->triggerClick();
+    pumpPendingMessages();
+    EXPECT_EQ (editor.log, juce::StringArray ({ "duplicate Sky to 3", "step" }));
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Ground", "Sky", "Sky copy", "Clouds" }));
+
+    editor.log.clear();
+    clickButton (scene.panel->removeLayerButton);
+    EXPECT_EQ (editor.log, juce::StringArray ({ "remove Sky copy", "step" }));
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Ground", "Sky", "Clouds" }));
+
+    editor.log.clear();
+    scene.panel->addLayer (new NamedLayer ("Rain"), -1);
+    scene.panel->addLayer (new NamedLayer ("Sun"), 0);
+    EXPECT_EQ (editor.log, juce::StringArray ({ "insert above Rain", "step", "insert on top Sun", "step" }));
+    EXPECT_EQ (scene.stackNames(), juce::StringArray ({ "Ground", "Sky", "Rain", "Clouds", "Sun" }));
+
+    // Two selected rows deleted at once are one step.
+    editor.log.clear();
+    scene.panel->selectLayer (scene.layerNamed ("Ground"), false);
+    scene.panel->selectLayer (scene.layerNamed ("Clouds"), true);
+    clickButton (scene.panel->removeLayerButton);
+    EXPECT_EQ (editor.log, juce::StringArray ({ "remove Ground", "remove Clouds", "step" }));
+
+    // A hidden row is a step of its own, taken there too.
+    editor.log.clear();
+    MouseDriver mouse (*scene.window);
+    mouse.click (scene.pointIn (scene.panel->rows[0], rowEye));
+    pumpPendingMessages();
+    EXPECT_EQ (editor.log, juce::StringArray ({ "step" }));
+    EXPECT_EQ (scene.host.undoSnapshots, 0);
+}
+
+// Sub-layers are added, reordered and deleted through the registered editor as well.
+TEST (LayerPanelButtons, SubLayerEditsGoThroughTheRegisteredEditor)
+{
+    clearLayerTypeRegistry();
+    CountingSubLayer prototype;
+    registerSubLayerType (&prototype);
+
+    {
+        PanelScene scene ({ "A", "B" });
+        RecordingStackEditor editor;
+        auto* b = scene.layerNamed ("B");
+        scene.panel->selectLayer (b, false);
+
+        juce::Component entry;
+        entry.setName ("gSubLayerEffectRegistry0");
+
+        for (int i = 0; i < 2; ++i)
+        {
+            scene.panel->controlChanged (scene.panel->addSubLayerButton);
+            scene.panel->controlChanged (&entry);
+            pumpPendingMessages();
+        }
+
+        EXPECT_EQ (editor.log, juce::StringArray ({ "insert sub-layer into B at -1", "step",
+                                                    "insert sub-layer into B at -1", "step" }));
+        ASSERT_EQ (b->subLayers.size(), 2u);
+        auto* first = b->subLayers[0];
+        auto* second = b->subLayers[1];
+        first->name = "First";
+        EXPECT_EQ (second->parentLayer, b);
+        EXPECT_EQ (second->layerManager, b->layerManager);
+
+        editor.log.clear();
+        auto* row = scene.panel->getItemForLayer (b);
+        ASSERT_NE (row, nullptr);
+        row->moveSubItem (0, row->subRows[1]);
+        EXPECT_EQ (editor.log, juce::StringArray ({ "move sub-layer of B before First" }));
+        EXPECT_EQ (b->subLayers, (std::vector<Layer*> { second, first }));
+
+        // The selected sub-layer (the second one added) goes first, is deleted, and
+        // that is one step.
+        editor.log.clear();
+        clickButton (scene.panel->removeLayerButton);
+        EXPECT_EQ (editor.log, juce::StringArray ({ "remove sub-layer of B", "step" }));
+        EXPECT_EQ (b->subLayers, (std::vector<Layer*> { first }));
+        EXPECT_EQ (scene.host.undoSnapshots, 0);
+    }
+
+    clearLayerTypeRegistry();
+}

@@ -6,6 +6,7 @@
 #include "layerpanel/LayerPanelHost.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/LayerStackEditor.h"
 #include "layers/SubLayer.h"
 #include "toolkit/OverlayTestSupport.h"
 #include "toolkit/base/SxScroller.h"
@@ -74,6 +75,70 @@ struct RecordingDelegate  : LayerControllerDelegate, LayerChangedDelegate
     std::vector<Layer*> panels, told;
     std::vector<int> chosenStyles;
     int presetDialogs = 0;
+};
+
+/** A document's stack editor, registered while it lives: logs every edit the panel
+    asks for (then makes it as the stack's own operations do) and every closed step. */
+struct RecordingStackEditor  : LayerStackEditor
+{
+    RecordingStackEditor()                              { LayerStackEditor::setInstance (this); }
+    ~RecordingStackEditor() override                    { LayerStackEditor::setInstance (nullptr); }
+
+    void removeLayer (LayerManager& stack, Layer* layer) override
+    {
+        log.add ("remove " + layer->getDisplayName());
+        LayerStackEditor::removeLayer (stack, layer);
+    }
+
+    void insertLayer (LayerManager& stack, Layer* layer, bool aboveSelected) override
+    {
+        log.add ((aboveSelected ? "insert above " : "insert on top ") + layer->getDisplayName());
+        LayerStackEditor::insertLayer (stack, layer, aboveSelected);
+    }
+
+    Layer* duplicateLayer (LayerManager& stack, const Layer& original, int stackIndex) override
+    {
+        log.add ("duplicate " + original.getDisplayName() + " to " + juce::String (stackIndex));
+        return LayerStackEditor::duplicateLayer (stack, original, stackIndex);
+    }
+
+    void moveLayers (LayerManager& stack, const std::vector<Layer*>& order) override
+    {
+        log.add ("move");
+        LayerStackEditor::moveLayers (stack, order);
+    }
+
+    Layer* keepPinnedLayerLowest (LayerManager& stack) override
+    {
+        auto* moved = LayerStackEditor::keepPinnedLayerLowest (stack);
+
+        if (moved != nullptr)
+            log.add ("pinned " + moved->getDisplayName());
+
+        return moved;
+    }
+
+    void insertSubLayer (Layer& owner, Layer* subLayer, int index) override
+    {
+        log.add ("insert sub-layer into " + owner.getDisplayName() + " at " + juce::String (index));
+        LayerStackEditor::insertSubLayer (owner, subLayer, index);
+    }
+
+    void removeSubLayer (Layer& owner, Layer* subLayer) override
+    {
+        log.add ("remove sub-layer of " + owner.getDisplayName());
+        LayerStackEditor::removeSubLayer (owner, subLayer);
+    }
+
+    void moveSubLayer (Layer& owner, Layer* subLayer, Layer* before) override
+    {
+        log.add ("move sub-layer of " + owner.getDisplayName() + (before != nullptr ? " before " + before->name : juce::String (" last")));
+        LayerStackEditor::moveSubLayer (owner, subLayer, before);
+    }
+
+    void recordStep (LayerManager&) override            { log.add ("step"); }
+
+    juce::StringArray log;
 };
 
 /** A panel on the virtual desktop over a stack of named layers (names bottom first). */

@@ -192,3 +192,40 @@ TEST (LayerModeHost, UndoRestoresTheStackAndResetStartsAgain)
     EXPECT_TRUE (preset.existsAsFile());
     EXPECT_FALSE (w.component.savePreset ("  ", 1));
 }
+
+// The panel's edits are steps of the window's session: undoing a deletion brings the
+// layer back with its own settings (its name and visibility here), not a fresh one.
+TEST (LayerModeHost, UndoingAPanelEditKeepsTheLayersSettings)
+{
+    LayerModeWindow w;
+    ASSERT_TRUE (w.openPhoto());
+    auto* panel = w.component.getLayerPanel();
+    auto& manager = *w.component.getLayerManager();
+
+    SxPopoverComboBox box ("addLayerButtonComboBox", 125, 500, 1);
+    w.component.addLayerFromGroup (&box, 1);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! w.component.isRenderRunning(); }));
+    auto* sky = manager.getLayers()[2];
+    sky->name = "Sky";
+    sky->setVisible (false);
+    w.component.saveUndoState();
+    const int steps = w.component.getUndoHistory().getLast();
+
+    panel->selectLayer (sky, false);
+    panel->removeLayerButton->triggerClick();
+    pumpPendingMessages();
+    EXPECT_EQ (effectNamesAboveBase (manager), juce::StringArray ({ "StyleA" }));
+    EXPECT_EQ (w.component.getUndoHistory().getLast(), steps + 1);
+
+    w.component.undo();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! w.component.isRenderRunning(); }));
+    ASSERT_EQ (manager.getLayers().size(), 3u);
+    EXPECT_EQ (manager.getLayers()[2]->getDisplayName(), "Sky");
+    EXPECT_FALSE (manager.getLayers()[2]->isVisible());
+    EXPECT_EQ (panel->rows.size(), 2u);
+
+    w.component.redo();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! w.component.isRenderRunning(); }));
+    EXPECT_EQ (effectNamesAboveBase (manager), juce::StringArray ({ "StyleA" }));
+    EXPECT_EQ (panel->rows.size(), 1u);
+}

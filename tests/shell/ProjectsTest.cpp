@@ -8,6 +8,7 @@
 #include "layers/LayerRegistry.h"
 #include "layers/PresetFile.h"
 #include "layers/PresetFileWriter.h"
+#include "layers/styles/EffectStyleParameters.h"
 #include "presets/PresetManager.h"
 #include "shell/GenericApplication.h"
 #include "shell/OstrelleAppComponent.h"
@@ -794,4 +795,33 @@ TEST (ProjectTools, PresetSaveProjectSaveAndProjectOpenPrintWhatTheyWrote)
     cut.replaceWithData (whole.getData(), intAt (whole, 4) / 2);     // inside the settings
     EXPECT_NE (run ({ "project-open", cut.getFullPathName() }, out), 0);
     EXPECT_TRUE (out.contains ("cut.vzp")) << out;
+}
+
+// A saved preset and a saved project name the form of the style's settings they hold;
+// each reads back into the same settings.
+TEST_F (ProjectTest, SavedPresetsAndProjectsNameTheFormOfTheStyleSettings)
+{
+    component.edit (2, 55);
+    settle();
+    const auto saved = component.styleSettings();
+
+    ASSERT_TRUE (component.savePreset ("Formed", 0));
+    const auto preset = PresetFile::readFile (component.getPresetSaveFolder().getChildFile ("Formed.pre"));
+    EXPECT_EQ (preset.settings.getIntValue (styleSettingsVersionKey, 0), styleSettingsVersion);
+
+    component.chosen = folder().getChildFile ("formed.vzp");
+    ASSERT_TRUE (component.saveProjectWithChooser (false)) << component.lastMessage;
+    SxProjectFiles::Project project;
+    juce::String reason;
+    ASSERT_TRUE (SxProjectFiles::readProject (component.chosen, project, reason)) << reason;
+    SxPropertySet layerSet;
+    ASSERT_TRUE (layerSet.restoreFromXmlValue (project.settings, "EffectDictionary1"));
+    EXPECT_EQ (layerSet.getIntValue (styleSettingsVersionKey, 0), styleSettingsVersion);
+
+    component.edit (2, 56);
+    settle();
+    ASSERT_NE (component.styleSettings(), saved);
+    component.presetChosen (component.getPresetSaveFolder().getChildFile ("Formed.pre"));
+    settle();
+    EXPECT_EQ (component.styleSettings(), saved);
 }

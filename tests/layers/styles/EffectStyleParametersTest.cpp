@@ -1,7 +1,10 @@
 #include "core/storage/SxPropertySet.h"
+#include "core/util/SxRandom.h"
 #include "layers/styles/EffectStyleParameters.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -221,5 +224,172 @@ TEST (EffectStyleParameters, LoadingLimitsEveryNumberToItsRange)
         loadStyleLegacyLines (EffectStyleKind::antique, fromText, lines);
         EXPECT_EQ (fromText.mergeStyle, c.merge);
         EXPECT_EQ (fromText.strength, c.strength);
+    }
+}
+
+//==============================================================================
+// The settings all three styles have are one list: the same key, kind, field, range,
+// saving order and draw in every table; only the places that tell the styles apart
+// (rows, older-text lines, the built-in paper colour, the age colour's tint table) vary.
+TEST (EffectStyleParameters, SharedSettingsAgreeAcrossTheStyles)
+{
+    const auto& shared = getStyleParameters (EffectStyleKind::patinelle);
+
+    for (auto kind : allKinds)
+    {
+        const auto& table = getStyleParameters (kind);
+        juce::StringArray order;
+
+        for (const auto& p : table)
+            if (findStyleParameter (EffectStyleKind::patinelle, p.key) != nullptr)
+                order.add (p.key);
+
+        juce::StringArray sharedOrder;
+
+        for (const auto& p : shared)
+        {
+            SCOPED_TRACE (p.key);
+            sharedOrder.add (p.key);
+            const auto* q = findStyleParameter (kind, p.key);
+            ASSERT_NE (q, nullptr);
+            EXPECT_EQ (q->kind, p.kind);
+            EXPECT_EQ (q->floatField, p.floatField);
+            EXPECT_EQ (q->colourField, p.colourField);
+            EXPECT_EQ (q->choiceField, p.choiceField);
+            EXPECT_EQ (q->nameField, p.nameField);
+            EXPECT_EQ (q->minimum, p.minimum);
+            EXPECT_EQ (q->maximum, p.maximum);
+            EXPECT_EQ (q->random.position, p.random.position);
+            EXPECT_EQ (q->random.form, p.random.form);
+            EXPECT_EQ (q->random.low, p.random.low);
+            EXPECT_EQ (q->random.span, p.random.span);
+            EXPECT_EQ (std::vector<juce::String> (q->choiceLabels.begin(), q->choiceLabels.end()),
+                       std::vector<juce::String> (p.choiceLabels.begin(), p.choiceLabels.end()));
+        }
+
+        EXPECT_EQ (order, sharedOrder);
+    }
+
+    // The merge style's values are named in the table, in value order.
+    const auto* merge = findStyleParameter (EffectStyleKind::antique, "mergeStyle");
+    ASSERT_NE (merge, nullptr);
+    ASSERT_EQ (merge->choiceLabels.size(), 2u);
+    EXPECT_STREQ (merge->choiceLabels[0], "Normal");
+    EXPECT_STREQ (merge->choiceLabels[1], "Strong");
+    EXPECT_EQ ((float) merge->choiceLabels.size() - 1.0f, merge->maximum);
+}
+
+// Whatever the generator gives, every drawn setting lies inside its table range (so a
+// randomised style saves and loads unchanged), the draw positions of a style are
+// distinct, and settings without a draw keep their values.
+TEST (EffectStyleParameters, RandomDrawsStayInsideTheTableRanges)
+{
+    for (auto kind : allKinds)
+    {
+        std::vector<int> positions;
+
+        for (const auto& p : getStyleParameters (kind))
+            if (p.random.position >= 0)
+                positions.push_back (p.random.position);
+
+        std::sort (positions.begin(), positions.end());
+        EXPECT_TRUE (std::adjacent_find (positions.begin(), positions.end()) == positions.end());
+
+        for (int64_t seed = 0; seed < 200; ++seed)
+        {
+            seedRandomFloat (seed);
+            auto s = unusualSettings();
+            randomizeStyleParameters (kind, s);
+
+            for (const auto& p : getStyleParameters (kind))
+            {
+                SCOPED_TRACE (p.key);
+
+                if (p.kind == StyleParameterKind::unitFloat)
+                {
+                    const float v = s.*p.floatField;
+
+                    if (p.random.form == StyleRandomDraw::Form::none)
+                    {
+                        EXPECT_EQ (v, unusualSettings().*p.floatField);
+                    }
+                    else
+                    {
+                        EXPECT_GE (v, p.random.low);
+                        EXPECT_LE (v, p.random.low + p.random.span);
+                        EXPECT_GE (v, p.minimum);
+                        EXPECT_LE (v, p.maximum);
+                    }
+                }
+                else if (p.kind == StyleParameterKind::choice)
+                {
+                    EXPECT_GE ((float) (s.*p.choiceField), p.minimum);
+                    EXPECT_LE ((float) (s.*p.choiceField), p.maximum);
+                }
+            }
+        }
+    }
+}
+
+//==============================================================================
+// The form a stored set names: absent or unreadable reads as the first form.
+TEST (EffectStyleParameters, StoredFormVersionIsReadSafely)
+{
+    const struct { const char* text; int version; } cases[] = {
+        { nullptr, 1 }, { "1", 1 }, { "2", 2 }, { "7", 7 }, { "0", 1 }, { "-3", 1 },
+        { "1.5", 1 }, { "nan", 1 }, { "inf", 1 }, { "1e30", 1 }, { "two", 1 }, { "", 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text != nullptr ? c.text : "(none)");
+        SxPropertySet set;
+
+        if (c.text != nullptr)
+            set.setValue (styleSettingsVersionKey, c.text);
+
+        EXPECT_EQ (getStyleSettingsVersion (set), c.version);
+    }
+}
+
+// A set of the first form (every set stored before the key) loads as it always did:
+// names lose ".jpg"/".png" in any case; migrating names the current form and leaves
+// the stored set alone. A current set's names are read as they stand, and a set of a
+// newer form gives the settings this code knows and passes over the rest.
+TEST (EffectStyleParameters, OlderFormsAreMigratedAndNewerOnesLoadWhatIsKnown)
+{
+    for (auto kind : allKinds)
+    {
+        SxPropertySet old;
+        saveStyleParameters (kind, unusualSettings(), old);
+        old.setStringValue ("backGroundFileName", "grunge-07.PNG");
+        old.setStringValue ("borderFileName", "border-03.jpg");
+
+        const auto migrated = migrateStyleSettings (old);
+        EXPECT_EQ (getStyleSettingsVersion (migrated), styleSettingsVersion);
+        EXPECT_FALSE (old.containsKey (styleSettingsVersionKey));
+        EXPECT_EQ (migrated.getValue ("backGroundFileName", {}), juce::String ("grunge-07"));
+
+        EffectStyleSettings read;
+        loadStyleParameters (kind, read, old);
+        EXPECT_EQ (read.backGroundFileName, juce::String ("grunge-07"));
+        EXPECT_EQ (read.borderFileName, juce::String ("border-03"));
+        EXPECT_EQ (read.strength, unusualSettings().strength);
+
+        auto current = old;
+        current.setIntValue (styleSettingsVersionKey, styleSettingsVersion);
+        loadStyleParameters (kind, read, current);
+        EXPECT_EQ (read.backGroundFileName, juce::String ("grunge-07.PNG"));
+
+        auto newer = old;
+        newer.setIntValue (styleSettingsVersionKey, styleSettingsVersion + 5);
+        newer.setStringValue ("backGroundFileName", "grunge-07");
+        newer.setValue ("aSettingOfLaterForms", 0.5);
+        EffectStyleSettings fromNewer;
+        loadStyleParameters (kind, fromNewer, newer);
+        EXPECT_EQ (fromNewer.backGroundFileName, juce::String ("grunge-07"));
+        EXPECT_EQ (fromNewer.ageColor, unusualSettings().ageColor);
+        EXPECT_EQ (fromNewer.contrast, unusualSettings().contrast);
+        EXPECT_EQ (migrateStyleSettings (newer).getValue (styleSettingsVersionKey, {}),
+                   juce::String (styleSettingsVersion + 5));
     }
 }

@@ -3,7 +3,10 @@
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
 #include "filters/SxRowBands.h"
+#include "layers/LayerManager.h"
+#include "layers/StaticImageLayer.h"
 #include "layers/styles/EffectStyle.h"
+#include "layers/styles/EffectStyleParameters.h"
 #include "layers/styles/StyleRenderSession.h"
 
 #include <gtest/gtest.h>
@@ -414,4 +417,57 @@ TEST (EffectStyle, GoldenRendersOfTheTestArchive)
         ASSERT_NE (nullptr, result.get());
         EXPECT_EQ (juce::String (row.hash), hashOf (*result)) << row.cls;
     }
+}
+
+// Settings that go into files (projects and layer presets through the stack's state)
+// name the form of the style's settings; the base layer's set and the style's own
+// saveSettings (undo snapshots) carry no such key. What was written reads back the same.
+TEST (EffectStyle, StoredStackSetsNameTheFormOfTheStyleSettings)
+{
+    TestArchive archive;
+    LayerManager manager;
+    manager.addLayer (new StaticImageLayer());
+    auto* style = makeStyle ("Faded", 21).release();
+    style->backGroundFileName = "grunge-01";
+    manager.addLayer (style);
+    manager.selectLayer (style, true);
+
+    for (const bool asChildSets : { false, true })
+    {
+        SCOPED_TRACE (asChildSets);
+        SxPropertySet set;
+        manager.saveState (set, asChildSets);
+
+        SxPropertySet stored;
+
+        if (asChildSets)
+            stored = set.getChildSet ("EffectDictionary1");
+        else
+            ASSERT_TRUE (stored.restoreFromXmlValue (set, "EffectDictionary1"));
+
+        {
+            EXPECT_EQ (stored.getIntValue (styleSettingsVersionKey, 0), styleSettingsVersion);
+
+            auto copy = makeStyle ("Faded", 22);
+            copy->loadSettings (stored, false);
+            SxPropertySet a, b;
+            style->saveSettings (a, false);
+            copy->saveSettings (b, false);
+            EXPECT_EQ (a.createXml()->toString(), b.createXml()->toString());
+        }
+    }
+
+    SxPropertySet selected;
+    manager.saveSelectedLayers (selected);
+    SxPropertySet layerPreset;
+    ASSERT_TRUE (layerPreset.restoreFromXmlValue (selected, "EffectDictionary0"));
+    EXPECT_EQ (layerPreset.getIntValue (styleSettingsVersionKey, 0), styleSettingsVersion);
+
+    SxPropertySet base;
+    markStyleSettingsVersion (*manager.getLayers()[0], base);
+    EXPECT_FALSE (base.containsKey (styleSettingsVersionKey));
+
+    SxPropertySet own;
+    style->saveSettings (own, false);
+    EXPECT_FALSE (own.containsKey (styleSettingsVersionKey));
 }
