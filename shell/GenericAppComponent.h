@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentSession.h"
+#include "document/DocumentSession.h"
 #include "GenericAppCommands.h"
 #include "GenericAppControls.h"
 #include "GenericAppCrop.h"
@@ -12,9 +12,9 @@
 #include "GenericAppTimers.h"
 #include "GenericAppWindowLayout.h"
 #include "PreviewRenderer.h"
-#include "SxProductAnswers.h"
-#include "SxSettingsStore.h"
-#include "SxUndo.h"
+#include "document/SxProductAnswers.h"
+#include "document/SxSettingsStore.h"
+#include "document/SxUndo.h"
 #include "core/util/SxAppHost.h"
 #include "layers/LayerCallbacks.h"
 #include "layers/LayerHost.h"
@@ -25,7 +25,7 @@
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -119,7 +119,6 @@ public:
     virtual void randomizeStyle()                           { effects.randomizeStyle(); }
     virtual void loadRandomPreset()                         {}
     virtual bool hasLayerRandomizeButton() const            { return false; }
-    virtual void runCommandLineRender()                     { documents.runCommandLineRender(); }
     virtual void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
     virtual void initialise()                               { GenericAppStartup::initialise (*this); }
     virtual void applicationNotified()                      {}
@@ -470,8 +469,6 @@ public:
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
-    void setCommandLineRender (const juce::File& input, const juce::File& output);
-    bool isCommandLineRender() const noexcept               { return batchMode; }
 
     /** Makes the next render overlay invisible (a layer row needs no visible render). */
     void suppressRenderOverlayOnce() noexcept               { suppressOverlayOnce = true; }
@@ -503,9 +500,7 @@ protected:
     int lastRunVersion = 0;
     int runningVersion = runningVersionNumber;
     bool useImageLocation = true;
-    bool batchMode = false;
     bool settingsResetTold = false;
-    juce::File batchInput, batchOutput;
 
     // Makes the layers' pages and rows; declared before the session, so it outlives the
     // layers that hold them.

@@ -63,10 +63,7 @@ public:
     bool writeSavedImage (SxImageRgbaBytes* result, juce::File file);
     static juce::File chooseSaveFile (const juce::File& startFile);
 
-    /** The batch, on a session of its own. */
-    void runCommandLineRender();
-
-    /** Settings changed since opened or saved; never in batch mode. */
+    /** Settings changed since opened or saved. */
     bool hasUnsavedChanges() const;
 
     /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. The

@@ -20,5 +20,9 @@ struct GenericAppStartup
     /** Says once that the settings file could not be read and was reset. */
     static void tellSettingsReset (GenericAppComponent& c);
 
+    /** From now on a settings, colour history or swap-file write that fails is told in
+        one alert per file (the window calls this once it shows). */
+    static void tellWriteFailuresInAlerts();
+
     static void installFactoryPresets (GenericAppComponent& c);
 };

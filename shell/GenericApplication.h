@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SxCommandLine.h"
-#include "SxProductAnswers.h"
-#include "SxSettingsStore.h"
+#include "document/SxCommandLine.h"
+#include "document/SxProductAnswers.h"
+#include "document/SxSettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
