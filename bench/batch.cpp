@@ -9,8 +9,8 @@
 #include "document/BatchRender.h"
 #include "document/SxDocumentFiles.h"
 #include "document/SxSettingsStore.h"
+#include "document/SxStyleRegistry.h"
 #include "platform/SxSpecialFolders.h"
-#include "shell/OstrelleAppComponent.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -245,7 +245,7 @@ namespace
             // What `-r` runs: the user's settings and the batch render, no window.
             const auto& product = getOstrelleProductAnswers();
             SxSettingsStore settings (SxSpecialFolders::settingsFile (product.applicationName));
-            BatchRender batch (product, OstrelleAppComponent::getEffectStyles(), &settings);
+            BatchRender batch (product, getOstrelleEffectStyles(), &settings);
             batch.run (input, output);
             ::unsetenv ("OSTRELLE_BATCH_SEED");
         }
@@ -277,7 +277,7 @@ namespace
         state.counters["peak MB"] = peak;
         state.counters["x RGBA"] = peak / rgbaMegabytes;
         state.counters["out MB"] = (double) output.getSize() / 1.0e6;
-        state.SetLabel (OstrelleAppComponent::getEffectStyles()[(size_t) state.range (0)]->getEffectName().toStdString());
+        state.SetLabel (getOstrelleEffectStyles()[(size_t) state.range (0)]->getEffectName().toStdString());
     }
 
     /** The steps of the batch path one by one, timed apart. */

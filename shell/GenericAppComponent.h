@@ -11,7 +11,7 @@
 #include "GenericAppStartup.h"
 #include "GenericAppTimers.h"
 #include "GenericAppWindowLayout.h"
-#include "PreviewRenderer.h"
+#include "document/PreviewRenderer.h"
 #include "document/SxProductAnswers.h"
 #include "document/SxSettingsStore.h"
 #include "document/SxUndo.h"
@@ -83,7 +83,8 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public juce::ComponentListener,
                              public juce::MenuBarModel,
                              public juce::ApplicationCommandTarget,
-                             public GenericAppTimers
+                             public GenericAppTimers,
+                             public PreviewRenderer::Listener
 {
 public:
     /** A group of effect styles offered together. */
@@ -375,7 +376,7 @@ public:
 
     /** Renders the area (null: the whole working image) on a worker behind the
         "Rendering..." overlay; a request while one runs is kept (areas united) and
-        started when that one has been shown. Dropped in batch mode. */
+        started when that one has been shown. */
     void requestRender (bool showOverlay, const SxRect* area) override  { previewRenderer.request (showOverlay, area); }
     void requestRender()                                    { requestRender (true, nullptr); }
     void parametersChanged (bool showOverlay, const SxRect* area) override;
@@ -385,11 +386,11 @@ public:
     void layerSelectionChanged() override                   {}
 
     /** The finished render becomes the preview result and is shown. */
-    virtual void applyRenderResult()                        { previewRenderer.applyResult(); }
+    virtual void applyRenderResult();
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
     virtual void renderFinished();
-    virtual void showRenderedImage (SxImageRgbaBytes* image)    { previewRenderer.show (image); }
+    virtual void showRenderedImage (SxImageRgbaBytes* image);
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
         nothing is open or the render made nothing. */
@@ -397,7 +398,7 @@ public:
         mask (all one size), the result's alpha times the received alpha. False
         otherwise, the result untouched. */
     virtual bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
-    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
+    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution (rerendersPreviewAfterFullSizeRender() || isLayerMode()); }
     virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
@@ -524,7 +525,7 @@ protected:
 
     juce::Component* documentView = nullptr;
     std::unique_ptr<SxActivityContainer> activityOverlay;
-    bool renderBusy = false, suppressOverlayOnce = false, suppressPreview = false;
+    bool renderBusy = false, suppressOverlayOnce = false;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> mainLook;
 
@@ -554,7 +555,8 @@ protected:
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
-    PreviewRenderer previewRenderer { *this };
+    PreviewRenderer previewRenderer { session, *this };
+    SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
     SxUndo& undoHistory = session.undoHistory;
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
@@ -597,7 +599,6 @@ protected:
     GenericAppCrop crop { *this };
 
 private:
-    friend class RenderHiResActivityThread;
     friend class GenericAppWindowLayout;
     friend class GenericAppCommands;
     friend class GenericAppCrop;
@@ -609,7 +610,15 @@ private:
     friend class GenericAppPresets;
     friend class GenericAppProjects;
     friend class GenericAppDocuments;
-    friend class PreviewRenderer;
+
+    // PreviewRenderer::Listener: the busy indication and the view's picture.
+    void previewRenderRequested() override;
+    void previewRenderStarted (bool showIndicator) override;
+    void previewRendered (SxImageRgbaBytes* image) override;
+    void previewRegionRendered (SxImageRgbaBytes* image, const SxRect& region, bool newImage) override;
+    void fullSizeRenderStarted() override;
+    void waitForFullSizeRender (const std::function<bool()>& finished, const juce::String& message) override;
+    void fullSizeRenderEnded (bool previewRendered, SxImageRgbaBytes* image) override;
 
     /** Every effect of every group, in order. */
     std::vector<Layer*> getAllEffects() const               { return effects.getAllEffects(); }

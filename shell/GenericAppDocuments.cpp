@@ -313,7 +313,7 @@ void GenericAppDocuments::save()
 
     // The full-size render runs while the user picks the file; the busy box shows only
     // for what is left of it once a file is chosen.
-    if (! c.previewRenderer.beginFullResolution())
+    if (! c.previewRenderer.beginFullResolution (c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode()))
     {
         c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;

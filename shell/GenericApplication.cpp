@@ -1,5 +1,6 @@
 #include "GenericApplication.h"
 #include "document/BatchRender.h"
+#include "document/SxStyleRegistry.h"
 #include "OstrelleAppComponent.h"
 #include "SxDataHousekeeping.h"
 #include "SxWindowSizeRule.h"
@@ -388,7 +389,7 @@ GenericAppComponent* OstrelleApp::createMainComponent()
 
 std::vector<Layer*> OstrelleApp::getEffectStyles() const
 {
-    return OstrelleAppComponent::getEffectStyles();
+    return getOstrelleEffectStyles();
 }
 
 //==============================================================================
