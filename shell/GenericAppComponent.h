@@ -129,7 +129,7 @@ public:
     virtual void readHostExchangeFiles()                    {}
     virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
-    /** Says once (an alert, or a line on stderr in batch mode) that the settings file
+    /** Says once in an alert (the batch says it on stderr itself) that the settings file
         could not be read and was reset, and where the old file was kept. */
     void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
     virtual void loadHostImage()                            {}
@@ -293,7 +293,7 @@ public:
     bool openURL (const juce::String& address);
 
     /** Asks the notification presenter for the maker's current notification; a new
-        document asks when the settings say so (never in batch mode). */
+        document asks when the settings say so. */
     virtual void showNotification();
     void showNotificationForNewDocument();
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
@@ -424,7 +424,7 @@ public:
     /** The active effect's panel: its pages, the title, the browser's tab and the tool bar. */
     virtual void showEffectControls (Layer* layer)          { effects.showControls (layer); }
 
-    /** Reports, or prints in batch mode, an error about a document file (the last one
+    /** Reports, or logs without a showing window, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
     virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
     const juce::String& getLastDocumentError() const noexcept  { return documents.getLastError(); }

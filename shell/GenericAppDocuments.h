@@ -13,7 +13,7 @@ class SxImageRgbaBytes;
     The window's part of the document flows: opening a photograph (behind a busy box,
     with the unedited copy kept for the crop, the title and the new document), a new
     document over the working image, the undo steps, saving (full-size render, the
-    chooser, the write), the batch, the question about unsaved changes, and telling the
+    chooser, the write), the question about unsaved changes, and telling the
     user about damaged or unreadable files.
 
     The document itself lives in the component's DocumentSession, the renders in its

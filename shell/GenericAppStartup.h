@@ -9,7 +9,7 @@ class Layer;
 /**
     The main component's start-up: initialise (settings, version, layer manager,
     styles, document view, colour history, factory presets) before the interface is
-    built, and initialiseComplete (focus, panels reopened as they were, the batch)
+    built, and initialiseComplete (focus, panels reopened as they were, the notices)
     once the message loop runs. The main component keeps both operations and forwards.
 */
 struct GenericAppStartup

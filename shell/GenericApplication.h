@@ -139,8 +139,8 @@ public:
 };
 
 //==============================================================================
-/** The first start's command line: a batch request sets the main component's batch
-    paths; otherwise a project or an existing file is opened (fit later). */
+/** The first start's command line (a batch request never gets here: the batch makes
+    no window): a project or an existing file is opened (fit later). */
 void handleCommandLine (QuorMainWindow* window, const juce::String& commandLine);
 
 /** A second start's command line: a project opens as a project, an existing regular
