@@ -6,8 +6,11 @@
 #include "core/storage/SxBase64.h"
 #include "core/util/SxRandom.h"
 #include "layers/styles/EffectStyle.h"
-#include "shell/OstrelleAppComponent.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/BatchRender.h"
+#include "document/SxDocumentFiles.h"
+#include "document/SxSettingsStore.h"
+#include "document/SxStyleRegistry.h"
+#include "platform/SxSpecialFolders.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -239,10 +242,11 @@ namespace
             // The batch's own repeatable draw: the style at seed mod 3, with a border.
             const char* seeds[] = { "3000009", "55555", "31337" };
             ::setenv ("OSTRELLE_BATCH_SEED", seeds[style], 1);
-            OstrelleAppComponent component;
-            component.initialise();
-            component.setCommandLineRender (input, output);
-            component.runCommandLineRender();
+            // What `-r` runs: the user's settings and the batch render, no window.
+            const auto& product = getOstrelleProductAnswers();
+            SxSettingsStore settings (SxSpecialFolders::settingsFile (product.applicationName));
+            BatchRender batch (product, getOstrelleEffectStyles(), &settings);
+            batch.run (input, output);
             ::unsetenv ("OSTRELLE_BATCH_SEED");
         }
 
@@ -273,7 +277,7 @@ namespace
         state.counters["peak MB"] = peak;
         state.counters["x RGBA"] = peak / rgbaMegabytes;
         state.counters["out MB"] = (double) output.getSize() / 1.0e6;
-        state.SetLabel (OstrelleAppComponent::getEffectStyles()[(size_t) state.range (0)]->getEffectName().toStdString());
+        state.SetLabel (getOstrelleEffectStyles()[(size_t) state.range (0)]->getEffectName().toStdString());
     }
 
     /** The steps of the batch path one by one, timed apart. */

@@ -6,7 +6,7 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "shell/OstrelleAppComponent.h"
-#include "shell/SxProjectFiles.h"
+#include "document/SxProjectFiles.h"
 
 // Saving a project of an 18-megapixel photograph against the floor it stands on:
 // writing the photograph's pixels through zlib at level 9, the level of the project's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentSession.h"
+#include "document/DocumentSession.h"
 
 //==============================================================================
 /**

@@ -153,13 +153,6 @@ bool GenericAppComponent::openURL (const juce::String& address)
     return SxUrlLauncher::openURL (address);
 }
 
-void GenericAppComponent::setCommandLineRender (const juce::File& input, const juce::File& output)
-{
-    batchMode = true;
-    batchInput = input;
-    batchOutput = output;
-}
-
 //==============================================================================
 void GenericAppComponent::undo()
 {
@@ -282,7 +275,7 @@ void GenericAppComponent::buildNotificationPresenter()
 
 void GenericAppComponent::showNotification()
 {
-    if (notificationPresenter == nullptr || batchMode)
+    if (notificationPresenter == nullptr)
         return;
 
     if (auto* user = getUserSettings())
@@ -296,7 +289,7 @@ void GenericAppComponent::showNotification()
 
 void GenericAppComponent::showNotificationForNewDocument()
 {
-    if (SxAdvertisementClass::isWantedForNewDocument (getUserSettings(), batchMode))
+    if (SxAdvertisementClass::isWantedForNewDocument (getUserSettings(), false))
         showNotification();
 }
 

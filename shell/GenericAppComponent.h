@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DocumentSession.h"
+#include "document/DocumentSession.h"
 #include "GenericAppCommands.h"
 #include "GenericAppControls.h"
 #include "GenericAppCrop.h"
@@ -11,10 +11,10 @@
 #include "GenericAppStartup.h"
 #include "GenericAppTimers.h"
 #include "GenericAppWindowLayout.h"
-#include "PreviewRenderer.h"
-#include "SxProductAnswers.h"
-#include "SxSettingsStore.h"
-#include "SxUndo.h"
+#include "document/PreviewRenderer.h"
+#include "document/SxProductAnswers.h"
+#include "document/SxSettingsStore.h"
+#include "document/SxUndo.h"
 #include "core/util/SxAppHost.h"
 #include "layers/LayerCallbacks.h"
 #include "layers/LayerHost.h"
@@ -25,7 +25,7 @@
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -83,7 +83,8 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public juce::ComponentListener,
                              public juce::MenuBarModel,
                              public juce::ApplicationCommandTarget,
-                             public GenericAppTimers
+                             public GenericAppTimers,
+                             public PreviewRenderer::Listener
 {
 public:
     /** A group of effect styles offered together. */
@@ -119,7 +120,6 @@ public:
     virtual void randomizeStyle()                           { effects.randomizeStyle(); }
     virtual void loadRandomPreset()                         {}
     virtual bool hasLayerRandomizeButton() const            { return false; }
-    virtual void runCommandLineRender()                     { documents.runCommandLineRender(); }
     virtual void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
     virtual void initialise()                               { GenericAppStartup::initialise (*this); }
     virtual void applicationNotified()                      {}
@@ -129,7 +129,7 @@ public:
     virtual void readHostExchangeFiles()                    {}
     virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
-    /** Says once (an alert, or a line on stderr in batch mode) that the settings file
+    /** Says once in an alert (the batch says it on stderr itself) that the settings file
         could not be read and was reset, and where the old file was kept. */
     void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
     virtual void loadHostImage()                            {}
@@ -293,7 +293,7 @@ public:
     bool openURL (const juce::String& address);
 
     /** Asks the notification presenter for the maker's current notification; a new
-        document asks when the settings say so (never in batch mode). */
+        document asks when the settings say so. */
     virtual void showNotification();
     void showNotificationForNewDocument();
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
@@ -376,7 +376,7 @@ public:
 
     /** Renders the area (null: the whole working image) on a worker behind the
         "Rendering..." overlay; a request while one runs is kept (areas united) and
-        started when that one has been shown. Dropped in batch mode. */
+        started when that one has been shown. */
     void requestRender (bool showOverlay, const SxRect* area) override  { previewRenderer.request (showOverlay, area); }
     void requestRender()                                    { requestRender (true, nullptr); }
     void parametersChanged (bool showOverlay, const SxRect* area) override;
@@ -386,11 +386,11 @@ public:
     void layerSelectionChanged() override                   {}
 
     /** The finished render becomes the preview result and is shown. */
-    virtual void applyRenderResult()                        { previewRenderer.applyResult(); }
+    virtual void applyRenderResult();
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
     virtual void renderFinished();
-    virtual void showRenderedImage (SxImageRgbaBytes* image)    { previewRenderer.show (image); }
+    virtual void showRenderedImage (SxImageRgbaBytes* image);
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
         nothing is open or the render made nothing. */
@@ -398,7 +398,7 @@ public:
         mask (all one size), the result's alpha times the received alpha. False
         otherwise, the result untouched. */
     virtual bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
-    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
+    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution (rerendersPreviewAfterFullSizeRender() || isLayerMode()); }
     virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
@@ -424,7 +424,7 @@ public:
     /** The active effect's panel: its pages, the title, the browser's tab and the tool bar. */
     virtual void showEffectControls (Layer* layer)          { effects.showControls (layer); }
 
-    /** Reports, or prints in batch mode, an error about a document file (the last one
+    /** Reports, or logs without a showing window, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
     virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
     const juce::String& getLastDocumentError() const noexcept  { return documents.getLastError(); }
@@ -470,8 +470,6 @@ public:
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
-    void setCommandLineRender (const juce::File& input, const juce::File& output);
-    bool isCommandLineRender() const noexcept               { return batchMode; }
 
     /** Makes the next render overlay invisible (a layer row needs no visible render). */
     void suppressRenderOverlayOnce() noexcept               { suppressOverlayOnce = true; }
@@ -503,9 +501,7 @@ protected:
     int lastRunVersion = 0;
     int runningVersion = runningVersionNumber;
     bool useImageLocation = true;
-    bool batchMode = false;
     bool settingsResetTold = false;
-    juce::File batchInput, batchOutput;
 
     // Makes the layers' pages and rows; declared before the session, so it outlives the
     // layers that hold them.
@@ -529,7 +525,7 @@ protected:
 
     juce::Component* documentView = nullptr;
     std::unique_ptr<SxActivityContainer> activityOverlay;
-    bool renderBusy = false, suppressOverlayOnce = false, suppressPreview = false;
+    bool renderBusy = false, suppressOverlayOnce = false;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> mainLook;
 
@@ -559,7 +555,8 @@ protected:
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
-    PreviewRenderer previewRenderer { *this };
+    PreviewRenderer previewRenderer { session, *this };
+    SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
     SxUndo& undoHistory = session.undoHistory;
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
@@ -602,7 +599,6 @@ protected:
     GenericAppCrop crop { *this };
 
 private:
-    friend class RenderHiResActivityThread;
     friend class GenericAppWindowLayout;
     friend class GenericAppCommands;
     friend class GenericAppCrop;
@@ -614,7 +610,15 @@ private:
     friend class GenericAppPresets;
     friend class GenericAppProjects;
     friend class GenericAppDocuments;
-    friend class PreviewRenderer;
+
+    // PreviewRenderer::Listener: the busy indication and the view's picture.
+    void previewRenderRequested() override;
+    void previewRenderStarted (bool showIndicator) override;
+    void previewRendered (SxImageRgbaBytes* image) override;
+    void previewRegionRendered (SxImageRgbaBytes* image, const SxRect& region, bool newImage) override;
+    void fullSizeRenderStarted() override;
+    void waitForFullSizeRender (const std::function<bool()>& finished, const juce::String& message) override;
+    void fullSizeRenderEnded (bool previewRendered, SxImageRgbaBytes* image) override;
 
     /** Every effect of every group, in order. */
     std::vector<Layer*> getAllEffects() const               { return effects.getAllEffects(); }

@@ -4,7 +4,7 @@
 #include "GenericAppLayerMode.h"
 #include "GenericAppLayerSplitter.h"
 #include "GenericAppShare.h"
-#include "SessionLayerStackEditor.h"
+#include "document/SessionLayerStackEditor.h"
 
 #include "layerpanel/LayerController.h"
 #include "layerpanel/LayerPanelHost.h"

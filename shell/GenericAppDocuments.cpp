@@ -1,11 +1,10 @@
 #include "GenericAppDocuments.h"
-#include "BatchRender.h"
 #include "DocumentFileActivity.h"
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
-#include "SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 #include "SxFileChoosers.h"
-#include "SxProjectFiles.h"
+#include "document/SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
 #include "core/storage/SxWriteErrors.h"
@@ -314,7 +313,7 @@ void GenericAppDocuments::save()
 
     // The full-size render runs while the user picks the file; the busy box shows only
     // for what is left of it once a file is chosen.
-    if (! c.previewRenderer.beginFullResolution())
+    if (! c.previewRenderer.beginFullResolution (c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode()))
     {
         c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;
@@ -367,32 +366,10 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
     return true;
 }
 
-void GenericAppDocuments::runCommandLineRender()
-{
-    auto& c = owner;
-    c.suppressPreview = true;
-
-    if (c.isLayerMode())
-        return;     // the layer mode's batch belongs to its own component
-
-    // The batch runs on a session of its own: nothing of this component's window is
-    // needed to open, render and save.
-    std::vector<Layer*> styles;
-
-    if (const auto* group = c.getCurrentEffectGroup())
-        styles = group->effects;
-
-    BatchRender batch (c.getProductAnswers(), styles, c.settings.get());
-
-    if (batch.run (c.batchInput, c.batchOutput) != 0)
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->setApplicationReturnValue (1);
-}
-
 //==============================================================================
 bool GenericAppDocuments::hasUnsavedChanges() const
 {
-    return ! owner.batchMode && owner.session.hasUnsavedChanges (owner.isLayerMode());
+    return owner.session.hasUnsavedChanges (owner.isLayerMode());
 }
 
 void GenericAppDocuments::leaveDocument (const juce::String& action, std::function<void()> goOn)

@@ -13,7 +13,7 @@ class SxImageRgbaBytes;
     The window's part of the document flows: opening a photograph (behind a busy box,
     with the unedited copy kept for the crop, the title and the new document), a new
     document over the working image, the undo steps, saving (full-size render, the
-    chooser, the write), the batch, the question about unsaved changes, and telling the
+    chooser, the write), the question about unsaved changes, and telling the
     user about damaged or unreadable files.
 
     The document itself lives in the component's DocumentSession, the renders in its
@@ -63,10 +63,7 @@ public:
     bool writeSavedImage (SxImageRgbaBytes* result, juce::File file);
     static juce::File chooseSaveFile (const juce::File& startFile);
 
-    /** The batch, on a session of its own. */
-    void runCommandLineRender();
-
-    /** Settings changed since opened or saved; never in batch mode. */
+    /** Settings changed since opened or saved. */
     bool hasUnsavedChanges() const;
 
     /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. The

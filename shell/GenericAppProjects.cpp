@@ -2,9 +2,9 @@
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 #include "SaveProjectActivityWindow.h"
-#include "SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 #include "SxFileChoosers.h"
-#include "SxProjectFiles.h"
+#include "document/SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"

@@ -1,6 +1,6 @@
 #include "GenericAppShare.h"
 #include "GenericAppComponentLayers.h"
-#include "SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 
 #include "core/images/SxImage.h"
 #include "platform/SxApplicationSearch.h"

@@ -1,11 +1,12 @@
 #include "GenericAppStartup.h"
-#include "BatchRender.h"
+#include "document/BatchRender.h"
 #include "GenericAppComponent.h"
 #include "GenericAppDocument.h"
 
 #include "layers/LayerManager.h"
 #include "platform/SxSpecialFolders.h"
 #include "presets/PresetManager.h"
+#include "core/storage/SxWriteErrors.h"
 #include "toolkit/base/SxAlerts.h"
 
 #include <iostream>
@@ -78,16 +79,8 @@ void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
     if (c.effectPanel != nullptr && ! c.isEffectPanelOpen() && panelOpened)
         c.windowLayout.openEffectPanel();
 
-    // The batch says itself that the settings were reset.
-    if (c.batchMode)
-    {
-        c.runCommandLineRender();
-        juce::JUCEApplicationBase::quit();
-        return;
-    }
-
     tellSettingsReset (c);
-    SxSettingsStore::tellWriteFailuresInAlerts();
+    tellWriteFailuresInAlerts();
 
     if (c.factoryPresetNotice.isNotEmpty() && c.isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
@@ -106,3 +99,14 @@ void GenericAppStartup::tellSettingsReset (GenericAppComponent& c)
                           nullptr);
 }
 
+
+void GenericAppStartup::tellWriteFailuresInAlerts()
+{
+    SxWriteErrors::setUnattendedFailureTeller ([] (const juce::String& message)
+    {
+        juce::MessageManager::callAsync ([message]
+        {
+            new SxAlertComponent ("writeFailedAlert", "Could Not Save", message, nullptr);
+        });
+    });
+}

@@ -1,5 +1,6 @@
 #include "GenericApplication.h"
-#include "BatchRender.h"
+#include "document/BatchRender.h"
+#include "document/SxStyleRegistry.h"
 #include "OstrelleAppComponent.h"
 #include "SxDataHousekeeping.h"
 #include "SxWindowSizeRule.h"
@@ -388,7 +389,7 @@ GenericAppComponent* OstrelleApp::createMainComponent()
 
 std::vector<Layer*> OstrelleApp::getEffectStyles() const
 {
-    return OstrelleAppComponent::getEffectStyles();
+    return getOstrelleEffectStyles();
 }
 
 //==============================================================================
@@ -500,16 +501,6 @@ void handleCommandLine (QuorMainWindow*, const juce::String& commandLine)
 
     if (component == nullptr)
         return;
-
-    // A batch request was checked before the framework started (malformed ones never
-    // get this far).
-    const auto& request = GenericApplication::getBatchRequest();
-
-    if (request.status == SxCommandLine::BatchRequest::Status::ready)
-    {
-        component->setCommandLineRender (request.input, request.output);
-        return;
-    }
 
     if (commandLine.isEmpty())
         return;

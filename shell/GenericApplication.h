@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SxCommandLine.h"
-#include "SxProductAnswers.h"
-#include "SxSettingsStore.h"
+#include "document/SxCommandLine.h"
+#include "document/SxProductAnswers.h"
+#include "document/SxSettingsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
@@ -139,8 +139,8 @@ public:
 };
 
 //==============================================================================
-/** The first start's command line: a batch request sets the main component's batch
-    paths; otherwise a project or an existing file is opened (fit later). */
+/** The first start's command line (a batch request never gets here: the batch makes
+    no window): a project or an existing file is opened (fit later). */
 void handleCommandLine (QuorMainWindow* window, const juce::String& commandLine);
 
 /** A second start's command line: a project opens as a project, an existing regular

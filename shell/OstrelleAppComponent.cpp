@@ -1,19 +1,10 @@
 #include "OstrelleAppComponent.h"
 
-#include "layers/EffectStyles.h"
+#include "document/SxStyleRegistry.h"
 
 const std::vector<Layer*>& OstrelleAppComponent::getEffectStyles()
 {
-    // Patinelle, Antique and Faded, in registration order.
-    static std::vector<std::unique_ptr<Layer>> styles = registerEffectStyles();
-    static std::vector<Layer*> pointers = [] {
-        std::vector<Layer*> p;
-        for (auto& s : styles)
-            p.push_back (s.get());
-        return p;
-    }();
-
-    return pointers;
+    return getOstrelleEffectStyles();
 }
 
 void OstrelleAppComponent::registerEffects()

@@ -30,8 +30,7 @@ public:
     /** The notification feed. */
     virtual juce::String getNotificationURL() const     { return product().notificationURL; }
 
-    /** The effect styles, made and registered once per process: the layer-type
-        registry and every stack refer to them until the process ends. */
+    /** The effect styles, made and registered once per process (getOstrelleEffectStyles). */
     static const std::vector<Layer*>& getEffectStyles();
 
 private:

@@ -1,11 +1,13 @@
 #include "SxImageLoader.h"
 #include "core/storage/SxFileRead.h"
+#include "core/storage/SxSafeFile.h"
 #include "exif/SxExifReader.h"
 #include "formats/SxImageFormats.h"
 #include "SxRetained.h"
 
 #include <tiffio.h>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -431,6 +433,135 @@ SxImageRgbaBytes* loadTiffImage (const juce::File& file)
     auto* image = readTiffPixels (tiff, (uint64_t) file.getSize());
     TIFFClose (tiff);
     return image;
+}
+
+void readTiffResolution (const juce::File& file, float& resolutionX, float& resolutionY)
+{
+    TIFFSetErrorHandler (silentTiffHandler);
+    TIFFSetWarningHandler (silentTiffHandler);
+    TIFF* tiff = TIFFOpen (file.getFullPathName().toRawUTF8(), "rm");
+
+    if (tiff == nullptr)
+        return;
+
+    constexpr float centimetresPerInch = 2.54f;
+    float value = 0.0f;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted (tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const float toInches = unit == RESUNIT_CENTIMETER ? centimetresPerInch : 1.0f;
+
+    if (TIFFGetField (tiff, TIFFTAG_XRESOLUTION, &value) == 1 && std::isfinite (value) && value > 0.0f)
+        resolutionX = value * toInches;
+
+    value = 0.0f;
+
+    if (TIFFGetField (tiff, TIFFTAG_YRESOLUTION, &value) == 1 && std::isfinite (value) && value > 0.0f)
+        resolutionY = value * toInches;
+
+    TIFFClose (tiff);
+}
+
+namespace
+{
+    /** libtiff's file access over a stream of the project (writing only). */
+    SxSafeFile::FileStream& tiffStream (thandle_t handle)   { return *static_cast<SxSafeFile::FileStream*> ((void*) handle); }
+
+    tmsize_t tiffStreamRead (thandle_t handle, void* data, tmsize_t size)
+    {
+        auto& stream = tiffStream (handle);
+        const auto got = stream.readAt (data, (size_t) size, stream.getPosition());
+
+        if (got > 0)
+            stream.setPosition (stream.getPosition() + got);
+
+        return (tmsize_t) got;
+    }
+
+    tmsize_t tiffStreamWrite (thandle_t handle, void* data, tmsize_t size)
+    {
+        return tiffStream (handle).write (data, (size_t) size) ? size : (tmsize_t) -1;
+    }
+
+    toff_t tiffStreamSeek (thandle_t handle, toff_t offset, int whence)
+    {
+        auto& stream = tiffStream (handle);
+        juce::int64 position = (juce::int64) offset;
+
+        if (whence == SEEK_CUR)
+            position += stream.getPosition();
+        else if (whence == SEEK_END)
+            position += stream.getSize();
+
+        return stream.setPosition (position) ? (toff_t) position : (toff_t) -1;
+    }
+
+    int tiffStreamClose (thandle_t)     { return 0; }
+
+    toff_t tiffStreamSize (thandle_t handle)
+    {
+        return (toff_t) tiffStream (handle).getSize();
+    }
+}
+
+juce::String writeTiffImage (const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY)
+{
+    if (image.isNull())
+        return "there is no image to write";
+
+    TIFFSetErrorHandler (silentTiffHandler);
+    TIFFSetWarningHandler (silentTiffHandler);
+
+    // libtiff writes through the project's stream, so a full disk is told as such
+    // (its own writer leaves only whatever errno the close left behind).
+    SxSafeFile::FileStream out (file, 65536);
+
+    if (! out.openedOk())
+        return out.getError();
+
+    TIFF* tiff = TIFFClientOpen (file.getFullPathName().toRawUTF8(), "w", (thandle_t) &out,
+                                 tiffStreamRead, tiffStreamWrite, tiffStreamSeek, tiffStreamClose,
+                                 tiffStreamSize, nullptr, nullptr);
+
+    if (tiff == nullptr)
+        return out.failed() ? out.getError() : juce::String ("the TIFF file could not be started");
+
+    const uint16_t extra[] = { EXTRASAMPLE_UNASSALPHA };
+    TIFFSetField (tiff, TIFFTAG_IMAGEWIDTH, (uint32_t) image.width);
+    TIFFSetField (tiff, TIFFTAG_IMAGELENGTH, (uint32_t) image.height);
+    TIFFSetField (tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField (tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField (tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField (tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField (tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField (tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField (tiff, TIFFTAG_XRESOLUTION, (double) resolutionX);
+    TIFFSetField (tiff, TIFFTAG_YRESOLUTION, (double) resolutionY);
+
+    std::vector<uint8_t> row ((size_t) image.width * 4, 0);
+    bool ok = true;
+
+    for (int y = 0; ok && y < image.height; ++y)
+    {
+        const SxPixel* p = image.getLinePointer (y);
+        uint8_t* d = row.data();
+
+        for (int x = 0; x < image.width; ++x, ++p, d += 4)
+        {
+            d[0] = p->r; d[1] = p->g; d[2] = p->b; d[3] = p->a;
+        }
+
+        ok = TIFFWriteScanline (tiff, row.data(), (uint32_t) y, 0) == 1;
+    }
+
+    // The directory is written at close; a failure there is a failed write too.
+    ok = TIFFFlush (tiff) == 1 && ok;
+    TIFFClose (tiff);
+    const auto problem = out.finish();
+
+    if (problem.isNotEmpty())
+        return problem;
+
+    return ok ? juce::String() : juce::String ("the image could not be encoded");
 }
 
 SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file)

@@ -50,3 +50,13 @@ bool isJpegFileName (const juce::String& fileName);
 
 /** Reads a TIFF with libtiff's RGBA reader, top row first; null on any failure. */
 SxImageRgbaBytes* loadTiffImage (const juce::File& file);
+
+/** Reads a TIFF's tags 282, 283 and 296 into dots per inch; a tag that is missing,
+    not finite or not above 0 leaves its value as it was. */
+void readTiffResolution (const juce::File& file, float& resolutionX, float& resolutionY);
+
+/** Writes an uncompressed 8-bit RGBA TIFF into the file (created or truncated; the
+    caller makes it atomic) scanline by scanline: straight alpha, declared as
+    unassociated so other readers see it, with XResolution and YResolution in inches.
+    Empty string on success, otherwise the reason in the user's words. */
+juce::String writeTiffImage (const SxImageRgbaBytes& image, const juce::File& file, float resolutionX, float resolutionY);

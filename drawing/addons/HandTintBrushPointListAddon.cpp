@@ -14,7 +14,7 @@
 #include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
 #include "toolkit/base/SxUiImages.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 #include "toolkit/controls/EditableNumber.h"
 #include "toolkit/controls/SxBrushSizeSlider.h"
 #include "toolkit/controls/SxColorHistoryPickers.h"

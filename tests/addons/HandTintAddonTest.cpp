@@ -6,7 +6,7 @@
 #include "drawing/addons/HandTintBrushPointListAddon.h"
 #include "panels/SxTabController.h"
 #include "toolkit/base/SxLayoutComponent.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 #include "toolkit/controls/SxColorHistoryPickers.h"
 #include "toolkit/controls/SxSlider.h"
 #include "toolkit/controls/SxThreeImageButton.h"

@@ -1,9 +1,9 @@
 #include "ShellTestSupport.h"
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "core/images/exif/SxExifReader.h"
 #include "platform/SxCrashDumpFile.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 
 
 #include <X11/Xlib.h>

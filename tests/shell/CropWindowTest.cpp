@@ -1,11 +1,11 @@
 #include "StartedWindow.h"
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "core/images/SxImage.h"
 #include "shell/CropController.h"
 #include "shell/GenericAppCrop.h"
 #include "shell/OstrelleAppComponent.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 #include "toolkit/base/SegmentController.h"
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/base/SxUiImages.h"

@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
 
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
@@ -8,7 +8,7 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "shell/OstrelleAppComponent.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 #include "toolkit/base/SxActivityWindow.h"
 
 #include <atomic>

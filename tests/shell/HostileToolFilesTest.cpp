@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "common/SpecialFiles.h"
 #include "common/UniqueTempFolder.h"
 

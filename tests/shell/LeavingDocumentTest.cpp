@@ -1,5 +1,5 @@
 #include "ShellTestSupport.h"
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "shell/GenericAppCommands.h"
 #include "shell/GenericAppProjects.h"
@@ -9,7 +9,7 @@
 #include "shell/GenericApplication.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxFileChoosers.h"
-#include "shell/SxSettingsStore.h"
+#include "document/SxSettingsStore.h"
 #include "shell/SxWindowSizeRule.h"
 #include "shell/GenericAppDocument.h"
 #include "platform/SxSpecialFolders.h"

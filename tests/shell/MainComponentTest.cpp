@@ -1,5 +1,5 @@
 #include "ShellTestSupport.h"
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 #include "common/UnprivilegedUser.h"
 
 #include "core/images/SxImage.h"

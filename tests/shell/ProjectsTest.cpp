@@ -1,5 +1,5 @@
 #include "ShellTestSupport.h"
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
@@ -12,7 +12,7 @@
 #include "presets/PresetManager.h"
 #include "shell/GenericApplication.h"
 #include "shell/OstrelleAppComponent.h"
-#include "shell/SxProjectFiles.h"
+#include "document/SxProjectFiles.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxSimpleComponents.h"
 #include "toolkit/controls/SxRoundRectangleButton.h"

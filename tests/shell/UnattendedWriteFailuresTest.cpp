@@ -1,9 +1,9 @@
 #include "StartedWindow.h"
-#include "DocumentTestSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include "core/storage/SxWriteErrors.h"
 #include "shell/OstrelleAppComponent.h"
-#include "shell/SxSettingsStore.h"
+#include "document/SxSettingsStore.h"
 #include "toolkit/base/SxAlerts.h"
 
 #include <cstdlib>

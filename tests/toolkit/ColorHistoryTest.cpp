@@ -2,7 +2,7 @@
 
 #include "common/ScopedHome.h"
 #include "core/storage/SxPropertySet.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 #include "toolkit/controls/SxSegmentText.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorHistory.h"
+#include "core/util/ColorHistory.h"
 #include "EditableNumber.h"
 #include "SxColorPaletteList.h"
 #include "SxColorPicker.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorHistory.h"
+#include "core/util/ColorHistory.h"
 
 #include <functional>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "toolkit/base/SxUiImages.h"
 #include "core/storage/SxXmlText.h"
 #include "toolkit/base/SxToolkitHost.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 #include "toolkit/controls/SxLabelColorPicker.h"
 #include "toolkit/controls/SxLabelSegmentController.h"
 #include "toolkit/controls/SxLabelSevenColorButton.h"

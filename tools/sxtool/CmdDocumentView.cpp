@@ -1,7 +1,7 @@
 #include "SxToolSnapshot.h"
 
 #include "shell/GenericAppDocument.h"
-#include "shell/SxUndo.h"
+#include "document/SxUndo.h"
 
 namespace sxtool
 {

@@ -1,6 +1,6 @@
 #include "SxToolCommon.h"
 
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 
 namespace sxtool
 {

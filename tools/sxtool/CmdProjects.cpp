@@ -6,9 +6,9 @@
 #include "layers/LayerManager.h"
 #include "layers/LayerRegistry.h"
 #include "layers/PresetFileWriter.h"
-#include "shell/BatchRender.h"
+#include "document/BatchRender.h"
 #include "shell/OstrelleAppComponent.h"
-#include "shell/SxProjectFiles.h"
+#include "document/SxProjectFiles.h"
 
 namespace sxtool
 {

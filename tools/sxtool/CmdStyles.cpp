@@ -7,7 +7,7 @@
 #include "filters/SxRowBands.h"
 #include "layers/FactoryPresets.h"
 #include "layers/styles/EffectStyle.h"
-#include "shell/BatchRender.h"
+#include "document/BatchRender.h"
 
 namespace sxtool
 {

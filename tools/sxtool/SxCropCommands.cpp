@@ -2,7 +2,7 @@
 
 #include "shell/CropController.h"
 #include "shell/GenericAppCrop.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 #include "shell/SxPreferenceComponent.h"
 #include "toolkit/base/SegmentController.h"
 #include "toolkit/base/SxCallOutBox.h"

@@ -14,7 +14,7 @@
 #include "panels/SxTabController.h"
 #include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxUiImages.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 
 namespace sxtool
 {

@@ -1,7 +1,7 @@
-#include "BatchRender.h"
+#include "document/BatchRender.h"
 #include "core/storage/SxWriteErrors.h"
-#include "SxDocumentFiles.h"
-#include "SxSettingsStore.h"
+#include "document/SxDocumentFiles.h"
+#include "document/SxSettingsStore.h"
 
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelMemory.h"

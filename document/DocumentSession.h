@@ -1,8 +1,8 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
-#include "SxDocumentFiles.h"
-#include "SxUndo.h"
+#include "document/SxDocumentFiles.h"
+#include "document/SxUndo.h"
 #include "layers/LayerCallbacks.h"
 
 #include <juce_data_structures/juce_data_structures.h>

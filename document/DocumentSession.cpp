@@ -1,6 +1,6 @@
-#include "DocumentSession.h"
-#include "SxDocumentFiles.h"
-#include "SxProjectFiles.h"
+#include "document/DocumentSession.h"
+#include "document/SxDocumentFiles.h"
+#include "document/SxProjectFiles.h"
 
 #include "core/images/SxImage.h"
 #include "core/storage/SxXmlText.h"

@@ -1,10 +1,11 @@
-#include "ShellTestSupport.h"
+#include <gtest/gtest.h>
+#include "common/UniqueTempFolder.h"
 
 #include "DocumentTestSupport.h"
 
 #include "core/images/exif/SxExifReader.h"
 #include "core/images/exif/SxJpegSections.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

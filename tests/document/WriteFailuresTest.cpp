@@ -1,10 +1,11 @@
-#include "ShellTestSupport.h"
+#include <gtest/gtest.h>
+#include "common/UniqueTempFolder.h"
 
 #include "core/storage/SxSafeFile.h"
 #include "core/storage/SxSettingsFile.h"
 #include "core/storage/SxWriteErrors.h"
 #include "layers/PresetFileWriter.h"
-#include "shell/SxDocumentFiles.h"
+#include "document/SxDocumentFiles.h"
 
 #include <functional>
 #include <sys/stat.h>

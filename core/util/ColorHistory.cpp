@@ -1,4 +1,4 @@
-#include "ColorHistory.h"
+#include "core/util/ColorHistory.h"
 
 #include "core/storage/SxPropertySet.h"
 #include "core/storage/SxSettingsFile.h"

@@ -12,8 +12,8 @@
 #include "layers/StaticImageLayer.h"
 #include "layers/styles/EffectStyle.h"
 #include "layers/styles/EffectStyleParameters.h"
-#include "shell/DocumentSession.h"
-#include "shell/SxProjectFiles.h"
+#include "document/DocumentSession.h"
+#include "document/SxProjectFiles.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
 #include "layers/styles/EffectStyle.h"
-#include "shell/BatchRender.h"
-#include "shell/DocumentSession.h"
+#include "document/BatchRender.h"
+#include "document/DocumentSession.h"
 
 #include <gtest/gtest.h>
 

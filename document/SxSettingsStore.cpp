@@ -1,7 +1,6 @@
-#include "SxSettingsStore.h"
+#include "document/SxSettingsStore.h"
 
 #include "core/storage/SxWriteErrors.h"
-#include "toolkit/base/SxAlerts.h"
 
 #include "core/storage/SxSettingsFile.h"
 
@@ -95,16 +94,4 @@ void SxSettingsStore::changeListenerCallback (juce::ChangeBroadcaster*)
 void SxSettingsStore::timerCallback()
 {
     save();
-}
-
-//==============================================================================
-void SxSettingsStore::tellWriteFailuresInAlerts()
-{
-    SxWriteErrors::setUnattendedFailureTeller ([] (const juce::String& message)
-    {
-        juce::MessageManager::callAsync ([message]
-        {
-            new SxAlertComponent ("writeFailedAlert", "Could Not Save", message, nullptr);
-        });
-    });
 }

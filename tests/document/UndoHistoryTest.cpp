@@ -2,8 +2,8 @@
 
 #include "common/UniqueTempFolder.h"
 #include "layers/Layer.h"
-#include "shell/SxSettingsStore.h"
-#include "shell/SxUndo.h"
+#include "document/SxSettingsStore.h"
+#include "document/SxUndo.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DocumentSession.h"
-#include "SxProductAnswers.h"
+#include "document/DocumentSession.h"
+#include "document/SxProductAnswers.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "SxCommandLine.h"
+#include "document/SxCommandLine.h"
 
 namespace SxCommandLine
 {

@@ -1,7 +1,7 @@
-#include "SxProjectFiles.h"
+#include "document/SxProjectFiles.h"
 
 #include "layers/LayerManager.h"
-#include "toolkit/controls/ColorHistory.h"
+#include "core/util/ColorHistory.h"
 
 #include <cmath>
 

@@ -61,10 +61,6 @@ public:
 
     static constexpr int saveDelayMs = 3000;
 
-    /** From now on a settings, colour history or swap-file write that fails is told in
-        one alert per file (the window calls this once it shows). */
-    static void tellWriteFailuresInAlerts();
-
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;

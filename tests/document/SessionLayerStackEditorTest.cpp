@@ -3,8 +3,8 @@
 #include "layers/EffectStyles.h"
 #include "layers/LayerManager.h"
 #include "layers/LayerRegistry.h"
-#include "shell/DocumentSession.h"
-#include "shell/SessionLayerStackEditor.h"
+#include "document/DocumentSession.h"
+#include "document/SessionLayerStackEditor.h"
 
 #include <gtest/gtest.h>
 

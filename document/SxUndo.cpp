@@ -1,4 +1,4 @@
-#include "SxUndo.h"
+#include "document/SxUndo.h"
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
