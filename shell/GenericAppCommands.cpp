@@ -407,7 +407,7 @@ void GenericAppCommands::selectTool (SxTool* tool)
     if (tool == owner.currentTool)
         return;
 
-    if (auto* layer = owner.layerManager != nullptr ? owner.layerManager->getSelectedLayer() : nullptr)
+    if (auto* layer = owner.session.layerManager != nullptr ? owner.session.layerManager->getSelectedLayer() : nullptr)
         if (! layer->allowToolChange (tool))
             return;
 
@@ -442,9 +442,9 @@ void GenericAppCommands::showOriginal (bool show)
         return;
 
     if (show)
-        view->setDocumentImage (owner.workingImage.get());
-    else if (owner.previewResult != nullptr || owner.layerManager != nullptr)
-        view->setDocumentImage (owner.previewResult != nullptr ? owner.previewResult : owner.layerManager->render (nullptr, false, false));
+        view->setDocumentImage (owner.session.workingImage.get());
+    else if (owner.session.previewResult != nullptr || owner.session.layerManager != nullptr)
+        view->setDocumentImage (owner.session.previewResult != nullptr ? owner.session.previewResult : owner.session.layerManager->render (nullptr, false, false));
 
     owner.showingOriginal = show;
 }

@@ -41,8 +41,8 @@ GenericAppComponent::~GenericAppComponent()
     if (previewRenderer.abandon())
         renderBusy = false;
 
-    if (fullSizeResult != nullptr)
-        std::exchange (fullSizeResult, nullptr)->release();
+    if (session.fullSizeResult != nullptr)
+        std::exchange (session.fullSizeResult, nullptr)->release();
 
     releaseEffectControls();
     stopTimer (repaintDocumentTimer);
@@ -76,12 +76,12 @@ GenericAppComponent::~GenericAppComponent()
     setLookAndFeel (nullptr);
     documentView = topBar = styleBrowser = effectPanel = nullptr;
     notificationPresenter = nullptr;
-    presetManager = nullptr;
+    effects.browser = nullptr;
     panTool = currentTool = nullptr;
     tools.clear();
     removeKeyListener (commands.getManager().getKeyMappings());
     setApplicationCommandManagerToWatch (nullptr);
-    layerManager.reset();
+    session.layerManager.reset();
 
     if (instance == this)
         instance = nullptr;
@@ -163,14 +163,14 @@ void GenericAppComponent::setCommandLineRender (const juce::File& input, const j
 //==============================================================================
 void GenericAppComponent::undo()
 {
-    if (workingImage != nullptr)
-        applyUndoSnapshot (undoHistory.undo());
+    if (session.workingImage != nullptr)
+        applyUndoSnapshot (session.undoHistory.undo());
 }
 
 void GenericAppComponent::redo()
 {
-    if (workingImage != nullptr)
-        applyUndoSnapshot (undoHistory.redo());
+    if (session.workingImage != nullptr)
+        applyUndoSnapshot (session.undoHistory.redo());
 }
 
 bool GenericAppComponent::confirmReplacePreset (const juce::String& name)
@@ -212,12 +212,12 @@ bool GenericAppComponent::hasDocumentImage()
     if (auto* document = getDocument())
         return document->getDocumentImage() != nullptr;
 
-    return workingImage != nullptr;
+    return session.workingImage != nullptr;
 }
 
 Layer* GenericAppComponent::getEffectLayer()
 {
-    return layerManager != nullptr ? layerManager->getEffectLayer() : nullptr;
+    return session.layerManager != nullptr ? session.layerManager->getEffectLayer() : nullptr;
 }
 
 void GenericAppComponent::savePresetSettings()

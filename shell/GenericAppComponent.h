@@ -105,107 +105,107 @@ public:
 
     //==============================================================================
     // Virtual operations, with the framework's answers.
-    virtual void shutdown()                                 { stopPresetPreviewThread(); }
+    void shutdown()                                 { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
     virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
     virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
-    virtual bool usesFullHeightEffectPanel() const          { return false; }
+    bool usesFullHeightEffectPanel() const          { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
-    virtual juce::StringArray getRandomPresetCategories() const  { return {}; }
+    juce::StringArray getRandomPresetCategories() const  { return {}; }
 
     /** The settings of a preset file in the XML form; an empty set for any other file. */
-    virtual SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
-    virtual int getRandomEffectIndex()                      { return effects.getRandomEffectIndex(); }
-    virtual void randomizeStyle()                           { effects.randomizeStyle(); }
-    virtual void loadRandomPreset()                         {}
-    virtual bool hasLayerRandomizeButton() const            { return false; }
+    SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
+    int getRandomEffectIndex()                      { return effects.getRandomEffectIndex(); }
+    void randomizeStyle()                           { effects.randomizeStyle(); }
+    void loadRandomPreset()                         {}
+    bool hasLayerRandomizeButton() const            { return false; }
     virtual void runCommandLineRender()                     { documents.runCommandLineRender(); }
-    virtual void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
-    virtual void initialise()                               { GenericAppStartup::initialise (*this); }
-    virtual void applicationNotified()                      {}
-    virtual void applicationResumed()                       {}
-    virtual bool detectsHostApplication() const             { return false; }
-    virtual void setHostExchangePaths()                     {}
-    virtual void readHostExchangeFiles()                    {}
+    void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
+    void initialise()                               { GenericAppStartup::initialise (*this); }
+    void applicationNotified()                      {}
+    void applicationResumed()                       {}
+    bool detectsHostApplication() const             { return false; }
+    void setHostExchangePaths()                     {}
+    void readHostExchangeFiles()                    {}
     virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
     /** Says once (an alert, or a line on stderr in batch mode) that the settings file
         could not be read and was reset, and where the old file was kept. */
     void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
-    virtual void loadHostImage()                            {}
+    void loadHostImage()                            {}
 
     /** Deletes the swap file and answers true. */
-    virtual bool confirmQuit();
+    bool confirmQuit();
 
     /** 1: any plug-in host; 7: the tablet hosts; otherwise whether the host type is kind. */
-    virtual bool isHost (int kind) const;
+    bool isHost (int kind) const;
     virtual void registerEffects()                          {}
     virtual bool isLayerMode() const                        { return false; }
-    virtual bool randomizesLoadedPresets() const            { return false; }
-    virtual bool usesStartupSettings() const                { return false; }
+    bool randomizesLoadedPresets() const            { return false; }
+    bool usesStartupSettings() const                { return false; }
     virtual bool hasProjects() const                        { return false; }
-    virtual bool hasNewProjectCommand() const               { return false; }
-    virtual void rebuildDefaultPresets (bool reinstall)     { juce::ignoreUnused (reinstall); }
-    virtual bool usesCategoryBrowser() const                { return false; }
-    virtual bool usesCategoryPresetOption() const           { return false; }
+    bool hasNewProjectCommand() const               { return false; }
+    void rebuildDefaultPresets (bool reinstall)     { juce::ignoreUnused (reinstall); }
+    bool usesCategoryBrowser() const                { return false; }
+    bool usesCategoryPresetOption() const           { return false; }
     int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
-    virtual bool hasCropButton() const                      { return true; }
+    bool hasCropButton() const                      { return true; }
     juce::String getApplicationName() const override        { return framework().applicationName; }
     virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
-    virtual bool canRevealPresetFolder() const              { return false; }
-    virtual bool cropResetsLayers() const                   { return isLayerMode(); }
-    virtual bool drawsDocumentBackground() const            { return true; }
-    virtual juce::String getProjectExtension() const        { return framework().projectExtension; }
+    bool canRevealPresetFolder() const              { return false; }
+    bool cropResetsLayers() const                   { return isLayerMode(); }
+    bool drawsDocumentBackground() const            { return true; }
+    juce::String getProjectExtension() const        { return framework().projectExtension; }
 
     /** False exactly once after suppressRenderOverlayOnce. */
-    virtual bool shouldShowRenderOverlay();
-    virtual bool showsOverlayAfterLayerLoad() const         { return true; }
+    bool shouldShowRenderOverlay();
+    bool showsOverlayAfterLayerLoad() const         { return true; }
     virtual bool rendersPresetPreviews() const              { return false; }
-    virtual bool supportsManualRender() const               { return false; }
+    bool supportsManualRender() const               { return false; }
     virtual void openImageWithChooser()                     { documents.openWithChooser(); }
 
     /** The "Apply to Photo" button a photo-library host shows in place of saving; the
         standalone application never makes it. */
-    virtual juce::Button* createApplyToHostButton()         { return windowLayout.createApplyToHostButton(); }
-    virtual void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
-    virtual bool limitsImageSize() const                    { return false; }
-    virtual int getMaximumImageSize() const                 { return framework().maximumImageSize; }
-    virtual juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
+    juce::Button* createApplyToHostButton()         { return windowLayout.createApplyToHostButton(); }
+    void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
+    bool limitsImageSize() const                    { return false; }
+    int getMaximumImageSize() const                 { return framework().maximumImageSize; }
+    juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
     virtual void openImage (const juce::File& file, bool fitLater)  { documents.open (file, fitLater); }
     virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
-    virtual bool usesBoxResample() const                    { return framework().usesBoxResample; }
-    virtual bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
+    bool usesBoxResample() const                    { return framework().usesBoxResample; }
+    bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
     virtual void saveImage()                                { documents.save(); }
-    virtual void refreshUI()                                { GenericAppControls::refresh (*this); }
+    void refreshUI()                                { GenericAppControls::refresh (*this); }
     virtual void undo();
     virtual void redo();
-    virtual bool hasOriginalButton() const                  { return true; }
+    bool hasOriginalButton() const                  { return true; }
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return panTool; }
-    virtual void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
+    void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return tooltipWindow.get(); }
-    virtual void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
-    virtual void enableControls()                           { GenericAppControls::enable (*this); }
-    virtual void disableControls()                          { GenericAppControls::disable (*this); }
-    virtual void quit();
+    void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
+    void enableControls()                           { GenericAppControls::enable (*this); }
+    void disableControls()                          { GenericAppControls::disable (*this); }
+    void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
     void enterModalOverlay (juce::Component* c, bool updates) override  { GenericAppControls::enterModalOverlay (*this, c, updates); }
     void exitModalOverlay (juce::Component* c) override     { GenericAppControls::exitModalOverlay (*this, c); }
-    virtual void beginExclusivePanel (juce::Component* p)   { GenericAppControls::beginExclusivePanel (*this, p); }
-    virtual void endExclusivePanel()                        { GenericAppControls::endExclusivePanel (*this); }
+    void beginExclusivePanel (juce::Component* p)   { GenericAppControls::beginExclusivePanel (*this, p); }
+    void endExclusivePanel()                        { GenericAppControls::endExclusivePanel (*this); }
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
-    virtual bool hasProductTips() const                     { return false; }
-    virtual void showProductTips()                          {}
-    virtual bool hasProductTipsAlternate() const            { return false; }
-    virtual void showProductTipsAlternate()                 {}
+    bool hasProductTips() const                     { return false; }
+    void showProductTips()                          {}
+    bool hasProductTipsAlternate() const            { return false; }
+    void showProductTipsAlternate()                 {}
     virtual void openProjectWithChooser()                   {}
-    virtual void createNewProject()                         {}
+    void createNewProject()                         {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
-    virtual void showPreferences()                          { windowLayout.showPreferences(); }
-    virtual void openProject (const juce::File& file)       { projects.open (file); }
+    void showPreferences()                          { windowLayout.showPreferences(); }
+    void openProject (const juce::File& file)       { projects.open (file); }
 
     /** Called after a project has replaced the document; nothing to do here. */
     virtual void projectOpened()                            {}
@@ -218,7 +218,7 @@ public:
     bool openProjectFile (const juce::File& file)           { return projects.open (file); }
 
     /** Any thread; empty on success, otherwise the reason. */
-    virtual juce::String writeProject (const juce::File& target)    { return projects.write (target); }
+    juce::String writeProject (const juce::File& target)    { return projects.write (target); }
 
     /** The full-size photograph and the resolution. */
     void writeDocumentProperties (SxPropertySet& set)       { session.writeDocumentProperties (set); }
@@ -236,12 +236,12 @@ public:
     bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
     void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
     juce::File getPresetSaveFolder()                        { return presets.getSaveFolder(); }
-    virtual void rebuildPresets()                           { presets.rebuildPresets(); }
+    void rebuildPresets()                           { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
-    virtual bool clearAppData()                             { return presets.clearAppData(); }
-    SxNamingDialog* getNamingDialog() const noexcept        { return namingDialog.getComponent(); }
-    virtual juce::String getCompanyName() const             { return framework().companyName; }
+    bool clearAppData()                             { return presets.clearAppData(); }
+    SxNamingDialog* getNamingDialog() const noexcept        { return presets.namingDialog.getComponent(); }
+    juce::String getCompanyName() const             { return framework().companyName; }
 
     //==============================================================================
     // Effect groups, the style browser's host, effect selection and chosen presets
@@ -249,8 +249,8 @@ public:
     void addEffectGroup (const juce::String& name, const juce::Image& icon)  { effects.addGroup (name, icon); }
     void addEffect (Layer* prototype)                       { effects.addEffect (prototype); }
     const EffectGroup* getCurrentEffectGroup() const        { return effects.getCurrentGroup(); }
-    const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effectGroups; }
-    int getCurrentEffectGroupIndex() const noexcept                     { return currentGroupIndex; }
+    const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effects.groups; }
+    int getCurrentEffectGroupIndex() const noexcept                     { return effects.currentIndex; }
     juce::String getCurrentEffectGroupName() const          { return effects.getCurrentGroupName(); }
     juce::Image getCurrentEffectGroupIcon() const           { return effects.getCurrentGroupIcon(); }
 
@@ -269,19 +269,19 @@ public:
     void presetFolderChanged (int, int, bool) override      { presets.previewsChanged (500); }
 
     /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
-    virtual void applyChosenPreset()                        { presets.applyChosen(); }
-    virtual Layer* addLayer (Layer* layer, bool render)     { return effects.addLayer (layer, render); }
+    void applyChosenPreset()                        { presets.applyChosen(); }
+    Layer* addLayer (Layer* layer, bool render)     { return effects.addLayer (layer, render); }
     void buildEffectPanelRows()                             { effects.buildPanelRows(); }
-    PresetManager* getPresetManager() const noexcept        { return presetManager; }
-    const juce::File& getChosenPresetFile() const noexcept  { return chosenPresetFile; }
-    bool isPresetWaitingForRender() const noexcept          { return presetWaitingForRender; }
-    SxLabel* getEffectTitleLabel() const noexcept           { return effectPanelRows.titleLabel; }
-    SxMainTabController* getEffectTabController() const noexcept { return effectPanelRows.tabController; }
+    PresetManager* getPresetManager() const noexcept        { return effects.browser; }
+    const juce::File& getChosenPresetFile() const noexcept  { return presets.chosenPresetFile; }
+    bool isPresetWaitingForRender() const noexcept          { return presets.waitingForRender; }
+    SxLabel* getEffectTitleLabel() const noexcept           { return effects.rows.titleLabel; }
+    SxMainTabController* getEffectTabController() const noexcept { return effects.rows.tabController; }
 
     // PresetBrowserHost
     juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
     void savePresetSettings() override;
-    bool hasSourceImage() override                          { return workingImage != nullptr; }
+    bool hasSourceImage() override                          { return session.workingImage != nullptr; }
     bool hasDocumentImage() override;
     std::vector<Layer*> getCurrentGroupEffects() override   { return effects.getCurrentGroupEffects(); }
     Layer* getEffectLayer() override;
@@ -294,7 +294,7 @@ public:
 
     /** Asks the notification presenter for the maker's current notification; a new
         document asks when the settings say so (never in batch mode). */
-    virtual void showNotification();
+    void showNotification();
     void showNotificationForNewDocument();
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
 
@@ -325,8 +325,8 @@ public:
     void controlChanged (juce::Component* sender) override;
     void buttonClicked (juce::Button* button) override      { controlChanged (button); }
     void buttonStateChanged (juce::Button*) override        {}
-    SxImageRgbaBytes* getSourceImage() override             { return workingImage.get(); }
-    SxImageRgbaBytes* getOriginalImage() override           { return fullSizeImage.get(); }
+    SxImageRgbaBytes* getSourceImage() override             { return session.workingImage.get(); }
+    SxImageRgbaBytes* getOriginalImage() override           { return session.fullSizeImage.get(); }
     void repaintDocument() override;
 
     /** Pushes a snapshot of the active effect's settings onto the undo history. */
@@ -389,7 +389,7 @@ public:
     virtual void applyRenderResult()                        { previewRenderer.applyResult(); }
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
-    virtual void renderFinished();
+    void renderFinished();
     virtual void showRenderedImage (SxImageRgbaBytes* image)    { previewRenderer.show (image); }
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
@@ -397,9 +397,9 @@ public:
     /** Inside a plug-in host: the received picture over the result through the host
         mask (all one size), the result's alpha times the received alpha. False
         otherwise, the result untouched. */
-    virtual bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
-    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
-    virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
+    bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
+    SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
+    bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
     /** Waits for a running preview render and shows its result at once. */
@@ -419,10 +419,10 @@ public:
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
     virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
-    virtual void selectFirstEffect()                        { effects.selectFirstEffect(); }
+    void selectFirstEffect()                        { effects.selectFirstEffect(); }
 
     /** The active effect's panel: its pages, the title, the browser's tab and the tool bar. */
-    virtual void showEffectControls (Layer* layer)          { effects.showControls (layer); }
+    void showEffectControls (Layer* layer)          { effects.showControls (layer); }
 
     /** Reports, or prints in batch mode, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
@@ -449,26 +449,26 @@ public:
 
     //==============================================================================
     // Document state.
-    SxImageRgbaBytes* getWorkingImage() const noexcept      { return workingImage.get(); }
-    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return fullSizeImage.get(); }
-    SxImageRgbaBytes* getPreviewResult() const noexcept     { return previewResult; }
-    float getDocumentResolutionX() const noexcept           { return documentResolutionX; }
-    float getDocumentResolutionY() const noexcept           { return documentResolutionY; }
-    const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
+    SxImageRgbaBytes* getWorkingImage() const noexcept      { return session.workingImage.get(); }
+    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return session.fullSizeImage.get(); }
+    SxImageRgbaBytes* getPreviewResult() const noexcept     { return session.previewResult; }
+    float getDocumentResolutionX() const noexcept           { return session.resolutionX; }
+    float getDocumentResolutionY() const noexcept           { return session.resolutionY; }
+    const juce::NamedValueSet& getImageProperties() const noexcept { return session.imageProperties; }
     StaticImageLayer* getBaseLayer() const                  { return session.getBaseLayer(); }
     GenericAppDocument* getDocument() const noexcept;
-    const SxUndo& getUndoHistory() const noexcept           { return undoHistory; }
+    const SxUndo& getUndoHistory() const noexcept           { return session.undoHistory; }
     DocumentSession& getSession() noexcept                  { return session; }
 
     //==============================================================================
     // State read by the application object, the window and tests.
     juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
     SxSettingsStore* getSettingsStore() const noexcept      { return settings.get(); }
-    LayerManager* getLayerManager() const noexcept          { return layerManager.get(); }
+    LayerManager* getLayerManager() const noexcept          { return session.layerManager.get(); }
     int getLastRunVersion() const noexcept                  { return lastRunVersion; }
     bool areControlsEnabled() const noexcept                { return controlsEnabled; }
     bool isQuitting() const noexcept                        { return quitting; }
-    const juce::File& getCurrentFile() const noexcept       { return currentFile; }
+    const juce::File& getCurrentFile() const noexcept       { return session.currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
     void setCommandLineRender (const juce::File& input, const juce::File& output);
     bool isCommandLineRender() const noexcept               { return batchMode; }
@@ -518,14 +518,6 @@ protected:
     GenericAppPresets presets { *this };
     GenericAppProjects projects { *this };
     GenericAppDocuments documents { *this };
-    std::unique_ptr<SxImageRgbaBytes>& fullSizeImage = session.fullSizeImage;
-    std::unique_ptr<SxImageRgbaBytes>& workingImage = session.workingImage;
-    SxImageRgbaBytes*& previewResult = session.previewResult;       // owned by the layer that made it
-    SxImageRgbaBytes*& fullSizeResult = session.fullSizeResult;     // owned; lives during a save
-    juce::File& currentFile = session.currentFile;
-    float& documentResolutionX = session.resolutionX;
-    float& documentResolutionY = session.resolutionY;
-    juce::NamedValueSet& imageProperties = session.imageProperties;
 
     juce::Component* documentView = nullptr;
     std::unique_ptr<SxActivityContainer> activityOverlay;
@@ -552,19 +544,13 @@ protected:
     bool showingOriginal = false;
     bool alertSoundEnabled = true;      ///< the system beep sounds only while true
 
-    std::vector<EffectGroup>& effectGroups = effects.groups;
-    int& currentGroupIndex = effects.currentIndex;
 
-    std::unique_ptr<LayerManager>& layerManager = session.layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
     PreviewRenderer previewRenderer { *this };
-    SxUndo& undoHistory = session.undoHistory;
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
-    PresetManager*& presetManager = effects.browser;    ///< the style browser, a child
-    juce::Component::SafePointer<SxNamingDialog>& namingDialog = presets.namingDialog;  ///< the last naming dialog made
     void rebuildPresetList()                                { presets.reloadList(); }
 
 public:
@@ -575,9 +561,6 @@ public:
     bool isPresetPreviewThreadRunning() const               { return presets.isPreviewThreadRunning(); }
 
 protected:
-    juce::File& chosenPresetFile = presets.chosenPresetFile;
-    bool& presetWaitingForRender = presets.waitingForRender;
-    EffectPanelRows& effectPanelRows = effects.rows;    ///< the effect panel's rows and the layer on them
 
     void buildStyleBrowser()                                { effects.buildStyleBrowser(); }
     void enableStyleBrowser (bool on)                       { effects.enableStyleBrowser (on); }
@@ -586,7 +569,7 @@ protected:
     void componentMovedOrResized (juce::Component&, bool, bool) override   {}
 
     /** Lets go of the shown style's pages before the panel goes. */
-    void releaseEffectControls()                            { effectPanelRows.release(); }
+    void releaseEffectControls()                            { effects.rows.release(); }
 
 
     /** Makes this the process-wide instance and the registered host of the lower

@@ -50,12 +50,12 @@ void GenericAppComponentLayers::selectEffect (int index, bool render)
 
 void GenericAppComponentLayers::undo()
 {
-    if (! isLayerMode()) GenericAppComponent::undo(); else if (workingImage != nullptr) layerMode.applySnapshot (undoHistory.undo());
+    if (! isLayerMode()) GenericAppComponent::undo(); else if (session.workingImage != nullptr) layerMode.applySnapshot (session.undoHistory.undo());
 }
 
 void GenericAppComponentLayers::redo()
 {
-    if (! isLayerMode()) GenericAppComponent::redo(); else if (workingImage != nullptr) layerMode.applySnapshot (undoHistory.redo());
+    if (! isLayerMode()) GenericAppComponent::redo(); else if (session.workingImage != nullptr) layerMode.applySnapshot (session.undoHistory.redo());
 }
 
 void GenericAppComponentLayers::controlChanged (juce::Component* sender)

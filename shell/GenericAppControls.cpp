@@ -39,7 +39,7 @@ void GenericAppControls::setControls (GenericAppComponent& c, bool on)
 
 void GenericAppControls::enable (GenericAppComponent& c)
 {
-    if (c.workingImage == nullptr || c.exclusivePanelActive)
+    if (c.session.workingImage == nullptr || c.exclusivePanelActive)
         return;
 
     c.controlsEnabled = true;

@@ -145,7 +145,7 @@ void GenericAppCrop::apply()
     }
 
     // The working image is made anew from this (the view lets go of the old one first).
-    owner.fullSizeImage = std::move (cropped);
+    owner.session.fullSizeImage = std::move (cropped);
     unedited.reset();
 
     if (callOut != nullptr)

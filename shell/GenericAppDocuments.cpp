@@ -218,7 +218,7 @@ void GenericAppDocuments::newProject (bool fresh)
 {
     auto& c = owner;
 
-    if (c.fullSizeImage == nullptr || c.layerManager == nullptr)
+    if (c.session.fullSizeImage == nullptr || c.session.layerManager == nullptr)
         return;
 
     c.finishRunningRender();
@@ -236,12 +236,12 @@ void GenericAppDocuments::newProject (bool fresh)
     // Single-effect mode: the base layer with the photograph and one effect above it.
     c.session.startDocument (c.getAllEffects(), &c, fresh);
 
-    if (auto* effect = c.layerManager->getEffectLayer())
+    if (auto* effect = c.session.layerManager->getEffectLayer())
         effect->setNeedsRender (true);
     else
         c.selectEffect (0, false);
 
-    c.showRenderedImage (c.workingImage.get());
+    c.showRenderedImage (c.session.workingImage.get());
 
     if (auto* view = c.getDocument())
         view->zoomToFit (false);
@@ -268,7 +268,7 @@ void GenericAppDocuments::startDocumentRender()
 //==============================================================================
 void GenericAppDocuments::saveUndoState()
 {
-    if (owner.workingImage == nullptr || owner.layerManager == nullptr)
+    if (owner.session.workingImage == nullptr || owner.session.layerManager == nullptr)
         return;
 
     owner.session.pushUndoSnapshot (owner.isLayerMode());
@@ -281,7 +281,7 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
 {
     auto& c = owner;
 
-    if (snapshot.getAllProperties().size() == 0 || c.layerManager == nullptr || c.isLayerMode())
+    if (snapshot.getAllProperties().size() == 0 || c.session.layerManager == nullptr || c.isLayerMode())
         return;
 
     const auto* group = c.getCurrentEffectGroup();
@@ -293,7 +293,7 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
     c.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
 
     if (c.session.loadEffectSnapshot (std::move (snapshot)))
-        c.layerManager->getEffectLayer()->updateControls();
+        c.session.layerManager->getEffectLayer()->updateControls();
 
     c.requestRender();
 }
@@ -309,7 +309,7 @@ void GenericAppDocuments::save()
 {
     auto& c = owner;
 
-    if (c.fullSizeImage == nullptr)
+    if (c.session.fullSizeImage == nullptr)
         return;
 
     // The full-size render runs while the user picks the file; the busy box shows only
@@ -321,7 +321,7 @@ void GenericAppDocuments::save()
     }
 
     const auto output = c.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
-                                                                                 c.currentFile));
+                                                                                 c.session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
     auto* result = c.previewRenderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
 

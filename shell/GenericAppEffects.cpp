@@ -169,7 +169,7 @@ void GenericAppEffects::showControls (Layer* layer)
 void GenericAppEffects::selectEffect (int index, bool render)
 {
     auto& c = owner;
-    auto* manager = c.layerManager.get();
+    auto* manager = c.session.layerManager.get();
 
     if (manager == nullptr || c.getBaseLayer() == nullptr)
         return;
@@ -189,10 +189,10 @@ void GenericAppEffects::selectEffect (int index, bool render)
         current->deleteControls();
 
     // The view may show the output that the effects are about to release.
-    if (c.previewResult != nullptr)
+    if (c.session.previewResult != nullptr)
     {
-        c.previewResult = nullptr;
-        c.showRenderedImage (c.workingImage.get());
+        c.session.previewResult = nullptr;
+        c.showRenderedImage (c.session.workingImage.get());
     }
 
     for (auto& g : groups)
@@ -220,7 +220,7 @@ void GenericAppEffects::effectChosen (int effectIndex)
     c.stopPresetPreviewThread();
 
     const auto* group = getCurrentGroup();
-    auto* manager = c.layerManager.get();
+    auto* manager = c.session.layerManager.get();
 
     if (group == nullptr || manager == nullptr || effectIndex < 0 || effectIndex >= (int) group->effects.size())
         return;
@@ -243,7 +243,7 @@ void GenericAppEffects::effectChosen (int effectIndex)
 
 void GenericAppEffects::randomizeEffect()
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = owner.session.layerManager.get();
 
     if (manager == nullptr || owner.isLayerMode())
         return;
@@ -277,12 +277,12 @@ void GenericAppEffects::randomizeStyle()
         return;
     }
 
-    if (c.layerManager == nullptr)
+    if (c.session.layerManager == nullptr)
         return;
 
     c.selectEffect (c.getRandomEffectIndex(), false);
-    c.layerManager->randomizeAllLayers();
-    c.layerManager->setAllNeedRender();
+    c.session.layerManager->randomizeAllLayers();
+    c.session.layerManager->setAllNeedRender();
     c.requestRender();
     c.saveUndoState();
     c.startTimer (GenericAppTimers::presetPreviewTimer, 2000);
@@ -290,7 +290,7 @@ void GenericAppEffects::randomizeStyle()
 
 Layer* GenericAppEffects::addLayer (Layer* layer, bool render)
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = owner.session.layerManager.get();
 
     if (layer == nullptr || manager == nullptr)
         return nullptr;
@@ -304,7 +304,7 @@ Layer* GenericAppEffects::addLayer (Layer* layer, bool render)
         added->layerManager = manager;
         added->layerCallback = &owner;
         manager->addLayer (added);
-        added->sourceImageChanged (owner.workingImage.get(), false);
+        added->sourceImageChanged (owner.session.workingImage.get(), false);
     }
     else
     {

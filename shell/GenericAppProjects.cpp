@@ -82,7 +82,7 @@ bool GenericAppProjects::open (const juce::File& file)
     const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
     std::unique_ptr<SxImageRgbaBytes> working (SxDocumentFiles::createWorkingImage (*project.photograph, previewBounds, c.usesBoxResample()));
 
-    if (working == nullptr || c.layerManager == nullptr)
+    if (working == nullptr || c.session.layerManager == nullptr)
     {
         c.reportDocumentError ("Cannot Open Project",
                                SxProjectFiles::openErrorMessage (file, "its photograph cannot be shown at this size"));
@@ -99,24 +99,24 @@ bool GenericAppProjects::open (const juce::File& file)
         c.settings->save();
     }
 
-    c.fullSizeImage.reset (project.photograph.release());
+    c.session.fullSizeImage.reset (project.photograph.release());
 
     if (project.hasResolution)
     {
-        c.documentResolutionX = project.resolutionX;
-        c.documentResolutionY = project.resolutionY;
+        c.session.resolutionX = project.resolutionX;
+        c.session.resolutionY = project.resolutionY;
     }
 
-    c.imageProperties.clear();
+    c.session.imageProperties.clear();
     c.session.photographDamaged = false;
-    c.documents.photographReplaced (file, c.fullSizeImage.get());
+    c.documents.photographReplaced (file, c.session.fullSizeImage.get());
 
     // The view must not keep showing an image that is about to go.
-    c.previewResult = nullptr;
+    c.session.previewResult = nullptr;
     c.showRenderedImage (working.get());
-    c.workingImage = std::move (working);
+    c.session.workingImage = std::move (working);
 
-    auto* manager = c.layerManager.get();
+    auto* manager = c.session.layerManager.get();
     auto* before = manager->getEffectLayer();
     c.session.startDocument (c.getAllEffects(), &c, false);
 

@@ -30,9 +30,9 @@ void GenericAppStartup::initialise (GenericAppComponent& c)
     c.runningVersion = GenericAppComponent::runningVersionNumber;
     user.setValue ("lastVersionNumber", c.runningVersion);
 
-    c.layerManager = std::make_unique<LayerManager>();
-    c.layerManager->callback = &c;
-    c.layerManager->setSingleEffectMode (! c.isLayerMode());
+    c.session.layerManager = std::make_unique<LayerManager>();
+    c.session.layerManager->callback = &c;
+    c.session.layerManager->setSingleEffectMode (! c.isLayerMode());
 
     c.registerEffects();
 
@@ -72,8 +72,8 @@ void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && c.presetManager != nullptr && ! c.isStyleBrowserOpen())
-        c.presetManager->openBrowser();
+    if (browserOpened && c.effects.browser != nullptr && ! c.isStyleBrowserOpen())
+        c.effects.browser->openBrowser();
 
     if (c.effectPanel != nullptr && ! c.isEffectPanelOpen() && panelOpened)
         c.windowLayout.openEffectPanel();

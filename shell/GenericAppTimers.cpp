@@ -35,7 +35,7 @@ void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
             if (! c.rendersPresetPreviews())
                 break;
 
-            if (c.workingImage == nullptr || ! c.controlsEnabled || c.renderBusy)
+            if (c.session.workingImage == nullptr || ! c.controlsEnabled || c.renderBusy)
                 c.startTimer (presetPreviewTimer, 100);
             else
                 c.startPresetPreviewThread();

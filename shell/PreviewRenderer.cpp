@@ -170,9 +170,9 @@ void PreviewRenderer::request (bool showOverlay, const SxRect* area)
     startTimingB();
     c.presets.holdForRender();
 
-    auto* working = c.workingImage.get();
+    auto* working = c.session.workingImage.get();
 
-    if (working == nullptr || c.layerManager == nullptr)
+    if (working == nullptr || c.session.layerManager == nullptr)
         return;
 
     const SxRect whole (0.0f, 0.0f, (float) (working->width - 1), (float) (working->height - 1));
@@ -199,8 +199,8 @@ void PreviewRenderer::request (bool showOverlay, const SxRect* area)
     if (auto* overlay = c.activityOverlay.get(); overlay != nullptr && ! overlay->isCurrentlyModal (false))
         c.enterModalOverlay (overlay, true);
 
-    c.layerManager->fullSize = false;
-    start (renderArea, c.layerManager.get());
+    c.session.layerManager->fullSize = false;
+    start (renderArea, c.session.layerManager.get());
 }
 
 void PreviewRenderer::handOver (int serial)
@@ -227,7 +227,7 @@ void PreviewRenderer::handOver (int serial)
 
 void PreviewRenderer::applyResult()
 {
-    if (owner.layerManager != nullptr)
+    if (owner.session.layerManager != nullptr)
         owner.showRenderedImage (owner.session.renderPreview());
 }
 
@@ -242,22 +242,22 @@ void PreviewRenderer::show (SxImageRgbaBytes* image)
 void PreviewRenderer::renderRegion (const SxRect& area, bool flag)
 {
     auto& c = owner;
-    auto* working = c.workingImage.get();
+    auto* working = c.session.workingImage.get();
 
-    if (isRunning() || c.layerManager == nullptr || working == nullptr)
+    if (isRunning() || c.session.layerManager == nullptr || working == nullptr)
         return;
 
-    c.layerManager->fullSize = false;
+    c.session.layerManager->fullSize = false;
     const SxRect whole (0.0f, 0.0f, (float) (working->width - 1), (float) (working->height - 1));
     SxRect clipped = area;
     clipped.clipTo (whole);
-    auto* result = c.layerManager->render (&clipped, flag, false);
+    auto* result = c.session.layerManager->render (&clipped, flag, false);
     auto* view = c.getDocument();
 
-    if (result != c.previewResult || view == nullptr || view->getDocumentImage() != result)
+    if (result != c.session.previewResult || view == nullptr || view->getDocumentImage() != result)
     {
-        c.previewResult = result;
-        c.showRenderedImage (c.previewResult);
+        c.session.previewResult = result;
+        c.showRenderedImage (c.session.previewResult);
     }
     else
     {
@@ -300,7 +300,7 @@ bool PreviewRenderer::beginFullResolution()
 {
     auto& c = owner;
 
-    if (c.layerManager == nullptr || c.getBaseLayer() == nullptr || c.fullSizeImage == nullptr || c.workingImage == nullptr
+    if (c.session.layerManager == nullptr || c.getBaseLayer() == nullptr || c.session.fullSizeImage == nullptr || c.session.workingImage == nullptr
          || fullSizeWorker.joinable())
         return false;
 
@@ -339,7 +339,7 @@ bool PreviewRenderer::beginFullResolution()
     // changes the stack while the worker reads it.
     fullSizeWorker = std::thread ([this, rerender = fullSizeRerender]
     {
-        RenderHiResActivityThread::renderFullSize (*owner.layerManager, owner, rerender);
+        RenderHiResActivityThread::renderFullSize (*owner.session.layerManager, owner, rerender);
         fullSizeDone = true;
     });
 
@@ -368,7 +368,7 @@ SxImageRgbaBytes* PreviewRenderer::endFullResolution (const juce::String& busyMe
         view->setSuspendToolPaint (false);
 
     if (rerender)
-        c.showRenderedImage (c.previewResult);
+        c.showRenderedImage (c.session.previewResult);
 
     c.renderBusy = false;
     c.renderFinished();

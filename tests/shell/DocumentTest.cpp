@@ -75,11 +75,11 @@ namespace
         /** A full-size photograph without reading one, as the render scale sees it. */
         void setFullSize (int w, int h, bool asRenderSource)
         {
-            fullSizeImage = std::make_unique<SxImageRgbaBytes> (w, h);
+            session.fullSizeImage = std::make_unique<SxImageRgbaBytes> (w, h);
             newProject (false);
 
             if (asRenderSource)
-                getBaseLayer()->sourceImage = fullSizeImage.get();
+                getBaseLayer()->sourceImage = session.fullSizeImage.get();
         }
 
         std::vector<std::unique_ptr<StampStyle>> styles = [] {

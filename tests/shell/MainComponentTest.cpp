@@ -39,7 +39,7 @@ namespace
 
         void pretendPhotographOpen()
         {
-            workingImage = std::make_unique<SxImageRgbaBytes> (8, 8);
+            session.workingImage = std::make_unique<SxImageRgbaBytes> (8, 8);
         }
 
         std::vector<std::unique_ptr<CountingStyle>> styles = [] {
