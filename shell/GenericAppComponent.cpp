@@ -52,7 +52,7 @@ GenericAppComponent::~GenericAppComponent()
         stopTimer (id);
 
     hideActivityOverlay();
-    tooltipWindow.reset();
+    controls.deleteTooltipWindow();
     removeMouseListener (this);
 
     // A tool strip only shows the component's tools and lets go of them when it goes;
@@ -67,17 +67,19 @@ GenericAppComponent::~GenericAppComponent()
                 delete tool;
 
         tools.clear();
-        panTool = currentTool = nullptr;
+        panTool = nullptr;
+        commands.forgetCurrentTool();
     }
 
     // Children first (they may call back while going), then the layer stack: its
     // prototypes belong to the application and are only detached.
     deleteAllChildren();
     setLookAndFeel (nullptr);
-    documentView = topBar = styleBrowser = effectPanel = nullptr;
+    documentView = topBar = effectPanel = nullptr;
     notificationPresenter = nullptr;
     effects.browser = nullptr;
-    panTool = currentTool = nullptr;
+    panTool = nullptr;
+    commands.forgetCurrentTool();
     tools.clear();
     removeKeyListener (commands.getManager().getKeyMappings());
     setApplicationCommandManagerToWatch (nullptr);
@@ -228,8 +230,7 @@ void GenericAppComponent::savePresetSettings()
 
 void GenericAppComponent::clearCurrentTool (SxTool* tool)
 {
-    if (currentTool == tool)
-        currentTool = nullptr;
+    commands.clearCurrentTool (tool);
 }
 
 void GenericAppComponent::repaintDocument()

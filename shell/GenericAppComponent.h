@@ -176,24 +176,24 @@ public:
     bool usesBoxResample() const                    { return framework().usesBoxResample; }
     bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
     virtual void saveImage()                                { documents.save(); }
-    void refreshUI()                                { GenericAppControls::refresh (*this); }
+    void refreshUI()                                { controls.refresh(); }
     virtual void undo();
     virtual void redo();
     bool hasOriginalButton() const                  { return true; }
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return panTool; }
-    void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
-    juce::TooltipWindow* getTooltipWindow() const noexcept  { return tooltipWindow.get(); }
-    void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
-    void enableControls()                           { GenericAppControls::enable (*this); }
-    void disableControls()                          { GenericAppControls::disable (*this); }
+    void deleteTooltipWindow()                      { controls.deleteTooltipWindow(); }
+    juce::TooltipWindow* getTooltipWindow() const noexcept  { return controls.getTooltipWindow(); }
+    void createTooltipWindow()                      { controls.createTooltipWindow(); }
+    void enableControls()                           { controls.enable(); }
+    void disableControls()                          { controls.disable(); }
     void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
-    void enterModalOverlay (juce::Component* c, bool updates) override  { GenericAppControls::enterModalOverlay (*this, c, updates); }
-    void exitModalOverlay (juce::Component* c) override     { GenericAppControls::exitModalOverlay (*this, c); }
-    void beginExclusivePanel (juce::Component* p)   { GenericAppControls::beginExclusivePanel (*this, p); }
-    void endExclusivePanel()                        { GenericAppControls::endExclusivePanel (*this); }
+    void enterModalOverlay (juce::Component* c, bool updates) override  { controls.enterModalOverlay (c, updates); }
+    void exitModalOverlay (juce::Component* c) override     { controls.exitModalOverlay (c); }
+    void beginExclusivePanel (juce::Component* p)   { controls.beginExclusivePanel (p); }
+    void endExclusivePanel()                        { controls.endExclusivePanel(); }
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
     bool hasProductTips() const                     { return false; }
@@ -288,8 +288,8 @@ public:
 
     //==============================================================================
     // The activity overlay, notifications and web pages.
-    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { GenericAppControls::showActivityOverlay (*this, text, spinning, show); }
-    void hideActivityOverlay() override                     { GenericAppControls::hideActivityOverlay (*this); }
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { controls.showActivityOverlay (text, spinning, show); }
+    void hideActivityOverlay() override                     { controls.hideActivityOverlay(); }
     bool openURL (const juce::String& address);
 
     /** Asks the notification presenter for the maker's current notification; a new
@@ -301,7 +301,7 @@ public:
     //==============================================================================
     // SxToolkitHost, LayerHost, callbacks.
     juce::Component* getMainComponent() override            { return this; }
-    bool isAlertSoundEnabled() const override               { return alertSoundEnabled; }
+    bool isAlertSoundEnabled() const override               { return controls.isAlertSoundEnabled(); }
     juce::Component* getDocumentView() override             { return documentView; }
     juce::Component* getMainWindow() override               { return getTopLevelComponent(); }
     bool isQuitPending() const override                     { return quitting; }
@@ -310,7 +310,7 @@ public:
     int getSettingInt (const juce::String& key, int fallback) override;
     void setSettingInts (const std::vector<std::pair<juce::String, int>>& values) override;
     ColorHistoryAddon* getColorHistory() override           { return this; }
-    SxTool* getCurrentTool() override                       { return currentTool; }
+    SxTool* getCurrentTool() override                       { return commands.getCurrentTool(); }
     void clearCurrentTool (SxTool* tool) override;
 
     /** Makes the tool current (null: none); the layers' and the toolkit's request alike. */
@@ -342,7 +342,7 @@ public:
     /** true: the view shows the working image (the unedited photograph); false: the
         layer manager's result again. */
     void showOriginal (bool show)                           { commands.showOriginal (show); }
-    bool isShowingOriginal() const noexcept                 { return showingOriginal; }
+    bool isShowingOriginal() const noexcept                 { return commands.isShowingOriginal(); }
 
     //==============================================================================
     // Menus and commands (GenericAppCommands).
@@ -362,7 +362,7 @@ public:
 
     /** The window's arrangement: panels, slides, dispatch and the about box. */
     GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
-    bool isExclusivePanelOpen() const noexcept              { return exclusivePanelActive; }
+    bool isExclusivePanelOpen() const noexcept              { return controls.isExclusivePanelActive(); }
 
     /** The crop panel and the remembered crop; the preferences sheet (null when closed)
         and where the save chooser starts (the sheet's choice). */
@@ -460,16 +460,33 @@ public:
     const SxUndo& getUndoHistory() const noexcept           { return session.undoHistory; }
     DocumentSession& getSession() noexcept                  { return session; }
 
+    /** The window's parts: the effect groups and style browser, presets, projects and
+        the document flows (open, new, save, undo). */
+    GenericAppEffects& getEffects() noexcept                { return effects; }
+    const GenericAppEffects& getEffects() const noexcept    { return effects; }
+    GenericAppPresets& getPresets() noexcept                { return presets; }
+    GenericAppProjects& getProjects() noexcept              { return projects; }
+    GenericAppDocuments& getDocuments() noexcept            { return documents; }
+    const GenericAppDocuments& getDocuments() const noexcept { return documents; }
+
     //==============================================================================
     // State read by the application object, the window and tests.
     juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
     SxSettingsStore* getSettingsStore() const noexcept      { return settings.get(); }
     LayerManager* getLayerManager() const noexcept          { return session.layerManager.get(); }
     int getLastRunVersion() const noexcept                  { return lastRunVersion; }
-    bool areControlsEnabled() const noexcept                { return controlsEnabled; }
+    bool areControlsEnabled() const noexcept                { return controls.areEnabled(); }
+
+    /** True while a preview or full-size render runs. */
+    bool isRenderBusy() const noexcept                      { return renderBusy; }
+
+    /** The top bar and the effect panel at the right (null before buildUI). */
+    juce::Component* getTopBar() const noexcept             { return topBar; }
+    juce::Component* getEffectPanel() const noexcept        { return effectPanel; }
+    juce::Component* getToolTabController() const noexcept { return toolTabController; }
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return session.currentFile; }
-    SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
+    SxActivityContainer* getActivityOverlay() const noexcept{ return controls.getActivityOverlay(); }
     void setCommandLineRender (const juce::File& input, const juce::File& output);
     bool isCommandLineRender() const noexcept               { return batchMode; }
 
@@ -495,9 +512,6 @@ public:
     juce::Button* randomizeEffectButton = nullptr;
 
 protected:
-    /** A newly opened photograph or project: first undo step, saved state, render and (once) the interface refresh. */
-    void startDocumentRender()                              { documents.startDocumentRender(); }
-
     int hostType = 0;
     bool quitting = false;
     int lastRunVersion = 0;
@@ -514,23 +528,20 @@ protected:
     // The document lives in the session, and the flows in classes of their own; these
     // names refer to their state.
     DocumentSession session;
-    GenericAppEffects effects { *this };
-    GenericAppPresets presets { *this };
-    GenericAppProjects projects { *this };
+    GenericAppEffects effects { session, *this };
+    GenericAppPresets presets { session, *this };
+    GenericAppProjects projects { session, *this };
     GenericAppDocuments documents { *this };
 
     juce::Component* documentView = nullptr;
-    std::unique_ptr<SxActivityContainer> activityOverlay;
+    GenericAppControls controls { *this };
     bool renderBusy = false, suppressOverlayOnce = false, suppressPreview = false;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> mainLook;
 
     juce::Component* topBar = nullptr;
-    juce::Component* styleBrowser = nullptr;
     juce::Component* effectPanel = nullptr;
     juce::Component* toolTabController = nullptr;
     SxTool* panTool = nullptr;
-    SxTool* currentTool = nullptr;
     juce::Component* preferencesDialog = nullptr;
     SxAdvertisementClass* notificationPresenter = nullptr;     ///< a child
 
@@ -538,11 +549,6 @@ protected:
     void buildNotificationPresenter();
 
     bool interfaceRefreshed = false;
-    bool controlsEnabled = false;
-    bool exclusivePanelActive = false;
-    juce::Component* exclusivePanel = nullptr;
-    bool showingOriginal = false;
-    bool alertSoundEnabled = true;      ///< the system beep sounds only while true
 
 
     std::unique_ptr<SxSettingsStore> settings;
@@ -551,7 +557,6 @@ protected:
     PreviewRenderer previewRenderer { *this };
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
-    void rebuildPresetList()                                { presets.reloadList(); }
 
 public:
     /** The preset-thumbnail worker: start stops a running one first; both wait for
@@ -581,26 +586,15 @@ protected:
 
     std::vector<SxTool*> tools;                             ///< the component's own tools (children)
     GenericAppWindowLayout windowLayout { *this };
-    GenericAppCommands commands { *this };
-    GenericAppCrop crop { *this };
+    GenericAppCommands commands { session, *this };
+    GenericAppCrop crop { session, *this };
 
 private:
     friend class RenderHiResActivityThread;
     friend class GenericAppWindowLayout;
-    friend class GenericAppCommands;
-    friend class GenericAppCrop;
-    friend class GenericAppTimers;
-    friend struct GenericAppControls;
     friend struct GenericAppStartup;
-    friend class GenericAppLayerMode;
-    friend class GenericAppEffects;
-    friend class GenericAppPresets;
-    friend class GenericAppProjects;
     friend class GenericAppDocuments;
     friend class PreviewRenderer;
-
-    /** Every effect of every group, in order. */
-    std::vector<Layer*> getAllEffects() const               { return effects.getAllEffects(); }
 
     void applyUndoSnapshot (SxPropertySet snapshot)         { documents.applyUndoSnapshot (std::move (snapshot)); }
 

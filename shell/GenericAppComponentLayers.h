@@ -115,7 +115,7 @@ public:
 
 private:
     GenericAppShare share { *this };
-    GenericAppLayerMode layerMode { *this };
+    GenericAppLayerMode layerMode { session, *this };
 
     // The share list, its call-out and the send-to controller live in the share class.
     std::unique_ptr<SxProShareController>& shareController = share.shareController;

@@ -3,67 +3,71 @@
 
 #include "toolkit/base/SxActivityWindow.h"
 
-void GenericAppControls::refresh (GenericAppComponent& c)
+GenericAppControls::GenericAppControls (GenericAppComponent& o) noexcept  : owner (o) {}
+
+GenericAppControls::~GenericAppControls() = default;
+
+void GenericAppControls::refresh()
 {
-    c.enableControls();
-    c.repaint();
-    c.enableStyleBrowser (true);
-    c.repaintDocument();
+    enable();
+    owner.repaint();
+    owner.getEffects().enableStyleBrowser (true);
+    owner.repaintDocument();
 }
 
-void GenericAppControls::createTooltipWindow (GenericAppComponent& c)
+void GenericAppControls::createTooltipWindow()
 {
-    if (c.getSettingBool ("showToolTips", true) && c.tooltipWindow == nullptr)
+    if (owner.getSettingBool ("showToolTips", true) && tooltipWindow == nullptr)
     {
-        c.tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
-        c.tooltipWindow->setMillisecondsBeforeTipAppears (800);
-        c.tooltipWindow->setLookAndFeel (&c.getLookAndFeel());
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+        tooltipWindow->setMillisecondsBeforeTipAppears (800);
+        tooltipWindow->setLookAndFeel (&owner.getLookAndFeel());
     }
 }
 
-void GenericAppControls::deleteTooltipWindow (GenericAppComponent& c)
+void GenericAppControls::deleteTooltipWindow()
 {
-    c.tooltipWindow.reset();
+    tooltipWindow.reset();
 }
 
-void GenericAppControls::setControls (GenericAppComponent& c, bool on)
+void GenericAppControls::setControls (bool on)
 {
-    c.windowLayout.setTopBarEnabled (on);
-    c.enableStyleBrowser (on);
+    owner.getWindowLayout().setTopBarEnabled (on);
+    owner.getEffects().enableStyleBrowser (on);
 
-    if (c.toolTabController != nullptr)
-        c.toolTabController->setEnabled (on);
+    if (owner.getToolTabController() != nullptr)
+        owner.getToolTabController()->setEnabled (on);
 
-    c.menuItemsChanged();
+    owner.menuItemsChanged();
 }
 
-void GenericAppControls::enable (GenericAppComponent& c)
+void GenericAppControls::enable()
 {
-    if (c.session.workingImage == nullptr || c.exclusivePanelActive)
+    if (owner.getWorkingImage() == nullptr || exclusivePanelActive)
         return;
 
-    c.controlsEnabled = true;
-    setControls (c, true);
+    enabled = true;
+    setControls (true);
 }
 
-void GenericAppControls::disable (GenericAppComponent& c)
+void GenericAppControls::disable()
 {
-    c.controlsEnabled = false;
-    setControls (c, false);
+    enabled = false;
+    setControls (false);
 }
 
 //==============================================================================
-void GenericAppControls::enterModalOverlay (GenericAppComponent& c, juce::Component* component, bool alertSound)
+void GenericAppControls::enterModalOverlay (juce::Component* component, bool alertSound)
 {
-    c.alertSoundEnabled = alertSound;
+    alertSoundEnabled = alertSound;
 
     if (component != nullptr)
         component->enterModalState (false, nullptr, false);
 
-    c.disableControls();
+    disable();
 }
 
-void GenericAppControls::exitModalOverlay (GenericAppComponent& c, juce::Component* component)
+void GenericAppControls::exitModalOverlay (juce::Component* component)
 {
     if (component != nullptr)
         component->exitModalState (1);
@@ -71,44 +75,44 @@ void GenericAppControls::exitModalOverlay (GenericAppComponent& c, juce::Compone
     // A nested overlay gives the controls back only when the last one has gone.
     if (juce::Component::getCurrentlyModalComponent() != nullptr)
     {
-        c.alertSoundEnabled = false;
+        alertSoundEnabled = false;
         return;
     }
 
-    c.alertSoundEnabled = true;
-    c.enableControls();
+    alertSoundEnabled = true;
+    enable();
 }
 
-void GenericAppControls::beginExclusivePanel (GenericAppComponent& c, juce::Component* panel)
+void GenericAppControls::beginExclusivePanel (juce::Component* panel)
 {
-    c.disableControls();
-    c.alertSoundEnabled = false;
-    c.exclusivePanelActive = true;
-    c.exclusivePanel = panel;
+    disable();
+    alertSoundEnabled = false;
+    exclusivePanelActive = true;
+    exclusivePanel = panel;
 
-    if (c.usesToolStrip() && c.toolTabController != nullptr)
-        c.toolTabController->setVisible (false);
+    if (owner.usesToolStrip() && owner.getToolTabController() != nullptr)
+        owner.getToolTabController()->setVisible (false);
 
-    c.enableStyleBrowser (false);
+    owner.getEffects().enableStyleBrowser (false);
 }
 
-void GenericAppControls::endExclusivePanel (GenericAppComponent& c)
+void GenericAppControls::endExclusivePanel()
 {
-    c.alertSoundEnabled = false;
-    c.exclusivePanelActive = false;
-    c.exclusivePanel = nullptr;
-    c.enableControls();
+    alertSoundEnabled = false;
+    exclusivePanelActive = false;
+    exclusivePanel = nullptr;
+    enable();
 
-    if (c.usesToolStrip() && c.toolTabController != nullptr)
-        c.toolTabController->setVisible (true);
+    if (owner.usesToolStrip() && owner.getToolTabController() != nullptr)
+        owner.getToolTabController()->setVisible (true);
 
-    c.enableStyleBrowser (true);
+    owner.getEffects().enableStyleBrowser (true);
 }
 
 //==============================================================================
-void GenericAppControls::showActivityOverlay (GenericAppComponent& c, const juce::String& text, bool spinning, bool show)
+void GenericAppControls::showActivityOverlay (const juce::String& text, bool spinning, bool show)
 {
-    auto& overlay = c.activityOverlay;
+    auto& overlay = activityOverlay;
 
     if (overlay == nullptr)
     {
@@ -117,8 +121,8 @@ void GenericAppControls::showActivityOverlay (GenericAppComponent& c, const juce
         if (! show)
             return;
 
-        if (c.documentView != nullptr)
-            c.documentView->addAndMakeVisible (overlay.get());
+        if (owner.getDocumentView() != nullptr)
+            owner.getDocumentView()->addAndMakeVisible (overlay.get());
     }
 
     if (show)
@@ -134,9 +138,9 @@ void GenericAppControls::showActivityOverlay (GenericAppComponent& c, const juce
     }
 }
 
-void GenericAppControls::hideActivityOverlay (GenericAppComponent& c)
+void GenericAppControls::hideActivityOverlay()
 {
-    auto& overlay = c.activityOverlay;
+    auto& overlay = activityOverlay;
 
     if (overlay == nullptr)
         return;

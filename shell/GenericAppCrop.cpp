@@ -6,7 +6,7 @@
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/controls/SxImageButton.h"
 
-GenericAppCrop::GenericAppCrop (GenericAppComponent& o)  : owner (o) {}
+GenericAppCrop::GenericAppCrop (DocumentSession& s, GenericAppComponent& o)  : session (s), owner (o) {}
 
 GenericAppCrop::~GenericAppCrop()
 {
@@ -145,7 +145,7 @@ void GenericAppCrop::apply()
     }
 
     // The working image is made anew from this (the view lets go of the old one first).
-    owner.session.fullSizeImage = std::move (cropped);
+    session.fullSizeImage = std::move (cropped);
     unedited.reset();
 
     if (callOut != nullptr)
@@ -154,7 +154,7 @@ void GenericAppCrop::apply()
     // The swap file keeps the unedited photograph for the next crop. The fresh document
     // counts its opened state as saved, but the cut picture is not saved anywhere yet.
     owner.newProject (true);
-    owner.session.markPixelsChanged();
+    session.markPixelsChanged();
 }
 
 void GenericAppCrop::close()

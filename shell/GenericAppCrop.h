@@ -8,6 +8,7 @@
 #include <memory>
 
 class CropController;
+class DocumentSession;
 class GenericAppComponent;
 class SxImageRgbaBytes;
 
@@ -25,7 +26,7 @@ class SxImageRgbaBytes;
 class GenericAppCrop
 {
 public:
-    explicit GenericAppCrop (GenericAppComponent& owner);
+    GenericAppCrop (DocumentSession& session, GenericAppComponent& owner);
     ~GenericAppCrop();
 
     /** The crop's part of the control dispatch: the crop button, the open panel's apply
@@ -65,6 +66,7 @@ public:
     static constexpr const char* swapFileName = "origBeforeEdit.tmp";
 
 private:
+    DocumentSession& session;
     GenericAppComponent& owner;
     std::unique_ptr<SxImageRgbaBytes> unedited;
     SxRect rect { 0, 0, 0, 0 };

@@ -234,7 +234,7 @@ void GenericAppDocuments::newProject (bool fresh)
         return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    c.session.startDocument (c.getAllEffects(), &c, fresh);
+    c.session.startDocument (c.getEffects().getAllEffects(), &c, fresh);
 
     if (auto* effect = c.session.layerManager->getEffectLayer())
         effect->setNeedsRender (true);

@@ -7,7 +7,7 @@
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/controls/SxPopoverComboBox.h"
 
-GenericAppLayerMode::GenericAppLayerMode (GenericAppComponentLayers& o)  : owner (o)
+GenericAppLayerMode::GenericAppLayerMode (DocumentSession& s, GenericAppComponentLayers& o)  : session (s), owner (o)
 {
 }
 
@@ -20,14 +20,14 @@ GenericAppLayerMode::~GenericAppLayerMode()
 //==============================================================================
 void GenericAppLayerMode::build()
 {
-    auto* panel = owner.effectPanel;
+    auto* panel = owner.getEffectPanel();
 
     if (! owner.isLayerMode() || panel == nullptr || layerPanel != nullptr)
         return;
 
     layerPanel = new LayerController();
     layerPanel->delegate = &owner;
-    layerPanel->layerManager = owner.session.layerManager.get();
+    layerPanel->layerManager = session.layerManager.get();
     layerPanel->setComponentID ("layerContainer");
     panel->addAndMakeVisible (layerPanel);
     layerPanel->setBounds (juce::String ("0, 0, parent.width, parent.height/2 - 4"));
@@ -36,9 +36,9 @@ void GenericAppLayerMode::build()
 
     // The adjustment pages' host is there from the start, so the splitter has its
     // lower part before the first layer shows its pages.
-    owner.effects.rows.createTabController (panel);
+    owner.getEffects().rows.createTabController (panel);
 
-    if (auto* area = owner.effects.rows.tabController)
+    if (auto* area = owner.getEffects().rows.tabController)
     {
         splitter.build (owner, *panel, *layerPanel, *area, owner.getUserSettings());
         panel->addComponentListener (&owner);
@@ -61,10 +61,10 @@ void GenericAppLayerMode::effectPanelResized (juce::Component& c, bool wasResize
 void GenericAppLayerMode::letGoOfShownResult()
 {
     // The view shows the top layer's output, which the layers are about to drop.
-    if (owner.session.previewResult != nullptr)
+    if (session.previewResult != nullptr)
     {
-        owner.session.previewResult = nullptr;
-        owner.showRenderedImage (owner.session.workingImage.get());
+        session.previewResult = nullptr;
+        owner.showRenderedImage (session.workingImage.get());
     }
 }
 
@@ -77,14 +77,14 @@ void GenericAppLayerMode::placeAdjustmentPages()
         return;
     }
 
-    if (owner.isLayerMode() && owner.effects.rows.tabController != nullptr)
-        owner.effects.rows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
+    if (owner.isLayerMode() && owner.getEffects().rows.tabController != nullptr)
+        owner.getEffects().rows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
 }
 
 //==============================================================================
 void GenericAppLayerMode::newProject (bool fresh)
 {
-    if (owner.session.fullSizeImage == nullptr || owner.session.layerManager == nullptr)
+    if (session.fullSizeImage == nullptr || session.layerManager == nullptr)
         return;
 
     // A new document in layer mode starts from the photograph alone: the layers above
@@ -92,7 +92,7 @@ void GenericAppLayerMode::newProject (bool fresh)
     owner.finishRunningRender();
     letGoOfShownResult();
     owner.buildLayerPanel (nullptr);
-    owner.session.layerManager->removeLayers (false, true);
+    session.layerManager->removeLayers (false, true);
     owner.GenericAppComponent::newProject (fresh);
 
     if (layerPanel != nullptr)
@@ -104,7 +104,7 @@ void GenericAppLayerMode::newProject (bool fresh)
 
 void GenericAppLayerMode::selectEffect (int index, bool render)
 {
-    auto* manager = owner.session.layerManager.get();
+    auto* manager = session.layerManager.get();
     const auto* group = owner.getCurrentEffectGroup();
 
     if (manager == nullptr || owner.getBaseLayer() == nullptr || group == nullptr
@@ -128,7 +128,7 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
     layer->setNeedsRender (true);
     manager->invalidateFrom (layer, render);
 
-    if (owner.hostType != 0)
+    if (! owner.isHost (0))
         return;
 
     owner.showEffectControls (layer);
@@ -140,7 +140,7 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
 
 void GenericAppLayerMode::applySnapshot (SxPropertySet snapshot)
 {
-    auto* manager = owner.session.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     if (snapshot.getAllProperties().size() == 0 || manager == nullptr)
         return;
@@ -151,7 +151,7 @@ void GenericAppLayerMode::applySnapshot (SxPropertySet snapshot)
     manager->loadState (snapshot, &owner, true, false);
 
     for (auto* layer : manager->getLayers())
-        layer->sourceImageChanged (owner.session.workingImage.get(), false);
+        layer->sourceImageChanged (session.workingImage.get(), false);
 
     manager->setAllNeedRender();
 
@@ -175,16 +175,16 @@ Layer* GenericAppLayerMode::createLayer (Layer* prototype)
 
     auto* layer = prototype->createInstance();
     layer->randomize();
-    layer->layerManager = owner.session.layerManager.get();
+    layer->layerManager = session.layerManager.get();
     layer->layerCallback = &owner;
-    layer->sourceImageChanged (owner.session.workingImage.get(), false);
+    layer->sourceImageChanged (session.workingImage.get(), false);
     layer->setNeedsRender (true);
     return layer;
 }
 
 void GenericAppLayerMode::buildLayerPanel (Layer* layer)
 {
-    auto& rows = owner.effects.rows;
+    auto& rows = owner.getEffects().rows;
 
     // The tab host lets go of the pages before their layers delete them.
     if (rows.tabController != nullptr)
@@ -192,9 +192,9 @@ void GenericAppLayerMode::buildLayerPanel (Layer* layer)
 
     rows.tabLayer.layer = nullptr;
 
-    if (owner.session.layerManager != nullptr)
+    if (session.layerManager != nullptr)
     {
-        const auto layers = owner.session.layerManager->getLayers();
+        const auto layers = session.layerManager->getLayers();
 
         for (size_t i = 1; i < layers.size(); ++i)
         {
@@ -235,7 +235,7 @@ void GenericAppLayerMode::addLayerFromGroup (int index)
     layerPanel->addLayer (layer, -1);
     layer->layerChanged (nullptr);
 
-    if (auto* view = owner.documentView; view != nullptr && view->isShowing())
+    if (auto* view = owner.getDocumentView(); view != nullptr && view->isShowing())
         view->grabKeyboardFocus();
 }
 

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
+class DocumentSession;
 class GenericAppComponent;
 class RenderPresetImagePreviewsThread;
 
@@ -27,7 +28,7 @@ class RenderPresetImagePreviewsThread;
 class GenericAppPresets
 {
 public:
-    explicit GenericAppPresets (GenericAppComponent& o) noexcept;
+    GenericAppPresets (DocumentSession& s, GenericAppComponent& o) noexcept;
 
     /** Stops the thumbnail worker and lets go of the thumbnails' host. */
     ~GenericAppPresets();
@@ -70,6 +71,7 @@ public:
     juce::Component::SafePointer<SxNamingDialog> namingDialog;  ///< the last naming dialog made
 
 private:
+    DocumentSession& session;
     GenericAppComponent& owner;
 
     /** What the thumbnail worker and its messages ask of the main component. */

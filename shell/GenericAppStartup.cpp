@@ -13,7 +13,7 @@
 void GenericAppStartup::installFactoryPresets (GenericAppComponent& c)
 {
     // One line for the whole install, and a notice once the window is up.
-    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getAllEffects(), c.lastRunVersion,
+    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getEffects().getAllEffects(), c.lastRunVersion,
                                                                   c.getDefaultPresetsVersion(), c.runningVersion);
 
     if (c.factoryPresetNotice.isNotEmpty())
@@ -38,7 +38,7 @@ void GenericAppStartup::initialise (GenericAppComponent& c)
 
     auto* view = new GenericAppDocument();
     view->setComponentID ("documentView");
-    view->setCurrentTool (c.currentTool);
+    view->setCurrentTool (c.getCurrentTool());
     c.documentView = view;
     c.addAndMakeVisible (view);
     view->setBounds (30, 34, juce::jmax (0, c.getWidth() - 300), juce::jmax (0, c.getHeight() - 150));

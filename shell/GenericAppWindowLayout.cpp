@@ -247,8 +247,8 @@ void GenericAppWindowLayout::buildPanels()
     showPanelButton->setAlpha (1.0f);
     showPanelButton->setEnabled (true);
 
-    if (c.styleBrowser != nullptr)
-        c.styleBrowser->toFront (false);
+    if (c.getPresetManager() != nullptr)
+        c.getPresetManager()->toFront (false);
 
     auto* subBar = new SxColorComponent();
     subBar->setComponentID ("subToolBarComp");
@@ -386,7 +386,7 @@ bool GenericAppWindowLayout::isEffectPanelOpen() const
 
 bool GenericAppWindowLayout::isStyleBrowserOpen() const
 {
-    return owner.styleBrowser != nullptr && owner.styleBrowser->getY() < owner.getHeight();
+    return owner.getPresetManager() != nullptr && owner.getPresetManager()->getY() < owner.getHeight();
 }
 
 bool GenericAppWindowLayout::isEffectPanelSliding() const
@@ -404,7 +404,7 @@ void GenericAppWindowLayout::closeEffectPanel()
 
     panel->setPositioner (nullptr);
     linkedAnimator.animateLinkedComponent (panel, panel->getBounds().translated (panel->getWidth(), 0), 1.0f, slideMs,
-                                           false, 0.5, 0.5, easeSineIn, owner.styleBrowser);
+                                           false, 0.5, 0.5, easeSineIn, owner.getPresetManager());
 
     if (hidePanelButton != nullptr)
     {
@@ -431,7 +431,7 @@ void GenericAppWindowLayout::openEffectPanel()
 
     panel->setPositioner (nullptr);
     linkedAnimator.animateLinkedComponent (panel, panel->getBounds().translated (-panel->getWidth(), 0), 1.0f, slideMs,
-                                           false, 0.5, 0.5, easeSineOut, owner.styleBrowser);
+                                           false, 0.5, 0.5, easeSineOut, owner.getPresetManager());
 
     if (hidePanelButton != nullptr)
         panelAnimator.fadeIn (hidePanelButton, slideMs);
@@ -501,6 +501,19 @@ void GenericAppWindowLayout::toggleSidePanels()
 }
 
 //==============================================================================
+void GenericAppWindowLayout::closePreferences()
+{
+    auto& c = owner;
+
+    if (c.preferencesDialog != nullptr)
+    {
+        c.exitModalOverlay (c.preferencesDialog);
+        c.preferencesDialog->deleteAllChildren();
+        delete c.preferencesDialog;
+        c.preferencesDialog = nullptr;
+    }
+}
+
 void GenericAppWindowLayout::showPreferences()
 {
     auto& c = owner;

@@ -61,6 +61,9 @@ public:
         slides it back up and deletes it. */
     void showPreferences();
 
+    /** Deletes the preferences sheet once it has slid away (timer 601). */
+    void closePreferences();
+
     /** The photo-library host's "Apply to Photo" button in the top bar (it takes the
         save button's ID and place in the enabling rules and the dispatch). */
     juce::Button* createApplyToHostButton();

@@ -196,7 +196,7 @@ void PreviewRenderer::request (bool showOverlay, const SxRect* area)
     const bool showIt = c.shouldShowRenderOverlay() && showOverlay;
     c.showActivityOverlay ("Rendering...", true, showIt);
 
-    if (auto* overlay = c.activityOverlay.get(); overlay != nullptr && ! overlay->isCurrentlyModal (false))
+    if (auto* overlay = c.getActivityOverlay(); overlay != nullptr && ! overlay->isCurrentlyModal (false))
         c.enterModalOverlay (overlay, true);
 
     c.session.layerManager->fullSize = false;
@@ -211,7 +211,7 @@ void PreviewRenderer::handOver (int serial)
         return;     // finished already by finish()
 
     c.applyRenderResult();
-    c.exitModalOverlay (c.activityOverlay.get());
+    c.exitModalOverlay (c.getActivityOverlay());
     c.hideActivityOverlay();
     c.renderBusy = false;
     release();
