@@ -44,7 +44,8 @@ GenericAppComponent::~GenericAppComponent()
     if (session.fullSizeResult != nullptr)
         std::exchange (session.fullSizeResult, nullptr)->release();
 
-    releaseEffectControls();
+    // The shown style's pages go before the panel does.
+    effects.rows.release();
     stopTimer (repaintDocumentTimer);
 
     for (int id : { (int) hideEffectPanelTimer, (int) showEffectPanelTimer, (int) initialiseCompleteTimer,
@@ -57,17 +58,9 @@ GenericAppComponent::~GenericAppComponent()
 
     // A tool strip only shows the component's tools and lets go of them when it goes;
     // a tool left without a parent then is deleted here, as no child deletes it.
-    if (toolTabController != nullptr)
+    if (windowLayout.getToolTabController() != nullptr)
     {
-        delete toolTabController;
-        toolTabController = nullptr;
-
-        for (auto* tool : tools)
-            if (tool->getParentComponent() == nullptr)
-                delete tool;
-
-        tools.clear();
-        panTool = nullptr;
+        windowLayout.deleteToolStrip();
         commands.forgetCurrentTool();
     }
 
@@ -75,12 +68,11 @@ GenericAppComponent::~GenericAppComponent()
     // prototypes belong to the application and are only detached.
     deleteAllChildren();
     setLookAndFeel (nullptr);
-    documentView = topBar = effectPanel = nullptr;
+    documentView = nullptr;
+    windowLayout.forgetParts();
     notificationPresenter = nullptr;
     effects.browser = nullptr;
-    panTool = nullptr;
     commands.forgetCurrentTool();
-    tools.clear();
     removeKeyListener (commands.getManager().getKeyMappings());
     setApplicationCommandManagerToWatch (nullptr);
     session.layerManager.reset();
@@ -166,13 +158,13 @@ void GenericAppComponent::setCommandLineRender (const juce::File& input, const j
 void GenericAppComponent::undo()
 {
     if (session.workingImage != nullptr)
-        applyUndoSnapshot (session.undoHistory.undo());
+        documents.applyUndoSnapshot (session.undoHistory.undo());
 }
 
 void GenericAppComponent::redo()
 {
     if (session.workingImage != nullptr)
-        applyUndoSnapshot (session.undoHistory.redo());
+        documents.applyUndoSnapshot (session.undoHistory.redo());
 }
 
 bool GenericAppComponent::confirmReplacePreset (const juce::String& name)

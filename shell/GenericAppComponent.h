@@ -181,7 +181,7 @@ public:
     virtual void redo();
     bool hasOriginalButton() const                  { return true; }
     virtual bool usesToolStrip() const                      { return false; }
-    SxTool* getPanTool() override                           { return panTool; }
+    SxTool* getPanTool() override                           { return windowLayout.getPanTool(); }
     void deleteTooltipWindow()                      { controls.deleteTooltipWindow(); }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return controls.getTooltipWindow(); }
     void createTooltipWindow()                      { controls.createTooltipWindow(); }
@@ -315,7 +315,7 @@ public:
 
     /** Makes the tool current (null: none); the layers' and the toolkit's request alike. */
     void toolSelected (SxTool* tool) override               { commands.selectTool (tool); }
-    std::vector<SxTool*> getTools() override                { return tools; }
+    std::vector<SxTool*> getTools() override                { return windowLayout.getTools(); }
     bool runsToolHostGesture() const override               { return isHost (7); }
     void renderRegion (const SxRect& area, bool flag) override  { previewRenderer.renderRegion (area, flag); }
     bool hasToolBarPanel() const override                   { return false; }
@@ -367,7 +367,7 @@ public:
     /** The crop panel and the remembered crop; the preferences sheet (null when closed)
         and where the save chooser starts (the sheet's choice). */
     GenericAppCrop& getCrop() noexcept                      { return crop; }
-    juce::Component* getPreferencesDialog() const noexcept  { return preferencesDialog; }
+    juce::Component* getPreferencesDialog() const noexcept  { return windowLayout.getPreferencesDialog(); }
     void setUseImageLocation (bool on) noexcept             { useImageLocation = on; }
     bool usesImageLocation() const noexcept                 { return useImageLocation; }
 
@@ -481,9 +481,9 @@ public:
     bool isRenderBusy() const noexcept                      { return renderBusy; }
 
     /** The top bar and the effect panel at the right (null before buildUI). */
-    juce::Component* getTopBar() const noexcept             { return topBar; }
-    juce::Component* getEffectPanel() const noexcept        { return effectPanel; }
-    juce::Component* getToolTabController() const noexcept { return toolTabController; }
+    juce::Component* getTopBar() const noexcept             { return windowLayout.getTopBar(); }
+    juce::Component* getEffectPanel() const noexcept        { return windowLayout.getEffectPanel(); }
+    juce::Component* getToolTabController() const noexcept { return windowLayout.getToolTabController(); }
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return session.currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return controls.getActivityOverlay(); }
@@ -538,11 +538,6 @@ protected:
     bool renderBusy = false, suppressOverlayOnce = false, suppressPreview = false;
     std::unique_ptr<juce::LookAndFeel> mainLook;
 
-    juce::Component* topBar = nullptr;
-    juce::Component* effectPanel = nullptr;
-    juce::Component* toolTabController = nullptr;
-    SxTool* panTool = nullptr;
-    juce::Component* preferencesDialog = nullptr;
     SxAdvertisementClass* notificationPresenter = nullptr;     ///< a child
 
     /** Makes the notification presenter, pointing at the products button. */
@@ -566,37 +561,23 @@ public:
     bool isPresetPreviewThreadRunning() const               { return presets.isPreviewThreadRunning(); }
 
 protected:
-
-    void buildStyleBrowser()                                { effects.buildStyleBrowser(); }
-    void enableStyleBrowser (bool on)                       { effects.enableStyleBrowser (on); }
-
     /** Layer mode only: the splitter follows the effect panel. */
     void componentMovedOrResized (juce::Component&, bool, bool) override   {}
-
-    /** Lets go of the shown style's pages before the panel goes. */
-    void releaseEffectControls()                            { effects.rows.release(); }
 
 
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
 
-    bool isEffectPanelOpen() const                          { return windowLayout.isEffectPanelOpen(); }
-    bool isStyleBrowserOpen() const                         { return windowLayout.isStyleBrowserOpen(); }
-
-    std::vector<SxTool*> tools;                             ///< the component's own tools (children)
     GenericAppWindowLayout windowLayout { *this };
     GenericAppCommands commands { session, *this };
     GenericAppCrop crop { session, *this };
 
 private:
     friend class RenderHiResActivityThread;
-    friend class GenericAppWindowLayout;
     friend struct GenericAppStartup;
     friend class GenericAppDocuments;
     friend class PreviewRenderer;
-
-    void applyUndoSnapshot (SxPropertySet snapshot)         { documents.applyUndoSnapshot (std::move (snapshot)); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

@@ -11,8 +11,8 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     if (LayerPanelHost::getInstance() == this)
         LayerPanelHost::setInstance (nullptr);
 
-    if (effectPanel != nullptr)
-        effectPanel->removeComponentListener (this);
+    if (auto* panel = getEffectPanel())
+        panel->removeComponentListener (this);
 
     // The call-out is a child of the window, which may outlive this component; the
     // layer panel goes with its owner, before the stack does.

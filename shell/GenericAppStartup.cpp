@@ -72,10 +72,10 @@ void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && c.effects.browser != nullptr && ! c.isStyleBrowserOpen())
+    if (browserOpened && c.effects.browser != nullptr && ! c.getWindowLayout().isStyleBrowserOpen())
         c.effects.browser->openBrowser();
 
-    if (c.effectPanel != nullptr && ! c.isEffectPanelOpen() && panelOpened)
+    if (c.getEffectPanel() != nullptr && ! c.getWindowLayout().isEffectPanelOpen() && panelOpened)
         c.windowLayout.openEffectPanel();
 
     // The batch says itself that the settings were reset.
