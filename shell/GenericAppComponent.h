@@ -214,9 +214,6 @@ public:
     //==============================================================================
     // Projects and saving presets (GenericAppProjects, GenericAppPresets).
 
-    /** False (reported, the document as it was) when nothing opened. */
-    bool openProjectFile (const juce::File& file)           { return projects.open (file); }
-
     /** Any thread; empty on success, otherwise the reason. */
     juce::String writeProject (const juce::File& target)    { return projects.write (target); }
 
@@ -235,12 +232,10 @@ public:
     /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
     bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
     void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
-    juce::File getPresetSaveFolder()                        { return presets.getSaveFolder(); }
     void rebuildPresets()                           { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
     bool clearAppData()                             { return presets.clearAppData(); }
-    SxNamingDialog* getNamingDialog() const noexcept        { return presets.namingDialog.getComponent(); }
     juce::String getCompanyName() const             { return framework().companyName; }
 
     //==============================================================================
@@ -271,7 +266,6 @@ public:
     /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
     void applyChosenPreset()                        { presets.applyChosen(); }
     Layer* addLayer (Layer* layer, bool render)     { return effects.addLayer (layer, render); }
-    void buildEffectPanelRows()                             { effects.buildPanelRows(); }
     PresetManager* getPresetManager() const noexcept        { return effects.browser; }
     const juce::File& getChosenPresetFile() const noexcept  { return presets.chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presets.waitingForRender; }
@@ -413,39 +407,20 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override  { return documents.isInterestedInFileDrag (files); }
     void filesDropped (const juce::StringArray& files, int, int) override   { documents.filesDropped (files); }
 
-    /** False (reported) when the photograph could not be read; the document as it was. */
-    bool openImageFile (const juce::File& file, bool fitLater)  { return documents.open (file, fitLater); }
     virtual void newProject (bool fresh)                    { documents.newProject (fresh); }
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
     virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
     void selectFirstEffect()                        { effects.selectFirstEffect(); }
 
-    /** The active effect's panel: its pages, the title, the browser's tab and the tool bar. */
-    void showEffectControls (Layer* layer)          { effects.showControls (layer); }
-
     /** Reports, or prints in batch mode, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
     virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
-    const juce::String& getLastDocumentError() const noexcept  { return documents.getLastError(); }
-    void reportDamagedPhotograph (const juce::File& file)   { documents.reportDamaged (file); }
-    const juce::String& getLastDocumentNotice() const noexcept { return documents.getLastNotice(); }
 
-    /** The save chooser (an empty file when cancelled); the write after it, which takes
-        over the result (false, reported, when nothing could be written). */
+    /** The save chooser (an empty file when cancelled). */
     virtual juce::File chooseSaveFile (const juce::File& startFile)    { return GenericAppDocuments::chooseSaveFile (startFile); }
-    bool writeSavedImage (SxImageRgbaBytes* result, juce::File file)    { return documents.writeSavedImage (result, file); }
 
-    /** Unsaved: settings changed since opened or saved (an undo back counts as unchanged). */
-    bool hasUnsavedChanges() const                          { return documents.hasUnsavedChanges(); }
     void markDocumentSaved()                                { session.markSaved (isLayerMode()); }
-
-    /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. */
-    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone)  { documents.askAboutUnsavedChanges (onDone); }
-
-    /** Every way out of the document (quit, close, another photograph) goes through here:
-        asks first about unsaved changes; goOn runs unless the user cancels. */
-    void leaveDocument (const juce::String& action, std::function<void()> goOn)  { documents.leaveDocument (action, std::move (goOn)); }
 
     //==============================================================================
     // Document state.
@@ -492,10 +467,6 @@ public:
 
     /** Makes the next render overlay invisible (a layer row needs no visible render). */
     void suppressRenderOverlayOnce() noexcept               { suppressOverlayOnce = true; }
-
-    /** The start-up rule for factory presets (DocumentSession::shouldInstallFactoryPresets). */
-    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion, int defaultPresetsVersion, int runningVersion)
-                                                            { return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion); }
 
     /** The plain interface's buttons, for the enabling rules and tests. */
     juce::Button* openButton = nullptr;
@@ -545,25 +516,21 @@ protected:
 
     bool interfaceRefreshed = false;
 
-
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
     PreviewRenderer previewRenderer { *this };
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
-
 public:
     /** The preset-thumbnail worker: start stops a running one first; both wait for
         it without limit. */
     void startPresetPreviewThread()                         { presets.startPreviewThread(); }
     void stopPresetPreviewThread()                          { presets.stopPreviewThread(); }
-    bool isPresetPreviewThreadRunning() const               { return presets.isPreviewThreadRunning(); }
 
 protected:
     /** Layer mode only: the splitter follows the effect panel. */
     void componentMovedOrResized (juce::Component&, bool, bool) override   {}
-
 
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */

@@ -83,7 +83,7 @@ void GenericAppComponentLayers::openImage (const juce::File& file, bool fitLater
     // without the same question the close button asks.
     juce::Component::SafePointer<GenericAppComponentLayers> self (this);
 
-    leaveDocument ("opening " + file.getFileName().quoted(), [self, file, fitLater]
+    documents.leaveDocument ("opening " + file.getFileName().quoted(), [self, file, fitLater]
     {
         if (self != nullptr)
             self->GenericAppComponent::openImage (file, fitLater);

@@ -100,7 +100,7 @@ void GenericAppDocuments::filesDropped (const juce::StringArray& files)
 
     // A project dropped opens as a project (read as a photograph it could only fail).
     if (SxProjectFiles::isProjectPath (files[0], owner.getProjectExtension()))
-        owner.openProjectFile (file);
+        owner.getProjects().open (file);
     else
         owner.openImage (file, false);
 }
@@ -178,7 +178,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
         c.startTimer (GenericAppTimers::fitImageTimer, GenericAppTimers::fitImageDelayMs);
 
     if (c.session.photographDamaged)
-        c.reportDamagedPhotograph (file);
+        c.getDocuments().reportDamaged (file);
 
     return true;
 }
@@ -446,7 +446,7 @@ void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayCl
                 self->saveImage();
 
                 if (self != nullptr)
-                    onDone (! self->hasUnsavedChanges());
+                    onDone (! self->getDocuments().hasUnsavedChanges());
 
                 break;
 

@@ -202,7 +202,7 @@ void GenericAppEffects::selectEffect (int index, bool render)
     if (! c.isHost (0))
         return;
 
-    c.showEffectControls (layer);
+    c.getEffects().showControls (layer);
 }
 
 void GenericAppEffects::selectFirstEffect()

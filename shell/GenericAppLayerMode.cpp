@@ -131,7 +131,7 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
     if (! owner.isHost (0))
         return;
 
-    owner.showEffectControls (layer);
+    owner.getEffects().showControls (layer);
     placeAdjustmentPages();
 
     if (layerPanel != nullptr)
@@ -208,7 +208,7 @@ void GenericAppLayerMode::buildLayerPanel (Layer* layer)
     if (layer == nullptr)
         return;
 
-    owner.showEffectControls (layer);
+    owner.getEffects().showControls (layer);
     placeAdjustmentPages();
 }
 

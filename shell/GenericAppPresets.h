@@ -69,6 +69,7 @@ public:
     juce::File chosenPresetFile;                                ///< the last preset chosen
     bool waitingForRender = false;                              ///< apply it when the render is shown
     juce::Component::SafePointer<SxNamingDialog> namingDialog;  ///< the last naming dialog made
+    SxNamingDialog* getNamingDialog() const noexcept            { return namingDialog.getComponent(); }
 
 private:
     DocumentSession& session;

@@ -148,7 +148,7 @@ bool GenericAppProjects::open (const juce::File& file)
                 style->releaseImages();
 
         if (c.isHost (0))
-            c.showEffectControls (after);
+            c.getEffects().showControls (after);
     }
     else
     {
@@ -241,7 +241,7 @@ bool GenericAppProjects::saveWithChooser (bool openPending)
         if (pending == "newProject")
             c.newProject (true);
         else if (SxProjectFiles::isProjectPath (pending, c.getProjectExtension()) && juce::File (pending).existsAsFile())
-            c.openProjectFile (juce::File (pending));
+            c.getProjects().open (juce::File (pending));
         else if (juce::File (pending).existsAsFile())
             c.openImage (juce::File (pending), false);
     }

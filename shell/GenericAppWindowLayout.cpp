@@ -262,7 +262,7 @@ void GenericAppWindowLayout::buildPanels()
     c.addAndMakeVisible (panel);
     panel->setBounds (effectPanelExpression (false, c.usesFullHeightEffectPanel()));
     effectPanel = panel;
-    c.buildEffectPanelRows();
+    c.getEffects().buildPanelRows();
 
     hidePanelButton = addArrowButton ("arrowRightButton", "ui_arrow-right", hideArrowPlace, "Click to hide the Adjust Tab.");
     hidePanelButton->setAlpha (0.0f);

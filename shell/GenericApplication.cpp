@@ -272,7 +272,7 @@ void GenericApplication::systemRequestedQuit()
         return;
     }
 
-    component->leaveDocument ("quitting", [this]
+    component->getDocuments().leaveDocument ("quitting", [this]
     {
         auto* c = GenericAppComponent::getInstance();
 

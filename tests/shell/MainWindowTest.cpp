@@ -65,7 +65,7 @@ namespace
         void openPhotograph()
         {
             const auto file = document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 400, 300);
-            ASSERT_TRUE (component.openImageFile (file, false));
+            ASSERT_TRUE (component.getDocuments().open (file, false));
             ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component.isRenderRunning() && component.areControlsEnabled(); }));
         }
 

@@ -134,7 +134,7 @@ TEST_F (PreferencesWindowTest, BackgroundColourIsStoredAndPaintedUnderThePhotogr
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
     }
 
-    ASSERT_TRUE (component->openImageFile (file, false));
+    ASSERT_TRUE (component->getDocuments().open (file, false));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component->isRenderRunning() && component->areControlsEnabled(); }));
 
     auto* sheet = openSheet();

@@ -140,7 +140,7 @@ namespace sxtool
             crop.open();
 
             if (crop.getPanel() == nullptr)
-                return fail ("the crop panel did not open: " + c.getLastDocumentError());
+                return fail ("the crop panel did not open: " + c.getDocuments().getLastError());
 
             // A shape alone gives its centred frame; with --rect the frame is the one given.
             if (o.values.count ("--rect") != 0)
