@@ -55,9 +55,12 @@ class SxTool;
     document without a window), PreviewRenderer (renders), GenericAppDocuments (open,
     new, save, undo), GenericAppEffects (effect groups, style browser, effect panel),
     GenericAppPresets, GenericAppProjects, GenericAppWindowLayout, GenericAppCommands,
-    GenericAppCrop, GenericAppControls and GenericAppStartup. The component keeps the
-    members, operations and hooks the other parts, products and tests call, and
-    forwards; a product or test overrides a hook here and the classes call it.
+    GenericAppCrop, GenericAppControls and GenericAppStartup. The component is their
+    composition: it keeps its own operations and the hooks a product or a test
+    overrides (only those are virtual), each a short call into the session or a part;
+    other callers reach a part through its accessor (getDocuments, getEffects,
+    getPresets, getProjects, getWindowLayout, getCrop, getSession). The parts get the
+    session and the component's public surface; the crop gets a narrow host.
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
@@ -83,7 +86,8 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public juce::ComponentListener,
                              public juce::MenuBarModel,
                              public juce::ApplicationCommandTarget,
-                             public GenericAppTimers
+                             public GenericAppTimers,
+                             private GenericAppCrop::Host
 {
 public:
     /** A group of effect styles offered together. */
@@ -104,35 +108,36 @@ public:
     static GenericAppComponent* getInstance() noexcept;
 
     //==============================================================================
-    // Virtual operations, with the framework's answers.
-    void shutdown()                                 { stopPresetPreviewThread(); }
+    // Operations and product questions with the framework's answers; the virtual ones
+    // are the hooks a product or a test answers otherwise.
+    void shutdown()                                         { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
     virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
     virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
-    bool usesFullHeightEffectPanel() const          { return false; }
+    bool usesFullHeightEffectPanel() const                  { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
-    juce::StringArray getRandomPresetCategories() const  { return {}; }
+    juce::StringArray getRandomPresetCategories() const     { return {}; }
 
     /** The settings of a preset file in the XML form; an empty set for any other file. */
     SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
-    int getRandomEffectIndex()                      { return effects.getRandomEffectIndex(); }
-    void randomizeStyle()                           { effects.randomizeStyle(); }
-    void loadRandomPreset()                         {}
-    bool hasLayerRandomizeButton() const            { return false; }
+    int getRandomEffectIndex()                              { return effects.getRandomEffectIndex(); }
+    void randomizeStyle()                                   { effects.randomizeStyle(); }
+    void loadRandomPreset()                                 {}
+    bool hasLayerRandomizeButton() const                    { return false; }
     virtual void runCommandLineRender()                     { documents.runCommandLineRender(); }
-    void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
-    void initialise()                               { GenericAppStartup::initialise (*this); }
-    void applicationNotified()                      {}
-    void applicationResumed()                       {}
-    bool detectsHostApplication() const             { return false; }
-    void setHostExchangePaths()                     {}
-    void readHostExchangeFiles()                    {}
+    void saveStartupLayerSettings()                         { presets.saveStartupSettings(); }
+    void initialise()                                       { GenericAppStartup::initialise (*this); }
+    void applicationNotified()                              {}
+    void applicationResumed()                               {}
+    bool detectsHostApplication() const                     { return false; }
+    void setHostExchangePaths()                             {}
+    void readHostExchangeFiles()                            {}
     virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
     /** Says once (an alert, or a line on stderr in batch mode) that the settings file
         could not be read and was reset, and where the old file was kept. */
     void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
-    void loadHostImage()                            {}
+    void loadHostImage()                                    {}
 
     /** Deletes the swap file and answers true. */
     bool confirmQuit();
@@ -141,45 +146,45 @@ public:
     bool isHost (int kind) const;
     virtual void registerEffects()                          {}
     virtual bool isLayerMode() const                        { return false; }
-    bool randomizesLoadedPresets() const            { return false; }
-    bool usesStartupSettings() const                { return false; }
+    bool randomizesLoadedPresets() const                    { return false; }
+    bool usesStartupSettings() const                        { return false; }
     virtual bool hasProjects() const                        { return false; }
-    bool hasNewProjectCommand() const               { return false; }
-    void rebuildDefaultPresets (bool reinstall)     { juce::ignoreUnused (reinstall); }
-    bool usesCategoryBrowser() const                { return false; }
-    bool usesCategoryPresetOption() const           { return false; }
+    bool hasNewProjectCommand() const                       { return false; }
+    void rebuildDefaultPresets (bool reinstall)             { juce::ignoreUnused (reinstall); }
+    bool usesCategoryBrowser() const                        { return false; }
+    bool usesCategoryPresetOption() const                   { return false; }
     int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
-    bool hasCropButton() const                      { return true; }
+    bool hasCropButton() const                              { return true; }
     juce::String getApplicationName() const override        { return framework().applicationName; }
     virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
-    bool canRevealPresetFolder() const              { return false; }
-    bool cropResetsLayers() const                   { return isLayerMode(); }
-    bool drawsDocumentBackground() const            { return true; }
-    juce::String getProjectExtension() const        { return framework().projectExtension; }
+    bool canRevealPresetFolder() const                      { return false; }
+    bool cropResetsLayers() const                           { return isLayerMode(); }
+    bool drawsDocumentBackground() const                    { return true; }
+    juce::String getProjectExtension() const                { return framework().projectExtension; }
 
     /** False exactly once after suppressRenderOverlayOnce. */
     bool shouldShowRenderOverlay();
-    bool showsOverlayAfterLayerLoad() const         { return true; }
+    bool showsOverlayAfterLayerLoad() const                 { return true; }
     virtual bool rendersPresetPreviews() const              { return false; }
-    bool supportsManualRender() const               { return false; }
+    bool supportsManualRender() const                       { return false; }
     virtual void openImageWithChooser()                     { documents.openWithChooser(); }
 
     /** The "Apply to Photo" button a photo-library host shows in place of saving; the
         standalone application never makes it. */
-    juce::Button* createApplyToHostButton()         { return windowLayout.createApplyToHostButton(); }
+    juce::Button* createApplyToHostButton()                 { return windowLayout.createApplyToHostButton(); }
     void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
-    bool limitsImageSize() const                    { return false; }
-    int getMaximumImageSize() const                 { return framework().maximumImageSize; }
+    bool limitsImageSize() const                            { return false; }
+    int getMaximumImageSize() const                         { return framework().maximumImageSize; }
     juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
     virtual void openImage (const juce::File& file, bool fitLater)  { documents.open (file, fitLater); }
     virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
-    bool usesBoxResample() const                    { return framework().usesBoxResample; }
-    bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
+    bool usesBoxResample() const                            { return framework().usesBoxResample; }
+    bool sharpensWorkingImage() const                       { return framework().sharpensWorkingImage; }
     virtual void saveImage()                                { documents.save(); }
     void refreshUI()                                { controls.refresh(); }
     virtual void undo();
     virtual void redo();
-    bool hasOriginalButton() const                  { return true; }
+    bool hasOriginalButton() const                          { return true; }
     virtual bool usesToolStrip() const                      { return false; }
     SxTool* getPanTool() override                           { return windowLayout.getPanTool(); }
     void deleteTooltipWindow()                      { controls.deleteTooltipWindow(); }
@@ -196,16 +201,16 @@ public:
     void endExclusivePanel()                        { controls.endExclusivePanel(); }
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
-    bool hasProductTips() const                     { return false; }
-    void showProductTips()                          {}
-    bool hasProductTipsAlternate() const            { return false; }
-    void showProductTipsAlternate()                 {}
+    bool hasProductTips() const                             { return false; }
+    void showProductTips()                                  {}
+    bool hasProductTipsAlternate() const                    { return false; }
+    void showProductTipsAlternate()                         {}
     virtual void openProjectWithChooser()                   {}
-    void createNewProject()                         {}
+    void createNewProject()                                 {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
-    void showPreferences()                          { windowLayout.showPreferences(); }
-    void openProject (const juce::File& file)       { projects.open (file); }
+    void showPreferences()                                  { windowLayout.showPreferences(); }
+    void openProject (const juce::File& file)               { projects.open (file); }
 
     /** Called after a project has replaced the document; nothing to do here. */
     virtual void projectOpened()                            {}
@@ -232,11 +237,11 @@ public:
     /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
     bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
     void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
-    void rebuildPresets()                           { presets.rebuildPresets(); }
+    void rebuildPresets()                                   { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
-    bool clearAppData()                             { return presets.clearAppData(); }
-    juce::String getCompanyName() const             { return framework().companyName; }
+    bool clearAppData()                                     { return presets.clearAppData(); }
+    juce::String getCompanyName() const                     { return framework().companyName; }
 
     //==============================================================================
     // Effect groups, the style browser's host, effect selection and chosen presets
@@ -264,8 +269,8 @@ public:
     void presetFolderChanged (int, int, bool) override      { presets.previewsChanged (500); }
 
     /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
-    void applyChosenPreset()                        { presets.applyChosen(); }
-    Layer* addLayer (Layer* layer, bool render)     { return effects.addLayer (layer, render); }
+    void applyChosenPreset()                                { presets.applyChosen(); }
+    Layer* addLayer (Layer* layer, bool render)             { return effects.addLayer (layer, render); }
     PresetManager* getPresetManager() const noexcept        { return effects.browser; }
     const juce::File& getChosenPresetFile() const noexcept  { return presets.chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presets.waitingForRender; }
@@ -392,8 +397,8 @@ public:
         mask (all one size), the result's alpha times the received alpha. False
         otherwise, the result untouched. */
     bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
-    SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
-    bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
+    SxImageRgbaBytes* renderFullResolution (bool flag)      { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution(); }
+    bool rerendersPreviewAfterFullSizeRender() const        { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
     /** Waits for a running preview render and shows its result at once. */
@@ -411,7 +416,7 @@ public:
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
     virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
-    void selectFirstEffect()                        { effects.selectFirstEffect(); }
+    void selectFirstEffect()                                { effects.selectFirstEffect(); }
 
     /** Reports, or prints in batch mode, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
@@ -496,8 +501,7 @@ protected:
     // layers that hold them.
     LayerPanelControls layerPanelControls;
 
-    // The document lives in the session, and the flows in classes of their own; these
-    // names refer to their state.
+    // The document lives in the session, and the flows in classes of their own.
     DocumentSession session;
     GenericAppEffects effects { session, *this };
     GenericAppPresets presets { session, *this };
@@ -541,6 +545,16 @@ protected:
     GenericAppCrop crop { session, *this };
 
 private:
+    // GenericAppCrop::Host
+    juce::Component& getCropParent() override               { return *this; }
+    SxControlChangedCallback& getCropControlTarget() override   { return *this; }
+    juce::Component* getCropButton() override               { return cropButton; }
+    bool cropStartsLayersAgain() override                   { return cropResetsLayers(); }
+    void enterCropOverlay (juce::Component* callOut) override   { enterModalOverlay (callOut, false); }
+    void settleBeforeCrop() override                        { finishRunningRender(); stopPresetPreviewThread(); }
+    void startCroppedDocument() override                    { newProject (true); }
+    void reportCropError (const juce::String& title, const juce::String& message) override  { reportDocumentError (title, message); }
+
     friend class RenderHiResActivityThread;
     friend struct GenericAppStartup;
     friend class GenericAppDocuments;
