@@ -56,11 +56,12 @@ class SxTool;
     new, save, undo), GenericAppEffects (effect groups, style browser, effect panel),
     GenericAppPresets, GenericAppProjects, GenericAppWindowLayout, GenericAppCommands,
     GenericAppCrop, GenericAppControls and GenericAppStartup. The component is their
-    composition: it keeps its own operations and the hooks a product or a test
-    overrides (only those are virtual), each a short call into the session or a part;
-    other callers reach a part through its accessor (getDocuments, getEffects,
-    getPresets, getProjects, getWindowLayout, getCrop, getSession). The parts get the
-    session and the component's public surface; the crop gets a narrow host.
+    composition: it keeps its own operations, each a short call into the session or a
+    part, and the hooks a product or a test answers otherwise (only those can be
+    overridden); other callers reach a part through its accessor (getDocuments,
+    getEffects, getPresets, getProjects, getWindowLayout, getCrop, getSession). The
+    parts get the session and the component's public surface; the crop gets a narrow
+    host.
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
@@ -108,7 +109,7 @@ public:
     static GenericAppComponent* getInstance() noexcept;
 
     //==============================================================================
-    // Operations and product questions with the framework's answers; the virtual ones
+    // Operations and product questions with the framework's answers; the overridable ones
     // are the hooks a product or a test answers otherwise.
     void shutdown()                                         { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
