@@ -1,5 +1,5 @@
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "core/images/SxImage.h"
 #include "core/util/SxUtilities.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "GenericAppComponent.h"
-#include "GenericAppLayerMode.h"
-#include "GenericAppLayerSplitter.h"
-#include "GenericAppShare.h"
+#include "LayerModeFlows.h"
+#include "LayerSplitterLayout.h"
+#include "ShareFlows.h"
 
 #include "layerpanel/LayerController.h"
 #include "layerpanel/LayerPanelHost.h"

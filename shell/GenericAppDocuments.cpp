@@ -2,7 +2,7 @@
 #include "BatchRender.h"
 #include "DocumentFileActivity.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "SxDocumentFiles.h"
 #include "SxFileChoosers.h"
 #include "SxProjectFiles.h"

@@ -1,7 +1,7 @@
 #include "GenericAppStartup.h"
 #include "BatchRender.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "layers/LayerManager.h"
 #include "platform/SxSpecialFolders.h"

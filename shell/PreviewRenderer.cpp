@@ -2,7 +2,7 @@
 #include "GenericAppComponent.h"
 #include "RenderThread.h"
 
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "core/util/SxUtilities.h"
 #include "layers/LayerManager.h"

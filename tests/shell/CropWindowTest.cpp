@@ -3,7 +3,7 @@
 
 #include "core/images/SxImage.h"
 #include "shell/CropController.h"
-#include "shell/GenericAppCrop.h"
+#include "shell/CropFlow.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxDocumentFiles.h"
 #include "toolkit/base/SegmentController.h"

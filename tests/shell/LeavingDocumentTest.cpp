@@ -1,8 +1,8 @@
 #include "ShellTestSupport.h"
 #include "DocumentTestSupport.h"
 
-#include "shell/GenericAppCommands.h"
-#include "shell/GenericAppProjects.h"
+#include "shell/WindowCommands.h"
+#include "shell/ProjectFlows.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
@@ -11,7 +11,7 @@
 #include "shell/SxFileChoosers.h"
 #include "shell/SxSettingsStore.h"
 #include "shell/SxWindowSizeRule.h"
-#include "shell/GenericAppDocument.h"
+#include "shell/DocumentView.h"
 #include "platform/SxSpecialFolders.h"
 #include "toolkit/base/SxUiImages.h"
 

@@ -2,8 +2,8 @@
 #include "DocumentTestSupport.h"
 
 #include "layers/Layer.h"
-#include "shell/GenericAppCommands.h"
-#include "shell/GenericAppDocument.h"
+#include "shell/WindowCommands.h"
+#include "shell/DocumentView.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxPreferenceComponent.h"
 #include "shell/SxSettingsStore.h"

@@ -1,6 +1,6 @@
 #include "SxToolSnapshot.h"
 
-#include "shell/GenericAppDocument.h"
+#include "shell/DocumentView.h"
 #include "shell/SxUndo.h"
 
 namespace sxtool

@@ -1,7 +1,7 @@
 #include "SxToolMainWindow.h"
 
 #include "shell/CropController.h"
-#include "shell/GenericAppCrop.h"
+#include "shell/CropFlow.h"
 #include "shell/SxDocumentFiles.h"
 #include "shell/SxPreferenceComponent.h"
 #include "toolkit/base/SegmentController.h"

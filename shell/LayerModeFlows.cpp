@@ -1,4 +1,4 @@
-#include "GenericAppLayerMode.h"
+#include "LayerModeFlows.h"
 #include "GenericAppComponentLayers.h"
 
 #include "layerpanel/LayerController.h"

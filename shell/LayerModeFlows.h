@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GenericAppLayerSplitter.h"
+#include "LayerSplitterLayout.h"
 
 #include "core/storage/SxPropertySet.h"
 

@@ -1,6 +1,6 @@
-#include "GenericAppTimers.h"
+#include "WindowTimers.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
 {

@@ -1,6 +1,6 @@
-#include "GenericAppWindowLayout.h"
+#include "WindowLayout.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "EffectTabLayer.h"
 #include "SxPanTool.h"
 #include "SxPreferenceComponent.h"

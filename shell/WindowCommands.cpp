@@ -1,7 +1,7 @@
-#include "GenericAppCommands.h"
+#include "WindowCommands.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
-#include "GenericAppWindowLayout.h"
+#include "DocumentView.h"
+#include "WindowLayout.h"
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"

@@ -1,4 +1,4 @@
-#include "GenericAppControls.h"
+#include "WindowControls.h"
 #include "GenericAppComponent.h"
 
 #include "toolkit/base/SxActivityWindow.h"

@@ -1,4 +1,4 @@
-#include "GenericAppEffects.h"
+#include "EffectFlows.h"
 #include "GenericAppComponent.h"
 
 #include "layers/Layer.h"

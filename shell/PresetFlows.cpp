@@ -1,6 +1,6 @@
-#include "GenericAppPresets.h"
+#include "PresetFlows.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "core/util/SxAppHost.h"
 #include "layers/Layer.h"

@@ -1,6 +1,6 @@
-#include "GenericAppProjects.h"
+#include "ProjectFlows.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "SaveProjectActivityWindow.h"
 #include "SxDocumentFiles.h"
 #include "SxFileChoosers.h"

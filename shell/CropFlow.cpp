@@ -1,4 +1,4 @@
-#include "GenericAppCrop.h"
+#include "CropFlow.h"
 #include "CropController.h"
 #include "DocumentSession.h"
 
