@@ -1,5 +1,5 @@
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "core/images/SxImage.h"
 #include "core/util/SxUtilities.h"
@@ -41,10 +41,11 @@ GenericAppComponent::~GenericAppComponent()
     if (previewRenderer.abandon())
         renderBusy = false;
 
-    if (fullSizeResult != nullptr)
-        std::exchange (fullSizeResult, nullptr)->release();
+    if (session.fullSizeResult != nullptr)
+        std::exchange (session.fullSizeResult, nullptr)->release();
 
-    releaseEffectControls();
+    // The shown style's pages go before the panel does.
+    effects.rows.release();
     stopTimer (repaintDocumentTimer);
 
     for (int id : { (int) hideEffectPanelTimer, (int) showEffectPanelTimer, (int) initialiseCompleteTimer,
@@ -52,36 +53,29 @@ GenericAppComponent::~GenericAppComponent()
         stopTimer (id);
 
     hideActivityOverlay();
-    tooltipWindow.reset();
+    controls.deleteTooltipWindow();
     removeMouseListener (this);
 
     // A tool strip only shows the component's tools and lets go of them when it goes;
     // a tool left without a parent then is deleted here, as no child deletes it.
-    if (toolTabController != nullptr)
+    if (windowLayout.getToolTabController() != nullptr)
     {
-        delete toolTabController;
-        toolTabController = nullptr;
-
-        for (auto* tool : tools)
-            if (tool->getParentComponent() == nullptr)
-                delete tool;
-
-        tools.clear();
-        panTool = currentTool = nullptr;
+        windowLayout.deleteToolStrip();
+        commands.forgetCurrentTool();
     }
 
     // Children first (they may call back while going), then the layer stack: its
     // prototypes belong to the application and are only detached.
     deleteAllChildren();
     setLookAndFeel (nullptr);
-    documentView = topBar = styleBrowser = effectPanel = nullptr;
+    documentView = nullptr;
+    windowLayout.forgetParts();
     notificationPresenter = nullptr;
-    presetManager = nullptr;
-    panTool = currentTool = nullptr;
-    tools.clear();
+    effects.browser = nullptr;
+    commands.forgetCurrentTool();
     removeKeyListener (commands.getManager().getKeyMappings());
     setApplicationCommandManagerToWatch (nullptr);
-    layerManager.reset();
+    session.layerManager.reset();
 
     if (instance == this)
         instance = nullptr;
@@ -156,14 +150,14 @@ bool GenericAppComponent::openURL (const juce::String& address)
 //==============================================================================
 void GenericAppComponent::undo()
 {
-    if (workingImage != nullptr)
-        applyUndoSnapshot (undoHistory.undo());
+    if (session.workingImage != nullptr)
+        documents.applyUndoSnapshot (session.undoHistory.undo());
 }
 
 void GenericAppComponent::redo()
 {
-    if (workingImage != nullptr)
-        applyUndoSnapshot (undoHistory.redo());
+    if (session.workingImage != nullptr)
+        documents.applyUndoSnapshot (session.undoHistory.redo());
 }
 
 bool GenericAppComponent::confirmReplacePreset (const juce::String& name)
@@ -205,12 +199,12 @@ bool GenericAppComponent::hasDocumentImage()
     if (auto* document = getDocument())
         return document->getDocumentImage() != nullptr;
 
-    return workingImage != nullptr;
+    return session.workingImage != nullptr;
 }
 
 Layer* GenericAppComponent::getEffectLayer()
 {
-    return layerManager != nullptr ? layerManager->getEffectLayer() : nullptr;
+    return session.layerManager != nullptr ? session.layerManager->getEffectLayer() : nullptr;
 }
 
 void GenericAppComponent::savePresetSettings()
@@ -221,8 +215,7 @@ void GenericAppComponent::savePresetSettings()
 
 void GenericAppComponent::clearCurrentTool (SxTool* tool)
 {
-    if (currentTool == tool)
-        currentTool = nullptr;
+    commands.clearCurrentTool (tool);
 }
 
 void GenericAppComponent::repaintDocument()

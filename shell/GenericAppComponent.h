@@ -1,16 +1,16 @@
 #pragma once
 
 #include "document/DocumentSession.h"
-#include "GenericAppCommands.h"
-#include "GenericAppControls.h"
-#include "GenericAppCrop.h"
-#include "GenericAppDocuments.h"
-#include "GenericAppEffects.h"
-#include "GenericAppPresets.h"
-#include "GenericAppProjects.h"
-#include "GenericAppStartup.h"
-#include "GenericAppTimers.h"
-#include "GenericAppWindowLayout.h"
+#include "WindowCommands.h"
+#include "WindowControls.h"
+#include "CropFlow.h"
+#include "DocumentFlows.h"
+#include "EffectFlows.h"
+#include "PresetFlows.h"
+#include "ProjectFlows.h"
+#include "WindowStartup.h"
+#include "WindowTimers.h"
+#include "WindowLayout.h"
 #include "document/PreviewRenderer.h"
 #include "document/SxProductAnswers.h"
 #include "document/SxSettingsStore.h"
@@ -55,9 +55,13 @@ class SxTool;
     document without a window), PreviewRenderer (renders), GenericAppDocuments (open,
     new, save, undo), GenericAppEffects (effect groups, style browser, effect panel),
     GenericAppPresets, GenericAppProjects, GenericAppWindowLayout, GenericAppCommands,
-    GenericAppCrop, GenericAppControls and GenericAppStartup. The component keeps the
-    members, operations and hooks the other parts, products and tests call, and
-    forwards; a product or test overrides a hook here and the classes call it.
+    GenericAppCrop, GenericAppControls and GenericAppStartup. The component is their
+    composition: it keeps its own operations, each a short call into the session or a
+    part, and the hooks a product or a test answers otherwise (only those can be
+    overridden); other callers reach a part through its accessor (getDocuments,
+    getEffects, getPresets, getProjects, getWindowLayout, getCrop, getSession). The
+    parts get the session and the component's public surface; the crop gets a narrow
+    host.
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
@@ -84,7 +88,8 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public juce::MenuBarModel,
                              public juce::ApplicationCommandTarget,
                              public GenericAppTimers,
-                             public PreviewRenderer::Listener
+                             public PreviewRenderer::Listener,
+                             private GenericAppCrop::Host
 {
 public:
     /** A group of effect styles offered together. */
@@ -105,107 +110,108 @@ public:
     static GenericAppComponent* getInstance() noexcept;
 
     //==============================================================================
-    // Virtual operations, with the framework's answers.
-    virtual void shutdown()                                 { stopPresetPreviewThread(); }
+    // Operations and product questions with the framework's answers; the overridable ones
+    // are the hooks a product or a test answers otherwise.
+    void shutdown()                                         { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
     virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
     virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
-    virtual bool usesFullHeightEffectPanel() const          { return false; }
+    bool usesFullHeightEffectPanel() const                  { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
-    virtual juce::StringArray getRandomPresetCategories() const  { return {}; }
+    juce::StringArray getRandomPresetCategories() const     { return {}; }
 
     /** The settings of a preset file in the XML form; an empty set for any other file. */
-    virtual SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
-    virtual int getRandomEffectIndex()                      { return effects.getRandomEffectIndex(); }
-    virtual void randomizeStyle()                           { effects.randomizeStyle(); }
-    virtual void loadRandomPreset()                         {}
-    virtual bool hasLayerRandomizeButton() const            { return false; }
-    virtual void saveStartupLayerSettings()                 { presets.saveStartupSettings(); }
-    virtual void initialise()                               { GenericAppStartup::initialise (*this); }
-    virtual void applicationNotified()                      {}
-    virtual void applicationResumed()                       {}
-    virtual bool detectsHostApplication() const             { return false; }
-    virtual void setHostExchangePaths()                     {}
-    virtual void readHostExchangeFiles()                    {}
+    SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
+    int getRandomEffectIndex()                              { return effects.getRandomEffectIndex(); }
+    void randomizeStyle()                                   { effects.randomizeStyle(); }
+    void loadRandomPreset()                                 {}
+    bool hasLayerRandomizeButton() const                    { return false; }
+    void saveStartupLayerSettings()                         { presets.saveStartupSettings(); }
+    void initialise()                                       { GenericAppStartup::initialise (*this); }
+    void applicationNotified()                              {}
+    void applicationResumed()                               {}
+    bool detectsHostApplication() const                     { return false; }
+    void setHostExchangePaths()                             {}
+    void readHostExchangeFiles()                            {}
     virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
 
     /** Says once in an alert (the batch says it on stderr itself) that the settings file
         could not be read and was reset, and where the old file was kept. */
     void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
-    virtual void loadHostImage()                            {}
+    void loadHostImage()                                    {}
 
     /** Deletes the swap file and answers true. */
-    virtual bool confirmQuit();
+    bool confirmQuit();
 
     /** 1: any plug-in host; 7: the tablet hosts; otherwise whether the host type is kind. */
-    virtual bool isHost (int kind) const;
+    bool isHost (int kind) const;
     virtual void registerEffects()                          {}
     virtual bool isLayerMode() const                        { return false; }
-    virtual bool randomizesLoadedPresets() const            { return false; }
-    virtual bool usesStartupSettings() const                { return false; }
+    bool randomizesLoadedPresets() const                    { return false; }
+    bool usesStartupSettings() const                        { return false; }
     virtual bool hasProjects() const                        { return false; }
-    virtual bool hasNewProjectCommand() const               { return false; }
-    virtual void rebuildDefaultPresets (bool reinstall)     { juce::ignoreUnused (reinstall); }
-    virtual bool usesCategoryBrowser() const                { return false; }
-    virtual bool usesCategoryPresetOption() const           { return false; }
+    bool hasNewProjectCommand() const                       { return false; }
+    void rebuildDefaultPresets (bool reinstall)             { juce::ignoreUnused (reinstall); }
+    bool usesCategoryBrowser() const                        { return false; }
+    bool usesCategoryPresetOption() const                   { return false; }
     int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
-    virtual bool hasCropButton() const                      { return true; }
+    bool hasCropButton() const                              { return true; }
     juce::String getApplicationName() const override        { return framework().applicationName; }
     virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
-    virtual bool canRevealPresetFolder() const              { return false; }
-    virtual bool cropResetsLayers() const                   { return isLayerMode(); }
-    virtual bool drawsDocumentBackground() const            { return true; }
-    virtual juce::String getProjectExtension() const        { return framework().projectExtension; }
+    bool canRevealPresetFolder() const                      { return false; }
+    bool cropResetsLayers() const                           { return isLayerMode(); }
+    bool drawsDocumentBackground() const                    { return true; }
+    juce::String getProjectExtension() const                { return framework().projectExtension; }
 
     /** False exactly once after suppressRenderOverlayOnce. */
-    virtual bool shouldShowRenderOverlay();
-    virtual bool showsOverlayAfterLayerLoad() const         { return true; }
+    bool shouldShowRenderOverlay();
+    bool showsOverlayAfterLayerLoad() const                 { return true; }
     virtual bool rendersPresetPreviews() const              { return false; }
-    virtual bool supportsManualRender() const               { return false; }
+    bool supportsManualRender() const                       { return false; }
     virtual void openImageWithChooser()                     { documents.openWithChooser(); }
 
     /** The "Apply to Photo" button a photo-library host shows in place of saving; the
         standalone application never makes it. */
-    virtual juce::Button* createApplyToHostButton()         { return windowLayout.createApplyToHostButton(); }
-    virtual void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
-    virtual bool limitsImageSize() const                    { return false; }
-    virtual int getMaximumImageSize() const                 { return framework().maximumImageSize; }
-    virtual juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
+    juce::Button* createApplyToHostButton()                 { return windowLayout.createApplyToHostButton(); }
+    void openFiles (std::vector<juce::String> paths) { juce::ignoreUnused (paths); }
+    bool limitsImageSize() const                            { return false; }
+    int getMaximumImageSize() const                         { return framework().maximumImageSize; }
+    juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
     virtual void openImage (const juce::File& file, bool fitLater)  { documents.open (file, fitLater); }
     virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
-    virtual bool usesBoxResample() const                    { return framework().usesBoxResample; }
-    virtual bool sharpensWorkingImage() const               { return framework().sharpensWorkingImage; }
+    bool usesBoxResample() const                            { return framework().usesBoxResample; }
+    bool sharpensWorkingImage() const                       { return framework().sharpensWorkingImage; }
     virtual void saveImage()                                { documents.save(); }
-    virtual void refreshUI()                                { GenericAppControls::refresh (*this); }
+    void refreshUI()                                { controls.refresh(); }
     virtual void undo();
     virtual void redo();
-    virtual bool hasOriginalButton() const                  { return true; }
+    bool hasOriginalButton() const                          { return true; }
     virtual bool usesToolStrip() const                      { return false; }
-    SxTool* getPanTool() override                           { return panTool; }
-    virtual void deleteTooltipWindow()                      { GenericAppControls::deleteTooltipWindow (*this); }
-    juce::TooltipWindow* getTooltipWindow() const noexcept  { return tooltipWindow.get(); }
-    virtual void createTooltipWindow()                      { GenericAppControls::createTooltipWindow (*this); }
-    virtual void enableControls()                           { GenericAppControls::enable (*this); }
-    virtual void disableControls()                          { GenericAppControls::disable (*this); }
-    virtual void quit();
+    SxTool* getPanTool() override                           { return windowLayout.getPanTool(); }
+    void deleteTooltipWindow()                      { controls.deleteTooltipWindow(); }
+    juce::TooltipWindow* getTooltipWindow() const noexcept  { return controls.getTooltipWindow(); }
+    void createTooltipWindow()                      { controls.createTooltipWindow(); }
+    void enableControls()                           { controls.enable(); }
+    void disableControls()                          { controls.disable(); }
+    void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
-    void enterModalOverlay (juce::Component* c, bool updates) override  { GenericAppControls::enterModalOverlay (*this, c, updates); }
-    void exitModalOverlay (juce::Component* c) override     { GenericAppControls::exitModalOverlay (*this, c); }
-    virtual void beginExclusivePanel (juce::Component* p)   { GenericAppControls::beginExclusivePanel (*this, p); }
-    virtual void endExclusivePanel()                        { GenericAppControls::endExclusivePanel (*this); }
+    void enterModalOverlay (juce::Component* c, bool updates) override  { controls.enterModalOverlay (c, updates); }
+    void exitModalOverlay (juce::Component* c) override     { controls.exitModalOverlay (c); }
+    void beginExclusivePanel (juce::Component* p)   { controls.beginExclusivePanel (p); }
+    void endExclusivePanel()                        { controls.endExclusivePanel(); }
     virtual void openProductsPage();
     virtual void openInfoPage()                             {}
-    virtual bool hasProductTips() const                     { return false; }
-    virtual void showProductTips()                          {}
-    virtual bool hasProductTipsAlternate() const            { return false; }
-    virtual void showProductTipsAlternate()                 {}
+    bool hasProductTips() const                             { return false; }
+    void showProductTips()                                  {}
+    bool hasProductTipsAlternate() const                    { return false; }
+    void showProductTipsAlternate()                         {}
     virtual void openProjectWithChooser()                   {}
-    virtual void createNewProject()                         {}
+    void createNewProject()                                 {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
-    virtual void showPreferences()                          { windowLayout.showPreferences(); }
-    virtual void openProject (const juce::File& file)       { projects.open (file); }
+    void showPreferences()                                  { windowLayout.showPreferences(); }
+    void openProject (const juce::File& file)               { projects.open (file); }
 
     /** Called after a project has replaced the document; nothing to do here. */
     virtual void projectOpened()                            {}
@@ -214,11 +220,8 @@ public:
     //==============================================================================
     // Projects and saving presets (GenericAppProjects, GenericAppPresets).
 
-    /** False (reported, the document as it was) when nothing opened. */
-    bool openProjectFile (const juce::File& file)           { return projects.open (file); }
-
     /** Any thread; empty on success, otherwise the reason. */
-    virtual juce::String writeProject (const juce::File& target)    { return projects.write (target); }
+    juce::String writeProject (const juce::File& target)    { return projects.write (target); }
 
     /** The full-size photograph and the resolution. */
     void writeDocumentProperties (SxPropertySet& set)       { session.writeDocumentProperties (set); }
@@ -235,13 +238,11 @@ public:
     /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
     bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
     void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
-    juce::File getPresetSaveFolder()                        { return presets.getSaveFolder(); }
-    virtual void rebuildPresets()                           { presets.rebuildPresets(); }
+    void rebuildPresets()                                   { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
-    virtual bool clearAppData()                             { return presets.clearAppData(); }
-    SxNamingDialog* getNamingDialog() const noexcept        { return namingDialog.getComponent(); }
-    virtual juce::String getCompanyName() const             { return framework().companyName; }
+    bool clearAppData()                                     { return presets.clearAppData(); }
+    juce::String getCompanyName() const                     { return framework().companyName; }
 
     //==============================================================================
     // Effect groups, the style browser's host, effect selection and chosen presets
@@ -249,8 +250,8 @@ public:
     void addEffectGroup (const juce::String& name, const juce::Image& icon)  { effects.addGroup (name, icon); }
     void addEffect (Layer* prototype)                       { effects.addEffect (prototype); }
     const EffectGroup* getCurrentEffectGroup() const        { return effects.getCurrentGroup(); }
-    const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effectGroups; }
-    int getCurrentEffectGroupIndex() const noexcept                     { return currentGroupIndex; }
+    const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effects.groups; }
+    int getCurrentEffectGroupIndex() const noexcept                     { return effects.currentIndex; }
     juce::String getCurrentEffectGroupName() const          { return effects.getCurrentGroupName(); }
     juce::Image getCurrentEffectGroupIcon() const           { return effects.getCurrentGroupIcon(); }
 
@@ -269,39 +270,38 @@ public:
     void presetFolderChanged (int, int, bool) override      { presets.previewsChanged (500); }
 
     /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
-    virtual void applyChosenPreset()                        { presets.applyChosen(); }
-    virtual Layer* addLayer (Layer* layer, bool render)     { return effects.addLayer (layer, render); }
-    void buildEffectPanelRows()                             { effects.buildPanelRows(); }
-    PresetManager* getPresetManager() const noexcept        { return presetManager; }
-    const juce::File& getChosenPresetFile() const noexcept  { return chosenPresetFile; }
-    bool isPresetWaitingForRender() const noexcept          { return presetWaitingForRender; }
-    SxLabel* getEffectTitleLabel() const noexcept           { return effectPanelRows.titleLabel; }
-    SxMainTabController* getEffectTabController() const noexcept { return effectPanelRows.tabController; }
+    void applyChosenPreset()                                { presets.applyChosen(); }
+    Layer* addLayer (Layer* layer, bool render)             { return effects.addLayer (layer, render); }
+    PresetManager* getPresetManager() const noexcept        { return effects.browser; }
+    const juce::File& getChosenPresetFile() const noexcept  { return presets.chosenPresetFile; }
+    bool isPresetWaitingForRender() const noexcept          { return presets.waitingForRender; }
+    SxLabel* getEffectTitleLabel() const noexcept           { return effects.rows.titleLabel; }
+    SxMainTabController* getEffectTabController() const noexcept { return effects.rows.tabController; }
 
     // PresetBrowserHost
     juce::PropertiesFile* getPresetSettings() override      { return getUserSettings(); }
     void savePresetSettings() override;
-    bool hasSourceImage() override                          { return workingImage != nullptr; }
+    bool hasSourceImage() override                          { return session.workingImage != nullptr; }
     bool hasDocumentImage() override;
     std::vector<Layer*> getCurrentGroupEffects() override   { return effects.getCurrentGroupEffects(); }
     Layer* getEffectLayer() override;
 
     //==============================================================================
     // The activity overlay, notifications and web pages.
-    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { GenericAppControls::showActivityOverlay (*this, text, spinning, show); }
-    void hideActivityOverlay() override                     { GenericAppControls::hideActivityOverlay (*this); }
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { controls.showActivityOverlay (text, spinning, show); }
+    void hideActivityOverlay() override                     { controls.hideActivityOverlay(); }
     bool openURL (const juce::String& address);
 
     /** Asks the notification presenter for the maker's current notification; a new
         document asks when the settings say so. */
-    virtual void showNotification();
+    void showNotification();
     void showNotificationForNewDocument();
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
 
     //==============================================================================
     // SxToolkitHost, LayerHost, callbacks.
     juce::Component* getMainComponent() override            { return this; }
-    bool isAlertSoundEnabled() const override               { return alertSoundEnabled; }
+    bool isAlertSoundEnabled() const override               { return controls.isAlertSoundEnabled(); }
     juce::Component* getDocumentView() override             { return documentView; }
     juce::Component* getMainWindow() override               { return getTopLevelComponent(); }
     bool isQuitPending() const override                     { return quitting; }
@@ -310,12 +310,12 @@ public:
     int getSettingInt (const juce::String& key, int fallback) override;
     void setSettingInts (const std::vector<std::pair<juce::String, int>>& values) override;
     ColorHistoryAddon* getColorHistory() override           { return this; }
-    SxTool* getCurrentTool() override                       { return currentTool; }
+    SxTool* getCurrentTool() override                       { return commands.getCurrentTool(); }
     void clearCurrentTool (SxTool* tool) override;
 
     /** Makes the tool current (null: none); the layers' and the toolkit's request alike. */
     void toolSelected (SxTool* tool) override               { commands.selectTool (tool); }
-    std::vector<SxTool*> getTools() override                { return tools; }
+    std::vector<SxTool*> getTools() override                { return windowLayout.getTools(); }
     bool runsToolHostGesture() const override               { return isHost (7); }
     void renderRegion (const SxRect& area, bool flag) override  { previewRenderer.renderRegion (area, flag); }
     bool hasToolBarPanel() const override                   { return false; }
@@ -325,8 +325,8 @@ public:
     void controlChanged (juce::Component* sender) override;
     void buttonClicked (juce::Button* button) override      { controlChanged (button); }
     void buttonStateChanged (juce::Button*) override        {}
-    SxImageRgbaBytes* getSourceImage() override             { return workingImage.get(); }
-    SxImageRgbaBytes* getOriginalImage() override           { return fullSizeImage.get(); }
+    SxImageRgbaBytes* getSourceImage() override             { return session.workingImage.get(); }
+    SxImageRgbaBytes* getOriginalImage() override           { return session.fullSizeImage.get(); }
     void repaintDocument() override;
 
     /** Pushes a snapshot of the active effect's settings onto the undo history. */
@@ -342,7 +342,7 @@ public:
     /** true: the view shows the working image (the unedited photograph); false: the
         layer manager's result again. */
     void showOriginal (bool show)                           { commands.showOriginal (show); }
-    bool isShowingOriginal() const noexcept                 { return showingOriginal; }
+    bool isShowingOriginal() const noexcept                 { return commands.isShowingOriginal(); }
 
     //==============================================================================
     // Menus and commands (GenericAppCommands).
@@ -362,12 +362,12 @@ public:
 
     /** The window's arrangement: panels, slides, dispatch and the about box. */
     GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
-    bool isExclusivePanelOpen() const noexcept              { return exclusivePanelActive; }
+    bool isExclusivePanelOpen() const noexcept              { return controls.isExclusivePanelActive(); }
 
     /** The crop panel and the remembered crop; the preferences sheet (null when closed)
         and where the save chooser starts (the sheet's choice). */
     GenericAppCrop& getCrop() noexcept                      { return crop; }
-    juce::Component* getPreferencesDialog() const noexcept  { return preferencesDialog; }
+    juce::Component* getPreferencesDialog() const noexcept  { return windowLayout.getPreferencesDialog(); }
     void setUseImageLocation (bool on) noexcept             { useImageLocation = on; }
     bool usesImageLocation() const noexcept                 { return useImageLocation; }
 
@@ -389,7 +389,7 @@ public:
     virtual void applyRenderResult();
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
-    virtual void renderFinished();
+    void renderFinished();
     virtual void showRenderedImage (SxImageRgbaBytes* image);
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
@@ -397,9 +397,9 @@ public:
     /** Inside a plug-in host: the received picture over the result through the host
         mask (all one size), the result's alpha times the received alpha. False
         otherwise, the result untouched. */
-    virtual bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
-    virtual SxImageRgbaBytes* renderFullResolution (bool flag)  { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution (rerendersPreviewAfterFullSizeRender() || isLayerMode()); }
-    virtual bool rerendersPreviewAfterFullSizeRender() const    { return framework().rerendersPreviewAfterFullSizeRender; }
+    bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
+    SxImageRgbaBytes* renderFullResolution (bool flag)      { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution (rerendersPreviewAfterFullSizeRender() || isLayerMode()); }
+    bool rerendersPreviewAfterFullSizeRender() const        { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
     /** Waits for a running preview render and shows its result at once. */
@@ -413,70 +413,64 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override  { return documents.isInterestedInFileDrag (files); }
     void filesDropped (const juce::StringArray& files, int, int) override   { documents.filesDropped (files); }
 
-    /** False (reported) when the photograph could not be read; the document as it was. */
-    bool openImageFile (const juce::File& file, bool fitLater)  { return documents.open (file, fitLater); }
     virtual void newProject (bool fresh)                    { documents.newProject (fresh); }
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
     virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
-    virtual void selectFirstEffect()                        { effects.selectFirstEffect(); }
-
-    /** The active effect's panel: its pages, the title, the browser's tab and the tool bar. */
-    virtual void showEffectControls (Layer* layer)          { effects.showControls (layer); }
+    void selectFirstEffect()                                { effects.selectFirstEffect(); }
 
     /** Reports, or logs without a showing window, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
     virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
-    const juce::String& getLastDocumentError() const noexcept  { return documents.getLastError(); }
-    void reportDamagedPhotograph (const juce::File& file)   { documents.reportDamaged (file); }
-    const juce::String& getLastDocumentNotice() const noexcept { return documents.getLastNotice(); }
 
-    /** The save chooser (an empty file when cancelled); the write after it, which takes
-        over the result (false, reported, when nothing could be written). */
+    /** The save chooser (an empty file when cancelled). */
     virtual juce::File chooseSaveFile (const juce::File& startFile)    { return GenericAppDocuments::chooseSaveFile (startFile); }
-    bool writeSavedImage (SxImageRgbaBytes* result, juce::File file)    { return documents.writeSavedImage (result, file); }
 
-    /** Unsaved: settings changed since opened or saved (an undo back counts as unchanged). */
-    bool hasUnsavedChanges() const                          { return documents.hasUnsavedChanges(); }
     void markDocumentSaved()                                { session.markSaved (isLayerMode()); }
-
-    /** "Save", "Discard" or "Cancel"; onDone (true) when the window may close. */
-    void askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone)  { documents.askAboutUnsavedChanges (onDone); }
-
-    /** Every way out of the document (quit, close, another photograph) goes through here:
-        asks first about unsaved changes; goOn runs unless the user cancels. */
-    void leaveDocument (const juce::String& action, std::function<void()> goOn)  { documents.leaveDocument (action, std::move (goOn)); }
 
     //==============================================================================
     // Document state.
-    SxImageRgbaBytes* getWorkingImage() const noexcept      { return workingImage.get(); }
-    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return fullSizeImage.get(); }
-    SxImageRgbaBytes* getPreviewResult() const noexcept     { return previewResult; }
-    float getDocumentResolutionX() const noexcept           { return documentResolutionX; }
-    float getDocumentResolutionY() const noexcept           { return documentResolutionY; }
-    const juce::NamedValueSet& getImageProperties() const noexcept { return imageProperties; }
+    SxImageRgbaBytes* getWorkingImage() const noexcept      { return session.workingImage.get(); }
+    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return session.fullSizeImage.get(); }
+    SxImageRgbaBytes* getPreviewResult() const noexcept     { return session.previewResult; }
+    float getDocumentResolutionX() const noexcept           { return session.resolutionX; }
+    float getDocumentResolutionY() const noexcept           { return session.resolutionY; }
+    const juce::NamedValueSet& getImageProperties() const noexcept { return session.imageProperties; }
     StaticImageLayer* getBaseLayer() const                  { return session.getBaseLayer(); }
     GenericAppDocument* getDocument() const noexcept;
-    const SxUndo& getUndoHistory() const noexcept           { return undoHistory; }
+    const SxUndo& getUndoHistory() const noexcept           { return session.undoHistory; }
     DocumentSession& getSession() noexcept                  { return session; }
+
+    /** The window's parts: the effect groups and style browser, presets, projects and
+        the document flows (open, new, save, undo). */
+    GenericAppEffects& getEffects() noexcept                { return effects; }
+    const GenericAppEffects& getEffects() const noexcept    { return effects; }
+    GenericAppPresets& getPresets() noexcept                { return presets; }
+    GenericAppProjects& getProjects() noexcept              { return projects; }
+    GenericAppDocuments& getDocuments() noexcept            { return documents; }
+    const GenericAppDocuments& getDocuments() const noexcept { return documents; }
 
     //==============================================================================
     // State read by the application object, the window and tests.
     juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
     SxSettingsStore* getSettingsStore() const noexcept      { return settings.get(); }
-    LayerManager* getLayerManager() const noexcept          { return layerManager.get(); }
+    LayerManager* getLayerManager() const noexcept          { return session.layerManager.get(); }
     int getLastRunVersion() const noexcept                  { return lastRunVersion; }
-    bool areControlsEnabled() const noexcept                { return controlsEnabled; }
+    bool areControlsEnabled() const noexcept                { return controls.areEnabled(); }
+
+    /** True while a preview or full-size render runs. */
+    bool isRenderBusy() const noexcept                      { return renderBusy; }
+
+    /** The top bar and the effect panel at the right (null before buildUI). */
+    juce::Component* getTopBar() const noexcept             { return windowLayout.getTopBar(); }
+    juce::Component* getEffectPanel() const noexcept        { return windowLayout.getEffectPanel(); }
+    juce::Component* getToolTabController() const noexcept { return windowLayout.getToolTabController(); }
     bool isQuitting() const noexcept                        { return quitting; }
-    const juce::File& getCurrentFile() const noexcept       { return currentFile; }
-    SxActivityContainer* getActivityOverlay() const noexcept{ return activityOverlay.get(); }
+    const juce::File& getCurrentFile() const noexcept       { return session.currentFile; }
+    SxActivityContainer* getActivityOverlay() const noexcept{ return controls.getActivityOverlay(); }
 
     /** Makes the next render overlay invisible (a layer row needs no visible render). */
     void suppressRenderOverlayOnce() noexcept               { suppressOverlayOnce = true; }
-
-    /** The start-up rule for factory presets (DocumentSession::shouldInstallFactoryPresets). */
-    static bool shouldInstallFactoryPresets (bool hasUserPresets, int lastRunVersion, int defaultPresetsVersion, int runningVersion)
-                                                            { return DocumentSession::shouldInstallFactoryPresets (hasUserPresets, lastRunVersion, defaultPresetsVersion, runningVersion); }
 
     /** The plain interface's buttons, for the enabling rules and tests. */
     juce::Button* openButton = nullptr;
@@ -493,9 +487,6 @@ public:
     juce::Button* randomizeEffectButton = nullptr;
 
 protected:
-    /** A newly opened photograph or project: first undo step, saved state, render and (once) the interface refresh. */
-    void startDocumentRender()                              { documents.startDocumentRender(); }
-
     int hostType = 0;
     bool quitting = false;
     int lastRunVersion = 0;
@@ -507,108 +498,61 @@ protected:
     // layers that hold them.
     LayerPanelControls layerPanelControls;
 
-    // The document lives in the session, and the flows in classes of their own; these
-    // names refer to their state.
+    // The document lives in the session, and the flows in classes of their own.
     DocumentSession session;
-    GenericAppEffects effects { *this };
-    GenericAppPresets presets { *this };
-    GenericAppProjects projects { *this };
+    GenericAppEffects effects { session, *this };
+    GenericAppPresets presets { session, *this };
+    GenericAppProjects projects { session, *this };
     GenericAppDocuments documents { *this };
-    std::unique_ptr<SxImageRgbaBytes>& fullSizeImage = session.fullSizeImage;
-    std::unique_ptr<SxImageRgbaBytes>& workingImage = session.workingImage;
-    SxImageRgbaBytes*& previewResult = session.previewResult;       // owned by the layer that made it
-    SxImageRgbaBytes*& fullSizeResult = session.fullSizeResult;     // owned; lives during a save
-    juce::File& currentFile = session.currentFile;
-    float& documentResolutionX = session.resolutionX;
-    float& documentResolutionY = session.resolutionY;
-    juce::NamedValueSet& imageProperties = session.imageProperties;
 
     juce::Component* documentView = nullptr;
-    std::unique_ptr<SxActivityContainer> activityOverlay;
+    GenericAppControls controls { *this };
     bool renderBusy = false, suppressOverlayOnce = false;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<juce::LookAndFeel> mainLook;
 
-    juce::Component* topBar = nullptr;
-    juce::Component* styleBrowser = nullptr;
-    juce::Component* effectPanel = nullptr;
-    juce::Component* toolTabController = nullptr;
-    SxTool* panTool = nullptr;
-    SxTool* currentTool = nullptr;
-    juce::Component* preferencesDialog = nullptr;
     SxAdvertisementClass* notificationPresenter = nullptr;     ///< a child
 
     /** Makes the notification presenter, pointing at the products button. */
     void buildNotificationPresenter();
 
     bool interfaceRefreshed = false;
-    bool controlsEnabled = false;
-    bool exclusivePanelActive = false;
-    juce::Component* exclusivePanel = nullptr;
-    bool showingOriginal = false;
-    bool alertSoundEnabled = true;      ///< the system beep sounds only while true
 
-    std::vector<EffectGroup>& effectGroups = effects.groups;
-    int& currentGroupIndex = effects.currentIndex;
-
-    std::unique_ptr<LayerManager>& layerManager = session.layerManager;
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
     PreviewRenderer previewRenderer { session, *this };
     SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
-    SxUndo& undoHistory = session.undoHistory;
     juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
-
-    PresetManager*& presetManager = effects.browser;    ///< the style browser, a child
-    juce::Component::SafePointer<SxNamingDialog>& namingDialog = presets.namingDialog;  ///< the last naming dialog made
-    void rebuildPresetList()                                { presets.reloadList(); }
 
 public:
     /** The preset-thumbnail worker: start stops a running one first; both wait for
         it without limit. */
     void startPresetPreviewThread()                         { presets.startPreviewThread(); }
     void stopPresetPreviewThread()                          { presets.stopPreviewThread(); }
-    bool isPresetPreviewThreadRunning() const               { return presets.isPreviewThreadRunning(); }
 
 protected:
-    juce::File& chosenPresetFile = presets.chosenPresetFile;
-    bool& presetWaitingForRender = presets.waitingForRender;
-    EffectPanelRows& effectPanelRows = effects.rows;    ///< the effect panel's rows and the layer on them
-
-    void buildStyleBrowser()                                { effects.buildStyleBrowser(); }
-    void enableStyleBrowser (bool on)                       { effects.enableStyleBrowser (on); }
-
     /** Layer mode only: the splitter follows the effect panel. */
     void componentMovedOrResized (juce::Component&, bool, bool) override   {}
-
-    /** Lets go of the shown style's pages before the panel goes. */
-    void releaseEffectControls()                            { effectPanelRows.release(); }
-
 
     /** Makes this the process-wide instance and the registered host of the lower
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
 
-    bool isEffectPanelOpen() const                          { return windowLayout.isEffectPanelOpen(); }
-    bool isStyleBrowserOpen() const                         { return windowLayout.isStyleBrowserOpen(); }
-
-    std::vector<SxTool*> tools;                             ///< the component's own tools (children)
     GenericAppWindowLayout windowLayout { *this };
-    GenericAppCommands commands { *this };
-    GenericAppCrop crop { *this };
+    GenericAppCommands commands { session, *this };
+    GenericAppCrop crop { session, *this };
 
 private:
-    friend class GenericAppWindowLayout;
-    friend class GenericAppCommands;
-    friend class GenericAppCrop;
-    friend class GenericAppTimers;
-    friend struct GenericAppControls;
+    // GenericAppCrop::Host
+    juce::Component& getCropParent() override               { return *this; }
+    SxControlChangedCallback& getCropControlTarget() override   { return *this; }
+    juce::Component* getCropButton() override               { return cropButton; }
+    bool cropStartsLayersAgain() override                   { return cropResetsLayers(); }
+    void enterCropOverlay (juce::Component* callOut) override   { enterModalOverlay (callOut, false); }
+    void settleBeforeCrop() override                        { finishRunningRender(); stopPresetPreviewThread(); }
+    void startCroppedDocument() override                    { newProject (true); }
+    void reportCropError (const juce::String& title, const juce::String& message) override  { reportDocumentError (title, message); }
     friend struct GenericAppStartup;
-    friend class GenericAppLayerMode;
-    friend class GenericAppEffects;
-    friend class GenericAppPresets;
-    friend class GenericAppProjects;
     friend class GenericAppDocuments;
 
     // PreviewRenderer::Listener: the busy indication and the view's picture.
@@ -619,11 +563,6 @@ private:
     void fullSizeRenderStarted() override;
     void waitForFullSizeRender (const std::function<bool()>& finished, const juce::String& message) override;
     void fullSizeRenderEnded (bool previewRendered, SxImageRgbaBytes* image) override;
-
-    /** Every effect of every group, in order. */
-    std::vector<Layer*> getAllEffects() const               { return effects.getAllEffects(); }
-
-    void applyUndoSnapshot (SxPropertySet snapshot)         { documents.applyUndoSnapshot (std::move (snapshot)); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponent)
 };

@@ -27,8 +27,8 @@ GenericAppComponentLayers::~GenericAppComponentLayers()
     if (LayerPanelHost::getInstance() == this)
         LayerPanelHost::setInstance (nullptr);
 
-    if (effectPanel != nullptr)
-        effectPanel->removeComponentListener (this);
+    if (auto* panel = getEffectPanel())
+        panel->removeComponentListener (this);
 
     // The call-out is a child of the window, which may outlive this component; the
     // layer panel goes with its owner, before the stack does.
@@ -66,12 +66,12 @@ void GenericAppComponentLayers::selectEffect (int index, bool render)
 
 void GenericAppComponentLayers::undo()
 {
-    if (! isLayerMode()) GenericAppComponent::undo(); else if (workingImage != nullptr) layerMode.applySnapshot (undoHistory.undo());
+    if (! isLayerMode()) GenericAppComponent::undo(); else if (session.workingImage != nullptr) layerMode.applySnapshot (session.undoHistory.undo());
 }
 
 void GenericAppComponentLayers::redo()
 {
-    if (! isLayerMode()) GenericAppComponent::redo(); else if (workingImage != nullptr) layerMode.applySnapshot (undoHistory.redo());
+    if (! isLayerMode()) GenericAppComponent::redo(); else if (session.workingImage != nullptr) layerMode.applySnapshot (session.undoHistory.redo());
 }
 
 void GenericAppComponentLayers::controlChanged (juce::Component* sender)
@@ -99,7 +99,7 @@ void GenericAppComponentLayers::openImage (const juce::File& file, bool fitLater
     // without the same question the close button asks.
     juce::Component::SafePointer<GenericAppComponentLayers> self (this);
 
-    leaveDocument ("opening " + file.getFileName().quoted(), [self, file, fitLater]
+    documents.leaveDocument ("opening " + file.getFileName().quoted(), [self, file, fitLater]
     {
         if (self != nullptr)
             self->GenericAppComponent::openImage (file, fitLater);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "GenericAppComponent.h"
-#include "GenericAppLayerMode.h"
-#include "GenericAppLayerSplitter.h"
-#include "GenericAppShare.h"
+#include "LayerModeFlows.h"
+#include "LayerSplitterLayout.h"
+#include "ShareFlows.h"
 #include "document/SessionLayerStackEditor.h"
 
 #include "layerpanel/LayerController.h"
@@ -116,7 +116,7 @@ public:
 
 private:
     GenericAppShare share { *this };
-    GenericAppLayerMode layerMode { *this };
+    GenericAppLayerMode layerMode { session, *this };
 
     // The layer panel's stack edits, each an undo step of the session's history.
     SessionLayerStackEditor stackEditor { getSession() };

@@ -273,7 +273,7 @@ void GenericApplication::systemRequestedQuit()
         return;
     }
 
-    component->leaveDocument ("quitting", [this]
+    component->getDocuments().leaveDocument ("quitting", [this]
     {
         auto* c = GenericAppComponent::getInstance();
 

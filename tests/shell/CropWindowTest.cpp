@@ -3,7 +3,7 @@
 
 #include "core/images/SxImage.h"
 #include "shell/CropController.h"
-#include "shell/GenericAppCrop.h"
+#include "shell/CropFlow.h"
 #include "shell/OstrelleAppComponent.h"
 #include "document/SxDocumentFiles.h"
 #include "toolkit/base/SegmentController.h"
@@ -65,7 +65,7 @@ namespace
     {
         void open (const juce::File& file)
         {
-            ASSERT_TRUE (component.openImageFile (file, false));
+            ASSERT_TRUE (component.getDocuments().open (file, false));
             ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component.isRenderRunning() && component.areControlsEnabled(); }, 60000));
         }
 
@@ -141,11 +141,11 @@ TEST_F (CropWindowTest, SquareCropAppliesSavesAndReopensOnTheWholeOriginal)
     EXPECT_LT (rmse (unedited, 800, 300, *cropped), 2.0);
     EXPECT_TRUE (component.areControlsEnabled());
     EXPECT_FALSE (component.getUndoHistory().canUndo());
-    EXPECT_TRUE (component.hasUnsavedChanges()) << "a crop alone is an unsaved edit";
+    EXPECT_TRUE (component.getDocuments().hasUnsavedChanges()) << "a crop alone is an unsaved edit";
 
     component.saveTarget = home.temp.getFolder().getChildFile ("saved.png");
     component.saveImage();
-    EXPECT_FALSE (component.hasUnsavedChanges());
+    EXPECT_FALSE (component.getDocuments().hasUnsavedChanges());
     SxDocumentFiles::Photograph saved;
     juce::String error;
     ASSERT_TRUE (SxDocumentFiles::readPhotograph (component.saveTarget, saved, error)) << error;
@@ -213,7 +213,7 @@ TEST_F (CropWindowTest, WithoutTheSwapFileTheUserIsToldAndTheDocumentStays)
         damage == 0 ? (void) swap.deleteFile() : (void) swap.replaceWithText ("\x10");
 
         EXPECT_EQ (clickCrop(), nullptr);
-        EXPECT_TRUE (component.getLastDocumentError().contains ("could not be read back")) << component.getLastDocumentError();
+        EXPECT_TRUE (component.getDocuments().getLastError().contains ("could not be read back")) << component.getDocuments().getLastError();
         EXPECT_EQ (component.getFullSizeImage(), before);
         EXPECT_EQ (before->width, 400);
         EXPECT_EQ (before->height, 300);

@@ -11,6 +11,7 @@
 #include "document/SxDocumentFiles.h"
 #include "toolkit/base/SxActivityWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 
@@ -75,11 +76,11 @@ namespace
         /** A full-size photograph without reading one, as the render scale sees it. */
         void setFullSize (int w, int h, bool asRenderSource)
         {
-            fullSizeImage = std::make_unique<SxImageRgbaBytes> (w, h);
+            session.fullSizeImage = std::make_unique<SxImageRgbaBytes> (w, h);
             newProject (false);
 
             if (asRenderSource)
-                getBaseLayer()->sourceImage = fullSizeImage.get();
+                getBaseLayer()->sourceImage = session.fullSizeImage.get();
         }
 
         std::vector<std::unique_ptr<StampStyle>> styles = [] {
@@ -142,7 +143,7 @@ TEST (Document, OpenBuildsTheWorkingImageAndRendersTheFirstStyle)
     EXPECT_FLOAT_EQ (c.getRenderScale(), 1.0f);
 
     const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("wide.jpg"), 640, 480, 6, 300);
-    ASSERT_TRUE (c.openImageFile (photo, false)) << c.getLastDocumentError();
+    ASSERT_TRUE (c.getDocuments().open (photo, false)) << c.getDocuments().getLastError();
 
     // Turned upright by orientation 6: 480 x 640, enlarged into 975 x 1301.
     EXPECT_EQ (c.getFullSizeImage()->width, 480);
@@ -189,7 +190,7 @@ TEST (Document, OpenBuildsTheWorkingImageAndRendersTheFirstStyle)
 
     // Opening a second photograph keeps the chosen style and starts a new history.
     c.selectEffect (2, false);
-    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 64, 32), false));
+    ASSERT_TRUE (c.getDocuments().open (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 64, 32), false));
     EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[2].get());
     EXPECT_EQ (c.getWorkingImage()->width, 1301);
     EXPECT_EQ (c.getUndoHistory().getLast(), 0);
@@ -203,7 +204,7 @@ TEST (Document, AFailedOpenKeepsTheDocumentAndNamesTheFile)
     c.initialise();
 
     const auto good = writePhotograph (home.temp.getFolder().getChildFile ("good.jpg"), 40, 30);
-    ASSERT_TRUE (c.openImageFile (good, false));
+    ASSERT_TRUE (c.getDocuments().open (good, false));
     ASSERT_TRUE (settled (c));
     auto* working = c.getWorkingImage();
     const auto swap = home.appFolder().getChildFile ("origBeforeEdit.tmp");
@@ -215,8 +216,8 @@ TEST (Document, AFailedOpenKeepsTheDocumentAndNamesTheFile)
 
     for (auto bad : { text, home.temp.getFolder(), home.temp.getFolder().getChildFile ("gone.png") })
     {
-        EXPECT_FALSE (c.openImageFile (bad, false));
-        EXPECT_TRUE (c.getLastDocumentError().contains (bad.getFileName())) << c.getLastDocumentError();
+        EXPECT_FALSE (c.getDocuments().open (bad, false));
+        EXPECT_TRUE (c.getDocuments().getLastError().contains (bad.getFileName())) << c.getDocuments().getLastError();
         EXPECT_EQ (c.getWorkingImage(), working);
         EXPECT_EQ (c.getCurrentFile(), good);
         EXPECT_EQ (c.getUserSettings()->getValue ("ImagePath"), good.getFullPathName());
@@ -232,7 +233,7 @@ TEST (Document, RequestsDuringARenderGiveExactlyOneFollowUpWithTheLastState)
     TemporaryHome home;
     DocumentComponent c;
     c.initialise();
-    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 64, 48), false));
+    ASSERT_TRUE (c.getDocuments().open (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 64, 48), false));
     ASSERT_TRUE (settled (c));
     const int before = c.getCompletedRenderCount();
 
@@ -259,7 +260,7 @@ TEST (Document, RequestsDuringARenderGiveExactlyOneFollowUpWithTheLastState)
     style.value = 3;
     c.getLayerManager()->invalidateFrom (&style, true);
     ASSERT_TRUE (c.isRenderRunning());
-    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 30, 60), false));
+    ASSERT_TRUE (c.getDocuments().open (writePhotograph (home.temp.getFolder().getChildFile ("b.jpg"), 30, 60), false));
     EXPECT_TRUE (c.isRenderRunning());   // the new document's own render
     ASSERT_TRUE (settled (c));
     EXPECT_EQ (c.getWorkingImage()->height, 1301);
@@ -316,15 +317,15 @@ TEST (Document, DropsAcceptPhotographNamesAndOpenTheFirst)
     project.replaceWithText ("VER3");
     c.filesDropped ({ project.getFullPathName() }, 5, 5);
     EXPECT_EQ (c.getCurrentFile(), first);
-    EXPECT_TRUE (c.getLastDocumentError().contains ("p.vzp"));
+    EXPECT_TRUE (c.getDocuments().getLastError().contains ("p.vzp"));
 
     // A GIF is refused with the open error before anything is read.
     const auto gif = home.temp.getFolder().getChildFile ("anim.gif");
     gif.replaceWithText ("GIF89a");
     c.filesDropped ({ gif.getFullPathName() }, 5, 5);
     EXPECT_EQ (c.getCurrentFile(), first);
-    EXPECT_TRUE (c.getLastDocumentError().contains ("anim.gif"));
-    EXPECT_TRUE (c.getLastDocumentError().contains ("only JPEG, PNG and TIFF"));
+    EXPECT_TRUE (c.getDocuments().getLastError().contains ("anim.gif"));
+    EXPECT_TRUE (c.getDocuments().getLastError().contains ("only JPEG, PNG and TIFF"));
 }
 
 TEST (Document, RandomStyleAndEffectSelection)
@@ -337,7 +338,7 @@ TEST (Document, RandomStyleAndEffectSelection)
     c.selectEffect (1, false);
     EXPECT_EQ (c.getLayerManager()->getEffectLayer(), nullptr);
 
-    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));
+    ASSERT_TRUE (c.getDocuments().open (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));
     ASSERT_TRUE (settled (c));
 
     // Choosing the active effect again does nothing, not even a render.
@@ -392,7 +393,7 @@ TEST (Document, AFileDroppedThroughThePeerOpens)
     text.position = { 300, 300 };
     EXPECT_TRUE (window.peer().handleDragMove (text));
     EXPECT_TRUE (window.peer().handleDragDrop (text));
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getLastDocumentError().contains ("notes.txt"); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getDocuments().getLastError().contains ("notes.txt"); }));
     EXPECT_EQ (c.getCurrentFile(), photo);
     ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
     juce::Component::getCurrentlyModalComponent()->exitModalState (0);
@@ -406,7 +407,7 @@ TEST (Document, SaveRendersAtFullSizeAndWritesThroughTheChooser)
     DocumentComponent c;
     c.initialise();
     const auto photo = writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 120, 80, 1, 200);
-    ASSERT_TRUE (c.openImageFile (photo, false));
+    ASSERT_TRUE (c.getDocuments().open (photo, false));
     ASSERT_TRUE (settled (c));
     c.styles[0]->value = 77;
     c.styles[0]->setNeedsRender (true);
@@ -442,27 +443,72 @@ namespace
     /** Watches the document view every millisecond on the message thread (which keeps
         running inside a busy box's loop): which busy-box texts showed, and whether one
         showed while a file of that name existed (a write behind the box). */
-    struct BusyBoxWatcher  : juce::Timer
+    // Watches the view's busy boxes as they come and go (listeners, not sampling, so a box
+    // that shows only for a moment is still seen): the messages they showed, and whether
+    // one was still up when the given file already existed, i.e. the file was written
+    // behind it.
+    struct BusyBoxWatcher  : juce::ComponentListener
     {
-        BusyBoxWatcher (juce::Component& v, juce::File f) : view (v), written (std::move (f))   { startTimer (1); }
-        ~BusyBoxWatcher() override                                                             { stopTimer(); }
+        BusyBoxWatcher (juce::Component& v, juce::File f) : view (v), written (std::move (f))
+        {
+            view.addComponentListener (this);
+            componentChildrenChanged (view);
+        }
 
-        void timerCallback() override
+        ~BusyBoxWatcher() override
+        {
+            view.removeComponentListener (this);
+
+            for (auto& box : boxes)
+                if (box != nullptr)
+                    box->removeComponentListener (this);
+        }
+
+        void componentChildrenChanged (juce::Component&) override
         {
             for (auto* child : view.getChildren())
-                if (auto* box = dynamic_cast<SxActivityContainer*> (child); box != nullptr && box->isVisible())
+                if (auto* box = dynamic_cast<SxActivityContainer*> (child); box != nullptr && ! watches (box))
                 {
-                    texts.addIfNotAlreadyThere (box->getMessage());
-
-                    if (written.existsAsFile())
-                        showedAfterWriting = true;
+                    boxes.push_back (box);
+                    box->addComponentListener (this);
+                    look (*box);
                 }
+        }
+
+        void componentVisibilityChanged (juce::Component& box) override    { look (box); }
+        void componentBeingDeleted (juce::Component& box) override         { look (box); }
+
+        void look (juce::Component& component)
+        {
+            auto* box = dynamic_cast<SxActivityContainer*> (&component);
+
+            if (box == nullptr)
+                return;
+
+            if ((box->isVisible() || wasVisible.contains (box)) && box->getMessage().isNotEmpty())
+                texts.addIfNotAlreadyThere (box->getMessage());
+
+            // Going away (hidden or deleted) after the file was written.
+            if (written.existsAsFile() && wasVisible.contains (box))
+                showedAfterWriting = true;
+
+            if (box->isVisible())
+                wasVisible.addIfNotAlreadyThere (box);
+            else
+                wasVisible.removeFirstMatchingValue (box);
+        }
+
+        bool watches (juce::Component* box) const
+        {
+            return std::any_of (boxes.begin(), boxes.end(), [box] (const auto& b) { return b.getComponent() == box; });
         }
 
         juce::Component& view;
         juce::File written;
         juce::StringArray texts;
         bool showedAfterWriting = false;
+        std::vector<juce::Component::SafePointer<juce::Component>> boxes;
+        juce::Array<juce::Component*> wasVisible;
     };
 }
 
@@ -480,7 +526,7 @@ TEST (Document, InTheWindowOpeningAndSavingRunBehindTheBusyBox)
     {
         // The swap file is written behind the box too (after the read and the working image).
         BusyBoxWatcher watcher (*view, swapFile);
-        ASSERT_TRUE (c.openImageFile (photo, false)) << c.getLastDocumentError();
+        ASSERT_TRUE (c.getDocuments().open (photo, false)) << c.getDocuments().getLastError();
         EXPECT_TRUE (watcher.texts.contains ("Opening...")) << watcher.texts.joinIntoString ("|");
         EXPECT_TRUE (watcher.showedAfterWriting);
     }
@@ -518,9 +564,9 @@ TEST (Document, InTheWindowOpeningAndSavingRunBehindTheBusyBox)
     // A photograph that cannot be read still says so, and the document stays.
     const auto broken = home.temp.getFolder().getChildFile ("broken.jpg");
     broken.replaceWithText ("not a picture");
-    EXPECT_FALSE (c.openImageFile (broken, false));
+    EXPECT_FALSE (c.getDocuments().open (broken, false));
     EXPECT_EQ (c.getCurrentFile(), photo);
-    EXPECT_TRUE (c.getLastDocumentError().contains ("broken.jpg"));
+    EXPECT_TRUE (c.getDocuments().getLastError().contains ("broken.jpg"));
     ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
 
     if (auto* alert = juce::Component::getCurrentlyModalComponent())
@@ -536,19 +582,19 @@ TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
     DocumentComponent c;
     showInWindow (c, window);
 
-    EXPECT_FALSE (c.hasUnsavedChanges()) << "no document";
-    ASSERT_TRUE (c.openImageFile (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));
+    EXPECT_FALSE (c.getDocuments().hasUnsavedChanges()) << "no document";
+    ASSERT_TRUE (c.getDocuments().open (writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 40, 30), false));
     ASSERT_TRUE (settled (c));
-    EXPECT_FALSE (c.hasUnsavedChanges()) << "just opened";
+    EXPECT_FALSE (c.getDocuments().hasUnsavedChanges()) << "just opened";
 
     c.selectEffect (1, true);
     ASSERT_TRUE (settled (c));
-    EXPECT_TRUE (c.hasUnsavedChanges());
+    EXPECT_TRUE (c.getDocuments().hasUnsavedChanges());
 
     // Cancel: the window stays with the edit.
     int answers = 0;
     bool mayClose = true;
-    const auto ask = [&] { c.askAboutUnsavedChanges ([&] (bool may) { ++answers; mayClose = may; }); };
+    const auto ask = [&] { c.getDocuments().askAboutUnsavedChanges ([&] (bool may) { ++answers; mayClose = may; }); };
 
     ask();
     ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
@@ -556,7 +602,7 @@ TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return answers == 1; }));
     EXPECT_FALSE (mayClose);
     EXPECT_EQ (c.getLayerManager()->getEffectLayer(), c.styles[1].get());
-    EXPECT_TRUE (c.hasUnsavedChanges());
+    EXPECT_TRUE (c.getDocuments().hasUnsavedChanges());
 
     // Save whose chooser is cancelled: still not closed.
     c.chosenSaveFile = juce::File();
@@ -574,15 +620,15 @@ TEST (Document, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEdits)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return answers == 3; }));
     EXPECT_TRUE (mayClose);
     EXPECT_TRUE (c.chosenSaveFile.existsAsFile());
-    EXPECT_FALSE (c.hasUnsavedChanges());
+    EXPECT_FALSE (c.getDocuments().hasUnsavedChanges());
 
     // Back to the state the document had: going there and back again counts as unchanged.
     c.selectEffect (0, true);
     ASSERT_TRUE (settled (c));
-    EXPECT_TRUE (c.hasUnsavedChanges());
+    EXPECT_TRUE (c.getDocuments().hasUnsavedChanges());
     c.selectEffect (1, true);
     ASSERT_TRUE (settled (c));
-    EXPECT_FALSE (c.hasUnsavedChanges());
+    EXPECT_FALSE (c.getDocuments().hasUnsavedChanges());
 
     // Discard closes without writing.
     c.selectEffect (2, true);
@@ -623,13 +669,13 @@ TEST (Document, AHalfCutJpegOpensWithADamagedFileNotice)
     const auto cut = home.temp.getFolder().getChildFile ("cut.jpg");
     cut.replaceWithData (bytes.data(), bytes.size() / 2);
 
-    ASSERT_TRUE (c.openImageFile (whole, false));
-    EXPECT_EQ (c.getLastDocumentNotice(), "");
+    ASSERT_TRUE (c.getDocuments().open (whole, false));
+    EXPECT_EQ (c.getDocuments().getLastNotice(), "");
     ASSERT_TRUE (settled (c));
 
-    ASSERT_TRUE (c.openImageFile (cut, false));
+    ASSERT_TRUE (c.getDocuments().open (cut, false));
     EXPECT_EQ (c.getCurrentFile(), cut);
-    EXPECT_TRUE (c.getLastDocumentNotice().contains ("cut.jpg")) << c.getLastDocumentNotice();
-    EXPECT_TRUE (c.getLastDocumentNotice().contains ("damaged"));
+    EXPECT_TRUE (c.getDocuments().getLastNotice().contains ("cut.jpg")) << c.getDocuments().getLastNotice();
+    EXPECT_TRUE (c.getDocuments().getLastNotice().contains ("damaged"));
     ASSERT_TRUE (settled (c));
 }

@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
 
-#include "shell/GenericAppDocument.h"
+#include "shell/DocumentView.h"
 #include "toolkit/base/SxTool.h"
 #include "toolkit/base/SxUiImages.h"
 

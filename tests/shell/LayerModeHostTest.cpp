@@ -71,7 +71,7 @@ namespace
 
         bool openPhoto()
         {
-            return component.openImageFile (document_test::writePhotograph (home.temp.getFolder().getChildFile ("p.jpg"), 64, 48), false)
+            return component.getDocuments().open (document_test::writePhotograph (home.temp.getFolder().getChildFile ("p.jpg"), 64, 48), false)
                 && pumpMessagesUntil ([this] { return ! component.isRenderRunning(); });
         }
 
@@ -188,7 +188,7 @@ TEST (LayerModeHost, UndoRestoresTheStackAndResetStartsAgain)
 
     // A layer preset of the selected layers lands in the layer-preset folder.
     EXPECT_TRUE (w.component.savePreset ("Mine", 1));
-    const auto preset = w.component.getPresetSaveFolder().getChildFile ("Mine.prel");
+    const auto preset = w.component.getPresets().getSaveFolder().getChildFile ("Mine.prel");
     EXPECT_TRUE (preset.existsAsFile());
     EXPECT_FALSE (w.component.savePreset ("  ", 1));
 }

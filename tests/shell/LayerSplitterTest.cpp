@@ -1,7 +1,7 @@
 #include "StartedWindow.h"
 
 #include "layerpanel/LayerController.h"
-#include "shell/GenericAppLayerSplitter.h"
+#include "shell/LayerSplitterLayout.h"
 #include "shell/OstrelleAppComponent.h"
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/base/SxUiImages.h"

@@ -1,8 +1,8 @@
 #include "ShellTestSupport.h"
 #include "document/DocumentTestSupport.h"
 
-#include "shell/GenericAppCommands.h"
-#include "shell/GenericAppProjects.h"
+#include "shell/WindowCommands.h"
+#include "shell/ProjectFlows.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "layers/StaticImageLayer.h"
@@ -11,7 +11,7 @@
 #include "shell/SxFileChoosers.h"
 #include "document/SxSettingsStore.h"
 #include "shell/SxWindowSizeRule.h"
-#include "shell/GenericAppDocument.h"
+#include "shell/DocumentView.h"
 #include "platform/SxSpecialFolders.h"
 #include "toolkit/base/SxUiImages.h"
 
@@ -125,11 +125,11 @@ TEST (LeavingTheDocument, EveryWayOutAsksAndCancelKeepsDiscardGoesOnSaveSavesThe
             SCOPED_TRACE (juce::String (nameOf (way)) + " / " + answer);
             Started s;
             auto& c = *s.component;
-            ASSERT_TRUE (c.openImageFile (first, false));
+            ASSERT_TRUE (c.getDocuments().open (first, false));
             ASSERT_TRUE (s.settled());
             c.selectEffect (1, true);
             ASSERT_TRUE (s.settled());
-            ASSERT_TRUE (c.hasUnsavedChanges());
+            ASSERT_TRUE (c.getDocuments().hasUnsavedChanges());
 
             c.saveTarget = folder.getChildFile ("saved" + juce::String (row++) + ".png");
             const int quitsBefore = app.quits;
@@ -178,7 +178,7 @@ TEST (LeavingTheDocument, EveryWayOutAsksAndCancelKeepsDiscardGoesOnSaveSavesThe
 
             if (! goesOn)
             {
-                EXPECT_TRUE (c.hasUnsavedChanges()) << "Cancel keeps the edits";
+                EXPECT_TRUE (c.getDocuments().hasUnsavedChanges()) << "Cancel keeps the edits";
             }
         }
     }
@@ -193,7 +193,7 @@ TEST (LeavingTheDocument, WithoutEditsNothingIsAskedAndASecondRequestWhileAsking
     const auto first = document_test::writePhotograph (home.temp.getFolder().getChildFile ("first.jpg"), 200, 150);
     Started s;
     auto& c = *s.component;
-    ASSERT_TRUE (c.openImageFile (first, false));
+    ASSERT_TRUE (c.getDocuments().open (first, false));
     ASSERT_TRUE (s.settled());
 
     app.systemRequestedQuit();
@@ -246,7 +246,7 @@ TEST (Drops, AnUnsupportedDropIsRefusedAndLaterDropsStillOpen)
 
     // Through the window's peer, the way the desktop's drag-and-drop delivers them.
     drop (*s.window->getPeer(), c, text);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getLastDocumentError().contains ("notes.txt"); }, 5000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getDocuments().getLastError().contains ("notes.txt"); }, 5000));
     ASSERT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 5000));
     juce::Component::getCurrentlyModalComponent()->exitModalState (0);
     pumpPendingMessages();
@@ -277,7 +277,7 @@ TEST (WindowGeometry, ASizeSavedBelowTheMinimumComesBackAtItAndAFittedPhotograph
     EXPECT_GE (s.window->getHeight(), SxWindowSizeRule::minimumHeight);
 
     auto& c = *s.component;
-    ASSERT_TRUE (c.openImageFile (document_test::writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 300, 200), false));
+    ASSERT_TRUE (c.getDocuments().open (document_test::writePhotograph (home.temp.getFolder().getChildFile ("a.jpg"), 300, 200), false));
     ASSERT_TRUE (s.settled());
     auto* view = c.getDocument();
     ASSERT_NE (view, nullptr);

@@ -39,7 +39,7 @@ namespace
             component.setBounds (window.getLocalBounds());
 
             photo = writePhotograph (folder().getChildFile ("photo.jpg"), 96, 64);
-            EXPECT_TRUE (component.openImageFile (photo, false)) << component.getLastDocumentError();
+            EXPECT_TRUE (component.getDocuments().open (photo, false)) << component.getDocuments().getLastError();
             settle();
         }
 
@@ -71,7 +71,7 @@ namespace
         {
             SxPropertySet set;
             set.setFloatValue ("strength", 0.4f);
-            auto file = component.getPresetSaveFolder().getChildFile (name + ".pre");
+            auto file = component.getPresets().getSaveFolder().getChildFile (name + ".pre");
             file.replaceWithText (SxPropertySet::storedXmlText (*set.createXml()));
             component.getPresetManager()->getPresetList()->reload();
             return file;
@@ -107,7 +107,7 @@ TEST_F (OpenedHookTest, ThePresetThumbnailWorkerRendersListedPresetsAndAFolderCh
     component.startPresetPreviewThread();
     component.stopPresetPreviewThread();
     component.stopPresetPreviewThread();
-    EXPECT_FALSE (component.isPresetPreviewThreadRunning());
+    EXPECT_FALSE (component.getPresets().isPreviewThreadRunning());
 
     // A change of the preset folder starts the worker after its delay.
     component.presetFolderChanged (0, 0, false);
@@ -165,13 +165,13 @@ TEST_F (OpenedHookTest, ProjectOpenedFollowsOnlyAProjectThatOpened)
     ASSERT_EQ (component.writeProject (project), juce::String());
     EXPECT_EQ (component.projectsOpened, 0);
 
-    EXPECT_TRUE (component.openProjectFile (project));
+    EXPECT_TRUE (component.getProjects().open (project));
     settle();
     EXPECT_EQ (component.projectsOpened, 1);
 
     const auto broken = folder().getChildFile ("broken.vzp");
     broken.replaceWithText ("not a project");
-    EXPECT_FALSE (component.openProjectFile (broken));
+    EXPECT_FALSE (component.getProjects().open (broken));
     EXPECT_EQ (component.projectsOpened, 1);
     EXPECT_EQ (component.errors, 1);
 }

@@ -39,7 +39,7 @@ namespace
 
         void pretendPhotographOpen()
         {
-            workingImage = std::make_unique<SxImageRgbaBytes> (8, 8);
+            session.workingImage = std::make_unique<SxImageRgbaBytes> (8, 8);
         }
 
         std::vector<std::unique_ptr<CountingStyle>> styles = [] {
@@ -182,7 +182,7 @@ TEST (MainComponent, FactoryPresetRule)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (GenericAppComponent::shouldInstallFactoryPresets (c.hasUser, c.last, c.presets, 0x024F00), c.install)
+        EXPECT_EQ (DocumentSession::shouldInstallFactoryPresets (c.hasUser, c.last, c.presets, 0x024F00), c.install)
             << c.hasUser << " " << c.last << " " << c.presets;
 }
 
@@ -516,7 +516,7 @@ TEST (MainComponent, EveryAdjustPageReachesItsLastRowInTheDefaultWindow)
     MouseDriver mouse { window };
 
     // The style pages exist once a photograph is open.
-    ASSERT_TRUE (component.openImageFile (document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 64, 48), false));
+    ASSERT_TRUE (component.getDocuments().open (document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 64, 48), false));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! component.isRenderRunning(); }));
 
     for (int i = 0; i < 3; ++i)

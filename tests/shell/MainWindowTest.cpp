@@ -4,8 +4,8 @@
 #include "core/images/SxImage.h"
 #include "layers/LayerManager.h"
 #include "presets/PresetManager.h"
-#include "shell/GenericAppCommands.h"
-#include "shell/GenericAppDocument.h"
+#include "shell/WindowCommands.h"
+#include "shell/DocumentView.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxPanTool.h"
 #include "toolkit/base/SxUiImages.h"
@@ -65,7 +65,7 @@ namespace
         void openPhotograph()
         {
             const auto file = document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 400, 300);
-            ASSERT_TRUE (component.openImageFile (file, false));
+            ASSERT_TRUE (component.getDocuments().open (file, false));
             ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component.isRenderRunning() && component.areControlsEnabled(); }));
         }
 

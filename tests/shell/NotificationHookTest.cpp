@@ -24,7 +24,7 @@ namespace
 
         void startDocument()
         {
-            fullSizeImage = std::make_unique<SxImageRgbaBytes> (64, 48);
+            session.fullSizeImage = std::make_unique<SxImageRgbaBytes> (64, 48);
             newProject (false);
         }
 

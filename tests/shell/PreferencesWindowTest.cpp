@@ -2,8 +2,8 @@
 #include "document/DocumentTestSupport.h"
 
 #include "layers/Layer.h"
-#include "shell/GenericAppCommands.h"
-#include "shell/GenericAppDocument.h"
+#include "shell/WindowCommands.h"
+#include "shell/DocumentView.h"
 #include "shell/OstrelleAppComponent.h"
 #include "shell/SxPreferenceComponent.h"
 #include "document/SxSettingsStore.h"
@@ -134,7 +134,7 @@ TEST_F (PreferencesWindowTest, BackgroundColourIsStoredAndPaintedUnderThePhotogr
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
     }
 
-    ASSERT_TRUE (component->openImageFile (file, false));
+    ASSERT_TRUE (component->getDocuments().open (file, false));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component->isRenderRunning() && component->areControlsEnabled(); }));
 
     auto* sheet = openSheet();

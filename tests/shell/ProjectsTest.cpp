@@ -101,7 +101,7 @@ namespace
             component.setBounds (window.getLocalBounds());
 
             photo = writePhotograph (folder().getChildFile ("photo.jpg"), 96, 64, 1, 300);
-            EXPECT_TRUE (component.openImageFile (photo, false)) << component.getLastDocumentError();
+            EXPECT_TRUE (component.getDocuments().open (photo, false)) << component.getDocuments().getLastError();
             settle();
         }
 
@@ -226,7 +226,7 @@ TEST_F (ProjectTest, ASavedProjectReopensWithTheSameStyleSettingsSizeAndResoluti
     settle();
     ASSERT_NE (component.styleName(), savedStyle);
     component.answer = 2;
-    ASSERT_TRUE (component.openProjectFile (project)) << component.lastMessage;
+    ASSERT_TRUE (component.getProjects().open (project)) << component.lastMessage;
     EXPECT_EQ (component.questions, 1);
     settle();
 
@@ -279,7 +279,7 @@ TEST_F (ProjectTest, OlderProjectFormsOpenAndOnesWithoutAPhotographAreRefused)
         const auto file = folder().getChildFile ("old.vzp");
         file.replaceWithData (out.getData(), out.getDataSize());
 
-        ASSERT_TRUE (component.openProjectFile (file)) << component.lastMessage;
+        ASSERT_TRUE (component.getProjects().open (file)) << component.lastMessage;
         settle();
         EXPECT_EQ (component.styleName(), antique);
         EXPECT_EQ (component.getFullSizeImage()->width, 50);
@@ -304,7 +304,7 @@ TEST_F (ProjectTest, OlderProjectFormsOpenAndOnesWithoutAPhotographAreRefused)
         const auto file = folder().getChildFile ("older.vxp");
         file.replaceWithData (out.getData(), out.getDataSize());
 
-        ASSERT_TRUE (component.openProjectFile (file)) << component.lastMessage;
+        ASSERT_TRUE (component.getProjects().open (file)) << component.lastMessage;
         settle();
         EXPECT_EQ (component.styleName(), getLayerClassName (*styles[2]));
         EXPECT_EQ (component.getFullSizeImage()->width, 30);
@@ -320,7 +320,7 @@ TEST_F (ProjectTest, OlderProjectFormsOpenAndOnesWithoutAPhotographAreRefused)
         const auto file = folder().getChildFile ("bare.vzp");
         file.replaceWithData (out.getData(), out.getDataSize());
 
-        EXPECT_FALSE (component.openProjectFile (file));
+        EXPECT_FALSE (component.getProjects().open (file));
         EXPECT_TRUE (component.lastMessage.contains ("bare.vzp")) << component.lastMessage;
         EXPECT_TRUE (snapshot() == before);
     }
@@ -406,7 +406,7 @@ TEST_F (ProjectTest, TwoHundredCorruptedProjectsLeaveTheOpenDocumentAlone)
 
     // Re-open the intact project: that is the document each bad file must leave alone.
     component.answer = 2;
-    ASSERT_TRUE (component.openProjectFile (component.chosen));
+    ASSERT_TRUE (component.getProjects().open (component.chosen));
     settle();
     const auto intact = snapshot();
     const int intactWidth = component.getFullSizeImage()->width;
@@ -419,14 +419,14 @@ TEST_F (ProjectTest, TwoHundredCorruptedProjectsLeaveTheOpenDocumentAlone)
         file.replaceWithData (c.bytes.getData(), c.bytes.getSize());
         const int errorsBefore = component.errors;
 
-        if (component.openProjectFile (file))
+        if (component.getProjects().open (file))
         {
             // Only damage that readers never look at may open, and then to the very
             // document the intact file gives (the locator and what follows the set).
             EXPECT_EQ (component.styleName(), intact.style) << c.name;
             EXPECT_EQ (component.styleSettings(), intact.settings) << c.name;
             EXPECT_EQ (component.getFullSizeImage()->width, intactWidth) << c.name;
-            ASSERT_TRUE (component.openProjectFile (component.chosen));
+            ASSERT_TRUE (component.getProjects().open (component.chosen));
         }
         else
         {
@@ -461,7 +461,7 @@ TEST_F (ProjectTest, UnsavedChangesAreSavedBeforeAnotherProjectOpensOrTheOpenSto
     const auto otherStyle = component.styleName();
 
     // A photograph with edits.
-    ASSERT_TRUE (component.openImageFile (photo, false));
+    ASSERT_TRUE (component.getDocuments().open (photo, false));
     settle();
     component.edit (1, 11);
     settle();
@@ -471,14 +471,14 @@ TEST_F (ProjectTest, UnsavedChangesAreSavedBeforeAnotherProjectOpensOrTheOpenSto
 
     // Cancel: nothing happens.
     component.answer = 0;
-    EXPECT_FALSE (component.openProjectFile (other));
+    EXPECT_FALSE (component.getProjects().open (other));
     EXPECT_EQ (component.styleName(), editedStyle);
     EXPECT_EQ (component.choosersShown, 1);
 
     // Yes, then the chooser is cancelled: the edits stay unsaved and nothing opens.
     component.answer = 1;
     component.chosen = juce::File();
-    EXPECT_FALSE (component.openProjectFile (other));
+    EXPECT_FALSE (component.getProjects().open (other));
     EXPECT_EQ (component.choosersShown, 2);
     EXPECT_EQ (component.styleName(), editedStyle);
     EXPECT_FALSE (user().getBoolValue ("freshProject", true));
@@ -486,7 +486,7 @@ TEST_F (ProjectTest, UnsavedChangesAreSavedBeforeAnotherProjectOpensOrTheOpenSto
 
     // Yes with a name: the edits are written first, then the project opens.
     component.chosen = folder().getChildFile ("edits.vzp");
-    EXPECT_TRUE (component.openProjectFile (other));
+    EXPECT_TRUE (component.getProjects().open (other));
     settle();
     EXPECT_EQ (component.styleName(), otherStyle);
     EXPECT_EQ (user().getValue ("ImagePath"), other.getFullPathName());
@@ -519,14 +519,14 @@ TEST_F (ProjectTest, SavingAPresetWritesTheContainerAndTheBrowserListsIt)
 {
     auto* browser = component.getPresetManager();
     ASSERT_NE (browser, nullptr);
-    const auto presetFolder = component.getPresetSaveFolder();
+    const auto presetFolder = component.getPresets().getSaveFolder();
     ASSERT_TRUE (presetFolder.isAChildOf (home.appFolder())) << presetFolder.getFullPathName();
 
     // The add-preset button opens the naming dialog; OK hands the name over.
     ASSERT_NE (browser->getAddPresetButton(), nullptr);
     browser->getAddPresetButton()->triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return component.getNamingDialog() != nullptr; }));
-    auto* dialog = component.getNamingDialog();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return component.getPresets().getNamingDialog() != nullptr; }));
+    auto* dialog = component.getPresets().getNamingDialog();
     EXPECT_EQ (dialog->getComponentID(), "PresetSaveDialog");
 
     presetFolder.getChildFile ("Warm.jpg").replaceWithText ("sidecar");
@@ -534,7 +534,7 @@ TEST_F (ProjectTest, SavingAPresetWritesTheContainerAndTheBrowserListsIt)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! dialog->getAnimator().isAnimating (dialog); }));
     dialog->buttonClicked (dialog->getOkButton());
     const auto warm = presetFolder.getChildFile ("Warm.pre");
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return warm.existsAsFile() && component.getNamingDialog() == nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return warm.existsAsFile() && component.getPresets().getNamingDialog() == nullptr; }));
 
     const auto bytes = readBlock (warm);
     EXPECT_EQ (juce::String (static_cast<const char*> (bytes.getData()), 4), "VER3");
@@ -566,13 +566,13 @@ TEST_F (ProjectTest, SavingAPresetWritesTheContainerAndTheBrowserListsIt)
 
 TEST_F (ProjectTest, ReplacePresetAsksAndCancelChangesNothingOnDisk)
 {
-    const auto presetFolder = component.getPresetSaveFolder();
+    const auto presetFolder = component.getPresets().getSaveFolder();
     presetFolder.createDirectory();
     const auto prel = presetFolder.getChildFile ("Warm.prel");
     ASSERT_TRUE (prel.replaceWithText ("a layer preset"));
 
     component.showSavePresetDialog();
-    auto* dialog = component.getNamingDialog();
+    auto* dialog = component.getPresets().getNamingDialog();
     ASSERT_NE (dialog, nullptr);
 
     // Cancel: the files stay; the dialog comes back after 400 ms.
@@ -586,10 +586,10 @@ TEST_F (ProjectTest, ReplacePresetAsksAndCancelChangesNothingOnDisk)
     // first tick, so the delay asked for is checked, not the wall time until it fired.
     EXPECT_EQ (component.getTimerInterval (GenericAppComponent::savePresetDialogTimer),
                (int) GenericAppComponent::namingDialogDelayMs);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return component.getNamingDialog() != nullptr; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return component.getPresets().getNamingDialog() != nullptr; }));
 
     // OK: the layer preset goes, the effect preset comes.
-    dialog = component.getNamingDialog();
+    dialog = component.getPresets().getNamingDialog();
     component.replaceAnswer = true;
     component.namingDialogFinished ("Warm", dialog);
     delete dialog;
@@ -611,7 +611,7 @@ TEST_F (ProjectTest, ReplacePresetAsksAndCancelChangesNothingOnDisk)
     for (auto name : { "../evil", "a/b", "..", ".hidden" })
     {
         component.showSavePresetDialog();
-        dialog = component.getNamingDialog();
+        dialog = component.getPresets().getNamingDialog();
         ASSERT_NE (dialog, nullptr);
         component.replaceAsked = {};
         const int errors = component.errors;
@@ -624,7 +624,7 @@ TEST_F (ProjectTest, ReplacePresetAsksAndCancelChangesNothingOnDisk)
 
     // An empty name does nothing at all.
     component.showSavePresetDialog();
-    dialog = component.getNamingDialog();
+    dialog = component.getPresets().getNamingDialog();
     const int errors = component.errors;
     component.namingDialogFinished ("", dialog);
     delete dialog;
@@ -685,7 +685,7 @@ TEST_F (ProjectTest, StartUpSettingsAndTheFactoryPresetsRebuild)
     component.stopTimer (GenericAppComponent::defaultSettingsTimer);
 
     // A style folder emptied by the user is filled again, and the browser lists it.
-    const auto presetFolder = component.getPresetSaveFolder();
+    const auto presetFolder = component.getPresets().getSaveFolder();
     ASSERT_TRUE (presetFolder.isDirectory());
     const int factory = presetFolder.getNumberOfChildFiles (juce::File::findFiles);
     ASSERT_GT (factory, 1);

@@ -106,7 +106,7 @@ namespace
         void openPhotograph (const juce::String& name, int dpi = 0)
         {
             photograph = document_test::writePhotograph (home.temp.getFolder().getChildFile (name), 400, 300, 1, dpi);
-            ASSERT_TRUE (component.openImageFile (photograph, false));
+            ASSERT_TRUE (component.getDocuments().open (photograph, false));
             ASSERT_TRUE (pumpMessagesUntil ([this] { return ! component.isRenderRunning() && component.areControlsEnabled(); }));
         }
 

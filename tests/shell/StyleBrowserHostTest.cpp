@@ -85,7 +85,7 @@ namespace
             window.addAndMakeVisible (component);
             component.setBounds (window.getLocalBounds());
 
-            EXPECT_TRUE (component.openImageFile (writePhoto (home.temp.getFolder()), false));
+            EXPECT_TRUE (component.getDocuments().open (writePhoto (home.temp.getFolder()), false));
             settle();
             component.snapshots = component.renderRequests = 0;
         }

@@ -136,7 +136,7 @@ TEST (UnattendedWriteFailures, OnAFullDiskTheWindowShowsOneAlertForTheSettingsAn
     for (auto* name : { "first.jpg", "second.jpg" })
     {
         const auto photo = document_test::writePhotograph (home.temp.getFolder().getChildFile (name), 96, 64);
-        ASSERT_TRUE (app->openImageFile (photo, false));
+        ASSERT_TRUE (app->getDocuments().open (photo, false));
         ASSERT_TRUE (pumpMessagesUntil ([&] { return ! app->isRenderRunning(); }));
         pumpPendingMessages();
         alerts = writeFailureAlerts (window);

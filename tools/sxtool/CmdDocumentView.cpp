@@ -1,6 +1,6 @@
 #include "SxToolSnapshot.h"
 
-#include "shell/GenericAppDocument.h"
+#include "shell/DocumentView.h"
 #include "document/SxUndo.h"
 
 namespace sxtool

@@ -1,7 +1,7 @@
 #include "SxToolMainWindow.h"
 
-#include "shell/GenericAppCommands.h"
-#include "shell/GenericAppDocument.h"
+#include "shell/WindowCommands.h"
+#include "shell/DocumentView.h"
 #include "shell/OstrelleAppComponent.h"
 #include "presets/PresetManager.h"
 #include "toolkit/base/SxUiImages.h"

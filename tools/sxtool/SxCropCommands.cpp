@@ -1,7 +1,7 @@
 #include "SxToolMainWindow.h"
 
 #include "shell/CropController.h"
-#include "shell/GenericAppCrop.h"
+#include "shell/CropFlow.h"
 #include "document/SxDocumentFiles.h"
 #include "shell/SxPreferenceComponent.h"
 #include "toolkit/base/SegmentController.h"
@@ -140,7 +140,7 @@ namespace sxtool
             crop.open();
 
             if (crop.getPanel() == nullptr)
-                return fail ("the crop panel did not open: " + c.getLastDocumentError());
+                return fail ("the crop panel did not open: " + c.getDocuments().getLastError());
 
             // A shape alone gives its centred frame; with --rect the frame is the one given.
             if (o.values.count ("--rect") != 0)

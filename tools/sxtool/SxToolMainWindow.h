@@ -106,7 +106,7 @@ namespace sxtool
         /** Opens the photograph and waits for its first render. */
         bool open (const juce::File& photo)
         {
-            if (! component->openImageFile (photo, false))
+            if (! component->getDocuments().open (photo, false))
                 return false;
 
             for (int i = 0; i < 200 && component->isRenderRunning(); ++i)

@@ -267,8 +267,8 @@ namespace sxtool
                                       && ! component->isTimerRunning (GenericAppComponent::showEffectPanelTimer)
                                       && ! component->getWindowLayout().isEffectPanelSliding(); }, 5000);
 
-            if (! component->openImageFile (photo, false))
-                return fail ("cannot open '" + input + "': " + component->getLastDocumentError());
+            if (! component->getDocuments().open (photo, false))
+                return fail ("cannot open '" + input + "': " + component->getDocuments().getLastError());
 
             pumpUntil ([&] { return ! component->isRenderRunning(); }, 60000);
 
@@ -321,7 +321,7 @@ namespace sxtool
             pumpUntil ([&] { return ! component->isRenderRunning(); }, 60000);
             pump (200);
 
-            const auto error = component->getLastDocumentError();
+            const auto error = component->getDocuments().getLastError();
             print ("actions", juce::String (addon.getActionCount()));
             print ("renders", juce::String (component->getCompletedRenderCount() - renderCountBefore));
             print ("saves", juce::String (component->saves));

@@ -1,7 +1,7 @@
-#include "GenericAppDocuments.h"
+#include "DocumentFlows.h"
 #include "DocumentFileActivity.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "document/SxDocumentFiles.h"
 #include "SxFileChoosers.h"
 #include "document/SxProjectFiles.h"
@@ -99,7 +99,7 @@ void GenericAppDocuments::filesDropped (const juce::StringArray& files)
 
     // A project dropped opens as a project (read as a photograph it could only fail).
     if (SxProjectFiles::isProjectPath (files[0], owner.getProjectExtension()))
-        owner.openProjectFile (file);
+        owner.getProjects().open (file);
     else
         owner.openImage (file, false);
 }
@@ -177,7 +177,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
         c.startTimer (GenericAppTimers::fitImageTimer, GenericAppTimers::fitImageDelayMs);
 
     if (c.session.photographDamaged)
-        c.reportDamagedPhotograph (file);
+        c.getDocuments().reportDamaged (file);
 
     return true;
 }
@@ -217,7 +217,7 @@ void GenericAppDocuments::newProject (bool fresh)
 {
     auto& c = owner;
 
-    if (c.fullSizeImage == nullptr || c.layerManager == nullptr)
+    if (c.session.fullSizeImage == nullptr || c.session.layerManager == nullptr)
         return;
 
     c.finishRunningRender();
@@ -233,14 +233,14 @@ void GenericAppDocuments::newProject (bool fresh)
         return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    c.session.startDocument (c.getAllEffects(), &c, fresh);
+    c.session.startDocument (c.getEffects().getAllEffects(), &c, fresh);
 
-    if (auto* effect = c.layerManager->getEffectLayer())
+    if (auto* effect = c.session.layerManager->getEffectLayer())
         effect->setNeedsRender (true);
     else
         c.selectEffect (0, false);
 
-    c.showRenderedImage (c.workingImage.get());
+    c.showRenderedImage (c.session.workingImage.get());
 
     if (auto* view = c.getDocument())
         view->zoomToFit (false);
@@ -267,7 +267,7 @@ void GenericAppDocuments::startDocumentRender()
 //==============================================================================
 void GenericAppDocuments::saveUndoState()
 {
-    if (owner.workingImage == nullptr || owner.layerManager == nullptr)
+    if (owner.session.workingImage == nullptr || owner.session.layerManager == nullptr)
         return;
 
     owner.session.pushUndoSnapshot (owner.isLayerMode());
@@ -280,7 +280,7 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
 {
     auto& c = owner;
 
-    if (snapshot.getAllProperties().size() == 0 || c.layerManager == nullptr || c.isLayerMode())
+    if (snapshot.getAllProperties().size() == 0 || c.session.layerManager == nullptr || c.isLayerMode())
         return;
 
     const auto* group = c.getCurrentEffectGroup();
@@ -292,7 +292,7 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
     c.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
 
     if (c.session.loadEffectSnapshot (std::move (snapshot)))
-        c.layerManager->getEffectLayer()->updateControls();
+        c.session.layerManager->getEffectLayer()->updateControls();
 
     c.requestRender();
 }
@@ -308,7 +308,7 @@ void GenericAppDocuments::save()
 {
     auto& c = owner;
 
-    if (c.fullSizeImage == nullptr)
+    if (c.session.fullSizeImage == nullptr)
         return;
 
     // The full-size render runs while the user picks the file; the busy box shows only
@@ -320,7 +320,7 @@ void GenericAppDocuments::save()
     }
 
     const auto output = c.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
-                                                                                 c.currentFile));
+                                                                                 c.session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
     auto* result = c.previewRenderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
 
@@ -423,7 +423,7 @@ void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayCl
                 self->saveImage();
 
                 if (self != nullptr)
-                    onDone (! self->hasUnsavedChanges());
+                    onDone (! self->getDocuments().hasUnsavedChanges());
 
                 break;
 

@@ -4,8 +4,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include <vector>
 
 class GenericAppComponent;
+class SxTool;
 class SxImageButton;
 
 //==============================================================================
@@ -61,6 +63,9 @@ public:
         slides it back up and deletes it. */
     void showPreferences();
 
+    /** Deletes the preferences sheet once it has slid away (timer 601). */
+    void closePreferences();
+
     /** The photo-library host's "Apply to Photo" button in the top bar (it takes the
         save button's ID and place in the enabling rules and the dispatch). */
     juce::Button* createApplyToHostButton();
@@ -73,11 +78,34 @@ public:
     SxImageButton* getShowPanelButton() const noexcept           { return showPanelButton; }
     SxImageButton* getHidePanelButton() const noexcept           { return hidePanelButton; }
 
+    /** The parts built here: the top bar, the effect panel at the right, the tool strip
+        (null without one), the pan tool and every tool of the top bar, and the
+        preferences sheet while it is open. */
+    juce::Component* getTopBar() const noexcept                  { return topBar; }
+    juce::Component* getEffectPanel() const noexcept             { return effectPanel; }
+    juce::Component* getToolTabController() const noexcept       { return toolTabController; }
+    SxTool* getPanTool() const noexcept                          { return panTool; }
+    const std::vector<SxTool*>& getTools() const noexcept        { return tools; }
+    juce::Component* getPreferencesDialog() const noexcept       { return preferencesDialog; }
+
+    /** The tool strip goes first and lets go of the tools; the tools outside it are
+        deleted here. */
+    void deleteToolStrip();
+
+    /** The component has deleted its children: forgets the parts built here. */
+    void forgetParts() noexcept;
+
     /** The expressions of the effect panel, closed and open. */
     static juce::String effectPanelExpression (bool open, bool fullHeight);
 
 private:
     GenericAppComponent& owner;
+    juce::Component* topBar = nullptr;
+    juce::Component* effectPanel = nullptr;
+    juce::Component* toolTabController = nullptr;
+    SxTool* panTool = nullptr;
+    std::vector<SxTool*> tools;                                 ///< children of the component or the strip
+    juce::Component* preferencesDialog = nullptr;
     SxImageButton* showPanelButton = nullptr;
     SxImageButton* hidePanelButton = nullptr;
     juce::Component* topBarShadow = nullptr;

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
+class DocumentSession;
 class GenericAppComponent;
 class RenderPresetImagePreviewsThread;
 
@@ -27,7 +28,7 @@ class RenderPresetImagePreviewsThread;
 class GenericAppPresets
 {
 public:
-    explicit GenericAppPresets (GenericAppComponent& o) noexcept;
+    GenericAppPresets (DocumentSession& s, GenericAppComponent& o) noexcept;
 
     /** Stops the thumbnail worker and lets go of the thumbnails' host. */
     ~GenericAppPresets();
@@ -68,8 +69,10 @@ public:
     juce::File chosenPresetFile;                                ///< the last preset chosen
     bool waitingForRender = false;                              ///< apply it when the render is shown
     juce::Component::SafePointer<SxNamingDialog> namingDialog;  ///< the last naming dialog made
+    SxNamingDialog* getNamingDialog() const noexcept            { return namingDialog.getComponent(); }
 
 private:
+    DocumentSession& session;
     GenericAppComponent& owner;
 
     /** What the thumbnail worker and its messages ask of the main component. */

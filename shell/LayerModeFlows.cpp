@@ -1,4 +1,4 @@
-#include "GenericAppLayerMode.h"
+#include "LayerModeFlows.h"
 #include "GenericAppComponentLayers.h"
 
 #include "layerpanel/LayerController.h"
@@ -7,7 +7,7 @@
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/controls/SxPopoverComboBox.h"
 
-GenericAppLayerMode::GenericAppLayerMode (GenericAppComponentLayers& o)  : owner (o)
+GenericAppLayerMode::GenericAppLayerMode (DocumentSession& s, GenericAppComponentLayers& o)  : session (s), owner (o)
 {
 }
 
@@ -20,14 +20,14 @@ GenericAppLayerMode::~GenericAppLayerMode()
 //==============================================================================
 void GenericAppLayerMode::build()
 {
-    auto* panel = owner.effectPanel;
+    auto* panel = owner.getEffectPanel();
 
     if (! owner.isLayerMode() || panel == nullptr || layerPanel != nullptr)
         return;
 
     layerPanel = new LayerController();
     layerPanel->delegate = &owner;
-    layerPanel->layerManager = owner.layerManager.get();
+    layerPanel->layerManager = session.layerManager.get();
     layerPanel->setComponentID ("layerContainer");
     panel->addAndMakeVisible (layerPanel);
     layerPanel->setBounds (juce::String ("0, 0, parent.width, parent.height/2 - 4"));
@@ -36,9 +36,9 @@ void GenericAppLayerMode::build()
 
     // The adjustment pages' host is there from the start, so the splitter has its
     // lower part before the first layer shows its pages.
-    owner.effectPanelRows.createTabController (panel);
+    owner.getEffects().rows.createTabController (panel);
 
-    if (auto* area = owner.effectPanelRows.tabController)
+    if (auto* area = owner.getEffects().rows.tabController)
     {
         splitter.build (owner, *panel, *layerPanel, *area, owner.getUserSettings());
         panel->addComponentListener (&owner);
@@ -61,10 +61,10 @@ void GenericAppLayerMode::effectPanelResized (juce::Component& c, bool wasResize
 void GenericAppLayerMode::letGoOfShownResult()
 {
     // The view shows the top layer's output, which the layers are about to drop.
-    if (owner.previewResult != nullptr)
+    if (session.previewResult != nullptr)
     {
-        owner.previewResult = nullptr;
-        owner.showRenderedImage (owner.workingImage.get());
+        session.previewResult = nullptr;
+        owner.showRenderedImage (session.workingImage.get());
     }
 }
 
@@ -77,14 +77,14 @@ void GenericAppLayerMode::placeAdjustmentPages()
         return;
     }
 
-    if (owner.isLayerMode() && owner.effectPanelRows.tabController != nullptr)
-        owner.effectPanelRows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
+    if (owner.isLayerMode() && owner.getEffects().rows.tabController != nullptr)
+        owner.getEffects().rows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
 }
 
 //==============================================================================
 void GenericAppLayerMode::newProject (bool fresh)
 {
-    if (owner.fullSizeImage == nullptr || owner.layerManager == nullptr)
+    if (session.fullSizeImage == nullptr || session.layerManager == nullptr)
         return;
 
     // A new document in layer mode starts from the photograph alone: the layers above
@@ -92,7 +92,7 @@ void GenericAppLayerMode::newProject (bool fresh)
     owner.finishRunningRender();
     letGoOfShownResult();
     owner.buildLayerPanel (nullptr);
-    owner.layerManager->removeLayers (false, true);
+    session.layerManager->removeLayers (false, true);
     owner.GenericAppComponent::newProject (fresh);
 
     if (layerPanel != nullptr)
@@ -104,7 +104,7 @@ void GenericAppLayerMode::newProject (bool fresh)
 
 void GenericAppLayerMode::selectEffect (int index, bool render)
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = session.layerManager.get();
     const auto* group = owner.getCurrentEffectGroup();
 
     if (manager == nullptr || owner.getBaseLayer() == nullptr || group == nullptr
@@ -128,10 +128,10 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
     layer->setNeedsRender (true);
     manager->invalidateFrom (layer, render);
 
-    if (owner.hostType != 0)
+    if (! owner.isHost (0))
         return;
 
-    owner.showEffectControls (layer);
+    owner.getEffects().showControls (layer);
     placeAdjustmentPages();
 
     if (layerPanel != nullptr)
@@ -140,7 +140,7 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
 
 void GenericAppLayerMode::applySnapshot (SxPropertySet snapshot)
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     if (snapshot.getAllProperties().size() == 0 || manager == nullptr)
         return;
@@ -170,16 +170,16 @@ Layer* GenericAppLayerMode::createLayer (Layer* prototype)
 
     auto* layer = prototype->createInstance();
     layer->randomize();
-    layer->layerManager = owner.layerManager.get();
+    layer->layerManager = session.layerManager.get();
     layer->layerCallback = &owner;
-    layer->sourceImageChanged (owner.workingImage.get(), false);
+    layer->sourceImageChanged (session.workingImage.get(), false);
     layer->setNeedsRender (true);
     return layer;
 }
 
 void GenericAppLayerMode::buildLayerPanel (Layer* layer)
 {
-    auto& rows = owner.effectPanelRows;
+    auto& rows = owner.getEffects().rows;
 
     // The tab host lets go of the pages before their layers delete them.
     if (rows.tabController != nullptr)
@@ -187,9 +187,9 @@ void GenericAppLayerMode::buildLayerPanel (Layer* layer)
 
     rows.tabLayer.layer = nullptr;
 
-    if (owner.layerManager != nullptr)
+    if (session.layerManager != nullptr)
     {
-        const auto layers = owner.layerManager->getLayers();
+        const auto layers = session.layerManager->getLayers();
 
         for (size_t i = 1; i < layers.size(); ++i)
         {
@@ -203,7 +203,7 @@ void GenericAppLayerMode::buildLayerPanel (Layer* layer)
     if (layer == nullptr)
         return;
 
-    owner.showEffectControls (layer);
+    owner.getEffects().showControls (layer);
     placeAdjustmentPages();
 }
 
@@ -230,7 +230,7 @@ void GenericAppLayerMode::addLayerFromGroup (int index)
     layerPanel->addLayer (layer, -1);
     layer->layerChanged (nullptr);
 
-    if (auto* view = owner.documentView; view != nullptr && view->isShowing())
+    if (auto* view = owner.getDocumentView(); view != nullptr && view->isShowing())
         view->grabKeyboardFocus();
 }
 

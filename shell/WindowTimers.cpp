@@ -1,6 +1,6 @@
-#include "GenericAppTimers.h"
+#include "WindowTimers.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
 {
@@ -8,23 +8,15 @@ void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
 
     switch (timerId)
     {
-        case hideEffectPanelTimer:      c.windowLayout.finishEffectPanelSlide (false); break;
-        case showEffectPanelTimer:      c.windowLayout.finishEffectPanelSlide (true); break;
+        case hideEffectPanelTimer:      c.getWindowLayout().finishEffectPanelSlide (false); break;
+        case showEffectPanelTimer:      c.getWindowLayout().finishEffectPanelSlide (true); break;
         case applyPresetTimer:          c.applyChosenPreset(); break;
         case hostPresetTimer:           break;  // host exchange only
-        case rebuildPresetsTimer:       c.rebuildPresetList(); break;
+        case rebuildPresetsTimer:       c.getPresets().reloadList(); break;
         case savePresetDialogTimer:     c.showSavePresetDialog(); break;
         case saveLayerPresetDialogTimer: c.showSaveLayerPresetDialog(); break;
 
-        case closePreferencesTimer:
-            if (c.preferencesDialog != nullptr)
-            {
-                c.exitModalOverlay (c.preferencesDialog);
-                c.preferencesDialog->deleteAllChildren();
-                delete c.preferencesDialog;
-                c.preferencesDialog = nullptr;
-            }
-            break;
+        case closePreferencesTimer:     c.getWindowLayout().closePreferences(); break;
 
         case initialiseCompleteTimer:   c.initialiseComplete(); break;
         case saveImageTimer:            c.saveImage(); break;
@@ -35,7 +27,7 @@ void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
             if (! c.rendersPresetPreviews())
                 break;
 
-            if (c.workingImage == nullptr || ! c.controlsEnabled || c.renderBusy)
+            if (c.getWorkingImage() == nullptr || ! c.areControlsEnabled() || c.isRenderBusy())
                 c.startTimer (presetPreviewTimer, 100);
             else
                 c.startPresetPreviewThread();

@@ -1,6 +1,6 @@
-#include "GenericAppProjects.h"
+#include "ProjectFlows.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "SaveProjectActivityWindow.h"
 #include "document/SxDocumentFiles.h"
 #include "SxFileChoosers.h"
@@ -30,7 +30,7 @@ juce::File GenericAppProjects::chooseSaveFile (const juce::File& startFile, cons
 
 juce::String GenericAppProjects::write (const juce::File& target)
 {
-    return owner.session.saveProject (target, &owner);
+    return session.saveProject (target, &owner);
 }
 
 //==============================================================================
@@ -54,7 +54,7 @@ bool GenericAppProjects::open (const juce::File& file)
             {
                 // The project opens once the edits are written (or not at all).
                 user->setValue (pendingOpenKey, file.getFullPathName());
-                c.settings->save();
+                c.getSettingsStore()->save();
 
                 if (! c.saveProjectWithChooser (true))
                     return false;
@@ -82,7 +82,7 @@ bool GenericAppProjects::open (const juce::File& file)
     const SxRect previewBounds ((float) bounds.getX(), (float) bounds.getY(), (float) bounds.getRight(), (float) bounds.getBottom());
     std::unique_ptr<SxImageRgbaBytes> working (SxDocumentFiles::createWorkingImage (*project.photograph, previewBounds, c.usesBoxResample()));
 
-    if (working == nullptr || c.layerManager == nullptr)
+    if (working == nullptr || session.layerManager == nullptr)
     {
         c.reportDocumentError ("Cannot Open Project",
                                SxProjectFiles::openErrorMessage (file, "its photograph cannot be shown at this size"));
@@ -96,29 +96,29 @@ bool GenericAppProjects::open (const juce::File& file)
     if (user != nullptr)
     {
         DocumentSession::noteOpened (*user, file);
-        c.settings->save();
+        c.getSettingsStore()->save();
     }
 
-    c.fullSizeImage.reset (project.photograph.release());
+    session.fullSizeImage.reset (project.photograph.release());
 
     if (project.hasResolution)
     {
-        c.documentResolutionX = project.resolutionX;
-        c.documentResolutionY = project.resolutionY;
+        session.resolutionX = project.resolutionX;
+        session.resolutionY = project.resolutionY;
     }
 
-    c.imageProperties.clear();
-    c.session.photographDamaged = false;
-    c.documents.photographReplaced (file, c.fullSizeImage.get());
+    session.imageProperties.clear();
+    session.photographDamaged = false;
+    c.getDocuments().photographReplaced (file, session.fullSizeImage.get());
 
     // The view must not keep showing an image that is about to go.
-    c.previewResult = nullptr;
+    session.previewResult = nullptr;
     c.showRenderedImage (working.get());
-    c.workingImage = std::move (working);
+    session.workingImage = std::move (working);
 
-    auto* manager = c.layerManager.get();
+    auto* manager = session.layerManager.get();
     auto* before = manager->getEffectLayer();
-    c.session.startDocument (c.getAllEffects(), &c, false);
+    session.startDocument (c.getEffects().getAllEffects(), &c, false);
 
     if (auto* view = c.getDocument())
         view->zoomToFit (false);
@@ -143,12 +143,12 @@ bool GenericAppProjects::open (const juce::File& file)
         if (before != nullptr)
             before->deleteControls();
 
-        for (auto* style : c.getAllEffects())
+        for (auto* style : c.getEffects().getAllEffects())
             if (style != after)
                 style->releaseImages();
 
-        if (c.hostType == 0)
-            c.showEffectControls (after);
+        if (c.isHost (0))
+            c.getEffects().showControls (after);
     }
     else
     {
@@ -158,7 +158,7 @@ bool GenericAppProjects::open (const juce::File& file)
     if (auto* effect = manager->getEffectLayer())
         effect->setNeedsRender (true);
 
-    c.startDocumentRender();
+    c.getDocuments().startDocumentRender();
     c.projectOpened();
     return true;
 }
@@ -169,7 +169,7 @@ void GenericAppProjects::forgetPendingOpen()
     if (auto* user = owner.getUserSettings())
     {
         user->setValue (pendingOpenKey, juce::String());
-        owner.settings->save();
+        owner.getSettingsStore()->save();
     }
 }
 
@@ -234,14 +234,14 @@ bool GenericAppProjects::saveWithChooser (bool openPending)
 
     const auto pending = user->getValue (pendingOpenKey, {});
     user->setValue (pendingOpenKey, juce::String());
-    c.settings->save();
+    c.getSettingsStore()->save();
 
     if (openPending && pending.isNotEmpty())
     {
         if (pending == "newProject")
             c.newProject (true);
         else if (SxProjectFiles::isProjectPath (pending, c.getProjectExtension()) && juce::File (pending).existsAsFile())
-            c.openProjectFile (juce::File (pending));
+            c.getProjects().open (juce::File (pending));
         else if (juce::File (pending).existsAsFile())
             c.openImage (juce::File (pending), false);
     }
@@ -268,7 +268,7 @@ bool GenericAppProjects::askBeforeOpeningImage (const juce::File& file)
         if (! SxProjectFiles::isProjectPath (user->getValue ("ImagePath", {}), c.getProjectExtension()))
         {
             user->setValue (pendingOpenKey, file.getFullPathName());
-            c.settings->save();
+            c.getSettingsStore()->save();
         }
 
         // A save that was cancelled or failed keeps the edits on screen.

@@ -1,6 +1,6 @@
-#include "GenericAppWindowLayout.h"
+#include "WindowLayout.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "EffectTabLayer.h"
 #include "SxPanTool.h"
 #include "SxPreferenceComponent.h"
@@ -42,6 +42,29 @@ GenericAppWindowLayout::~GenericAppWindowLayout()
     linkedAnimator.cancelAllAnimations (false);
 
     // The about box is a child of the main component, which deletes it with the rest.
+}
+
+void GenericAppWindowLayout::deleteToolStrip()
+{
+    if (toolTabController == nullptr)
+        return;
+
+    delete toolTabController;
+    toolTabController = nullptr;
+
+    for (auto* tool : tools)
+        if (tool->getParentComponent() == nullptr)
+            delete tool;
+
+    tools.clear();
+    panTool = nullptr;
+}
+
+void GenericAppWindowLayout::forgetParts() noexcept
+{
+    topBar = effectPanel = toolTabController = preferencesDialog = nullptr;
+    panTool = nullptr;
+    tools.clear();
 }
 
 juce::String GenericAppWindowLayout::effectPanelExpression (bool open, bool fullHeight)
@@ -104,11 +127,11 @@ void GenericAppWindowLayout::build()
         c.deleteTooltipWindow();
 
     buildTopBar();
-    c.buildStyleBrowser();
+    c.getEffects().buildStyleBrowser();
     buildPanels();
     buildPanTool();
 
-    if (auto* strip = dynamic_cast<SxToolTabController*> (c.toolTabController))
+    if (auto* strip = dynamic_cast<SxToolTabController*> (toolTabController))
         strip->buildToolButtons (true, true);
 
     c.disableControls();
@@ -149,7 +172,7 @@ void GenericAppWindowLayout::buildTopBar()
     bar->setColor (packedGrey (65));
     c.addAndMakeVisible (bar);
     bar->setBounds (juce::String ("0, 0, left+parent.width, top+33"));
-    c.topBar = bar;
+    topBar = bar;
 
     auto* shadow = new juce::ImageComponent ("topBarShadow");
     shadow->setComponentID ("topBarShadow");
@@ -238,8 +261,8 @@ void GenericAppWindowLayout::buildPanels()
     panel->setColor (packedGrey (52));
     c.addAndMakeVisible (panel);
     panel->setBounds (effectPanelExpression (false, c.usesFullHeightEffectPanel()));
-    c.effectPanel = panel;
-    c.buildEffectPanelRows();
+    effectPanel = panel;
+    c.getEffects().buildPanelRows();
 
     hidePanelButton = addArrowButton ("arrowRightButton", "ui_arrow-right", hideArrowPlace, "Click to hide the Adjust Tab.");
     hidePanelButton->setAlpha (0.0f);
@@ -247,20 +270,20 @@ void GenericAppWindowLayout::buildPanels()
     showPanelButton->setAlpha (1.0f);
     showPanelButton->setEnabled (true);
 
-    if (c.styleBrowser != nullptr)
-        c.styleBrowser->toFront (false);
+    if (c.getPresetManager() != nullptr)
+        c.getPresetManager()->toFront (false);
 
     auto* subBar = new SxColorComponent();
     subBar->setComponentID ("subToolBarComp");
     subBar->setColor (packedGrey (77));
     c.addAndMakeVisible (subBar);
-    subBar->toBehind (c.topBar);
+    subBar->toBehind (topBar);
     subBar->setBounds (juce::String ("0, 0, effectControlComponent.left, top+30"));
 
     auto* subArea = new SxComponent ("subToolInsideControlComponent");
     subArea->setComponentID ("subToolInsideControlComponent");
     c.addAndMakeVisible (subArea);
-    subArea->toBehind (c.topBar);
+    subArea->toBehind (topBar);
     subArea->setBounds ("0, 1+" + juce::String (topBarHeight) + ", left + effectControlComponent.left - left, top+29");
 
     if (c.usesToolStrip())
@@ -274,10 +297,10 @@ void GenericAppWindowLayout::buildPanels()
         strip->setComponentID ("toolTabController");
         subArea->addAndMakeVisible (strip);
         strip->setBounds ("4, 0, left + parent.width, top + parent.height");
-        c.toolTabController = strip;
+        toolTabController = strip;
     }
 
-    if (auto* view = c.documentView)
+    if (auto* view = c.getDocumentView())
         view->setBounds (juce::String ("0, subToolBarComp.height + subToolBarComp.top, "
                                        "left + effectControlComponent.left - left + 1, top + presetControlComponent.top - top + 1"));
 
@@ -297,8 +320,8 @@ void GenericAppWindowLayout::buildPanTool()
     if (! c.usesToolStrip())
         c.addAndMakeVisible (pan);
 
-    c.tools.push_back (pan);
-    c.panTool = pan;
+    tools.push_back (pan);
+    panTool = pan;
     pan->setBounds (centredX ("- 62 + 165 + 60") + buttonSize);
     pan->setTooltip ("Use this to move the image within the app.");
     c.toolSelected (pan);
@@ -355,7 +378,7 @@ void GenericAppWindowLayout::dispatch (juce::Component* sender)
     }
     else if (id == "cancelPreferenceButton" || id == "savePreferenceDoneButton")
     {
-        auto* dialog = c.preferencesDialog;
+        auto* dialog = preferencesDialog;
 
         if (dialog != nullptr && ! panelAnimator.isAnimating (dialog))
         {
@@ -381,22 +404,22 @@ void GenericAppWindowLayout::dispatch (juce::Component* sender)
 //==============================================================================
 bool GenericAppWindowLayout::isEffectPanelOpen() const
 {
-    return owner.effectPanel != nullptr && owner.effectPanel->getX() < owner.getWidth();
+    return effectPanel != nullptr && effectPanel->getX() < owner.getWidth();
 }
 
 bool GenericAppWindowLayout::isStyleBrowserOpen() const
 {
-    return owner.styleBrowser != nullptr && owner.styleBrowser->getY() < owner.getHeight();
+    return owner.getPresetManager() != nullptr && owner.getPresetManager()->getY() < owner.getHeight();
 }
 
 bool GenericAppWindowLayout::isEffectPanelSliding() const
 {
-    return owner.effectPanel != nullptr && linkedAnimator.isAnimating (owner.effectPanel);
+    return effectPanel != nullptr && linkedAnimator.isAnimating (effectPanel);
 }
 
 void GenericAppWindowLayout::closeEffectPanel()
 {
-    auto* panel = owner.effectPanel;
+    auto* panel = effectPanel;
 
     // A second click while it slides, or on a panel already out, starts nothing.
     if (panel == nullptr || isEffectPanelSliding() || ! isEffectPanelOpen())
@@ -404,7 +427,7 @@ void GenericAppWindowLayout::closeEffectPanel()
 
     panel->setPositioner (nullptr);
     linkedAnimator.animateLinkedComponent (panel, panel->getBounds().translated (panel->getWidth(), 0), 1.0f, slideMs,
-                                           false, 0.5, 0.5, easeSineIn, owner.styleBrowser);
+                                           false, 0.5, 0.5, easeSineIn, owner.getPresetManager());
 
     if (hidePanelButton != nullptr)
     {
@@ -424,14 +447,14 @@ void GenericAppWindowLayout::closeEffectPanel()
 
 void GenericAppWindowLayout::openEffectPanel()
 {
-    auto* panel = owner.effectPanel;
+    auto* panel = effectPanel;
 
     if (panel == nullptr || isEffectPanelSliding() || isEffectPanelOpen())
         return;
 
     panel->setPositioner (nullptr);
     linkedAnimator.animateLinkedComponent (panel, panel->getBounds().translated (-panel->getWidth(), 0), 1.0f, slideMs,
-                                           false, 0.5, 0.5, easeSineOut, owner.styleBrowser);
+                                           false, 0.5, 0.5, easeSineOut, owner.getPresetManager());
 
     if (hidePanelButton != nullptr)
         panelAnimator.fadeIn (hidePanelButton, slideMs);
@@ -460,7 +483,7 @@ void GenericAppWindowLayout::openEffectPanel()
 
 void GenericAppWindowLayout::finishEffectPanelSlide (bool open)
 {
-    if (auto* panel = owner.effectPanel)
+    if (auto* panel = effectPanel)
         panel->setBounds (effectPanelExpression (open, owner.usesFullHeightEffectPanel()));
 
     if (open)
@@ -501,17 +524,30 @@ void GenericAppWindowLayout::toggleSidePanels()
 }
 
 //==============================================================================
+void GenericAppWindowLayout::closePreferences()
+{
+    auto& c = owner;
+
+    if (preferencesDialog != nullptr)
+    {
+        c.exitModalOverlay (preferencesDialog);
+        preferencesDialog->deleteAllChildren();
+        delete preferencesDialog;
+        preferencesDialog = nullptr;
+    }
+}
+
 void GenericAppWindowLayout::showPreferences()
 {
     auto& c = owner;
 
-    if (c.preferencesDialog != nullptr)
+    if (preferencesDialog != nullptr)
         return;
 
     auto* sheet = new SxPreferenceComponent (c);
     sheet->setName ("preferenceDialog");
     sheet->setComponentID ("preferenceDialog");
-    c.preferencesDialog = sheet;
+    preferencesDialog = sheet;
     c.addAndMakeVisible (sheet);
     sheet->setBounds (juce::String (SxPreferenceComponent::startPlace));
 

@@ -8,7 +8,8 @@
 #include <memory>
 
 class CropController;
-class GenericAppComponent;
+class DocumentSession;
+class SxControlChangedCallback;
 class SxImageRgbaBytes;
 
 //==============================================================================
@@ -25,7 +26,31 @@ class SxImageRgbaBytes;
 class GenericAppCrop
 {
 public:
-    explicit GenericAppCrop (GenericAppComponent& owner);
+    /** What the crop needs of the window it works in. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The component the call-out is a child of; it also receives the panel's
+            controls and the box's closing. */
+        virtual juce::Component& getCropParent() = 0;
+        virtual SxControlChangedCallback& getCropControlTarget() = 0;
+        virtual juce::Component* getCropButton() = 0;
+
+        /** Whether applying a crop starts the layers again (asked first). */
+        virtual bool cropStartsLayersAgain() = 0;
+        virtual void enterCropOverlay (juce::Component* callOut) = 0;
+
+        /** Waits for a running render and stops the preset thumbnails before the cut. */
+        virtual void settleBeforeCrop() = 0;
+
+        /** A fresh document over the session's new full-size photograph. */
+        virtual void startCroppedDocument() = 0;
+        virtual void reportCropError (const juce::String& title, const juce::String& message) = 0;
+    };
+
+    GenericAppCrop (DocumentSession& session, Host& owner);
     ~GenericAppCrop();
 
     /** The crop's part of the control dispatch: the crop button, the open panel's apply
@@ -65,7 +90,8 @@ public:
     static constexpr const char* swapFileName = "origBeforeEdit.tmp";
 
 private:
-    GenericAppComponent& owner;
+    DocumentSession& session;
+    Host& owner;
     std::unique_ptr<SxImageRgbaBytes> unedited;
     SxRect rect { 0, 0, 0, 0 };
     int shape = 0;

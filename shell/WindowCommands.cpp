@@ -1,7 +1,7 @@
-#include "GenericAppCommands.h"
+#include "WindowCommands.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
-#include "GenericAppWindowLayout.h"
+#include "DocumentView.h"
+#include "WindowLayout.h"
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -113,7 +113,7 @@ juce::String GenericAppCommands::menuOf (int id)
 }
 
 //==============================================================================
-GenericAppCommands::GenericAppCommands (GenericAppComponent& o)  : owner (o) {}
+GenericAppCommands::GenericAppCommands (DocumentSession& s, GenericAppComponent& o)  : session (s), owner (o) {}
 
 GenericAppCommands::~GenericAppCommands() = default;
 
@@ -330,8 +330,8 @@ bool GenericAppCommands::keyPressed (const juce::KeyPress& key)
     if (layer->keyPressed (key))
         return true;
 
-    auto* tool = owner.currentTool;
-    return tool != nullptr && tool->isSelected() && ! owner.renderBusy && tool->keyPressed (key, *view);
+    auto* tool = currentTool;
+    return tool != nullptr && tool->isSelected() && ! owner.isRenderBusy() && tool->keyPressed (key, *view);
 }
 
 bool GenericAppCommands::keyStateChanged (bool isKeyDown)
@@ -342,18 +342,18 @@ bool GenericAppCommands::keyStateChanged (bool isKeyDown)
     // Tab is a command ("Hide Panels"): its key mapping opens and closes the panels.
     auto* view = owner.getDocument();
 
-    if (view == nullptr || view->getDocumentImage() == nullptr || (! owner.controlsEnabled && ! owner.exclusivePanelActive))
+    if (view == nullptr || view->getDocumentImage() == nullptr || (! owner.areControlsEnabled() && ! owner.isExclusivePanelOpen()))
         return true;
 
     const bool typing = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr;
 
     if (keyIsHeld (juce::KeyPress::spaceKey) && ! typing)
     {
-        if (owner.panTool != nullptr && owner.panTool->isSelected())
+        if (owner.getPanTool() != nullptr && owner.getPanTool()->isSelected())
             return true;
 
-        toolBeforeSpace = owner.currentTool;
-        owner.toolSelected (owner.panTool);
+        toolBeforeSpace = currentTool;
+        owner.toolSelected (owner.getPanTool());
         spacePanning = true;
         return true;
     }
@@ -378,9 +378,9 @@ bool GenericAppCommands::keyStateChanged (bool isKeyDown)
     if (layer->keyStateChanged (isKeyDown))
         return true;
 
-    auto* tool = owner.currentTool;
+    auto* tool = currentTool;
 
-    if (tool != nullptr && tool->isSelected() && ! owner.renderBusy)
+    if (tool != nullptr && tool->isSelected() && ! owner.isRenderBusy())
         tool->keyStateChanged (isKeyDown, *view);
 
     return true;
@@ -389,10 +389,10 @@ bool GenericAppCommands::keyStateChanged (bool isKeyDown)
 void GenericAppCommands::selectAllInTool()
 {
     auto* view = owner.getDocument();
-    auto* tool = owner.currentTool;
+    auto* tool = currentTool;
 
     if (view != nullptr && view->getDocumentImage() != nullptr && tool != nullptr && tool->isSelected()
-         && ! owner.renderBusy && juce::Component::getNumCurrentlyModalComponents() == 0)
+         && ! owner.isRenderBusy() && juce::Component::getNumCurrentlyModalComponents() == 0)
         tool->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0), *view);
 }
 
@@ -404,19 +404,19 @@ void GenericAppCommands::setKeyStateForTesting (std::function<bool (int)> isKeyD
 //==============================================================================
 void GenericAppCommands::selectTool (SxTool* tool)
 {
-    if (tool == owner.currentTool)
+    if (tool == currentTool)
         return;
 
-    if (auto* layer = owner.layerManager != nullptr ? owner.layerManager->getSelectedLayer() : nullptr)
+    if (auto* layer = session.layerManager != nullptr ? session.layerManager->getSelectedLayer() : nullptr)
         if (! layer->allowToolChange (tool))
             return;
 
     auto* view = owner.getDocument();
 
-    if (owner.currentTool != nullptr)
-        owner.currentTool->setSelected (false);
+    if (currentTool != nullptr)
+        currentTool->setSelected (false);
 
-    owner.currentTool = tool;
+    currentTool = tool;
 
     if (view != nullptr)
         view->setCurrentTool (tool);
@@ -442,9 +442,9 @@ void GenericAppCommands::showOriginal (bool show)
         return;
 
     if (show)
-        view->setDocumentImage (owner.workingImage.get());
-    else if (owner.previewResult != nullptr || owner.layerManager != nullptr)
-        view->setDocumentImage (owner.previewResult != nullptr ? owner.previewResult : owner.layerManager->render (nullptr, false, false));
+        view->setDocumentImage (session.workingImage.get());
+    else if (session.previewResult != nullptr || session.layerManager != nullptr)
+        view->setDocumentImage (session.previewResult != nullptr ? session.previewResult : session.layerManager->render (nullptr, false, false));
 
-    owner.showingOriginal = show;
+    showingOriginal = show;
 }

@@ -1,5 +1,5 @@
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 #include "RenderHiResActivityThread.h"
 
 #include "core/images/SxImage.h"
@@ -76,7 +76,7 @@ void GenericAppComponent::previewRenderStarted (bool showIndicator)
     const bool showIt = shouldShowRenderOverlay() && showIndicator;
     showActivityOverlay ("Rendering...", true, showIt);
 
-    if (auto* overlay = activityOverlay.get(); overlay != nullptr && ! overlay->isCurrentlyModal (false))
+    if (auto* overlay = controls.getActivityOverlay(); overlay != nullptr && ! overlay->isCurrentlyModal (false))
         enterModalOverlay (overlay, true);
 }
 
@@ -85,7 +85,7 @@ void GenericAppComponent::previewRendered (SxImageRgbaBytes* image)
     if (layerManager != nullptr)
         showRenderedImage (image);
 
-    exitModalOverlay (activityOverlay.get());
+    exitModalOverlay (controls.getActivityOverlay());
     hideActivityOverlay();
     renderBusy = false;
     renderFinished();

@@ -1,4 +1,4 @@
-#include "GenericAppEffects.h"
+#include "EffectFlows.h"
 #include "GenericAppComponent.h"
 
 #include "layers/Layer.h"
@@ -125,7 +125,6 @@ void GenericAppEffects::buildStyleBrowser()
     made->setBounds ("0, parent.height, left + " + width + ", top + " + juce::String (groupStrip ? 170 : 140));
 
     browser = made;
-    owner.styleBrowser = made;
     made->buildUI();
 
     if (groups.size() > 1)
@@ -139,14 +138,12 @@ void GenericAppEffects::enableStyleBrowser (bool on)
 {
     if (browser != nullptr)
         browser->setEnabled (on);
-    else if (owner.styleBrowser != nullptr)
-        owner.styleBrowser->setEnabled (on);
 }
 
 void GenericAppEffects::buildPanelRows()
 {
-    if (owner.effectPanel != nullptr && ! owner.isLayerMode())
-        rows.build (*owner.effectPanel);
+    if (owner.getEffectPanel() != nullptr && ! owner.isLayerMode())
+        rows.build (*owner.getEffectPanel());
 }
 
 void GenericAppEffects::showControls (Layer* layer)
@@ -156,12 +153,12 @@ void GenericAppEffects::showControls (Layer* layer)
 
     layer->willShowControls();
     rows.show (*layer, owner.isLayerMode() ? "ADJUST : " + layer->getEffectName() : layer->getEffectName(),
-               owner.effectPanel);
+               owner.getEffectPanel());
 
     if (browser != nullptr)
         browser->selectEffectByName (layer->getEffectName());
 
-    EffectPanelRows::showToolBar (owner, *layer, owner.topBar != nullptr ? owner.topBar->getHeight() : 0);
+    EffectPanelRows::showToolBar (owner, *layer, owner.getTopBar() != nullptr ? owner.getTopBar()->getHeight() : 0);
     layer->didShowControls();
 }
 
@@ -169,7 +166,7 @@ void GenericAppEffects::showControls (Layer* layer)
 void GenericAppEffects::selectEffect (int index, bool render)
 {
     auto& c = owner;
-    auto* manager = c.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     if (manager == nullptr || c.getBaseLayer() == nullptr)
         return;
@@ -189,10 +186,10 @@ void GenericAppEffects::selectEffect (int index, bool render)
         current->deleteControls();
 
     // The view may show the output that the effects are about to release.
-    if (c.previewResult != nullptr)
+    if (session.previewResult != nullptr)
     {
-        c.previewResult = nullptr;
-        c.showRenderedImage (c.workingImage.get());
+        session.previewResult = nullptr;
+        c.showRenderedImage (session.workingImage.get());
     }
 
     for (auto& g : groups)
@@ -200,12 +197,12 @@ void GenericAppEffects::selectEffect (int index, bool render)
             effect->releaseImages();
 
     c.toolSelected (nullptr);
-    c.session.chooseStyle (*layer, &c, render);
+    session.chooseStyle (*layer, &c, render);
 
-    if (c.hostType != 0)
+    if (! c.isHost (0))
         return;
 
-    c.showEffectControls (layer);
+    c.getEffects().showControls (layer);
 }
 
 void GenericAppEffects::selectFirstEffect()
@@ -220,7 +217,7 @@ void GenericAppEffects::effectChosen (int effectIndex)
     c.stopPresetPreviewThread();
 
     const auto* group = getCurrentGroup();
-    auto* manager = c.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     if (group == nullptr || manager == nullptr || effectIndex < 0 || effectIndex >= (int) group->effects.size())
         return;
@@ -243,7 +240,7 @@ void GenericAppEffects::effectChosen (int effectIndex)
 
 void GenericAppEffects::randomizeEffect()
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     if (manager == nullptr || owner.isLayerMode())
         return;
@@ -277,12 +274,12 @@ void GenericAppEffects::randomizeStyle()
         return;
     }
 
-    if (c.layerManager == nullptr)
+    if (session.layerManager == nullptr)
         return;
 
     c.selectEffect (c.getRandomEffectIndex(), false);
-    c.layerManager->randomizeAllLayers();
-    c.layerManager->setAllNeedRender();
+    session.layerManager->randomizeAllLayers();
+    session.layerManager->setAllNeedRender();
     c.requestRender();
     c.saveUndoState();
     c.startTimer (GenericAppTimers::presetPreviewTimer, 2000);
@@ -290,7 +287,7 @@ void GenericAppEffects::randomizeStyle()
 
 Layer* GenericAppEffects::addLayer (Layer* layer, bool render)
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     if (layer == nullptr || manager == nullptr)
         return nullptr;
@@ -304,7 +301,7 @@ Layer* GenericAppEffects::addLayer (Layer* layer, bool render)
         added->layerManager = manager;
         added->layerCallback = &owner;
         manager->addLayer (added);
-        added->sourceImageChanged (owner.workingImage.get(), false);
+        added->sourceImageChanged (session.workingImage.get(), false);
     }
     else
     {

@@ -1,4 +1,4 @@
-#include "GenericAppShare.h"
+#include "ShareFlows.h"
 #include "GenericAppComponentLayers.h"
 #include "document/SxDocumentFiles.h"
 

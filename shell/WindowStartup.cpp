@@ -1,7 +1,7 @@
-#include "GenericAppStartup.h"
+#include "WindowStartup.h"
 #include "document/BatchRender.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "layers/LayerManager.h"
 #include "platform/SxSpecialFolders.h"
@@ -14,7 +14,7 @@
 void GenericAppStartup::installFactoryPresets (GenericAppComponent& c)
 {
     // One line for the whole install, and a notice once the window is up.
-    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getAllEffects(), c.lastRunVersion,
+    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getEffects().getAllEffects(), c.lastRunVersion,
                                                                   c.getDefaultPresetsVersion(), c.runningVersion);
 
     if (c.factoryPresetNotice.isNotEmpty())
@@ -31,15 +31,15 @@ void GenericAppStartup::initialise (GenericAppComponent& c)
     c.runningVersion = GenericAppComponent::runningVersionNumber;
     user.setValue ("lastVersionNumber", c.runningVersion);
 
-    c.layerManager = std::make_unique<LayerManager>();
-    c.layerManager->callback = &c;
-    c.layerManager->setSingleEffectMode (! c.isLayerMode());
+    c.session.layerManager = std::make_unique<LayerManager>();
+    c.session.layerManager->callback = &c;
+    c.session.layerManager->setSingleEffectMode (! c.isLayerMode());
 
     c.registerEffects();
 
     auto* view = new GenericAppDocument();
     view->setComponentID ("documentView");
-    view->setCurrentTool (c.currentTool);
+    view->setCurrentTool (c.getCurrentTool());
     c.documentView = view;
     c.addAndMakeVisible (view);
     view->setBounds (30, 34, juce::jmax (0, c.getWidth() - 300), juce::jmax (0, c.getHeight() - 150));
@@ -73,10 +73,10 @@ void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && c.presetManager != nullptr && ! c.isStyleBrowserOpen())
-        c.presetManager->openBrowser();
+    if (browserOpened && c.effects.browser != nullptr && ! c.getWindowLayout().isStyleBrowserOpen())
+        c.effects.browser->openBrowser();
 
-    if (c.effectPanel != nullptr && ! c.isEffectPanelOpen() && panelOpened)
+    if (c.getEffectPanel() != nullptr && ! c.getWindowLayout().isEffectPanelOpen() && panelOpened)
         c.windowLayout.openEffectPanel();
 
     tellSettingsReset (c);

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "GenericAppLayerSplitter.h"
+#include "LayerSplitterLayout.h"
 
 #include "core/storage/SxPropertySet.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class DocumentSession;
 class GenericAppComponentLayers;
 class Layer;
 class LayerController;
@@ -25,7 +26,7 @@ class SxPopoverComboBox;
 class GenericAppLayerMode
 {
 public:
-    explicit GenericAppLayerMode (GenericAppComponentLayers& owner);
+    GenericAppLayerMode (DocumentSession& session, GenericAppComponentLayers& owner);
 
     /** Deletes the panel: its rows point at the stack's layers, so it goes before the
         stack does. */
@@ -68,6 +69,7 @@ public:
     GenericAppLayerSplitter& getSplitter() noexcept             { return splitter; }
 
 private:
+    DocumentSession& session;
     GenericAppComponentLayers& owner;
     LayerController* layerPanel = nullptr;      ///< a child of the effect panel
     GenericAppLayerSplitter splitter;

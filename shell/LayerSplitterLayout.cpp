@@ -1,4 +1,4 @@
-#include "GenericAppLayerSplitter.h"
+#include "LayerSplitterLayout.h"
 
 #include "toolkit/base/SxUiImages.h"
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class DocumentSession;
 class GenericAppComponent;
 class SxPropertySet;
 
@@ -19,7 +20,7 @@ class SxPropertySet;
 class GenericAppProjects
 {
 public:
-    explicit GenericAppProjects (GenericAppComponent& o) noexcept  : owner (o) {}
+    GenericAppProjects (DocumentSession& s, GenericAppComponent& o) noexcept  : session (s), owner (o) {}
 
     /** False (nothing opened, the reason reported) when the file cannot be read. */
     bool open (const juce::File& file);
@@ -43,6 +44,7 @@ public:
     static juce::File chooseSaveFile (const juce::File& startFile, const juce::String& suffix);
 
 private:
+    DocumentSession& session;
     GenericAppComponent& owner;
 
     /** Clears the open that waited for a save (cancelled or failed). */

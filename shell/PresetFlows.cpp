@@ -1,6 +1,6 @@
-#include "GenericAppPresets.h"
+#include "PresetFlows.h"
 #include "GenericAppComponent.h"
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "core/util/SxAppHost.h"
 #include "layers/Layer.h"
@@ -28,9 +28,9 @@ void GenericAppPresets::chosen (const juce::File& presetFile)
     // A choice made while a render runs is kept (the last one wins) and applied when
     // the render has been shown; dropping it would lose the user's click.
     chosenPresetFile = presetFile;
-    waitingForRender = c.renderBusy && c.workingImage != nullptr;
+    waitingForRender = c.isRenderBusy() && session.workingImage != nullptr;
 
-    if (c.renderBusy || c.workingImage == nullptr)
+    if (c.isRenderBusy() || session.workingImage == nullptr)
         return;
 
     if (PresetFile::isTooLarge (presetFile))
@@ -57,15 +57,15 @@ void GenericAppPresets::applyChosen()
 {
     auto& c = owner;
 
-    if (c.renderBusy)
+    if (c.isRenderBusy())
     {
         waitingForRender = true;
         return;
     }
 
-    auto* layer = c.layerManager != nullptr ? c.layerManager->getEffectLayer() : nullptr;
+    auto* layer = session.layerManager != nullptr ? session.layerManager->getEffectLayer() : nullptr;
 
-    if (layer == nullptr || c.workingImage == nullptr || c.isLayerMode())
+    if (layer == nullptr || session.workingImage == nullptr || c.isLayerMode())
     {
         c.hideActivityOverlay();
         return;
@@ -80,7 +80,7 @@ void GenericAppPresets::applyChosen()
 
     juce::String reason;
 
-    if (! c.session.applyPreset (chosenPresetFile, reason))
+    if (! session.applyPreset (chosenPresetFile, reason))
     {
         // Nothing readable: the style stays as it was, with no snapshot and no render.
         c.hideActivityOverlay();
@@ -108,7 +108,7 @@ void GenericAppPresets::holdForRender()
 
 void GenericAppPresets::applyWaitingForRender()
 {
-    if (! waitingForRender || owner.renderBusy)
+    if (! waitingForRender || owner.isRenderBusy())
         return;
 
     waitingForRender = false;
@@ -124,7 +124,7 @@ void GenericAppPresets::reportTooLarge (const juce::File& file)
 //==============================================================================
 void GenericAppPresets::showNamingDialog (int kind)
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = session.layerManager.get();
 
     // Nothing to save without a style (or layers), and one naming dialog at a time.
     if (manager == nullptr || namingDialog != nullptr || (kind == 0 && manager->getEffectLayer() == nullptr))
@@ -136,13 +136,13 @@ void GenericAppPresets::showNamingDialog (int kind)
 
 juce::File GenericAppPresets::getSaveFolder() const
 {
-    if (auto* browser = owner.presetManager)
+    if (auto* browser = owner.getEffects().browser)
     {
         const auto path = browser->getPresetFolder();
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     }
 
-    auto* effect = owner.layerManager != nullptr ? owner.layerManager->getEffectLayer() : nullptr;
+    auto* effect = session.layerManager != nullptr ? session.layerManager->getEffectLayer() : nullptr;
     return effect != nullptr && effect->getPresetFolderName().isNotEmpty() ? effect->getPresetFolder() : juce::File();
 }
 
@@ -195,7 +195,7 @@ void GenericAppPresets::namingDialogFinished (const juce::String& name, SxNaming
 bool GenericAppPresets::save (const juce::String& name, int kind)
 {
     auto& c = owner;
-    auto* manager = c.layerManager.get();
+    auto* manager = session.layerManager.get();
     c.stopPresetPreviewThread();
 
     if (manager == nullptr || PresetFileWriter::extensionForKind (kind).isEmpty())
@@ -219,7 +219,7 @@ bool GenericAppPresets::save (const juce::String& name, int kind)
     // stack); without a photograph the preset carries none.
     const SxImageRgbaBytes* render = nullptr;
 
-    if (c.workingImage != nullptr && c.getBaseLayer() != nullptr)
+    if (session.workingImage != nullptr && c.getBaseLayer() != nullptr)
     {
         // The stack must not be rendered from two threads at once.
         // (A finished render may start the request it kept: wait for that too.)
@@ -271,7 +271,7 @@ void GenericAppPresets::reportSaveError (const juce::String& name, const juce::S
 
 void GenericAppPresets::reloadList()
 {
-    if (auto* browser = owner.presetManager)
+    if (auto* browser = owner.getEffects().browser)
         if (auto* list = browser->getPresetList())
             list->reload();
 }
@@ -289,7 +289,7 @@ void GenericAppPresets::rebuildPresets()
     {
         juce::StringArray failures;
 
-        for (auto* style : owner.getAllEffects())
+        for (auto* style : owner.getEffects().getAllEffects())
         {
             style->installFactoryPresets();
 
@@ -329,10 +329,10 @@ bool GenericAppPresets::clearAppData()
 
 void GenericAppPresets::saveStartupSettings()
 {
-    auto* manager = owner.layerManager.get();
+    auto* manager = session.layerManager.get();
     owner.stopPresetPreviewThread();
 
-    if (manager == nullptr || owner.settings == nullptr)
+    if (manager == nullptr || owner.getSettingsStore() == nullptr)
         return;
 
     SxPropertySet set;
@@ -354,7 +354,7 @@ void GenericAppPresets::saveStartupSettings()
 }
 
 //==============================================================================
-GenericAppPresets::GenericAppPresets (GenericAppComponent& o) noexcept  : owner (o) {}
+GenericAppPresets::GenericAppPresets (DocumentSession& s, GenericAppComponent& o) noexcept  : session (s), owner (o) {}
 
 GenericAppPresets::~GenericAppPresets()
 {

@@ -1,4 +1,4 @@
-#include "GenericAppDocument.h"
+#include "DocumentView.h"
 
 #include "GenericAppComponent.h"
 #include "layers/Layer.h"

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class DocumentSession;
 class GenericAppComponent;
 class SxTool;
 
@@ -89,7 +90,7 @@ public:
     static juce::StringArray menuNames()                    { return { "File", "Edit", "Window", "Help" }; }
 
     //==============================================================================
-    explicit GenericAppCommands (GenericAppComponent& owner);
+    GenericAppCommands (DocumentSession& session, GenericAppComponent& owner);
     ~GenericAppCommands();
 
     /** Registers the commands of the component and of the application object and
@@ -128,16 +129,27 @@ public:
         previous one is deselected and the view follows. */
     void selectTool (SxTool* tool);
 
+    /** The tool that receives the view's events (null: none). */
+    SxTool* getCurrentTool() const noexcept                 { return currentTool; }
+
+    /** Forgets the tool when it is the current one (it is going). */
+    void clearCurrentTool (SxTool* tool) noexcept           { if (currentTool == tool) currentTool = nullptr; }
+    void forgetCurrentTool() noexcept                       { currentTool = nullptr; }
+
     /** The working image (true) or the layer manager's result (false) in the view. */
     void showOriginal (bool show);
+    bool isShowingOriginal() const noexcept                 { return showingOriginal; }
 
     /** Test hook: answers whether a key is held in place of the keyboard's own state
         (empty: the keyboard's). */
     static void setKeyStateForTesting (std::function<bool (int keyCode)> isKeyDown);
 
 private:
+    DocumentSession& session;
     GenericAppComponent& owner;
     juce::ApplicationCommandManager manager;
+    SxTool* currentTool = nullptr;
+    bool showingOriginal = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppCommands)
 };

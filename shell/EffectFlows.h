@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <vector>
 
+class DocumentSession;
 class GenericAppComponent;
 class Layer;
 class PresetManager;
@@ -33,7 +34,7 @@ class GenericAppEffects
 public:
     using EffectGroup = GenericAppEffectGroup;
 
-    explicit GenericAppEffects (GenericAppComponent& o) noexcept  : owner (o) {}
+    GenericAppEffects (DocumentSession& s, GenericAppComponent& o) noexcept  : session (s), owner (o) {}
 
     void addGroup (const juce::String& name, const juce::Image& icon);
 
@@ -84,6 +85,7 @@ public:
     EffectPanelRows rows;                       ///< the effect panel's rows and the layer on them
 
 private:
+    DocumentSession& session;
     GenericAppComponent& owner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppEffects)

@@ -1,12 +1,12 @@
-#include "GenericAppCrop.h"
+#include "CropFlow.h"
 #include "CropController.h"
-#include "GenericAppComponent.h"
+#include "DocumentSession.h"
 
 #include "core/images/SxImage.h"
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/controls/SxImageButton.h"
 
-GenericAppCrop::GenericAppCrop (GenericAppComponent& o)  : owner (o) {}
+GenericAppCrop::GenericAppCrop (DocumentSession& s, Host& o)  : session (s), owner (o) {}
 
 GenericAppCrop::~GenericAppCrop()
 {
@@ -59,7 +59,7 @@ bool GenericAppCrop::dispatch (juce::Component* sender)
     if (sender == nullptr)
         return false;
 
-    if (sender == owner.cropButton)
+    if (sender == owner.getCropButton())
     {
         open();
         return true;
@@ -82,7 +82,7 @@ bool GenericAppCrop::dispatch (juce::Component* sender)
 
 void GenericAppCrop::open()
 {
-    if (panel != nullptr || owner.getFullSizeImage() == nullptr)
+    if (panel != nullptr || session.fullSizeImage == nullptr)
         return;
 
     // Every crop starts from the unedited photograph. Without it (the swap file gone,
@@ -92,27 +92,28 @@ void GenericAppCrop::open()
 
     if (! source->loadFromDataFile (swapFileName, false) || source->isNull())
     {
-        owner.reportDocumentError ("Cannot Crop", "The unedited photograph could not be read back from \""
-                                                     + juce::String (swapFileName) + "\", so it cannot be cropped. "
-                                                     "Open the photograph again to crop it.");
+        owner.reportCropError ("Cannot Crop", "The unedited photograph could not be read back from \""
+                                                 + juce::String (swapFileName) + "\", so it cannot be cropped. "
+                                                 "Open the photograph again to crop it.");
         return;
     }
 
     unedited = std::move (source);
 
-    auto* window = owner.getTopLevelComponent();
+    auto* window = owner.getCropParent().getTopLevelComponent();
     const int side = CropController::sideFor (window->getWidth(), window->getHeight());
-    panel = new CropController (unedited.get(), &owner);
+    panel = new CropController (unedited.get(), &owner.getCropControlTarget());
     panel->setSize (side, side);
     panel->buildUI();
 
     if (! rect.isEmpty())
         panel->setCropRect (rect, shape);
 
-    const auto target = owner.cropButton != nullptr ? owner.cropButton->getBounds() : juce::Rectangle<int>();
-    callOut = new SxCallOutBox (panel, target, &owner, false);
-    callOut->closeCallback = &owner;
-    owner.enterModalOverlay (callOut, false);
+    auto* button = owner.getCropButton();
+    const auto target = button != nullptr ? button->getBounds() : juce::Rectangle<int>();
+    callOut = new SxCallOutBox (panel, target, &owner.getCropParent(), false);
+    callOut->closeCallback = &owner.getCropControlTarget();
+    owner.enterCropOverlay (callOut);
     panel->grabKeyboardFocus();
 }
 
@@ -122,7 +123,7 @@ void GenericAppCrop::apply()
         return;
 
     // In layer mode a crop starts the layers again: the user says so first.
-    if (owner.cropResetsLayers()
+    if (owner.cropStartsLayersAgain()
          && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Crop Image?",
                                                   "This will clear your layers back to the defaults"))
     {
@@ -132,20 +133,19 @@ void GenericAppCrop::apply()
         return;
     }
 
-    owner.finishRunningRender();
-    owner.stopPresetPreviewThread();
+    owner.settleBeforeCrop();
 
     rect = panel->getCropRect (shape);
     std::unique_ptr<SxImageRgbaBytes> cropped (cropImage (*unedited, rect));
 
     if (cropped == nullptr)
     {
-        owner.reportDocumentError ("Cannot Crop", "There is not enough memory to crop the photograph.");
+        owner.reportCropError ("Cannot Crop", "There is not enough memory to crop the photograph.");
         return;
     }
 
     // The working image is made anew from this (the view lets go of the old one first).
-    owner.fullSizeImage = std::move (cropped);
+    session.fullSizeImage = std::move (cropped);
     unedited.reset();
 
     if (callOut != nullptr)
@@ -153,8 +153,8 @@ void GenericAppCrop::apply()
 
     // The swap file keeps the unedited photograph for the next crop. The fresh document
     // counts its opened state as saved, but the cut picture is not saved anywhere yet.
-    owner.newProject (true);
-    owner.session.markPixelsChanged();
+    owner.startCroppedDocument();
+    session.markPixelsChanged();
 }
 
 void GenericAppCrop::close()
