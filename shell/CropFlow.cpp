@@ -1,6 +1,6 @@
 #include "CropFlow.h"
 #include "CropController.h"
-#include "DocumentSession.h"
+#include "document/DocumentSession.h"
 
 #include "core/images/SxImage.h"
 #include "toolkit/base/SxCallOutBox.h"

@@ -51,7 +51,7 @@ namespace
 //==============================================================================
 void GenericAppComponent::applyRenderResult()
 {
-    if (layerManager != nullptr)
+    if (session.layerManager != nullptr)
         showRenderedImage (session.renderPreview());
 }
 
@@ -82,7 +82,7 @@ void GenericAppComponent::previewRenderStarted (bool showIndicator)
 
 void GenericAppComponent::previewRendered (SxImageRgbaBytes* image)
 {
-    if (layerManager != nullptr)
+    if (session.layerManager != nullptr)
         showRenderedImage (image);
 
     exitModalOverlay (controls.getActivityOverlay());

@@ -806,7 +806,7 @@ TEST_F (ProjectTest, SavedPresetsAndProjectsNameTheFormOfTheStyleSettings)
     const auto saved = component.styleSettings();
 
     ASSERT_TRUE (component.savePreset ("Formed", 0));
-    const auto preset = PresetFile::readFile (component.getPresetSaveFolder().getChildFile ("Formed.pre"));
+    const auto preset = PresetFile::readFile (component.getPresets().getSaveFolder().getChildFile ("Formed.pre"));
     EXPECT_EQ (preset.settings.getIntValue (styleSettingsVersionKey, 0), styleSettingsVersion);
 
     component.chosen = folder().getChildFile ("formed.vzp");
@@ -821,7 +821,7 @@ TEST_F (ProjectTest, SavedPresetsAndProjectsNameTheFormOfTheStyleSettings)
     component.edit (2, 56);
     settle();
     ASSERT_NE (component.styleSettings(), saved);
-    component.presetChosen (component.getPresetSaveFolder().getChildFile ("Formed.pre"));
+    component.presetChosen (component.getPresets().getSaveFolder().getChildFile ("Formed.pre"));
     settle();
     EXPECT_EQ (component.styleSettings(), saved);
 }
