@@ -2,6 +2,7 @@
 
 #include "core/util/SxRandom.h"
 #include "filters/SxRowBands.h"
+#include "layers/styles/StyleGrainPicture.h"
 #include "layers/styles/SxStylePipeline.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,44 @@ TEST (StylePipelineRows, AGrainTileGivesTheBytesOfTheWholeEnlargedGrain)
 
             EXPECT_TRUE (grainedWhole);
             EXPECT_EQ (grainedWhole, grainedTile);
+            EXPECT_TRUE (a.equals (b)) << (int) kind << " tile " << size.first << " x " << size.second;
+        }
+    }
+}
+
+// A full-size render repeats the archive's tile a few rows at a time where it applies
+// it: the bytes of the render grained with the whole repeated picture, for tiles smaller
+// than the output, wider, taller, and one that divides it evenly.
+TEST (StylePipelineRows, ARepeatedTileGivesTheBytesOfTheWholeRepeatedPicture)
+{
+    const int w = 1200, h = 900;
+    auto photo = makePhoto (w, h);
+    auto overlay = makeOverlay (300, 200);
+    auto border = makeBorder (400, 300, 20);
+
+    for (const auto& size : { std::make_pair (173, 97), std::make_pair (1500, 64), std::make_pair (100, 1000), std::make_pair (300, 300) })
+    {
+        auto picture = makeGrainPicture (size.first, size.second);
+        const SxImageAlphaByte tile (*picture);
+        auto whole = grainPictureForOutput (tile, w, h);
+        ASSERT_NE (whole.get(), nullptr);
+
+        for (auto kind : everyKind)
+        {
+            EffectStyleSources withWhole, withRepeat;
+            withWhole.overlay = withRepeat.overlay = overlay.get();
+            withWhole.border = withRepeat.border = border.get();
+            withWhole.grain = whole.get();
+            withRepeat.grainRepeat = &tile;
+
+            SxImageRgbaBytes a (w, h), b (w, h);
+            seedRandomFloat (9);
+            const bool grainedWhole = renderEffectStyle (kind, rowSettings (0, 0.4f), withWhole, *photo, a, 1.1f);
+            seedRandomFloat (9);
+            const bool grainedRepeat = renderEffectStyle (kind, rowSettings (0, 0.4f), withRepeat, *photo, b, 1.1f);
+
+            EXPECT_TRUE (grainedWhole);
+            EXPECT_EQ (grainedWhole, grainedRepeat);
             EXPECT_TRUE (a.equals (b)) << (int) kind << " tile " << size.first << " x " << size.second;
         }
     }
