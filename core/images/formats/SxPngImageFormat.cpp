@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
 
 namespace
@@ -352,6 +353,47 @@ namespace
         }
     }
 
+    /** The inflated rows of a picture, in pages of their own that are handed back to the
+        system as the rows are used, so that the inflated rows and the picture made of them
+        are never both held whole. */
+    class InflatedRows
+    {
+    public:
+        explicit InflatedRows (size_t bytes) : size (bytes)
+        {
+            void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            base = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*> (mapped);
+        }
+
+        ~InflatedRows()
+        {
+            if (base != nullptr && released < size)
+                ::munmap (base + released, size - released);
+        }
+
+        uint8_t* get() const noexcept                   { return base; }
+
+        /** Gives back the whole pages below that offset. */
+        void releaseBefore (size_t offset) noexcept
+        {
+            const size_t upTo = std::min (offset, size) & ~(size_t) (pageBytes - 1);
+
+            if (base != nullptr && upTo >= released + releaseStep)
+            {
+                ::munmap (base + released, upTo - released);
+                released = upTo;
+            }
+        }
+
+    private:
+        static constexpr size_t pageBytes = 4096;
+        static constexpr size_t releaseStep = (size_t) 1 << 20;
+        uint8_t* base = nullptr;
+        size_t size = 0, released = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (InflatedRows)
+    };
+
     /** The common PNG of the content archive (8-bit RGB or RGBA, not interlaced, nothing
         transparent by a tRNS chunk) decoded with a whole-buffer inflate, which takes about
         half the time of the stream inflate under libpng. Null, with nothing reported,
@@ -424,9 +466,9 @@ namespace
 
         const size_t rowBytes = (size_t) width * bpp;
         const size_t filtered = (rowBytes + 1) * (size_t) height;
-        std::unique_ptr<uint8_t[]> raw (new (std::nothrow) uint8_t[filtered]);
+        InflatedRows raw (filtered);
 
-        if (raw == nullptr)
+        if (raw.get() == nullptr)
             return nullptr;
 
         auto* inflater = libdeflate_alloc_decompressor();
@@ -448,18 +490,16 @@ namespace
         if (image == nullptr)
             return nullptr;
 
-        std::vector<uint8_t> zeros (rowBytes, 0);
-        const uint8_t* prior = zeros.data();
+        std::vector<uint8_t> prior (rowBytes, 0);
         bool anyTransparent = false;
 
         for (uint32_t y = 0; y < height; ++y)
         {
             uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
 
-            if (! unfilterRow (row[0], row + 1, prior, rowBytes, bpp))
+            if (! unfilterRow (row[0], row + 1, prior.data(), rowBytes, bpp))
                 return nullptr;
 
-            prior = row + 1;
             auto* out = image->getLinePointer ((int) y);
 
             for (uint32_t x = 0; x < width; ++x)
@@ -472,6 +512,10 @@ namespace
                 pixel.a = bpp == 4 ? p[3] : (uint8_t) 255;
                 anyTransparent = anyTransparent || pixel.a != 255;
             }
+
+            // The next row needs this one as it is now; this one and all before it are done with.
+            std::memcpy (prior.data(), row + 1, rowBytes);
+            raw.releaseBefore ((size_t) (y + 1) * (rowBytes + 1));
         }
 
         // Alpha passes through the framework's premultiplication and back, as on the usual road.
