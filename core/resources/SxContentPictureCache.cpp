@@ -273,8 +273,10 @@ namespace
         }
     }
 
-    /** pixels: the picture's rows, contiguous. */
-    void store (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels)
+    /** pixels: the picture's rows, contiguous; checksum: theirs when they were handed over
+        (a picture changed since is then stored under a checksum it fails, and never read). */
+    void store (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels,
+                uint64_t checksum)
     {
         const auto* keyBytes = key.toRawUTF8();
         const size_t keyLength = std::strlen (keyBytes);
@@ -295,7 +297,7 @@ namespace
         writeLittle32 (head + 12, (uint32_t) width);
         writeLittle32 (head + 16, (uint32_t) height);
         writeLittle32 (head + 20, (uint32_t) keyLength);
-        writeLittle64 (head + 24, checksumOf (pixels, pixelBytes));
+        writeLittle64 (head + 24, checksum);
         std::memcpy (head + fixedHeaderBytes, keyBytes, keyLength);
 
         static std::atomic<uint32_t> counter { 0 };
@@ -339,6 +341,7 @@ namespace
             uint32_t channels = 4;
             int width = 0, height = 0;
             const uint8_t* pixels = nullptr;
+            uint64_t checksum = 0;                      // of the pixels as handed over
             std::shared_ptr<const void> keepAlive;      // holds the pixels until written
         };
 
@@ -403,7 +406,7 @@ namespace
                 busy = true;
                 guard.unlock();
 
-                store (job.key, job.channels, job.width, job.height, job.pixels);
+                store (job.key, job.channels, job.width, job.height, job.pixels, job.checksum);
                 job.keepAlive.reset();
 
                 guard.lock();
@@ -542,6 +545,7 @@ SxImageRgbaBytes* SxContentPictureCache::storeColour (const juce::String& key, S
     job.width = picture->width;
     job.height = picture->height;
     job.pixels = reinterpret_cast<const uint8_t*> (picture->getLinePointer (0));
+    job.checksum = checksumOf (job.pixels, (size_t) job.width * (size_t) job.height * 4);
     job.keepAlive = shared;
     BackgroundWriter::get().add (std::move (job));
     return new SharedRgbaPicture (std::move (shared));
@@ -562,6 +566,7 @@ void SxContentPictureCache::storeGrey (const juce::String& key, const SxImageAlp
     job.width = picture.width;
     job.height = picture.height;
     job.pixels = copy.get();
+    job.checksum = checksumOf (job.pixels, bytes);
     job.keepAlive = std::move (copy);
     BackgroundWriter::get().add (std::move (job));
 }

@@ -46,7 +46,8 @@ namespace SxContentPictureCache
     /** Stores the picture under the key on a background thread; failures are silent (it
         is only a cache). Takes the picture and returns the one to use in its place (the
         same pixels, kept alive until they are written), or the picture itself when
-        nothing is stored. */
+        nothing is stored. The pixels' checksum is taken here: should the caller draw on
+        the picture before it is written, the entry fails its check and is never read. */
     SxImageRgbaBytes* storeColour (const juce::String& key, SxImageRgbaBytes* picture);
 
     /** Stores a copy of the grey picture under the key on the background thread. */

@@ -164,6 +164,24 @@ TEST_F (ContentPictureCacheTest, KeptPicturesAreTheDecodedOnesAndAreReadBackUnch
     expectSame (decoded, third, "after a kept picture was drawn on");
 }
 
+TEST_F (ContentPictureCacheTest, APictureDrawnOnBeforeItIsStoredIsNeverReadBack)
+{
+    writeArchive (5);
+    SxContentPictureCache::setEnabled (false);
+    const auto decoded = loadAll();
+    SxContentPictureCache::setEnabled (true);
+
+    // Drawn on at once, while (or before) the background thread writes it.
+    {
+        auto first = loadAll();
+        first.border->fill (0xff654321);
+        first.reduced->fill (0xff000000);
+        SxContentPictureCache::waitForWrites();
+    }
+
+    expectSame (decoded, loadAll(), "after pictures being stored were drawn on");
+}
+
 TEST_F (ContentPictureCacheTest, DamagedForeignOrStrangeEntriesAreMissesAndAreReplaced)
 {
     writeArchive (2);
