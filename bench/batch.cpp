@@ -318,7 +318,7 @@ namespace
             EffectStyleSources sources;
             sources.overlay = style->overlayImage.get();
             sources.border = style->borderImage.get();
-            sources.grainTile = style->grainPictureFor (photo.image->width, photo.image->height);
+            sources.grainRepeat = loadContentAlphaImageCached (EffectStyle::supportGroup, EffectStyle::grainName);
             const float scale = (float) std::max (photo.image->width, photo.image->height) / 1024.0f;
             int stepNumber = 4;
 

@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 OSTRELLE_PACKAGES="build-essential cmake ninja-build pkg-config ccache patch \
- juce-modules-source libtiff-dev libsqlite3-dev libjpeg-dev libjpeg-turbo-progs libpng-dev zlib1g-dev \
+ juce-modules-source libtiff-dev libsqlite3-dev libjpeg-dev libjpeg-turbo-progs libpng-dev libdeflate-dev zlib1g-dev \
  libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev \
  libxrandr-dev libxcursor-dev libxcomposite-dev libasound2-dev \
  cimg-dev libpotrace-dev libimagequant-dev libgtest-dev libbenchmark-dev libexpat1-dev libgif-dev \

@@ -6,6 +6,7 @@
 #include "SxWindowSizeRule.h"
 
 #include "core/resources/ImageCacheFile.h"
+#include "core/resources/SxContentPictureCache.h"
 #include "core/storage/SxWriteErrors.h"
 #include "platform/SxCrashDump.h"
 #include "platform/SxDisplayCheck.h"
@@ -243,6 +244,7 @@ void GenericApplication::runBatch()
     // and the standard streams are done with.
     batchSettings.reset();
     juce::ImageCacheFile::deleteInstance();
+    SxContentPictureCache::waitForWrites();
     std::cout.flush();
     std::cerr.flush();
     std::fflush (nullptr);

@@ -14,7 +14,8 @@
 #       Faded, each with a border), every batch run with a fresh empty HOME; both
 #       commands pinned to CPUS (taskset list, default 0-5). Prints a Markdown table of
 #       the medians: the floor's wall seconds and each style's wall seconds and ratio.
-#       Uses build/bin/Ostrelle (a Release build: ./run.sh builds it).
+#       Uses build/bin/Ostrelle (a Release build: ./run.sh builds it), or the program
+#       OSTRELLE_APP names (another build, with its Ostrelle.bin beside it).
 #
 # Quote medians, and the load (printed before and after): the machine's speed drifts,
 # which is why the two commands alternate.
@@ -62,7 +63,7 @@ seconds() {
 
 table() {
     local folder="$1" runs="${2:-11}" cpus="${3:-0-5}"
-    local app="$root/build/bin/Ostrelle"
+    local app="${OSTRELLE_APP:-$root/build/bin/Ostrelle}"
     need djpeg; need cjpeg; need taskset
     [ -x "$app" ] || { echo "batch-photos: build $app first (./run.sh)" >&2; exit 1; }
 

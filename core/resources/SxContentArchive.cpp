@@ -1,4 +1,5 @@
 #include "SxContentArchive.h"
+#include "SxContentPictureCache.h"
 #include "core/images/SxImageBridge.h"
 #include "core/images/SxImageLoader.h"
 #include "core/images/formats/SxImageFormats.h"
@@ -7,6 +8,7 @@
 #include "core/util/SxAppHost.h"
 
 #include <mutex>
+#include <sys/stat.h>
 
 namespace
 {
@@ -20,6 +22,7 @@ namespace
     struct ArchiveIndex
     {
         juce::File file;
+        juce::String identity;      // the file as read: device, inode, size and change time
         int version = 0;
         std::vector<ContentGroup> groups;
         std::vector<std::vector<juce::String>> baseNames;   // names without extension, per group
@@ -157,6 +160,16 @@ namespace
 
         auto index = std::make_shared<ArchiveIndex>();
         index->file = file;
+
+        // Pictures decoded from this archive and kept on disk are known by it: a rebuilt
+        // or replaced archive is a new file, with another inode or change time.
+        struct stat info {};
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+            index->identity = juce::String ((juce::int64) info.st_dev) + ":" + juce::String ((juce::int64) info.st_ino)
+                              + ":" + juce::String ((juce::int64) info.st_size)
+                              + ":" + juce::String ((juce::int64) info.st_mtim.tv_sec) + "." + juce::String ((juce::int64) info.st_mtim.tv_nsec)
+                              + ":" + juce::String ((juce::int64) info.st_ctim.tv_sec) + "." + juce::String ((juce::int64) info.st_ctim.tv_nsec);
         index->version = juce::jmax (0, set.getIntValue (sxContentVersionKey, 0));
 
         const auto keys = set.getAllProperties().getAllKeys();
@@ -202,7 +215,7 @@ namespace
 
     /** Finds the first entry of that group matching name; false when there is none. */
     bool findEntry (const ArchiveIndex& index, const juce::String& group, const juce::String& name,
-                    int& location, int& size)
+                    int& location, int& size, juce::String* storedName = nullptr)
     {
         for (size_t g = 0; g < index.groups.size(); ++g)
         {
@@ -217,6 +230,10 @@ namespace
                 {
                     location = cg.locations[j];
                     size = cg.sizes[j];
+
+                    if (storedName != nullptr)
+                        *storedName = cg.names[j];
+
                     return true;
                 }
             }
@@ -234,6 +251,33 @@ void readContentArchiveIndex()
     readIndexLocked (s);
 }
 
+namespace
+{
+    /** The first count bytes of the blob at location (all of it when count is its
+        length), unscrambled; false when they cannot be read. */
+    bool readBlobBytes (const ArchiveIndex& index, int location, int count,
+                        std::unique_ptr<uint8_t[]>& data)
+    {
+        // Blobs come from the file whose index was read, so offsets and file agree even
+        // when the archive or the content name changes afterwards.
+        juce::FileInputStream in (index.file);
+
+        if (in.failedToOpen() || ! in.setPosition (location))
+            return false;
+
+        std::unique_ptr<uint8_t[]> bytes (new uint8_t[(size_t) juce::jmax (1, count)]);
+
+        if (in.read (bytes.get(), count) != count)
+            return false;
+
+        if (index.version > 0)
+            xorBytes (sxContentScrambleKey, bytes.get(), (size_t) count);
+
+        data = std::move (bytes);
+        return true;
+    }
+}
+
 bool readContentBlob (const juce::String& group, const juce::String& name,
                       std::unique_ptr<uint8_t[]>& data, int& size)
 {
@@ -243,25 +287,10 @@ bool readContentBlob (const juce::String& group, const juce::String& name,
     auto index = currentIndex();
     int location = 0, length = 0;
 
-    if (index == nullptr || ! findEntry (*index, group, name, location, length))
+    if (index == nullptr || ! findEntry (*index, group, name, location, length)
+         || ! readBlobBytes (*index, location, length, data))
         return false;
 
-    // Blobs come from the file whose index was read, so offsets and file agree even
-    // when the archive or the content name changes afterwards.
-    juce::FileInputStream in (index->file);
-
-    if (in.failedToOpen() || ! in.setPosition (location))
-        return false;
-
-    std::unique_ptr<uint8_t[]> bytes (new uint8_t[(size_t) juce::jmax (1, length)]);
-
-    if (in.read (bytes.get(), length) != length)
-        return false;
-
-    if (index->version > 0)
-        xorBytes (sxContentScrambleKey, bytes.get(), (size_t) length);
-
-    data = std::move (bytes);
     size = length;
     return true;
 }
@@ -317,40 +346,124 @@ namespace
     }
 }
 
+namespace
+{
+    /** Not below seven eighths: the styles sample content bilinearly, so a picture reduced
+        further renders visibly smoother than the whole one sampled (up to 32 levels apart
+        at six eighths, 49 at half size); at seven eighths a render stays within 21 levels
+        of it, 0.2 on average. */
+    constexpr int fewestEighths = 7;
+
+    /** The bytes of a blob's start that hold a JPEG's frame header in any file the
+        archive's writer makes (a larger header only means the picture is not cached). */
+    constexpr int headBytes = 65536;
+
+    bool isJpeg (const uint8_t* data, int size) noexcept
+    {
+        return size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+    }
+
+    /** Where a decoded picture of an entry is kept on disk: the archive as read, the entry,
+        and how it was decoded. Empty when the entry is not there. */
+    juce::String cacheKeyFor (const ArchiveIndex& index, const juce::String& group, const juce::String& name,
+                              const juce::String& decoding, int& location, int& size)
+    {
+        juce::String storedName;
+
+        if (index.identity.isEmpty() || ! findEntry (index, group, name, location, size, &storedName) || size <= 0)
+            return {};
+
+        return index.file.getFullPathName() + "|" + index.identity + "|" + group + "|" + storedName
+                 + "|" + juce::String (location) + "+" + juce::String (size) + "|" + decoding;
+    }
+}
+
 // The styles decode 1800-pixel pictures from here at every new render: straight into
-// the system's images, without a framework image in between (the same pixels).
+// the system's images, without a framework image in between (the same pixels). A
+// picture decoded once is kept in the user's cache folder and mapped from there after.
 SxImageRgbaBytes* loadContentImage (const juce::String& group, const juce::String& name)
 {
-    return decodeContentBlob (group, name, createRgbaImageFromData);
+    auto index = currentIndex();
+    int location = 0, size = 0;
+    const auto key = index != nullptr ? cacheKeyFor (*index, group, name, "colour", location, size) : juce::String();
+
+    if (key.isNotEmpty())
+        if (auto* kept = SxContentPictureCache::findColour (key))
+            return kept;
+
+    auto* decoded = decodeContentBlob (group, name, createRgbaImageFromData);
+    return key.isNotEmpty() ? SxContentPictureCache::storeColour (key, decoded) : decoded;
 }
 
 SxImageRgbaBytes* loadContentImageAtLeast (const juce::String& group, const juce::String& name,
                                            int minWidth, int minHeight)
 {
-    std::unique_ptr<uint8_t[]> data;
-    int size = 0;
+    if (minWidth <= 0 || minHeight <= 0)
+        return loadContentImage (group, name);
 
-    if (! readContentBlob (group, name, data, size) || size == 0)
+    auto index = currentIndex();
+    int location = 0, size = 0;
+
+    if (index == nullptr || ! findEntry (*index, group, name, location, size) || size <= 0)
         return nullptr;
 
-    // Not below seven eighths: the styles sample content bilinearly, so a picture reduced
-    // further renders visibly smoother than the whole one sampled (up to 32 levels apart
-    // at six eighths, 49 at half size); at seven eighths a render stays within 21 levels
-    // of it, 0.2 on average.
-    constexpr int fewestEighths = 7;
+    // The start of the blob tells its kind and, for a JPEG, the size it will be decoded at.
+    std::unique_ptr<uint8_t[]> head;
 
-    if (minWidth > 0 && minHeight > 0 && size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    if (! readBlobBytes (*index, location, juce::jmin (size, headBytes), head))
+        return nullptr;
+
+    if (! isJpeg (head.get(), juce::jmin (size, headBytes)))
+        return loadContentImage (group, name);
+
+    int pictureWidth = 0, pictureHeight = 0;
+    int eighths = 0;
+    juce::String key;
+
+    if (SxJpegImageFormat::readFrameSize (head.get(), (size_t) juce::jmin (size, headBytes), pictureWidth, pictureHeight))
     {
-        juce::MemoryInputStream stream (data.get(), (size_t) size, false);
-        return SxJpegImageFormat::decodeToRgbaImageAtLeast (stream, minWidth, minHeight, fewestEighths);
+        eighths = SxJpegImageFormat::eighthsToKeep (pictureWidth, pictureHeight, minWidth, minHeight, fewestEighths);
+        key = cacheKeyFor (*index, group, name, "jpeg eighths " + juce::String (eighths), location, size);
+
+        if (auto* kept = SxContentPictureCache::findColour (key))
+            return kept;
     }
 
-    return createRgbaImageFromData (data.get(), size, nullptr);
+    head.reset();
+    std::unique_ptr<uint8_t[]> data;
+
+    if (! readBlobBytes (*index, location, size, data))
+        return nullptr;
+
+    juce::MemoryInputStream stream (data.get(), (size_t) size, false);
+    auto* decoded = SxJpegImageFormat::decodeToRgbaImageAtLeast (stream, minWidth, minHeight, fewestEighths);
+
+    // Kept only when the decode reduced the picture as its header said it would, so the
+    // key always names what the decoder makes.
+    if (decoded != nullptr && key.isNotEmpty()
+         && (int64_t) decoded->width == ((int64_t) pictureWidth * eighths + 7) / 8
+         && (int64_t) decoded->height == ((int64_t) pictureHeight * eighths + 7) / 8)
+        return SxContentPictureCache::storeColour (key, decoded);
+
+    return decoded;
 }
 
 SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::String& name)
 {
-    return decodeContentBlob (group, name, createAlphaImageFromData);
+    auto index = currentIndex();
+    int location = 0, size = 0;
+    const auto key = index != nullptr ? cacheKeyFor (*index, group, name, "grey", location, size) : juce::String();
+
+    if (key.isNotEmpty())
+        if (auto* kept = SxContentPictureCache::findGrey (key))
+            return kept;
+
+    auto* decoded = decodeContentBlob (group, name, createAlphaImageFromData);
+
+    if (decoded != nullptr && key.isNotEmpty())
+        SxContentPictureCache::storeGrey (key, *decoded);
+
+    return decoded;
 }
 
 bool loadContentData (const juce::String& group, const juce::String& name, juce::MemoryBlock& out)

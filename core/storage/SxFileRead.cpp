@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -136,6 +138,63 @@ SxFileRead::Result SxFileRead::readWhole (const juce::File& file, juce::int64 ma
     if (! result.ok())
         out.reset();
 
+    return result;
+}
+
+//==============================================================================
+SxFileRead::Mapping::~Mapping()                         { reset(); }
+
+SxFileRead::Mapping::Mapping (Mapping&& other) noexcept
+    : data (std::exchange (other.data, nullptr)), size (std::exchange (other.size, (size_t) 0))
+{
+}
+
+SxFileRead::Mapping& SxFileRead::Mapping::operator= (Mapping&& other) noexcept
+{
+    if (this != &other)
+    {
+        reset();
+        data = std::exchange (other.data, nullptr);
+        size = std::exchange (other.size, (size_t) 0);
+    }
+
+    return *this;
+}
+
+void SxFileRead::Mapping::reset() noexcept
+{
+    if (data != nullptr)
+        ::munmap (data, size);
+
+    data = nullptr;
+    size = 0;
+}
+
+SxFileRead::Result SxFileRead::mapWhole (const juce::File& file, juce::int64 maxBytes, Mapping& out, Links links)
+{
+    out.reset();
+    int fd = -1;
+    juce::int64 size = 0;
+    auto result = openChecked (file.getFullPathName().toRawUTF8(), maxBytes, links, fd, size);
+
+    if (! result.ok())
+        return result;
+
+    if (size <= 0 || (uint64_t) size > (uint64_t) std::numeric_limits<size_t>::max())
+    {
+        ::close (fd);
+        return refusal (Outcome::readFailed, "the file is empty");
+    }
+
+    void* mapped = ::mmap (nullptr, (size_t) size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    const int code = errno;
+    ::close (fd);
+
+    if (mapped == MAP_FAILED)
+        return refusal (Outcome::readFailed, "the file cannot be read (" + errnoText (code) + ")");
+
+    out.data = mapped;
+    out.size = (size_t) size;
     return result;
 }
 

@@ -57,6 +57,37 @@ namespace SxFileRead
     std::unique_ptr<juce::InputStream> openStream (const juce::File& file, juce::int64 maxBytes,
                                                    juce::String* reason = nullptr, Links links = Links::follow);
 
+    /** A private view of a whole file's bytes in memory: pages are read from the
+        system's file cache as they are touched, so a reader that looks at a few rows of a
+        large picture pays for those rows only. Writing to the view changes this process's
+        copy, never the file. Unmapped on destruction. */
+    class Mapping
+    {
+    public:
+        Mapping() = default;
+        ~Mapping();
+        Mapping (Mapping&&) noexcept;
+        Mapping& operator= (Mapping&&) noexcept;
+
+        uint8_t* getData() const noexcept               { return static_cast<uint8_t*> (data); }
+        size_t getSize() const noexcept                 { return size; }
+        bool isEmpty() const noexcept                   { return data == nullptr; }
+        void reset() noexcept;
+
+    private:
+        friend Result mapWhole (const juce::File&, juce::int64, Mapping&, Links);
+        void* data = nullptr;
+        size_t size = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (Mapping)
+    };
+
+    /** Maps the whole file when it is a regular, non-empty file of at most maxBytes (the
+        same checks as readWhole). Only for files the application itself writes into its
+        private folders and replaces by renaming, never rewrites in place: a mapped file cut
+        short by someone else would fault when the missing pages are touched. */
+    Result mapWhole (const juce::File& file, juce::int64 maxBytes, Mapping& out, Links links = Links::follow);
+
     /** The same checks without reading, for readers that must seek in a large file
         (the content archive): opens the file without blocking, checks it is a regular
         file of at most maxBytes, and closes it again. The caller opens it afterwards. */

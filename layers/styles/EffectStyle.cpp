@@ -448,8 +448,9 @@ void EffectStyle::render (RenderParams& params)
     sources.overlay = overlayImage.get();
     sources.border = borderImage.get();
 
+    // At full size the archive's tile is repeated a few rows at a time where it is applied.
     if (params.fullSize)
-        sources.grainTile = grainPictureFor (outputImage->width, outputImage->height);
+        sources.grainRepeat = loadContentAlphaImageCached (supportGroup, grainName);
     else
         sources.grain = grainImage.get();
 

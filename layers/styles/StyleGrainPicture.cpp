@@ -14,14 +14,21 @@ SxRetained<SxImageAlphaByte> grainPictureForOutput (const SxImageAlphaByte& tile
     if (picture->isNull())
         return {};
 
-    for (int y = 0; y < h; ++y)
-    {
-        const auto* from = tile.getLinePointer (y % tile.height);
-        auto* to = picture->getLinePointer (y);
-
-        for (int x = 0; x < w; x += tile.width)
-            std::memcpy (to + x, from, (size_t) std::min (tile.width, w - x));
-    }
-
+    repeatGrainTileRows (tile, 0, *picture);
     return picture;
+}
+
+void repeatGrainTileRows (const SxImageAlphaByte& tile, int firstRow, SxImageAlphaByte& rows)
+{
+    if (tile.isNull() || rows.isNull())
+        return;
+
+    for (int y = 0; y < rows.height; ++y)
+    {
+        const auto* from = tile.getLinePointer ((firstRow + y) % tile.height);
+        auto* to = rows.getLinePointer (y);
+
+        for (int x = 0; x < rows.width; x += tile.width)
+            std::memcpy (to + x, from, (size_t) std::min (tile.width, rows.width - x));
+    }
 }

@@ -13,3 +13,7 @@
     byte a pixel of the output, and the resize becomes a copy.
 */
 SxRetained<SxImageAlphaByte> grainPictureForOutput (const SxImageAlphaByte& tile, int width, int height);
+
+/** Rows [firstRow, firstRow + rows.height) of that picture (the tile repeated across the
+    rows' width), made into rows. */
+void repeatGrainTileRows (const SxImageAlphaByte& tile, int firstRow, SxImageAlphaByte& rows);

@@ -1,4 +1,5 @@
 #include "SxStylePipeline.h"
+#include "StyleGrainPicture.h"
 
 #include "core/geometry/SxEllipse.h"
 #include "core/images/SxPixelMemory.h"
@@ -278,8 +279,8 @@ namespace
     }
 
     /** The steps after the merge over rows [c0, c1) of the output: the grain (when grain
-        is set: the full-size grain, or else the tile's rows), the paper colour through
-        the border and the photograph's own alpha. */
+        is set: the full-size grain, or else the tile's rows, enlarged or repeated), the
+        paper colour through the border and the photograph's own alpha. */
     void finishRows (SxImageRgbaBytes& output, const SxImageRgbaBytes& input, const EffectStyleSources& sources,
                      bool grain, float grainAmount, float scale, uint32_t paperColor, int c0, int c1)
     {
@@ -290,13 +291,17 @@ namespace
         {
             applyGrain (output, sources.grain, grainSize, scale, grainSeed, grainAmount, &area);
         }
-        else if (grain && sources.grainTile != nullptr)
+        else if (grain && (sources.grainTile != nullptr || sources.grainRepeat != nullptr))
         {
             SxImageAlphaByte rows (w, c1 - c0);
 
             if (! rows.isNull())
             {
-                grainTileRows (rows, *sources.grainTile, w, h, c0);
+                if (sources.grainTile != nullptr)
+                    grainTileRows (rows, *sources.grainTile, w, h, c0);
+                else
+                    repeatGrainTileRows (*sources.grainRepeat, c0, rows);
+
                 auto view = rowView (output, c0, c1);
                 applyGrain (view, &rows, grainSize, scale, grainSeed, grainAmount);
             }
@@ -338,7 +343,9 @@ bool renderEffectStyle (EffectStyleKind kind, const EffectStyleSettings& setting
                       ? givenSources.grain : nullptr;
     sources.grainTile = sources.grain == nullptr && givenSources.grainTile != nullptr && ! givenSources.grainTile->isNull()
                           ? givenSources.grainTile : nullptr;
-    const bool hasGrain = sources.grain != nullptr || sources.grainTile != nullptr;
+    sources.grainRepeat = sources.grain == nullptr && sources.grainTile == nullptr && givenSources.grainRepeat != nullptr
+                            && ! givenSources.grainRepeat->isNull() ? givenSources.grainRepeat : nullptr;
+    const bool hasGrain = sources.grain != nullptr || sources.grainTile != nullptr || sources.grainRepeat != nullptr;
 
     // Full-size buffers freed during the render are handed to its next allocations
     // instead of going back to the system and faulting in again.

@@ -57,6 +57,11 @@ struct EffectStyleSources
     const SxImageRgbaBytes* border = nullptr;
     const SxImageAlphaByte* grain = nullptr;
     const SxImageAlphaByte* grainTile = nullptr;
+
+    /** A grain tile repeated across the output from its top left corner (the picture
+        grainPictureForOutput makes of it, without making it): used when neither grain nor
+        grainTile is given, its rows made a few at a time where they are applied. */
+    const SxImageAlphaByte* grainRepeat = nullptr;
 };
 
 /** Told the name of each step as soon as it is done (benchmarks time the gaps). */

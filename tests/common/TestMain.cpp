@@ -14,6 +14,10 @@ int main (int argc, char** argv)
     ::setenv ("JUCE_FONT_PATH", OSTRELLE_TEST_FONT_DIR, 0);
    #endif
 
+    // Decoded content pictures are not kept in the user's cache folder by tests (nor by
+    // the applications they start) unless a test asks for it.
+    ::setenv ("OSTRELLE_CONTENT_CACHE", "0", 0);
+
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInit;
     SxDefaultTypeface::install();    // the application's text widths

@@ -105,6 +105,15 @@ public:
     static SxImageRgbaBytes* decodeToRgbaImageAtLeast (juce::InputStream&, int minWidth, int minHeight,
                                                        int fewestEighths = 1);
 
+    /** The eighths (fewestEighths to 8) decodeToRgbaImageAtLeast reduces a picture of
+        that size to for minWidth x minHeight: the first whose sides, rounded up as the
+        library rounds them, still hold that size; 8 when no size is asked for. */
+    static int eighthsToKeep (int imageWidth, int imageHeight, int minWidth, int minHeight, int fewestEighths) noexcept;
+
+    /** The picture's size from the frame header among the first bytes of a JPEG, without
+        decoding; false when the bytes hold none. */
+    static bool readFrameSize (const uint8_t* data, size_t size, int& width, int& height) noexcept;
+
     /** Whether the stream decodes as a JPEG to its last row with every row coming from
         its data (none made up past an early end). Nothing of the picture's size is
         kept: the rows are decoded into one row and dropped. */

@@ -476,16 +476,8 @@ namespace
         // as the library rounds them) still hold the size wanted.
         if (minWidth > 0 || minHeight > 0)
         {
-            const auto eighthsFor = [fewestEighths] (JDIMENSION side, int wanted)
-            {
-                for (unsigned int m = juce::jlimit (1u, 8u, fewestEighths); m < 8; ++m)
-                    if ((uint64_t) side * m + 7 >= (uint64_t) juce::jmax (0, wanted) * 8)
-                        return m;
-
-                return 8u;
-            };
-
-            info.scale_num = juce::jmax (eighthsFor (info.image_width, minWidth), eighthsFor (info.image_height, minHeight));
+            info.scale_num = (unsigned int) SxJpegImageFormat::eighthsToKeep ((int) info.image_width, (int) info.image_height,
+                                                                              minWidth, minHeight, (int) fewestEighths);
             info.scale_denom = 8;
         }
 
@@ -691,6 +683,76 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImageAtLeast (juce::InputStream
         return nullptr;
 
     return target.image.release();
+}
+
+int SxJpegImageFormat::eighthsToKeep (int imageWidth, int imageHeight, int minWidth, int minHeight, int fewestEighths) noexcept
+{
+    if (minWidth <= 0 && minHeight <= 0)
+        return 8;
+
+    const auto eighthsFor = [fewestEighths] (int side, int wanted)
+    {
+        for (int m = juce::jlimit (1, 8, fewestEighths); m < 8; ++m)
+            if ((uint64_t) juce::jmax (0, side) * (uint64_t) m + 7 >= (uint64_t) juce::jmax (0, wanted) * 8)
+                return m;
+
+        return 8;
+    };
+
+    return juce::jmax (eighthsFor (imageWidth, minWidth), eighthsFor (imageHeight, minHeight));
+}
+
+bool SxJpegImageFormat::readFrameSize (const uint8_t* data, size_t size, int& width, int& height) noexcept
+{
+    if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+
+    size_t at = 2;
+
+    // Segments until the first frame header; entropy-coded data never comes before it.
+    while (at + 4 <= size)
+    {
+        if (data[at] != 0xFF)
+            return false;
+
+        const uint8_t marker = data[at + 1];
+
+        if (marker == 0xFF)
+        {
+            ++at;       // fill byte
+            continue;
+        }
+
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            at += 2;
+            continue;
+        }
+
+        const size_t length = (size_t) data[at + 2] << 8 | data[at + 3];
+
+        if (length < 2)
+            return false;
+
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+
+        if (frame)
+        {
+            if (length < 7 || at + 9 > size)
+                return false;
+
+            height = (int) ((unsigned) data[at + 5] << 8 | data[at + 6]);
+            width = (int) ((unsigned) data[at + 7] << 8 | data[at + 8]);
+            return width > 0 && height > 0;
+        }
+
+        if (marker == 0xDA || marker == 0xD9)
+            return false;
+
+        at += 2 + length;
+    }
+
+    return false;
 }
 
 bool SxJpegImageFormat::decodesWhole (juce::InputStream& input)

@@ -3,7 +3,12 @@
 #include "core/images/SxImageBridge.h"
 #include "core/images/SxPixelMemory.h"
 
+#include <libdeflate.h>
 #include <png.h>
+
+#include <cstring>
+#include <sys/mman.h>
+#include <vector>
 
 namespace
 {
@@ -297,8 +302,251 @@ juce::Image SxPngImageFormat::decodeImage (juce::InputStream& input)
     return target.image;
 }
 
+namespace
+{
+    uint32_t bigEndian32 (const uint8_t* p) noexcept
+    {
+        return (uint32_t) p[0] << 24 | (uint32_t) p[1] << 16 | (uint32_t) p[2] << 8 | (uint32_t) p[3];
+    }
+
+    /** Undoes one row's filter in place; prior is the previous row as unfiltered (zeros
+        for the first). False for a filter type PNG does not define. */
+    bool unfilterRow (int type, uint8_t* row, const uint8_t* prior, size_t length, size_t bpp) noexcept
+    {
+        switch (type)
+        {
+            case 0:
+                return true;
+
+            case 1:
+                for (size_t i = bpp; i < length; ++i)
+                    row[i] = (uint8_t) (row[i] + row[i - bpp]);
+                return true;
+
+            case 2:
+                for (size_t i = 0; i < length; ++i)
+                    row[i] = (uint8_t) (row[i] + prior[i]);
+                return true;
+
+            case 3:
+                for (size_t i = 0; i < bpp; ++i)
+                    row[i] = (uint8_t) (row[i] + (prior[i] >> 1));
+
+                for (size_t i = bpp; i < length; ++i)
+                    row[i] = (uint8_t) (row[i] + (((unsigned) row[i - bpp] + prior[i]) >> 1));
+                return true;
+
+            case 4:
+                for (size_t i = 0; i < bpp; ++i)
+                    row[i] = (uint8_t) (row[i] + prior[i]);
+
+                for (size_t i = bpp; i < length; ++i)
+                {
+                    const int a = row[i - bpp], b = prior[i], c = prior[i - bpp];
+                    const int pa = std::abs (b - c), pb = std::abs (a - c), pc = std::abs (a + b - 2 * c);
+                    row[i] = (uint8_t) (row[i] + (pa <= pb && pa <= pc ? a : (pb <= pc ? b : c)));
+                }
+                return true;
+
+            default:
+                return false;
+        }
+    }
+
+    /** The inflated rows of a picture, in pages of their own that are handed back to the
+        system as the rows are used, so that the inflated rows and the picture made of them
+        are never both held whole. */
+    class InflatedRows
+    {
+    public:
+        explicit InflatedRows (size_t bytes) : size (bytes)
+        {
+            void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            base = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*> (mapped);
+        }
+
+        ~InflatedRows()
+        {
+            if (base != nullptr && released < size)
+                ::munmap (base + released, size - released);
+        }
+
+        uint8_t* get() const noexcept                   { return base; }
+
+        /** Gives back the whole pages below that offset. */
+        void releaseBefore (size_t offset) noexcept
+        {
+            const size_t upTo = std::min (offset, size) & ~(size_t) (pageBytes - 1);
+
+            if (base != nullptr && upTo >= released + releaseStep)
+            {
+                ::munmap (base + released, upTo - released);
+                released = upTo;
+            }
+        }
+
+    private:
+        static constexpr size_t pageBytes = 4096;
+        static constexpr size_t releaseStep = (size_t) 1 << 20;
+        uint8_t* base = nullptr;
+        size_t size = 0, released = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (InflatedRows)
+    };
+
+    /** The common PNG of the content archive (8-bit RGB or RGBA, not interlaced, nothing
+        transparent by a tRNS chunk) decoded with a whole-buffer inflate, which takes about
+        half the time of the stream inflate under libpng. Null, with nothing reported,
+        for any other file and for any damage: the caller then decodes it the usual way,
+        which refuses or reads it as it always did. The pixels are the usual decode's. */
+    SxImageRgbaBytes* decodeCommonPngFromMemory (const uint8_t* data, size_t size)
+    {
+        static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+        if (size < 8 + 25 || std::memcmp (data, signature, 8) != 0)
+            return nullptr;
+
+        uint32_t width = 0, height = 0;
+        size_t bpp = 0;
+        std::vector<uint8_t> compressed;
+        bool ended = false;
+
+        for (size_t at = 8; at + 12 <= size && ! ended;)
+        {
+            const uint32_t length = bigEndian32 (data + at);
+            const uint8_t* type = data + at + 4;
+
+            if (length > size - at - 12)
+                return nullptr;
+
+            const uint8_t* body = type + 4;
+
+            // Every chunk's checksum, as libpng checks them.
+            if (libdeflate_crc32 (0, type, (size_t) length + 4) != bigEndian32 (body + length))
+                return nullptr;
+
+            if (std::memcmp (type, "IHDR", 4) == 0)
+            {
+                if (at != 8 || length != 13)
+                    return nullptr;
+
+                width = bigEndian32 (body);
+                height = bigEndian32 (body + 4);
+                const int depth = body[8], colour = body[9];
+
+                if (depth != 8 || (colour != 2 && colour != 6) || body[10] != 0 || body[11] != 0 || body[12] != 0
+                     || ! sxIsValidImageSize (width, height))
+                    return nullptr;
+
+                bpp = colour == 6 ? 4 : 3;
+            }
+            else if (std::memcmp (type, "IDAT", 4) == 0)
+            {
+                if (bpp == 0)
+                    return nullptr;
+
+                compressed.insert (compressed.end(), body, body + length);
+            }
+            else if (std::memcmp (type, "IEND", 4) == 0)
+            {
+                ended = true;
+            }
+            else if (std::memcmp (type, "tRNS", 4) == 0 || (type[0] & 0x20) == 0)
+            {
+                // Transparency by colour, or a critical chunk this path does not know.
+                if (std::memcmp (type, "PLTE", 4) != 0)
+                    return nullptr;
+            }
+
+            at += (size_t) length + 12;
+        }
+
+        if (! ended || bpp == 0 || compressed.empty())
+            return nullptr;
+
+        const size_t rowBytes = (size_t) width * bpp;
+        const size_t filtered = (rowBytes + 1) * (size_t) height;
+        InflatedRows raw (filtered);
+
+        if (raw.get() == nullptr)
+            return nullptr;
+
+        auto* inflater = libdeflate_alloc_decompressor();
+
+        if (inflater == nullptr)
+            return nullptr;
+
+        size_t produced = 0;
+        const auto result = libdeflate_zlib_decompress (inflater, compressed.data(), compressed.size(),
+                                                        raw.get(), filtered, &produced);
+        libdeflate_free_decompressor (inflater);
+        compressed = {};
+
+        if (result != LIBDEFLATE_SUCCESS || produced != filtered)
+            return nullptr;
+
+        auto image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage ((int) width, (int) height));
+
+        if (image == nullptr)
+            return nullptr;
+
+        std::vector<uint8_t> prior (rowBytes, 0);
+        bool anyTransparent = false;
+
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
+
+            if (! unfilterRow (row[0], row + 1, prior.data(), rowBytes, bpp))
+                return nullptr;
+
+            auto* out = image->getLinePointer ((int) y);
+
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                const uint8_t* p = row + 1 + (size_t) x * bpp;
+                auto& pixel = out[x];
+                pixel.r = p[0];
+                pixel.g = p[1];
+                pixel.b = p[2];
+                pixel.a = bpp == 4 ? p[3] : (uint8_t) 255;
+                anyTransparent = anyTransparent || pixel.a != 255;
+            }
+
+            // The next row needs this one as it is now; this one and all before it are done with.
+            std::memcpy (prior.data(), row + 1, rowBytes);
+            raw.releaseBefore ((size_t) (y + 1) * (rowBytes + 1));
+        }
+
+        // Alpha passes through the framework's premultiplication and back, as on the usual road.
+        if (anyTransparent)
+        {
+            for (uint32_t y = 0; y < height; ++y)
+            {
+                auto* p = image->getLinePointer ((int) y);
+
+                for (uint32_t x = 0; x < width; ++x)
+                    if (p[x].a != 255)
+                        p[x] = sxThroughFrameworkPixel (p[x]);
+            }
+        }
+
+        return image.release();
+    }
+}
+
 SxImageRgbaBytes* SxPngImageFormat::decodeToRgbaImage (juce::InputStream& input)
 {
+    if (auto* memory = dynamic_cast<juce::MemoryInputStream*> (&input))
+    {
+        const auto position = memory->getPosition();
+
+        if (position >= 0 && (juce::uint64) position < (juce::uint64) memory->getDataSize())
+            if (auto* decoded = decodeCommonPngFromMemory (static_cast<const uint8_t*> (memory->getData()) + position,
+                                                           memory->getDataSize() - (size_t) position))
+                return decoded;
+    }
+
     OwnImageTarget target;
     return decodePng (input, target) ? target.image.release() : nullptr;
 }

@@ -2,9 +2,13 @@
 
 #include "core/util/SxRandom.h"
 #include "filters/SxRowBands.h"
+#include "layers/styles/StyleGrainPicture.h"
 #include "layers/styles/SxStylePipeline.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace styletest;
 
@@ -27,6 +31,37 @@ namespace
     }
 
     const EffectStyleKind everyKind[] = { EffectStyleKind::antique, EffectStyleKind::faded, EffectStyleKind::patinelle };
+
+    /** Every kind rendered over the same photograph, overlay and border, once with the
+        whole grain and once with the grain given as setGrain puts it: both grained, the
+        same bytes. */
+    void expectGrainedAlike (const SxImageAlphaByte& whole, const std::function<void (EffectStyleSources&)>& setGrain,
+                             int mergeStyle, float contrast, const std::string& label)
+    {
+        const int w = whole.width, h = whole.height;
+        auto photo = makePhoto (w, h);
+        auto overlay = makeOverlay (300, 200);
+        auto border = makeBorder (400, 300, 20);
+
+        for (auto kind : everyKind)
+        {
+            EffectStyleSources withWhole, withOther;
+            withWhole.overlay = withOther.overlay = overlay.get();
+            withWhole.border = withOther.border = border.get();
+            withWhole.grain = &whole;
+            setGrain (withOther);
+
+            SxImageRgbaBytes a (w, h), b (w, h);
+            seedRandomFloat (5);
+            const bool grainedWhole = renderEffectStyle (kind, rowSettings (mergeStyle, contrast), withWhole, *photo, a, 1.1f);
+            seedRandomFloat (5);
+            const bool grainedOther = renderEffectStyle (kind, rowSettings (mergeStyle, contrast), withOther, *photo, b, 1.1f);
+
+            EXPECT_TRUE (grainedWhole);
+            EXPECT_EQ (grainedWhole, grainedOther);
+            EXPECT_TRUE (a.equals (b)) << (int) kind << " " << label;
+        }
+    }
 }
 
 // A full-size render enlarges the grain a few rows at a time where it applies it; the
@@ -34,36 +69,32 @@ namespace
 // shrinks or keeps its width.
 TEST (StylePipelineRows, AGrainTileGivesTheBytesOfTheWholeEnlargedGrain)
 {
-    const int w = 1200, h = 900;
-    auto photo = makePhoto (w, h);
-    auto overlay = makeOverlay (300, 200);
-    auto border = makeBorder (400, 300, 20);
-
     for (const auto& size : { std::make_pair (300, 200), std::make_pair (1500, 1000), std::make_pair (1200, 700) })
     {
         auto picture = makeGrainPicture (size.first, size.second);
         const SxImageAlphaByte tile (*picture);
         SxImageAlphaByte whole (tile);
-        ASSERT_TRUE (whole.resize (w, h, 4));
+        ASSERT_TRUE (whole.resize (1200, 900, 4));
 
-        for (auto kind : everyKind)
-        {
-            EffectStyleSources withWhole, withTile;
-            withWhole.overlay = withTile.overlay = overlay.get();
-            withWhole.border = withTile.border = border.get();
-            withWhole.grain = &whole;
-            withTile.grainTile = &tile;
+        expectGrainedAlike (whole, [&tile] (EffectStyleSources& s) { s.grainTile = &tile; }, 1, 0.3f,
+                            "tile " + std::to_string (size.first) + " x " + std::to_string (size.second));
+    }
+}
 
-            SxImageRgbaBytes a (w, h), b (w, h);
-            seedRandomFloat (5);
-            const bool grainedWhole = renderEffectStyle (kind, rowSettings (1, 0.3f), withWhole, *photo, a, 1.1f);
-            seedRandomFloat (5);
-            const bool grainedTile = renderEffectStyle (kind, rowSettings (1, 0.3f), withTile, *photo, b, 1.1f);
+// A full-size render repeats the archive's tile a few rows at a time where it applies
+// it: the bytes of the render grained with the whole repeated picture, for tiles smaller
+// than the output, wider, taller, and one that divides it evenly.
+TEST (StylePipelineRows, ARepeatedTileGivesTheBytesOfTheWholeRepeatedPicture)
+{
+    for (const auto& size : { std::make_pair (173, 97), std::make_pair (1500, 64), std::make_pair (100, 1000), std::make_pair (300, 300) })
+    {
+        auto picture = makeGrainPicture (size.first, size.second);
+        const SxImageAlphaByte tile (*picture);
+        auto whole = grainPictureForOutput (tile, 1200, 900);
+        ASSERT_NE (whole.get(), nullptr);
 
-            EXPECT_TRUE (grainedWhole);
-            EXPECT_EQ (grainedWhole, grainedTile);
-            EXPECT_TRUE (a.equals (b)) << (int) kind << " tile " << size.first << " x " << size.second;
-        }
+        expectGrainedAlike (*whole, [&tile] (EffectStyleSources& s) { s.grainRepeat = &tile; }, 0, 0.4f,
+                            "repeated " + std::to_string (size.first) + " x " + std::to_string (size.second));
     }
 }
 

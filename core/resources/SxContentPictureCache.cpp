@@ -1,0 +1,577 @@
+#include "SxContentPictureCache.h"
+
+#include "core/storage/SxFileRead.h"
+#include "core/storage/SxSafeFile.h"
+#include "core/util/SxAppHost.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+    // File layout (integers little-endian): the magic, channels (4 colour, 1 grey),
+    // width, height, the key's length, the pixels' checksum, the key's UTF-8 bytes; the
+    // rows start at headerBytes (a page, so a mapping keeps them aligned), without gaps.
+    constexpr char magic[8] = { 'O', 'S', 'T', 'R', 'P', 'I', 'X', '1' };
+    constexpr size_t headerBytes = 4096;
+    constexpr size_t fixedHeaderBytes = 32;
+    constexpr size_t maximumKeyBytes = headerBytes - fixedHeaderBytes;
+
+    struct CacheState
+    {
+        std::mutex lock;
+        juce::File folderOverride;
+        bool enabled = true;
+        bool enabledFromEnvironment = false;
+    };
+
+    CacheState& state()
+    {
+        static CacheState s;
+        return s;
+    }
+
+    uint32_t readLittle32 (const uint8_t* p) noexcept
+    {
+        return (uint32_t) p[0] | (uint32_t) p[1] << 8 | (uint32_t) p[2] << 16 | (uint32_t) p[3] << 24;
+    }
+
+    uint64_t readLittle64 (const uint8_t* p) noexcept
+    {
+        return (uint64_t) readLittle32 (p) | (uint64_t) readLittle32 (p + 4) << 32;
+    }
+
+    void writeLittle32 (uint8_t* p, uint32_t v) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = (uint8_t) (v >> (8 * i));
+    }
+
+    void writeLittle64 (uint8_t* p, uint64_t v) noexcept
+    {
+        writeLittle32 (p, (uint32_t) v);
+        writeLittle32 (p + 4, (uint32_t) (v >> 32));
+    }
+
+    /** A checksum of the pixel bytes: four independent multiply-mix lanes over 8-byte
+        words (so it runs at memory speed), then the tail, then the lanes folded. It
+        catches a file whose pages never reached the disk, not a deliberate forgery (the
+        folder is the user's own). Fed in pieces whose sizes are multiples of 32 bytes
+        (but the last), it gives what one call over the whole would. */
+    class Checksum
+    {
+    public:
+        void add (const uint8_t* bytes, size_t size) noexcept
+        {
+            size_t i = 0;
+
+            for (; i + 32 <= size; i += 32)
+            {
+                for (int l = 0; l < 4; ++l)
+                {
+                    uint64_t w;
+                    std::memcpy (&w, bytes + i + 8 * (size_t) l, 8);
+                    lane[l] = (lane[l] ^ w) * k;
+                    lane[l] ^= lane[l] >> 29;
+                }
+            }
+
+            for (; i < size; ++i)
+                tail = (tail ^ bytes[i]) * 0x100000001B3ull;
+
+            total += size;
+        }
+
+        uint64_t result() const noexcept
+        {
+            uint64_t h = (uint64_t) total * k ^ tail;
+
+            for (auto v : lane)
+                h = (h ^ v) * k ^ (h >> 31);
+
+            return h;
+        }
+
+    private:
+        static constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+        uint64_t lane[4] = { 1, 2, 3, 4 };
+        uint64_t tail = 0xCBF29CE484222325ull;
+        uint64_t total = 0;
+    };
+
+    uint64_t checksumOf (const uint8_t* bytes, size_t size) noexcept
+    {
+        Checksum sum;
+        sum.add (bytes, size);
+        return sum.result();
+    }
+
+    /** The checksum of a mapped run of bytes, each piece let go once it is summed: the
+        system keeps the pages in its file cache, and the process holds only the rows a
+        render touches afterwards, not the whole picture. */
+    uint64_t checksumOfMapped (uint8_t* bytes, size_t size) noexcept
+    {
+        constexpr size_t piece = (size_t) 1 << 20;     // a multiple of 32 and of the page
+        Checksum sum;
+
+        for (size_t at = 0; at < size; at += piece)
+        {
+            const size_t n = std::min (piece, size - at);
+            sum.add (bytes + at, n);
+
+            // Only whole pages of a page-aligned start are let go.
+            if (((uintptr_t) (bytes + at) & 4095) == 0)
+                ::madvise (bytes + at, n & ~(size_t) 4095, MADV_DONTNEED);
+        }
+
+        return sum.result();
+    }
+
+    /** 64-bit FNV-1a of the key's bytes, for the file name. */
+    uint64_t nameHash (const juce::String& key) noexcept
+    {
+        uint64_t h = 0xCBF29CE484222325ull;
+
+        for (auto* p = key.toRawUTF8(); *p != 0; ++p)
+            h = (h ^ (uint8_t) *p) * 0x100000001B3ull;
+
+        return h;
+    }
+
+    bool cacheEnabled()
+    {
+        auto& s = state();
+        const std::lock_guard<std::mutex> guard (s.lock);
+
+        if (! s.enabledFromEnvironment)
+        {
+            s.enabledFromEnvironment = true;
+
+            if (const char* value = std::getenv ("OSTRELLE_CONTENT_CACHE"))
+                if (std::strcmp (value, "0") == 0)
+                    s.enabled = false;
+        }
+
+        return s.enabled;
+    }
+
+    /** The pixels of a valid entry of that key and shape in the mapping; null otherwise. */
+    uint8_t* validPixels (const SxFileRead::Mapping& mapping, const juce::String& key, uint32_t channels,
+                          int& width, int& height)
+    {
+        const auto* head = mapping.getData();
+
+        if (mapping.getSize() < headerBytes || std::memcmp (head, magic, sizeof (magic)) != 0
+             || readLittle32 (head + 8) != channels)
+            return nullptr;
+
+        const auto w = readLittle32 (head + 12), h = readLittle32 (head + 16), keyLength = readLittle32 (head + 20);
+        const auto* keyBytes = key.toRawUTF8();
+
+        if (keyLength > maximumKeyBytes || keyLength != (uint32_t) std::strlen (keyBytes)
+             || std::memcmp (head + fixedHeaderBytes, keyBytes, keyLength) != 0
+             || ! sxIsValidImageSize ((int64_t) w, (int64_t) h))
+            return nullptr;
+
+        const uint64_t pixelBytes = (uint64_t) w * (uint64_t) h * channels;
+
+        if ((uint64_t) mapping.getSize() != headerBytes + pixelBytes)
+            return nullptr;
+
+        auto* pixels = mapping.getData() + headerBytes;
+
+        if (checksumOfMapped (pixels, (size_t) pixelBytes) != readLittle64 (head + 24))
+            return nullptr;
+
+        width = (int) w;
+        height = (int) h;
+        return pixels;
+    }
+
+    /** A colour picture over a mapped entry: the mapping lives as long as the image. */
+    class MappedRgbaPicture  : public SxImageRgbaBytes
+    {
+    public:
+        MappedRgbaPicture (int w, int h, uint8_t* pixels, SxFileRead::Mapping&& m) noexcept
+            : SxImageRgbaBytes (w, h, reinterpret_cast<uint32_t*> (pixels)), mapping (std::move (m))
+        {
+        }
+
+    private:
+        SxFileRead::Mapping mapping;
+    };
+
+    /** Writes every byte or returns false. */
+    bool writeAll (int fd, const uint8_t* bytes, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::write (fd, bytes, std::min (size, (size_t) 8 << 20));
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return false;
+
+            bytes += n;
+            size -= (size_t) n;
+        }
+
+        return true;
+    }
+
+    /** Removes the oldest entries until the folder holds at most maximumFolderBytes, and
+        temporaries a dead writer left behind. */
+    void keepFolderBounded (const juce::File& folder)
+    {
+        struct Entry { juce::File file; juce::Time modified; juce::int64 size; };
+        std::vector<Entry> entries;
+        juce::int64 total = 0;
+        const auto now = juce::Time::getCurrentTime();
+
+        for (const auto& f : SxFileRead::listRegularFiles (folder, "*"))
+        {
+            if (f.getFileExtension() == ".part")
+            {
+                if (now - f.getLastModificationTime() > juce::RelativeTime::hours (1))
+                    f.deleteFile();
+
+                continue;
+            }
+
+            if (f.getFileExtension() != ".pix")
+                continue;
+
+            entries.push_back ({ f, f.getLastModificationTime(), f.getSize() });
+            total += entries.back().size;
+        }
+
+        if (total <= SxContentPictureCache::maximumFolderBytes)
+            return;
+
+        std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.modified < b.modified; });
+
+        for (const auto& e : entries)
+        {
+            if (total <= SxContentPictureCache::maximumFolderBytes)
+                break;
+
+            if (e.file.deleteFile())
+                total -= e.size;
+        }
+    }
+
+    /** pixels: the picture's rows, contiguous; checksum: theirs when they were handed over
+        (a picture changed since is then stored under a checksum it fails, and never read). */
+    void store (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels,
+                uint64_t checksum)
+    {
+        const auto* keyBytes = key.toRawUTF8();
+        const size_t keyLength = std::strlen (keyBytes);
+
+        if (width <= 0 || height <= 0 || keyLength > maximumKeyBytes || ! cacheEnabled())
+            return;
+
+        const auto folder = SxContentPictureCache::getFolder();
+
+        if (folder == juce::File() || SxSafeFile::makePrivateFolder (folder).isNotEmpty())
+            return;
+
+        const size_t pixelBytes = (size_t) width * channels * (size_t) height;
+
+        uint8_t head[headerBytes] {};
+        std::memcpy (head, magic, sizeof (magic));
+        writeLittle32 (head + 8, channels);
+        writeLittle32 (head + 12, (uint32_t) width);
+        writeLittle32 (head + 16, (uint32_t) height);
+        writeLittle32 (head + 20, (uint32_t) keyLength);
+        writeLittle64 (head + 24, checksum);
+        std::memcpy (head + fixedHeaderBytes, keyBytes, keyLength);
+
+        static std::atomic<uint32_t> counter { 0 };
+        const auto temporary = folder.getChildFile (juce::String::toHexString ((juce::int64) nameHash (key))
+                                                    + "-" + juce::String ((int) ::getpid())
+                                                    + "-" + juce::String ((int) counter.fetch_add (1)) + ".part");
+        const int fd = ::open (temporary.getFullPathName().toRawUTF8(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return;
+
+        // Not synced: a file whose pages were lost fails its checksum and is a miss.
+        const bool written = writeAll (fd, head, headerBytes) && writeAll (fd, pixels, pixelBytes);
+        const bool closed = ::close (fd) == 0;
+
+        if (! written || ! closed
+             || std::rename (temporary.getFullPathName().toRawUTF8(),
+                             SxContentPictureCache::fileFor (key).getFullPathName().toRawUTF8()) != 0)
+        {
+            temporary.deleteFile();
+            return;
+        }
+
+        keepFolderBounded (folder);
+    }
+}
+
+namespace
+{
+    /** Stores pictures on a thread of its own, so that a run which decodes a picture for
+        the first time does not wait for its copy on disk. Pictures wait in a short queue
+        (a longer one drops what comes); what is queued is written before the process
+        ends. */
+    class BackgroundWriter
+    {
+    public:
+        struct Job
+        {
+            juce::String key;
+            uint32_t channels = 4;
+            int width = 0, height = 0;
+            const uint8_t* pixels = nullptr;
+            uint64_t checksum = 0;                      // of the pixels as handed over
+            std::shared_ptr<const void> keepAlive;      // holds the pixels until written
+        };
+
+        static BackgroundWriter& get()
+        {
+            static BackgroundWriter writer;
+            return writer;
+        }
+
+        ~BackgroundWriter()
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                ending = true;
+            }
+
+            wake.notify_all();
+
+            if (thread.joinable())
+                thread.join();
+        }
+
+        void add (Job job)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+
+                if (ending || jobs.size() >= maximumQueued)
+                    return;
+
+                jobs.push_back (std::move (job));
+
+                if (! thread.joinable())
+                    thread = std::thread ([this] { run(); });
+            }
+
+            wake.notify_all();
+        }
+
+        void waitUntilIdle()
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            idle.wait (guard, [this] { return jobs.empty() && ! busy; });
+        }
+
+    private:
+        static constexpr size_t maximumQueued = 8;
+
+        void run()
+        {
+            std::unique_lock<std::mutex> guard (lock);
+
+            for (;;)
+            {
+                wake.wait (guard, [this] { return ending || ! jobs.empty(); });
+
+                if (jobs.empty())
+                    break;
+
+                auto job = std::move (jobs.front());
+                jobs.pop_front();
+                busy = true;
+                guard.unlock();
+
+                store (job.key, job.channels, job.width, job.height, job.pixels, job.checksum);
+                job.keepAlive.reset();
+
+                guard.lock();
+                busy = false;
+                idle.notify_all();
+            }
+
+            idle.notify_all();
+        }
+
+        std::mutex lock;
+        std::condition_variable wake, idle;
+        std::deque<Job> jobs;
+        bool busy = false, ending = false;
+        std::thread thread;
+    };
+
+    /** A colour picture whose pixels belong to a shared decoded picture (which the
+        background writer may still be storing). */
+    class SharedRgbaPicture  : public SxImageRgbaBytes
+    {
+    public:
+        explicit SharedRgbaPicture (std::shared_ptr<SxImageRgbaBytes> p) noexcept
+            : SxImageRgbaBytes (p->width, p->height, reinterpret_cast<uint32_t*> (p->getLinePointer (0))),
+              owner (std::move (p))
+        {
+        }
+
+    private:
+        std::shared_ptr<SxImageRgbaBytes> owner;
+    };
+}
+
+//==============================================================================
+juce::File SxContentPictureCache::getFolder()
+{
+    {
+        auto& s = state();
+        const std::lock_guard<std::mutex> guard (s.lock);
+
+        if (s.folderOverride != juce::File())
+            return s.folderOverride;
+    }
+
+    juce::File base;
+
+    if (const char* xdg = std::getenv ("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+        base = juce::File (juce::CharPointer_UTF8 (xdg));
+    else
+        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+
+    const auto name = SxAppHost::applicationName();
+
+    if (base == juce::File() || name.isEmpty())
+        return {};
+
+    return base.getChildFile (name).getChildFile ("ContentPictures");
+}
+
+void SxContentPictureCache::setFolder (const juce::File& folder)
+{
+    auto& s = state();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    s.folderOverride = folder;
+}
+
+void SxContentPictureCache::setEnabled (bool enabled)
+{
+    cacheEnabled();     // the environment's word is taken first, so this one stays
+
+    auto& s = state();
+    const std::lock_guard<std::mutex> guard (s.lock);
+    s.enabled = enabled;
+}
+
+juce::File SxContentPictureCache::fileFor (const juce::String& key)
+{
+    const auto folder = getFolder();
+    return folder == juce::File() ? juce::File()
+                                  : folder.getChildFile (juce::String::toHexString ((juce::int64) nameHash (key)).paddedLeft ('0', 16) + ".pix");
+}
+
+namespace
+{
+    /** The pixels of the valid entry stored under the key, mapped; null on a miss. */
+    uint8_t* mapEntry (const juce::String& key, uint32_t channels, SxFileRead::Mapping& mapping, int& w, int& h)
+    {
+        if (! cacheEnabled())
+            return nullptr;
+
+        const auto file = SxContentPictureCache::fileFor (key);
+
+        if (file == juce::File()
+             || ! SxFileRead::mapWhole (file, SxContentPictureCache::maximumEntryBytes, mapping, SxFileRead::Links::refuse).ok())
+            return nullptr;
+
+        return validPixels (mapping, key, channels, w, h);
+    }
+}
+
+SxImageRgbaBytes* SxContentPictureCache::findColour (const juce::String& key)
+{
+    SxFileRead::Mapping mapping;
+    int w = 0, h = 0;
+    auto* pixels = mapEntry (key, 4, mapping, w, h);
+    return pixels != nullptr ? new MappedRgbaPicture (w, h, pixels, std::move (mapping)) : nullptr;
+}
+
+SxImageAlphaByte* SxContentPictureCache::findGrey (const juce::String& key)
+{
+    SxFileRead::Mapping mapping;
+    int w = 0, h = 0;
+    const auto* pixels = mapEntry (key, 1, mapping, w, h);
+
+    if (pixels == nullptr)
+        return nullptr;
+
+    std::unique_ptr<SxImageAlphaByte> picture (new SxImageAlphaByte (w, h));
+
+    if (picture->isNull())
+        return nullptr;
+
+    std::memcpy (picture->getLinePointer (0), pixels, (size_t) w * (size_t) h);
+    return picture.release();
+}
+
+SxImageRgbaBytes* SxContentPictureCache::storeColour (const juce::String& key, SxImageRgbaBytes* picture)
+{
+    if (picture == nullptr || picture->isNull() || key.isEmpty() || ! cacheEnabled())
+        return picture;
+
+    std::shared_ptr<SxImageRgbaBytes> shared (picture);
+    BackgroundWriter::Job job;
+    job.key = key;
+    job.channels = 4;
+    job.width = picture->width;
+    job.height = picture->height;
+    job.pixels = reinterpret_cast<const uint8_t*> (picture->getLinePointer (0));
+    job.checksum = checksumOf (job.pixels, (size_t) job.width * (size_t) job.height * 4);
+    job.keepAlive = shared;
+    BackgroundWriter::get().add (std::move (job));
+    return new SharedRgbaPicture (std::move (shared));
+}
+
+void SxContentPictureCache::storeGrey (const juce::String& key, const SxImageAlphaByte& picture)
+{
+    if (picture.isNull() || key.isEmpty() || ! cacheEnabled())
+        return;
+
+    const size_t bytes = (size_t) picture.width * (size_t) picture.height;
+    auto copy = std::shared_ptr<uint8_t> (new uint8_t[bytes], std::default_delete<uint8_t[]>());
+    std::memcpy (copy.get(), picture.getLinePointer (0), bytes);
+
+    BackgroundWriter::Job job;
+    job.key = key;
+    job.channels = 1;
+    job.width = picture.width;
+    job.height = picture.height;
+    job.pixels = copy.get();
+    job.checksum = checksumOf (job.pixels, bytes);
+    job.keepAlive = std::move (copy);
+    BackgroundWriter::get().add (std::move (job));
+}
+
+void SxContentPictureCache::waitForWrites()
+{
+    BackgroundWriter::get().waitUntilIdle();
+}
