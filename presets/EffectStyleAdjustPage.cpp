@@ -1,4 +1,5 @@
 #include "EffectStyleAdjustPage.h"
+#include "LayerEditors.h"
 
 #include "layers/styles/EffectStyle.h"
 #include "layers/styles/EffectStyleParameters.h"
@@ -72,7 +73,7 @@ namespace EffectStyleAdjustPage
         {
             auto* slider = new SxLabelSlider (row.name, nullptr, row.caption, false);
             slider->setValuePointer (boundFloat (style, row));
-            slider->addListener (&style);
+            slider->addListener (EffectStyleEditor::of (style));
             slider->getSlider()->setTooltip (row.tooltip);
             page.addItemFullWidth (slider, false);
             return slider;
@@ -81,7 +82,7 @@ namespace EffectStyleAdjustPage
         juce::Component* addSegment (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             auto* segment = new SxLabelSegmentController (row.name, row.caption, boundChoice (style, row), false, false);
-            segment->owner = &style;
+            segment->owner = EffectStyleEditor::of (style);
             const auto* controller = page.getController();
             segment->setSize (controller != nullptr ? controller->getWidth() : page.getWidth(), 53);
             segment->setDefaultSegmentTooltip ({});
@@ -90,7 +91,9 @@ namespace EffectStyleAdjustPage
             segment->buildSegments();
             page.addItem (segment, false);
             segment->setDefaultSegmentTooltip (row.tooltip);
-            style.mergeStyleControl = segment;
+            if (auto* editor = EffectStyleEditor::of (style))
+                editor->mergeStyleControl = segment;
+
             return segment;
         }
 
@@ -98,10 +101,10 @@ namespace EffectStyleAdjustPage
         {
             auto* slider = new SxColorChipSelectionSlider (row.name, nullptr, row.caption, boundColour (style, row), false, false);
             slider->setValuePointer (boundFloat (style, row));
-            slider->addListener (&style);
+            slider->addListener (EffectStyleEditor::of (style));
             slider->getSlider()->setTooltip (row.tooltip);
             slider->mColorPicker->setTooltip (row.chipTooltip);
-            slider->mControlChangedCallback = &style;
+            slider->mControlChangedCallback = EffectStyleEditor::of (style);
             page.addItemFullWidth (slider, false);
             return slider;
         }
@@ -129,7 +132,7 @@ namespace EffectStyleAdjustPage
         {
             list.noSelectionForm = true;
             list.noSelectionFace = noneFace();
-            list.callback = &style;
+            list.callback = EffectStyleEditor::of (style);
 
             if (auto* face = list.getFace())
                 face->setTooltip (row.tooltip);
@@ -141,8 +144,12 @@ namespace EffectStyleAdjustPage
                                                false, false, listBounds, true, true);
             bindList (style, *list->getImageList(), row);
             page.addItem (list, false);
-            style.overlayList = list;
-            style.overlayChooser = list->getImageList();
+            if (auto* editor = EffectStyleEditor::of (style))
+            {
+                editor->overlayList = list;
+                editor->overlayChooser = list->getImageList();
+            }
+
             return list;
         }
 
@@ -156,8 +163,12 @@ namespace EffectStyleAdjustPage
             list->setAlphaEnabled (true);
             bindList (style, *list->getImageList(), row);
             page.addItem (list, false);
-            style.borderList = list;
-            style.borderChooser = list->getImageList();
+            if (auto* editor = EffectStyleEditor::of (style))
+            {
+                editor->borderList = list;
+                editor->borderChooser = list->getImageList();
+            }
+
             return list;
         }
 
@@ -234,11 +245,16 @@ namespace EffectStyleAdjustPage
 
     void selectContentNames (EffectStyle& style)
     {
-        if (style.overlayList != nullptr)
-            style.overlayList->setSelectedItemName (style.backGroundFileName);
+        auto* editor = EffectStyleEditor::of (style);
 
-        if (style.borderList != nullptr)
-            style.borderList->setSelectedItemName (style.borderFileName);
+        if (editor == nullptr)
+            return;
+
+        if (editor->overlayList != nullptr)
+            editor->overlayList->setSelectedItemName (style.backGroundFileName);
+
+        if (editor->borderList != nullptr)
+            editor->borderList->setSelectedItemName (style.borderFileName);
     }
 
     std::vector<std::pair<juce::String, juce::String>> describe (SxMainTabComponent& page)

@@ -1,6 +1,7 @@
 #include "LayerPanelControls.h"
 
 #include "EffectStyleAdjustPage.h"
+#include "LayerEditors.h"
 
 #include "layers/styles/EffectStyle.h"
 #include "toolkit/base/SxMainTabComponent.h"
@@ -71,4 +72,9 @@ bool LayerPanelControls::isToolSelected (const SxTool& tool)
 void LayerPanelControls::deleteTool (SxTool* tool)
 {
     delete tool;
+}
+
+LayerEditor* LayerPanelControls::createEditor (Layer& layer)
+{
+    return createLayerWidgetEditor (layer);
 }

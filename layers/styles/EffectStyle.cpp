@@ -209,13 +209,13 @@ void EffectStyle::randomize()
 //==============================================================================
 void EffectStyle::imageListSelectionChanged (GenericImageList* list, int index)
 {
+    // The editor knows the panel's lists: the overlay's chooses the overlay, the
+    // border's the border.
     if (list == nullptr)
         return;
 
-    if (list == overlayChooser)
-        chooseOverlay (index);
-    else if (list == borderChooser)
-        chooseBorder (index);
+    if (auto* e = findEditor())
+        e->contentListChosen (list, index);
 }
 
 void EffectStyle::chooseOverlay (int index)
@@ -275,14 +275,8 @@ void EffectStyle::updateControls()
 
 void EffectStyle::deleteControls()
 {
+    // The rows go with the page; the editor forgets its pointers into them.
     Layer::deleteControls();
-
-    // The rows went with the page.
-    mergeStyleControl = nullptr;
-    overlayList = nullptr;
-    borderList = nullptr;
-    overlayChooser = nullptr;
-    borderChooser = nullptr;
 }
 
 juce::Component* EffectStyle::createToolBar()

@@ -3,10 +3,6 @@
 #include "SxStylePipeline.h"
 #include "layers/Layer.h"
 
-class SxLabelImageList;
-class SxLabelImageListWithColorPickerInImageList;
-class SxLabelSegmentController;
-
 //==============================================================================
 /**
     What the three effect styles (Antique, Faded, Patinelle) share: their settings
@@ -27,7 +23,8 @@ public:
     //==============================================================================
     // Layer operations.
 
-    /** The overlay or border list reports a chosen position (see chooseOverlay). */
+    /** The overlay or border list reports a chosen position (see chooseOverlay); the
+        editor, which holds the panel's lists, tells which. */
     void imageListSelectionChanged (GenericImageList* list, int index) override;
 
     /** Built-in values, then randomize. */
@@ -100,7 +97,7 @@ public:
         border by name (a name the thumbnails lack selects nothing). */
     void updateControls() override;
 
-    /** Deletes the page and forgets the pointers into it. */
+    /** Deletes the page; the editor forgets its pointers into it. */
     void deleteControls() override;
 
     //==============================================================================
@@ -135,14 +132,6 @@ public:
     SxRetained<SxImageAlphaByte> grainImage;            ///< the grain at the last output size
     SxRetained<SxImageAlphaByte> grainPicture;          ///< the last full-size render's grain picture
     int grainPictureWidth = 0, grainPictureHeight = 0;
-
-    SxLabelSegmentController* mergeStyleControl = nullptr;          ///< Antique's panel only; not owned
-    SxLabelImageList* overlayList = nullptr;                        ///< not owned
-    SxLabelImageListWithColorPickerInImageList* borderList = nullptr;   ///< not owned
-
-    /** The inner chooser lists of the two rows, which report choices; set with the panel. */
-    GenericImageList* overlayChooser = nullptr;
-    GenericImageList* borderChooser = nullptr;
 
 protected:
     explicit EffectStyle (EffectStyleKind kind);
