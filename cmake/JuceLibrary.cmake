@@ -82,8 +82,18 @@ find_package(Threads REQUIRED)
 # The part without widgets.
 _ostrelle_juce_sources(_juce_base_sources ${OSTRELLE_JUCE_BASE_MODULES})
 _ostrelle_juce_module_flags(_juce_base_flags ${OSTRELLE_JUCE_BASE_MODULES})
+# The part's headers: a folder that links to its modules only, so that from a target
+# without the widget part an include of a widget module finds no file. The widget part
+# adds the whole copy.
+set(_juce_base_include "${CMAKE_BINARY_DIR}/juce/headless-modules")
+file(REMOVE_RECURSE "${_juce_base_include}")
+file(MAKE_DIRECTORY "${_juce_base_include}")
+foreach(_m IN LISTS OSTRELLE_JUCE_BASE_MODULES)
+    file(CREATE_LINK "${_juce_copy}/${_m}" "${_juce_base_include}/${_m}" SYMBOLIC)
+endforeach()
+
 add_library(ostrelle_juce_base STATIC ${_juce_base_sources})
-target_include_directories(ostrelle_juce_base SYSTEM PUBLIC "${_juce_copy}")
+target_include_directories(ostrelle_juce_base SYSTEM PUBLIC "${_juce_base_include}")
 target_compile_definitions(ostrelle_juce_base PUBLIC ${_juce_defs} ${_juce_base_flags}
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
@@ -102,6 +112,7 @@ target_link_libraries(ostrelle_juce_base PUBLIC PkgConfig::OSTRELLE_JUCE_BASE_DE
 _ostrelle_juce_sources(_juce_gui_sources ${OSTRELLE_JUCE_GUI_MODULES})
 _ostrelle_juce_module_flags(_juce_gui_flags ${OSTRELLE_JUCE_GUI_MODULES})
 add_library(ostrelle_juce STATIC ${_juce_gui_sources})
+target_include_directories(ostrelle_juce SYSTEM PUBLIC "${_juce_copy}")
 target_compile_definitions(ostrelle_juce PUBLIC ${_juce_gui_flags})
 pkg_check_modules(OSTRELLE_JUCE_GUI_DEPS REQUIRED IMPORTED_TARGET x11 xext xinerama xrandr xcursor)
 target_link_libraries(ostrelle_juce PUBLIC ostrelle_juce_base PkgConfig::OSTRELLE_JUCE_GUI_DEPS)
