@@ -22,28 +22,34 @@ namespace EffectStyleAdjustPage
     {
         const char* const listBounds = "0, 0, left + parent.width, top + parent.height";
 
-        /** The value a slider row moves, from the style's table. */
+        // A row reads and writes a value the style's editor binds to the row's setting
+        // of the table; the editor passes a change on through the style's setParameter.
+
+        /** The value a slider row moves. */
         float* boundFloat (EffectStyle& style, const Row& row)
         {
             const auto* p = findRowParameter (style.getStyleKind(), row.name);
-            jassert (p != nullptr && p->floatField != nullptr);
-            return p != nullptr && p->floatField != nullptr ? &(style.*(p->floatField)) : nullptr;
+            auto* editor = EffectStyleEditor::of (style);
+            jassert (p != nullptr && p->floatField != nullptr && editor != nullptr);
+            return p != nullptr && editor != nullptr ? editor->bindNumber (*p) : nullptr;
         }
 
-        /** The colour a colour row (chip or border picker) writes, from the style's table. */
+        /** The colour a colour row (chip or border picker) writes. */
         uint32_t* boundColour (EffectStyle& style, const Row& row)
         {
             const auto* p = findRowParameter (style.getStyleKind(), row.name, true);
-            jassert (p != nullptr && p->colourField != nullptr);
-            return p != nullptr && p->colourField != nullptr ? &(style.*(p->colourField)) : nullptr;
+            auto* editor = EffectStyleEditor::of (style);
+            jassert (p != nullptr && p->colourField != nullptr && editor != nullptr);
+            return p != nullptr && editor != nullptr ? editor->bindColour (*p) : nullptr;
         }
 
-        /** The choice a segment row writes, from the style's table. */
+        /** The choice a segment row writes. */
         int32_t* boundChoice (EffectStyle& style, const Row& row)
         {
             const auto* p = findRowParameter (style.getStyleKind(), row.name);
-            jassert (p != nullptr && p->choiceField != nullptr);
-            return p != nullptr && p->choiceField != nullptr ? &(style.*(p->choiceField)) : nullptr;
+            auto* editor = EffectStyleEditor::of (style);
+            jassert (p != nullptr && p->choiceField != nullptr && editor != nullptr);
+            return p != nullptr && editor != nullptr ? editor->bindChoice (*p) : nullptr;
         }
 
         void setTabButton (SxMainTabComponent& page)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "layers/LayerEditor.h"
+#include "layers/styles/EffectStyleParameters.h"
 #include "toolkit/base/SxControlCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <list>
 
 class Layer;
 class EffectStyle;
@@ -49,6 +52,10 @@ public:
     /** Stops the timer with that id. */
     void timerCallback (int timerId) override;
 
+    /** Before the panel's rows reload: the values they show are the layer's (nothing
+        here; a style's editor reads them). */
+    virtual void showLayerValues() {}
+
     /** The editor of a layer, made when it has none yet; null while no layer controls
         are registered (then no panel shows the layer either). */
     static LayerWidgetEditor* of (Layer& layer);
@@ -57,6 +64,11 @@ public:
     static juce::Button::Listener* buttonListener (Layer& layer)     { return of (layer); }
     static juce::Slider::Listener* sliderListener (Layer& layer)     { return of (layer); }
     static SxControlChangedCallback* changeCallback (Layer& layer)   { return of (layer); }
+
+protected:
+    /** Before a report of the controls reaches the layer: what the rows changed goes to
+        the layer first (nothing here; a style's editor writes its settings). */
+    virtual void takeRowValues() {}
 
 private:
     Layer& layer;
@@ -69,6 +81,14 @@ private:
     The editor of an effect style: beside the layer's roles it holds the rows of the
     "Adjust" page that build sets and selection reach again (not owned: they are the
     page's children), and tells which of its lists reported a choice.
+
+    The rows are bound to values of the editor, one per setting of the style's table,
+    not to the style's members: the editor fills them from the style before the rows
+    reload (showLayerValues) and, before a row's report reaches the style, writes each
+    value a row changed through EffectStyle::setParameter (or setColourParameter).
+    Rows write their value just before they report, so the style sees a change when
+    it did before: a slider at release, a segment or a colour chip at once, the
+    border list's colour when the list reports.
 */
 class EffectStyleEditor  : public LayerWidgetEditor
 {
@@ -80,8 +100,19 @@ public:
     /** The overlay list's inner list chooses the overlay, the border list's the border. */
     void contentListChosen (GenericImageList* list, int index) override;
 
-    /** The rows went with the page: every pointer becomes null. */
+    /** The rows went with the page: every pointer becomes null and the bound values go. */
     void pagesDeleted() override;
+
+    void showLayerValues() override;
+
+    /** The value a row of that setting reads and writes, filled from the style; one per
+        setting, kept until the page goes. Null for a setting of another kind. */
+    float* bindNumber (const StyleParameter& setting);
+    int32_t* bindChoice (const StyleParameter& setting);
+    uint32_t* bindColour (const StyleParameter& setting);
+
+    /** The setting a bound value belongs to, or null. */
+    const StyleParameter* findBoundSetting (const void* value) const;
 
     /** The editor of a style (see LayerWidgetEditor::of). */
     static EffectStyleEditor* of (EffectStyle& style);
@@ -94,8 +125,24 @@ public:
     GenericImageList* overlayChooser = nullptr;
     GenericImageList* borderChooser = nullptr;
 
+protected:
+    void takeRowValues() override;
+
 private:
+    /** A bound value and the style's value it was last filled with. */
+    struct BoundSetting
+    {
+        const StyleParameter* setting = nullptr;
+        float number = 0.0f, shownNumber = 0.0f;
+        int32_t choice = 0, shownChoice = 0;
+        uint32_t colour = 0, shownColour = 0;
+    };
+
     EffectStyle& style;
+    std::list<BoundSetting> bound;      ///< a list: rows keep pointers into it
+
+    BoundSetting& bindingFor (const StyleParameter& setting);
+    void show (BoundSetting& b);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectStyleEditor)
 };

@@ -40,6 +40,10 @@ void LayerPanelControls::buildAdjustPage (EffectStyle& style)
 
 void LayerPanelControls::updateControls (Layer& layer)
 {
+    // The rows read values the editor holds for them: filled from the layer first.
+    if (auto* editor = LayerWidgetEditor::of (layer))
+        editor->showLayerValues();
+
     for (auto* page : layer.tabComponents)
         page->update();
 

@@ -242,6 +242,58 @@ void EffectStyle::chooseContent (const char* group, int index, juce::String& nam
     layerChanged (nullptr);
 }
 
+//==============================================================================
+float EffectStyle::getParameter (const juce::String& key) const
+{
+    if (const auto* p = findStyleParameter (kind, key))
+    {
+        if (p->floatField != nullptr)
+            return this->*(p->floatField);
+
+        if (p->choiceField != nullptr)
+            return (float) (this->*(p->choiceField));
+    }
+
+    return 0.0f;
+}
+
+bool EffectStyle::setParameter (const juce::String& key, float value)
+{
+    if (const auto* p = findStyleParameter (kind, key))
+    {
+        if (p->floatField != nullptr)
+        {
+            this->*(p->floatField) = value;
+            return true;
+        }
+
+        if (p->choiceField != nullptr)
+        {
+            this->*(p->choiceField) = (int32_t) value;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+uint32_t EffectStyle::getColourParameter (const juce::String& key) const
+{
+    const auto* p = findStyleParameter (kind, key);
+    return p != nullptr && p->colourField != nullptr ? this->*(p->colourField) : 0;
+}
+
+bool EffectStyle::setColourParameter (const juce::String& key, uint32_t colour)
+{
+    const auto* p = findStyleParameter (kind, key);
+
+    if (p == nullptr || p->colourField == nullptr)
+        return false;
+
+    this->*(p->colourField) = colour;
+    return true;
+}
+
 void EffectStyle::controlChanged (juce::Component*)
 {
     updateControls();

@@ -111,6 +111,25 @@ public:
     EffectStyleKind getStyleKind() const noexcept        { return kind; }
 
     //==============================================================================
+    // The settings by their keys in the style's table (EffectStyleParameters.h): how the
+    // editors read and write them. A value is written as given; the rows' ranges are
+    // the table's.
+
+    /** The value of a float setting, or of a choice as a number; 0 for a key the table
+        lacks or that names a colour or a name. */
+    float getParameter (const juce::String& key) const;
+
+    /** Sets a float setting, or a choice (to the value's integer part). False, and
+        nothing changed, for a key the table lacks or that names a colour or a name. */
+    bool setParameter (const juce::String& key, float value);
+
+    /** The packed colour of a colour setting; 0 for a key that names none. */
+    uint32_t getColourParameter (const juce::String& key) const;
+
+    /** Sets a colour setting; false, and nothing changed, for a key that names none. */
+    bool setColourParameter (const juce::String& key, uint32_t colour);
+
+    //==============================================================================
     /** Content groups the styles read. */
     static constexpr const char* overlayGroup = "Patinelle_Overlays";
     static constexpr const char* borderGroup = "Patinelle_OldBorders";

@@ -181,7 +181,9 @@ TEST (AdjustPanels, TooltipsAndBindingsFollowTheTables)
         ASSERT_NE (row, nullptr);
 
         EXPECT_EQ (row->getSlider()->getTooltip(), c.tooltip);
-        EXPECT_EQ (row->getSlider()->getValuePointer(), &(static_cast<EffectStyleSettings&> (*shown.style).*c.value));
+        const auto* bound = editorOf (*shown.style).findBoundSetting (row->getSlider()->getValuePointer());
+        ASSERT_NE (bound, nullptr);
+        EXPECT_EQ (bound->floatField, c.value);
         EXPECT_NEAR (row->getSlider()->getValue(), shown.style->*c.value, 0.005);
     }
 }
