@@ -1,10 +1,16 @@
-# Builds the framework once, as one static library `ostrelle_juce`, from a copy of
-# Debian's JUCE module sources in the build tree with the project's patches applied.
-# Every other target links it, so no executable recompiles the framework.
+# Builds the framework once, from a copy of Debian's JUCE module sources in the build
+# tree with the project's patches applied, as two static libraries:
+# - `ostrelle_juce_base`: the modules without widgets (core, events, data structures,
+#   graphics). The libraries that know no widget (OSTRELLE_HEADLESS_LIBRARIES in
+#   OstrelleTargets.cmake) link only this one, so a widget include there fails to compile.
+# - `ostrelle_juce`: the widget modules (gui_basics, gui_extra), linking the first.
+# No executable recompiles the framework.
 
 set(OSTRELLE_JUCE_VERSION "7.0.5")
 set(OSTRELLE_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE module sources")
-set(OSTRELLE_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
+set(OSTRELLE_JUCE_BASE_MODULES juce_core juce_events juce_data_structures juce_graphics)
+set(OSTRELLE_JUCE_GUI_MODULES juce_gui_basics juce_gui_extra)
+set(OSTRELLE_JUCE_MODULES ${OSTRELLE_JUCE_BASE_MODULES} ${OSTRELLE_JUCE_GUI_MODULES})
 
 if(NOT EXISTS "${OSTRELLE_JUCE_SOURCE_DIR}/juce_core/juce_core.h")
     message(FATAL_ERROR "JUCE module sources not found in ${OSTRELLE_JUCE_SOURCE_DIR}: install the Debian package juce-modules-source")
@@ -36,14 +42,25 @@ foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/juce-patches" ${_juce_module_headers})
 
-set(_juce_sources "")
-foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
-    list(APPEND _juce_sources "${_juce_copy}/${_m}/${_m}.cpp")
-endforeach()
+# The sources of a module set.
+function(_ostrelle_juce_sources out)
+    set(_sources "")
+    foreach(_m IN LISTS ARGN)
+        list(APPEND _sources "${_juce_copy}/${_m}/${_m}.cpp")
+    endforeach()
+    set_source_files_properties(${_sources} PROPERTIES OBJECT_DEPENDS "${_juce_stamp}")
+    set(${out} ${_sources} PARENT_SCOPE)
+endfunction()
 
-add_library(ostrelle_juce STATIC ${_juce_sources})
-set_source_files_properties(${_juce_sources} PROPERTIES OBJECT_DEPENDS "${_juce_stamp}")
-target_include_directories(ostrelle_juce SYSTEM PUBLIC "${_juce_copy}")
+# Each part says which modules it makes available: a source that sees the GUI part's
+# flags also links its code.
+function(_ostrelle_juce_module_flags out)
+    set(_flags "")
+    foreach(_m IN LISTS ARGN)
+        list(APPEND _flags "JUCE_MODULE_AVAILABLE_${_m}=1")
+    endforeach()
+    set(${out} ${_flags} PARENT_SCOPE)
+endfunction()
 
 set(_juce_defs
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
@@ -58,10 +75,26 @@ set(_juce_defs
     JUCE_INCLUDE_JPEGLIB_CODE=0
     JUCE_USE_XSHM=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
-foreach(_m IN LISTS OSTRELLE_JUCE_MODULES)
-    list(APPEND _juce_defs "JUCE_MODULE_AVAILABLE_${_m}=1")
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# The part without widgets.
+_ostrelle_juce_sources(_juce_base_sources ${OSTRELLE_JUCE_BASE_MODULES})
+_ostrelle_juce_module_flags(_juce_base_flags ${OSTRELLE_JUCE_BASE_MODULES})
+# The part's headers: a folder that links to its modules only, so that from a target
+# without the widget part an include of a widget module finds no file. The widget part
+# adds the whole copy.
+set(_juce_base_include "${CMAKE_BINARY_DIR}/juce/headless-modules")
+file(REMOVE_RECURSE "${_juce_base_include}")
+file(MAKE_DIRECTORY "${_juce_base_include}")
+foreach(_m IN LISTS OSTRELLE_JUCE_BASE_MODULES)
+    file(CREATE_LINK "${_juce_copy}/${_m}" "${_juce_base_include}/${_m}" SYMBOLIC)
 endforeach()
-target_compile_definitions(ostrelle_juce PUBLIC ${_juce_defs}
+
+add_library(ostrelle_juce_base STATIC ${_juce_base_sources})
+target_include_directories(ostrelle_juce_base SYSTEM PUBLIC "${_juce_base_include}")
+target_compile_definitions(ostrelle_juce_base PUBLIC ${_juce_defs} ${_juce_base_flags}
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 
@@ -69,13 +102,21 @@ target_compile_definitions(ostrelle_juce PUBLIC ${_juce_defs}
 # in this application: the online services load it themselves, see SxHttpRequest.cpp).
 # Linked, libcurl and its dependency tree would cost every process start, the batch mode
 # included. Only the framework's own source reads the setting.
-target_compile_definitions(ostrelle_juce PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
-
-find_package(PkgConfig REQUIRED)
+target_compile_definitions(ostrelle_juce_base PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
 pkg_check_modules(OSTRELLE_JUCE_CURL REQUIRED libcurl)
-target_include_directories(ostrelle_juce SYSTEM PRIVATE ${OSTRELLE_JUCE_CURL_INCLUDE_DIRS})
-pkg_check_modules(OSTRELLE_JUCE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib x11 xext xinerama xrandr xcursor)
-find_package(Threads REQUIRED)
-target_link_libraries(ostrelle_juce PUBLIC PkgConfig::OSTRELLE_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_include_directories(ostrelle_juce_base SYSTEM PRIVATE ${OSTRELLE_JUCE_CURL_INCLUDE_DIRS})
+pkg_check_modules(OSTRELLE_JUCE_BASE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng libjpeg zlib)
+target_link_libraries(ostrelle_juce_base PUBLIC PkgConfig::OSTRELLE_JUCE_BASE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+# The widget part, over the first.
+_ostrelle_juce_sources(_juce_gui_sources ${OSTRELLE_JUCE_GUI_MODULES})
+_ostrelle_juce_module_flags(_juce_gui_flags ${OSTRELLE_JUCE_GUI_MODULES})
+add_library(ostrelle_juce STATIC ${_juce_gui_sources})
+target_include_directories(ostrelle_juce SYSTEM PUBLIC "${_juce_copy}")
+target_compile_definitions(ostrelle_juce PUBLIC ${_juce_gui_flags})
+pkg_check_modules(OSTRELLE_JUCE_GUI_DEPS REQUIRED IMPORTED_TARGET x11 xext xinerama xrandr xcursor)
+target_link_libraries(ostrelle_juce PUBLIC ostrelle_juce_base PkgConfig::OSTRELLE_JUCE_GUI_DEPS)
+
 # The framework's own warnings are not the project's to fix.
+target_compile_options(ostrelle_juce_base PRIVATE -w)
 target_compile_options(ostrelle_juce PRIVATE -w)

@@ -2,17 +2,39 @@
 
 set(OSTRELLE_WARNINGS -Wall -Wextra ${OSTRELLE_SANITIZER_FLAGS})
 
-# One precompiled framework header, built once and reused by every project target.
-add_library(ostrelle_pch OBJECT "${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp")
-target_link_libraries(ostrelle_pch PUBLIC ostrelle_juce)
-target_compile_options(ostrelle_pch PRIVATE ${OSTRELLE_WARNINGS})
+# The libraries that know no widget: they, their tests and what links only them get the
+# framework's part without widgets (ostrelle_juce_base) and its precompiled header, so a
+# widget include there fails to compile. A library listed here may link only libraries
+# listed here.
+set(OSTRELLE_HEADLESS_LIBRARIES core filters algorithms layers document)
+
+# The precompiled framework headers, built once per part and reused by every project
+# target: ostrelle_pch for targets with widgets, ostrelle_headless_pch for the others.
+set(OSTRELLE_HEADLESS_PCH_HEADERS
+    <juce_core/juce_core.h> <juce_events/juce_events.h> <juce_data_structures/juce_data_structures.h>
+    <juce_graphics/juce_graphics.h>)
 set(OSTRELLE_PCH_HEADERS
     <juce_core/juce_core.h> <juce_events/juce_events.h> <juce_graphics/juce_graphics.h>
     <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>)
+
+add_library(ostrelle_pch OBJECT "${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp")
+target_link_libraries(ostrelle_pch PUBLIC ostrelle_juce)
+target_compile_options(ostrelle_pch PRIVATE ${OSTRELLE_WARNINGS})
 target_precompile_headers(ostrelle_pch PRIVATE ${OSTRELLE_PCH_HEADERS})
+
+add_library(ostrelle_headless_pch OBJECT "${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp")
+target_link_libraries(ostrelle_headless_pch PUBLIC ostrelle_juce_base)
+target_compile_options(ostrelle_headless_pch PRIVATE ${OSTRELLE_WARNINGS})
+target_precompile_headers(ostrelle_headless_pch PRIVATE ${OSTRELLE_HEADLESS_PCH_HEADERS})
 
 function(ostrelle_use_pch target)
     target_precompile_headers(${target} REUSE_FROM ostrelle_pch)
+    target_compile_options(${target} PRIVATE ${OSTRELLE_WARNINGS})
+endfunction()
+
+# For a target that links only headless libraries.
+function(ostrelle_use_headless_pch target)
+    target_precompile_headers(${target} REUSE_FROM ostrelle_headless_pch)
     target_compile_options(${target} PRIVATE ${OSTRELLE_WARNINGS})
 endfunction()
 
@@ -26,8 +48,14 @@ if(OSTRELLE_SANITIZE)
 endif()
 set(OSTRELLE_TEST_WARNINGS -Wall -Wextra ${OSTRELLE_TEST_SANITIZER_FLAGS})
 
+# HEADLESS: the header without the widget modules (ostrelle_headless_test_pch).
 function(ostrelle_use_test_pch target)
-    target_precompile_headers(${target} REUSE_FROM ostrelle_test_pch)
+    cmake_parse_arguments(ARG "HEADLESS" "" "" ${ARGN})
+    if(ARG_HEADLESS)
+        target_precompile_headers(${target} REUSE_FROM ostrelle_headless_test_pch)
+    else()
+        target_precompile_headers(${target} REUSE_FROM ostrelle_test_pch)
+    endif()
     target_compile_options(${target} PRIVATE ${OSTRELLE_TEST_WARNINGS})
 endfunction()
 
@@ -52,12 +80,25 @@ function(ostrelle_unity target)
 endfunction()
 
 # ostrelle_library(NAME sources... [LINK libs...])
+# A library in OSTRELLE_HEADLESS_LIBRARIES gets the framework without widgets, and a
+# project library with widgets in its LINK list fails the configure step.
 function(ostrelle_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${name} PUBLIC ostrelle_juce ${ARG_LINK})
-    ostrelle_use_pch(${name})
+    if(name IN_LIST OSTRELLE_HEADLESS_LIBRARIES)
+        get_property(_project_libraries GLOBAL PROPERTY OSTRELLE_LIBRARIES)
+        foreach(_link IN LISTS ARG_LINK)
+            if(_link IN_LIST _project_libraries AND NOT _link IN_LIST OSTRELLE_HEADLESS_LIBRARIES)
+                message(FATAL_ERROR "${name} knows no widget but links ${_link}, a library with widgets")
+            endif()
+        endforeach()
+        target_link_libraries(${name} PUBLIC ostrelle_juce_base ${ARG_LINK})
+        ostrelle_use_headless_pch(${name})
+    else()
+        target_link_libraries(${name} PUBLIC ostrelle_juce ${ARG_LINK})
+        ostrelle_use_pch(${name})
+    endif()
     ostrelle_unity(${name})
     set_property(GLOBAL APPEND PROPERTY OSTRELLE_LIBRARIES ${name})
 endfunction()
@@ -84,8 +125,14 @@ function(ostrelle_test name)
     if(ARG_UNDER_TEST)
         set(_under "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_UNDER_TEST}>")
     endif()
-    target_link_libraries(${name} PRIVATE ostrelle_test_main ${_under} ${ARG_LINK} GTest::gtest)
-    ostrelle_use_test_pch(${name})
+    # The tests of a library without widgets build and link without them too.
+    if(ARG_UNDER_TEST AND ARG_UNDER_TEST IN_LIST OSTRELLE_HEADLESS_LIBRARIES)
+        target_link_libraries(${name} PRIVATE ostrelle_headless_test_main ${_under} ${ARG_LINK} GTest::gtest)
+        ostrelle_use_test_pch(${name} HEADLESS)
+    else()
+        target_link_libraries(${name} PRIVATE ostrelle_test_main ${_under} ${ARG_LINK} GTest::gtest)
+        ostrelle_use_test_pch(${name})
+    endif()
     set_target_properties(${name} PROPERTIES OSTRELLE_ISOLATED_TESTS "${ARG_ISOLATED}"
                                              OSTRELLE_TEST_SHARDS "${ARG_SHARDS}"
                                              OSTRELLE_TEST_PER_SUITE "${ARG_PER_SUITE}")

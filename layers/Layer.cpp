@@ -52,9 +52,21 @@ Layer::~Layer()
         delete sub;
 
     subLayers.clear();
+
+    // Its pages and tools are gone: nothing reports to the editor any more.
+    editor.reset();
 }
 
 void Layer::imageListSelectionChanged (GenericImageList*, int) {}
+
+LayerEditor* Layer::getEditor()
+{
+    if (editor == nullptr)
+        if (auto* controls = LayerControls::getInstance())
+            editor.reset (controls->createEditor (*this));
+
+    return editor.get();
+}
 
 void Layer::deleteTools()
 {
@@ -132,6 +144,9 @@ void Layer::deletePages()
     jassert (tabComponents.empty());
     tabComponents.clear();
     registeredControls.clear();
+
+    if (editor != nullptr)
+        editor->pagesDeleted();
 }
 
 juce::String Layer::getDisplayName() const
@@ -444,7 +459,22 @@ void Layer::prepareOutputImage (const RenderParams& params)     { prepareImageLi
 void Layer::prepareScratchImage (const RenderParams& params)    { prepareImageLike (scratchImage, params); }
 void Layer::prepareSecondaryImage (const RenderParams& params)  { prepareImageLike (secondaryImage, params); }
 
-void Layer::paintOverlay (juce::Graphics&, juce::Component*, juce::Rectangle<float>, juce::Rectangle<int>) {}
+void Layer::paintOverlay (juce::Graphics& g, juce::Component* documentView,
+                          juce::Rectangle<float> imageArea, juce::Rectangle<int> viewArea)
+{
+    if (editor != nullptr)
+        editor->paintOverlay (g, documentView, imageArea, viewArea);
+}
+
+bool Layer::keyPressed (const juce::KeyPress& key)
+{
+    return editor != nullptr && editor->keyPressed (key);
+}
+
+bool Layer::keyStateChanged (bool isKeyDown)
+{
+    return editor != nullptr && editor->keyStateChanged (isKeyDown);
+}
 
 void Layer::requestRegionRender (const SxRect& area, bool flag)
 {
@@ -510,14 +540,4 @@ void Layer::controlChanged (juce::Component* sender)
 {
     for (auto* addon : std::vector<AddonCallback*> (addons))
         addon->controlChanged (sender);
-}
-
-void Layer::buttonClicked (juce::Button* button)          { controlChanged (button); }
-void Layer::sliderValueChanged (juce::Slider* slider)     { controlChanged (slider); }
-void Layer::comboBoxChanged (juce::Component* sender)     { controlChanged (sender); }
-void Layer::segmentChanged (int, juce::Component*) {}
-
-void Layer::timerCallback (int timerId)
-{
-    stopTimer (timerId);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "LayerCallbacks.h"
+#include "LayerEditor.h"
 #include "RenderParams.h"
 
 #include "core/images/SxImage.h"
 #include "core/images/SxRetained.h"
-#include "core/util/SxControlCallbacks.h"
 #include "core/util/SxUtilities.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
+#include <memory>
 #include <vector>
+
+namespace juce { class Component; class KeyPress; }
 
 class LayerManager;
 class LayerItem;
@@ -22,6 +25,7 @@ class SxPropertySet;
 class SxTool;
 class SxMainTabComponent;
 class SxUpdateComponent;
+class GenericImageList;
 
 //==============================================================================
 /**
@@ -40,33 +44,33 @@ class SxUpdateComponent;
     Layers are saved by class name (SX_DECLARE_CLASS_NAME): every class that can be
     stored declares its name and overrides createInstance.
 
+    The layer knows no widget. The controls of its panel, its tools and the document
+    view reach it through its editor (LayerEditor, made through LayerControls), which
+    listens to them, runs its timers and passes each change on to the operations
+    below (controlChanged, buttonClicked, imageListSelectionChanged, ...); the
+    painting and key operations here ask the editor.
+
     Ownership: the layer owns its cached images, its addons, its tools, its tab pages
     (until deleteControls) and its sub-layers (deleted with it; removeSubLayer hands
     one back). Everything runs on the message thread except render and what it calls,
     which the host runs while its interface is blocked.
 */
-class Layer  : public GenericImageListCallback,
-               public SegmentControllerCallback,
-               public juce::Button::Listener,
-               public SxControlChangedCallback,
-               public juce::Slider::Listener,
-               public juce::MultiTimer,
-               public SxMainTabComponentCallback,
-               public SxComboBoxCallback
+class Layer
 {
 public:
     Layer();
 
     /** Drops the cached images, deletes the addons (each takes itself out of the list),
         the tools and the sub-layers. Tab pages are deleteControls' business. */
-    ~Layer() override;
+    virtual ~Layer();
 
     SX_DECLARE_CLASS_NAME ("Layer")
 
     //==============================================================================
     // Virtual operations, in the order the subclasses know them.
 
-    void imageListSelectionChanged (GenericImageList* list, int index) override;
+    /** A list of the panel reported a chosen position; nothing in the base. */
+    virtual void imageListSelectionChanged (GenericImageList* list, int index);
 
     /** Deletes every tool, first clearing it where the main component holds it as current. */
     virtual void deleteTools();
@@ -222,13 +226,15 @@ public:
 
     virtual void deleteSecondaryImage()                  { secondaryImage.reset(); }
 
-    /** Paints over the document view; the document view calls it on the selected layer. */
+    /** Paints over the document view; the document view calls it on the selected layer.
+        The layer's editor paints (nothing without one). */
     virtual void paintOverlay (juce::Graphics& g, juce::Component* documentView,
                                juce::Rectangle<float> imageArea, juce::Rectangle<int> viewArea);
 
-    /** The main component offers keys to the current layer first. */
-    virtual bool keyPressed (const juce::KeyPress& key)  { juce::ignoreUnused (key); return false; }
-    virtual bool keyStateChanged (bool isKeyDown)        { juce::ignoreUnused (isKeyDown); return false; }
+    /** The main component offers keys to the current layer first; the editor answers
+        (false without one). */
+    virtual bool keyPressed (const juce::KeyPress& key);
+    virtual bool keyStateChanged (bool isKeyDown);
 
     virtual RenderParams* getRenderParams()              { return &renderParams; }
 
@@ -276,18 +282,17 @@ public:
                             const juce::String& category = {});
 
     //==============================================================================
-    // The secondary bases.
+    /** A control of the panel changed (the editor passes on every button, slider,
+        combo box and control change as this): passes the sender to every addon. */
+    virtual void controlChanged (juce::Component* sender);
 
-    /** Passes the sender to every addon. */
-    void controlChanged (juce::Component* sender) override;
+    //==============================================================================
+    /** The layer's editor, made through the registered LayerControls on first use;
+        null while none is registered. */
+    LayerEditor* getEditor();
 
-    void buttonClicked (juce::Button* button) override;
-    void sliderValueChanged (juce::Slider* slider) override;
-    void comboBoxChanged (juce::Component* sender) override;
-    void segmentChanged (int index, juce::Component* controller) override;
-
-    /** Stops the timer with that id. */
-    void timerCallback (int timerId) override;
+    /** The editor when one was made, else null (makes none). */
+    LayerEditor* findEditor() const noexcept             { return editor.get(); }
 
     //==============================================================================
     // The layer's state; the manager, the host and the subclasses read and set it.
@@ -317,6 +322,8 @@ public:
     Layer* parentLayer = nullptr;                       ///< set on a sub-layer
 
 private:
+    std::unique_ptr<LayerEditor> editor;    ///< the widget side; made by getEditor
+
     /** Has the registered controls delete the tab pages and forgets the registered controls. */
     void deletePages();
 

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce { class Component; }
 class Layer;
 class SxTool;
 class SxPropertySet;

@@ -1,6 +1,7 @@
 #pragma once
 
 class Layer;
+class LayerEditor;
 class LayerItem;
 class EffectStyle;
 class SxTool;
@@ -45,6 +46,9 @@ public:
 
     /** Deletes a tool the layer owned. */
     virtual void deleteTool (SxTool* tool) = 0;
+
+    /** A new editor for the layer (the layer owns it; Layer::getEditor asks once). */
+    virtual LayerEditor* createEditor (Layer& layer) = 0;
 
     //==============================================================================
     /** Registers the controls (null unregisters). Not owned. */

@@ -1,4 +1,5 @@
 #include "EffectStyleAdjustPage.h"
+#include "LayerEditors.h"
 
 #include "layers/styles/EffectStyle.h"
 #include "layers/styles/EffectStyleParameters.h"
@@ -21,28 +22,34 @@ namespace EffectStyleAdjustPage
     {
         const char* const listBounds = "0, 0, left + parent.width, top + parent.height";
 
-        /** The value a slider row moves, from the style's table. */
+        // A row reads and writes a value the style's editor binds to the row's setting
+        // of the table; the editor passes a change on through the style's setParameter.
+
+        /** The value a slider row moves. */
         float* boundFloat (EffectStyle& style, const Row& row)
         {
             const auto* p = findRowParameter (style.getStyleKind(), row.name);
-            jassert (p != nullptr && p->floatField != nullptr);
-            return p != nullptr && p->floatField != nullptr ? &(style.*(p->floatField)) : nullptr;
+            auto* editor = EffectStyleEditor::of (style);
+            jassert (p != nullptr && p->floatField != nullptr && editor != nullptr);
+            return p != nullptr && editor != nullptr ? editor->bindNumber (*p) : nullptr;
         }
 
-        /** The colour a colour row (chip or border picker) writes, from the style's table. */
+        /** The colour a colour row (chip or border picker) writes. */
         uint32_t* boundColour (EffectStyle& style, const Row& row)
         {
             const auto* p = findRowParameter (style.getStyleKind(), row.name, true);
-            jassert (p != nullptr && p->colourField != nullptr);
-            return p != nullptr && p->colourField != nullptr ? &(style.*(p->colourField)) : nullptr;
+            auto* editor = EffectStyleEditor::of (style);
+            jassert (p != nullptr && p->colourField != nullptr && editor != nullptr);
+            return p != nullptr && editor != nullptr ? editor->bindColour (*p) : nullptr;
         }
 
-        /** The choice a segment row writes, from the style's table. */
+        /** The choice a segment row writes. */
         int32_t* boundChoice (EffectStyle& style, const Row& row)
         {
             const auto* p = findRowParameter (style.getStyleKind(), row.name);
-            jassert (p != nullptr && p->choiceField != nullptr);
-            return p != nullptr && p->choiceField != nullptr ? &(style.*(p->choiceField)) : nullptr;
+            auto* editor = EffectStyleEditor::of (style);
+            jassert (p != nullptr && p->choiceField != nullptr && editor != nullptr);
+            return p != nullptr && editor != nullptr ? editor->bindChoice (*p) : nullptr;
         }
 
         void setTabButton (SxMainTabComponent& page)
@@ -72,7 +79,7 @@ namespace EffectStyleAdjustPage
         {
             auto* slider = new SxLabelSlider (row.name, nullptr, row.caption, false);
             slider->setValuePointer (boundFloat (style, row));
-            slider->addListener (&style);
+            slider->addListener (EffectStyleEditor::of (style));
             slider->getSlider()->setTooltip (row.tooltip);
             page.addItemFullWidth (slider, false);
             return slider;
@@ -81,7 +88,7 @@ namespace EffectStyleAdjustPage
         juce::Component* addSegment (EffectStyle& style, SxMainTabComponent& page, const Row& row)
         {
             auto* segment = new SxLabelSegmentController (row.name, row.caption, boundChoice (style, row), false, false);
-            segment->owner = &style;
+            segment->owner = EffectStyleEditor::of (style);
             const auto* controller = page.getController();
             segment->setSize (controller != nullptr ? controller->getWidth() : page.getWidth(), 53);
             segment->setDefaultSegmentTooltip ({});
@@ -92,7 +99,9 @@ namespace EffectStyleAdjustPage
             segment->buildSegments();
             page.addItem (segment, false);
             segment->setDefaultSegmentTooltip (row.tooltip);
-            style.mergeStyleControl = segment;
+            if (auto* editor = EffectStyleEditor::of (style))
+                editor->mergeStyleControl = segment;
+
             return segment;
         }
 
@@ -100,10 +109,10 @@ namespace EffectStyleAdjustPage
         {
             auto* slider = new SxColorChipSelectionSlider (row.name, nullptr, row.caption, boundColour (style, row), false, false);
             slider->setValuePointer (boundFloat (style, row));
-            slider->addListener (&style);
+            slider->addListener (EffectStyleEditor::of (style));
             slider->getSlider()->setTooltip (row.tooltip);
             slider->mColorPicker->setTooltip (row.chipTooltip);
-            slider->mControlChangedCallback = &style;
+            slider->mControlChangedCallback = EffectStyleEditor::of (style);
             page.addItemFullWidth (slider, false);
             return slider;
         }
@@ -131,7 +140,7 @@ namespace EffectStyleAdjustPage
         {
             list.noSelectionForm = true;
             list.noSelectionFace = noneFace();
-            list.callback = &style;
+            list.callback = EffectStyleEditor::of (style);
 
             if (auto* face = list.getFace())
                 face->setTooltip (row.tooltip);
@@ -143,8 +152,12 @@ namespace EffectStyleAdjustPage
                                                false, false, listBounds, true, true);
             bindList (style, *list->getImageList(), row);
             page.addItem (list, false);
-            style.overlayList = list;
-            style.overlayChooser = list->getImageList();
+            if (auto* editor = EffectStyleEditor::of (style))
+            {
+                editor->overlayList = list;
+                editor->overlayChooser = list->getImageList();
+            }
+
             return list;
         }
 
@@ -158,8 +171,12 @@ namespace EffectStyleAdjustPage
             list->setAlphaEnabled (true);
             bindList (style, *list->getImageList(), row);
             page.addItem (list, false);
-            style.borderList = list;
-            style.borderChooser = list->getImageList();
+            if (auto* editor = EffectStyleEditor::of (style))
+            {
+                editor->borderList = list;
+                editor->borderChooser = list->getImageList();
+            }
+
             return list;
         }
 
@@ -236,11 +253,16 @@ namespace EffectStyleAdjustPage
 
     void selectContentNames (EffectStyle& style)
     {
-        if (style.overlayList != nullptr)
-            style.overlayList->setSelectedItemName (style.backGroundFileName);
+        auto* editor = EffectStyleEditor::of (style);
 
-        if (style.borderList != nullptr)
-            style.borderList->setSelectedItemName (style.borderFileName);
+        if (editor == nullptr)
+            return;
+
+        if (editor->overlayList != nullptr)
+            editor->overlayList->setSelectedItemName (style.backGroundFileName);
+
+        if (editor->borderList != nullptr)
+            editor->borderList->setSelectedItemName (style.borderFileName);
     }
 
     std::vector<std::pair<juce::String, juce::String>> describe (SxMainTabComponent& page)

@@ -15,9 +15,9 @@ class SxMainTabComponent;
     settings, in the order the panel stacks them.
 
     The page belongs to the style (its first tab page, made and built through
-    LayerPanelControls); the rows become the page's children, and the style keeps
-    non-owning pointers to the segment row and the two image lists (see EffectStyle),
-    which build sets.
+    LayerPanelControls); the rows become the page's children and report to the
+    style's editor (EffectStyleEditor), which keeps non-owning pointers to the segment
+    row and the two image lists, which build sets.
 */
 namespace EffectStyleAdjustPage
 {
@@ -38,7 +38,7 @@ namespace EffectStyleAdjustPage
     std::vector<Row> getRows (const EffectStyle& style);
 
     /** Names the page "Adjust", gives it the adjust tab button and stacks the style's
-        rows on it, bound to the style and reporting to it; then lays the page out.
+        rows on it, bound to the style and reporting to its editor; then lays the page out.
         The page is the style's first tab page, freshly made (no rows yet). */
     void build (EffectStyle& style, SxMainTabComponent& page);
 

@@ -1,6 +1,7 @@
 #include "LayerPanelControls.h"
 
 #include "EffectStyleAdjustPage.h"
+#include "LayerEditors.h"
 
 #include "layers/styles/EffectStyle.h"
 #include "toolkit/base/SxMainTabComponent.h"
@@ -39,6 +40,10 @@ void LayerPanelControls::buildAdjustPage (EffectStyle& style)
 
 void LayerPanelControls::updateControls (Layer& layer)
 {
+    // The rows read values the editor holds for them: filled from the layer first.
+    if (auto* editor = LayerWidgetEditor::of (layer))
+        editor->showLayerValues();
+
     for (auto* page : layer.tabComponents)
         page->update();
 
@@ -71,4 +76,9 @@ bool LayerPanelControls::isToolSelected (const SxTool& tool)
 void LayerPanelControls::deleteTool (SxTool* tool)
 {
     delete tool;
+}
+
+LayerEditor* LayerPanelControls::createEditor (Layer& layer)
+{
+    return createLayerWidgetEditor (layer);
 }

@@ -28,6 +28,9 @@ public:
     bool isToolSelected (const SxTool& tool) override;
     void deleteTool (SxTool* tool) override;
 
+    /** An EffectStyleEditor for an effect style, else a LayerWidgetEditor. */
+    LayerEditor* createEditor (Layer& layer) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LayerPanelControls)
 };

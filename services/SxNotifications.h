@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/storage/SxPropertySet.h"
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>

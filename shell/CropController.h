@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/images/SxImage.h"
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 #include "panels/SxCropFrame.h"
 
 class CropController;

@@ -21,7 +21,7 @@
 #include "presets/PresetBrowserHost.h"
 #include "presets/LayerPanelControls.h"
 #include "presets/PresetManagerCallback.h"
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/base/SxPanelComponent.h"
 #include "toolkit/base/SxToolkitHost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 #include "toolkit/base/SxComponent.h"
 #include "toolkit/controls/SxColorPicker.h"
 

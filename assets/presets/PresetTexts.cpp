@@ -1,5 +1,5 @@
 // The framework first: this build tool does not use the shared precompiled header.
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "PresetTexts.h"
 

@@ -401,21 +401,6 @@ bool isJpegFileName (const juce::String& fileName)
     return fileName.endsWithIgnoreCase ("jpg") || fileName.endsWithIgnoreCase ("jpeg");
 }
 
-juce::File chooseImageFile()
-{
-    juce::FileChooser chooser ("Image Selection", juce::File(), "*.jpg;*.jpeg;*.png;*.tiff;*.tif", true);
-
-    if (chooser.browseForFileToOpen (nullptr))
-        return chooser.getResult();
-
-    return {};
-}
-
-SxImageRgbaBytes* chooseAndLoadImageFile()
-{
-    return loadImageFileWithOrientation (chooseImageFile());
-}
-
 SxImageRgbaBytes* loadTiffImage (const juce::File& file)
 {
     // libtiff's default handlers print to stderr; a failed load here reports nothing.

@@ -4,8 +4,9 @@
 
 //==============================================================================
 /**
-    Turns image files and encoded bytes into the system's own image types, and shows
-    the chooser through which the user picks a photograph.
+    Turns image files and encoded bytes into the system's own image types. The
+    chooser through which the user picks a photograph is the toolkit's
+    (toolkit/base/SxImageChooser.h).
 
     Files whose name ends in TIF or TIFF (any case) are read with libtiff; everything
     else is decoded by content through the default format list (SxImageFormats). A
@@ -17,12 +18,6 @@
     orientation through the process-wide Exif reader under its lock, so photographs
     may be loaded on several threads at once.
 */
-
-/** Shows the "Image Selection" chooser; an empty File when the user cancels. */
-juce::File chooseImageFile();
-
-/** The chooser, then loadImageFileWithOrientation of the chosen file. */
-SxImageRgbaBytes* chooseAndLoadImageFile();
 
 /** Loads a file upright (see above), or null. */
 SxImageRgbaBytes* loadImageFileWithOrientation (const juce::File& file);

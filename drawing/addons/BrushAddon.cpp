@@ -3,6 +3,7 @@
 #include "core/images/SxImage.h"
 #include "layers/Layer.h"
 #include "layers/RenderParams.h"
+#include "presets/LayerEditors.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxRoundRectangleButton.h"
 #include "toolkit/controls/SxSlider.h"
@@ -25,7 +26,7 @@ SxSlider* addBrushMaskOptions (juce::Component& panel, Layer& layer, int number,
     slider->getSlider()->setRange (5.0, 250.0, 1.0);
     slider->getSlider()->setValue (size, juce::dontSendNotification);
     slider->getSlider()->setTooltip (sliderTooltip);
-    slider->addListener (&layer);
+    slider->addListener (LayerWidgetEditor::of (layer));
 
     auto* strokesLabel = new juce::Label ({}, "Mask:");
     strokesLabel->setComponentID ("strokesLabel" + n);
@@ -52,7 +53,7 @@ SxSlider* addBrushMaskOptions (juce::Component& panel, Layer& layer, int number,
         panel.addAndMakeVisible (button);
         button->setBounds (juce::String (place.after) + n + ".right + " + juce::String (place.gap)
                            + ", 5, left + 65, top+20");
-        button->addListener (&layer);
+        button->addListener (LayerWidgetEditor::of (layer));
     }
 
     return slider;

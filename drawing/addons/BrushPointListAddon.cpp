@@ -7,6 +7,7 @@
 #include "drawing/strokes/SxStrokeRendering.h"
 #include "layers/Layer.h"
 #include "layers/LayerHost.h"
+#include "presets/LayerEditors.h"
 #include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/EditableNumber.h"
@@ -391,7 +392,7 @@ void BrushPointListAddonEffectUI::buildIntoPanel (SxLayoutComponent* panel)
     reset->setImages (false, true, true, SxUiImages::get ("icon_Mtab_reset"), 1.0f, none,
                       SxUiImages::get ("icon_Mtab_reset"), 1.0f, none,
                       SxUiImages::get ("icon_Mtab_reset_active"), 1.0f, none);
-    reset->addListener (&getLayer());
+    reset->addListener (LayerWidgetEditor::of (getLayer()));
     reset->setTooltip ("Reset all paint strokes");
 
     auto* label = new juce::Label ("toolsLabel", "Brushes");

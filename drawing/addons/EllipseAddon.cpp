@@ -6,6 +6,7 @@
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxRandom.h"
 #include "layers/Layer.h"
+#include "presets/LayerEditors.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxImageButton.h"
 #include "toolkit/controls/SxRoundRectangleButton.h"
@@ -185,7 +186,7 @@ void EllipseAddon::createControls (Layer* layer)
     addButton = makeEllipseOptionButton ("addEllipseTool", "tool_ellipseadd",
                                          "Add a detail tool ellipse or several. Move and resize each ellipse to the area where fine detail or focus is needed.");
     addButton->setBounds (52, 0, 52, 27);
-    addButton->addListener (layer);
+    addButton->addListener (LayerWidgetEditor::of (*layer));
     panel->addAndMakeVisible (addButton);
 
     auto* removeLabel = makeEllipseOptionLabel ("Delete Detail", "Delete Detail:");
@@ -195,7 +196,7 @@ void EllipseAddon::createControls (Layer* layer)
     removeButton = makeEllipseOptionButton ("removeEllipseTool", "tool_ellipsedelete",
                                             "Use this to delete the detail tool ellipse(s).");
     removeButton->setBounds (167, 0, 50, 27);
-    removeButton->addListener (layer);
+    removeButton->addListener (LayerWidgetEditor::of (*layer));
     panel->addAndMakeVisible (removeButton);
 
     using RB = SxRoundRectangleButton;
@@ -204,7 +205,7 @@ void EllipseAddon::createControls (Layer* layer)
                                  RB::packColour (79, 195, 212, 255), RB::packColour (59, 59, 59, 255));
     panel->addAndMakeVisible (invertButton);
     invertButton->setBounds (juce::String ("220, 5, left + 65, top+20"));
-    invertButton->addListener (layer);
+    invertButton->addListener (LayerWidgetEditor::of (*layer));
 
     auto* applyButton = new RB ("applyButton", "Apply",
                                 "Apply your ellipse changes to the image. You can also see the changes by changing any other control in the adjust area.", 3,
@@ -212,7 +213,7 @@ void EllipseAddon::createControls (Layer* layer)
                                 RB::packColour (81, 196, 212, 255), RB::packColour (61, 176, 192, 255));
     panel->addAndMakeVisible (applyButton);
     applyButton->setBounds (412, 6, 75, 18);
-    applyButton->addListener (layer);
+    applyButton->addListener (LayerWidgetEditor::of (*layer));
 
     updateButtonStates();
 }

@@ -10,6 +10,7 @@
 #include "drawing/strokes/SxDabStamping.h"
 #include "layers/Layer.h"
 #include "layers/LayerHost.h"
+#include "presets/LayerEditors.h"
 #include "panels/SxTabController.h"
 #include "toolkit/base/SxLayoutComponent.h"
 #include "toolkit/base/SxToolkitHost.h"
@@ -51,7 +52,7 @@ namespace
         reset->setImages (false, true, true, SxUiImages::get ("icon_Mtab_reset"), 1.0f, none,
                           SxUiImages::get ("icon_Mtab_reset"), 1.0f, none,
                           SxUiImages::get ("icon_Mtab_reset_active"), 1.0f, none);
-        reset->addListener (&layer);
+        reset->addListener (LayerWidgetEditor::of (layer));
         reset->setTooltip ("Resets all paint strokes");
         return reset;
     }
@@ -469,7 +470,7 @@ void HandTintBrushPointListAddon::addToolStripOptions (SxBrushLineTool& tool, in
     size->getSlider()->setRange (minimumSize, maximumSize, 1.0);
     size->getSlider()->setValue (sharedSize(), juce::dontSendNotification);
     size->setBounds (95, 5, 120, 21);
-    size->addListener (&getLayer());
+    size->addListener (LayerWidgetEditor::of (getLayer()));
     size->getSlider()->setTooltip ("Increase the size of the brush strokes : keyboard ( ] )");
 
     auto* opacityLabel = makeSmallLabel ("brushOpacity", "Opacity:");
@@ -482,7 +483,7 @@ void HandTintBrushPointListAddon::addToolStripOptions (SxBrushLineTool& tool, in
     opacity->getSlider()->setRange (0.0, 1.0, 0.01);
     opacity->getSlider()->setValue (sharedOpacity(), juce::dontSendNotification);
     opacity->setBounds (262, 5, 120, 21);
-    opacity->addListener (&getLayer());
+    opacity->addListener (LayerWidgetEditor::of (getLayer()));
     opacity->getSlider()->setTooltip ("Adjust the strength of the brush strokes");
 
     optionSizeSliders[index] = size;
@@ -562,7 +563,7 @@ void HandTintBrushPointListAddon::fillTabPages()
         auto* variance = new SxLabelSliderPro ("hueVarianceSlider", nullptr, "Color Variance");
         variance->setValuePointer (&sharedHueVariance());
         // One listener only: the layer, which passes every change on to its addons.
-        variance->addListener (&getLayer());
+        variance->addListener (LayerWidgetEditor::of (getLayer()));
         variance->getSlider()->setTooltip ("Move the slider right to add similar colors to the mask or move left "
                                            "to reduce the amount");
         variance->setRange (0.0, 1.0, 0.0);
@@ -571,7 +572,7 @@ void HandTintBrushPointListAddon::fillTabPages()
 
         clearSelectionButton = new SxThreeImageButton ("clearSelectionButton", "Clear Selection", false);
         clearSelectionButton->setBounds (juce::String ("15, 0, left + 214, top + 23"));
-        clearSelectionButton->addListener (&getLayer());
+        clearSelectionButton->addListener (LayerWidgetEditor::of (getLayer()));
         clearSelectionButton->setEnabled (false);
         clearSelectionButton->setTooltip ("Remove the Color Selection mask (You can also press X in the top left "
                                           "corner of your image)");

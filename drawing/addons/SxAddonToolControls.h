@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layers/LayerControls.h"
+#include "presets/LayerEditors.h"
 #include "toolkit/base/SxTool.h"
 
 //==============================================================================
@@ -22,6 +23,7 @@ public:
     void deleteTabComponents (Layer&) override {}
     bool isToolSelected (const SxTool& tool) override   { return tool.isSelected(); }
     void deleteTool (SxTool* tool) override             { delete tool; }
+    LayerEditor* createEditor (Layer& layer) override    { return createLayerWidgetEditor (layer); }
 };
 
 //==============================================================================

@@ -2,7 +2,7 @@
 
 #include "SxFunItem.h"
 
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 #include "toolkit/controls/SxColorPicker.h"
 
 class SxComboBox;

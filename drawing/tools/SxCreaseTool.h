@@ -2,7 +2,7 @@
 
 #include "algorithms/crease/SxCreaseData.h"
 #include "SxShapeToolSupport.h"
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 
 #include <vector>
 

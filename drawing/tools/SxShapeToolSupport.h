@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/geometry/SxSegment.h"
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 #include "toolkit/base/SxTool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -166,13 +166,13 @@ void EffectStyle::randomize()
 //==============================================================================
 void EffectStyle::imageListSelectionChanged (GenericImageList* list, int index)
 {
+    // The editor knows the panel's lists: the overlay's chooses the overlay, the
+    // border's the border.
     if (list == nullptr)
         return;
 
-    if (list == overlayChooser)
-        chooseOverlay (index);
-    else if (list == borderChooser)
-        chooseBorder (index);
+    if (auto* e = findEditor())
+        e->contentListChosen (list, index);
 }
 
 void EffectStyle::chooseOverlay (int index)
@@ -197,6 +197,58 @@ void EffectStyle::chooseContent (const char* group, int index, juce::String& nam
     nameToSet = chosen;
     notifySettingsChanged();
     layerChanged (nullptr);
+}
+
+//==============================================================================
+float EffectStyle::getParameter (const juce::String& key) const
+{
+    if (const auto* p = findStyleParameter (kind, key))
+    {
+        if (p->floatField != nullptr)
+            return this->*(p->floatField);
+
+        if (p->choiceField != nullptr)
+            return (float) (this->*(p->choiceField));
+    }
+
+    return 0.0f;
+}
+
+bool EffectStyle::setParameter (const juce::String& key, float value)
+{
+    if (const auto* p = findStyleParameter (kind, key))
+    {
+        if (p->floatField != nullptr)
+        {
+            this->*(p->floatField) = value;
+            return true;
+        }
+
+        if (p->choiceField != nullptr)
+        {
+            this->*(p->choiceField) = (int32_t) value;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+uint32_t EffectStyle::getColourParameter (const juce::String& key) const
+{
+    const auto* p = findStyleParameter (kind, key);
+    return p != nullptr && p->colourField != nullptr ? this->*(p->colourField) : 0;
+}
+
+bool EffectStyle::setColourParameter (const juce::String& key, uint32_t colour)
+{
+    const auto* p = findStyleParameter (kind, key);
+
+    if (p == nullptr || p->colourField == nullptr)
+        return false;
+
+    this->*(p->colourField) = colour;
+    return true;
 }
 
 void EffectStyle::controlChanged (juce::Component*)
@@ -232,14 +284,8 @@ void EffectStyle::updateControls()
 
 void EffectStyle::deleteControls()
 {
+    // The rows go with the page; the editor forgets its pointers into them.
     Layer::deleteControls();
-
-    // The rows went with the page.
-    mergeStyleControl = nullptr;
-    overlayList = nullptr;
-    borderList = nullptr;
-    overlayChooser = nullptr;
-    borderChooser = nullptr;
 }
 
 juce::Component* EffectStyle::createToolBar()

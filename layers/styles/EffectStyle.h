@@ -3,10 +3,6 @@
 #include "SxStylePipeline.h"
 #include "layers/Layer.h"
 
-class SxLabelImageList;
-class SxLabelImageListWithColorPickerInImageList;
-class SxLabelSegmentController;
-
 //==============================================================================
 /**
     What the three effect styles (Antique, Faded, Patinelle) share: their settings
@@ -27,7 +23,8 @@ public:
     //==============================================================================
     // Layer operations.
 
-    /** The overlay or border list reports a chosen position (see chooseOverlay). */
+    /** The overlay or border list reports a chosen position (see chooseOverlay); the
+        editor, which holds the panel's lists, tells which. */
     void imageListSelectionChanged (GenericImageList* list, int index) override;
 
     /** Built-in values, then randomize. */
@@ -100,7 +97,7 @@ public:
         border by name (a name the thumbnails lack selects nothing). */
     void updateControls() override;
 
-    /** Deletes the page and forgets the pointers into it. */
+    /** Deletes the page; the editor forgets its pointers into it. */
     void deleteControls() override;
 
     //==============================================================================
@@ -112,6 +109,25 @@ public:
     void chooseBorder (int index);
 
     EffectStyleKind getStyleKind() const noexcept        { return kind; }
+
+    //==============================================================================
+    // The settings by their keys in the style's table (EffectStyleParameters.h): how the
+    // editors read and write them. A value is written as given; the rows' ranges are
+    // the table's.
+
+    /** The value of a float setting, or of a choice as a number; 0 for a key the table
+        lacks or that names a colour or a name. */
+    float getParameter (const juce::String& key) const;
+
+    /** Sets a float setting, or a choice (to the value's integer part). False, and
+        nothing changed, for a key the table lacks or that names a colour or a name. */
+    bool setParameter (const juce::String& key, float value);
+
+    /** The packed colour of a colour setting; 0 for a key that names none. */
+    uint32_t getColourParameter (const juce::String& key) const;
+
+    /** Sets a colour setting; false, and nothing changed, for a key that names none. */
+    bool setColourParameter (const juce::String& key, uint32_t colour);
 
     //==============================================================================
     /** Content groups the styles read. */
@@ -136,14 +152,6 @@ public:
     SxRetained<SxImageAlphaByte> grainImage;            ///< the grain at the last output size
     SxRetained<SxImageAlphaByte> grainPicture;          ///< the last full-size render's grain picture
     int grainPictureWidth = 0, grainPictureHeight = 0;
-
-    SxLabelSegmentController* mergeStyleControl = nullptr;          ///< Antique's panel only; not owned
-    SxLabelImageList* overlayList = nullptr;                        ///< not owned
-    SxLabelImageListWithColorPickerInImageList* borderList = nullptr;   ///< not owned
-
-    /** The inner chooser lists of the two rows, which report choices; set with the panel. */
-    GenericImageList* overlayChooser = nullptr;
-    GenericImageList* borderChooser = nullptr;
 
 protected:
     explicit EffectStyle (EffectStyleKind kind);

@@ -1,6 +1,12 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
+
+// The tests of the libraries without widgets use the message pumps too; the wait for a
+// paint is there only where the widget modules are.
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+ #include <juce_gui_basics/juce_gui_basics.h>
+#endif
 
 #include <atomic>
 #include <functional>
@@ -61,6 +67,7 @@ inline bool pumpPastTimer (int intervalMs, int maxMs = 120000)
     return fired && pumpPostedMessages (maxMs);
 }
 
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
 /** Repaints the whole of a window and dispatches until that paint has happened: what a
     test waits for before it relies on something a paint sets (image buttons hit-test
     against where they last drew their image). A probe added on top is painted in the
@@ -82,3 +89,4 @@ inline bool pumpUntilPainted (juce::Component& window, int maxMs = 120000)
     window.removeChildComponent (&probe);
     return painted;
 }
+#endif

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 #include <cstdlib>
 
-#include "toolkit/base/SxDefaultTypeface.h"
+// Built twice: with the widget modules for the tests of the libraries that have widgets,
+// and without them for the tests of the libraries that know none.
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+ #include "toolkit/base/SxDefaultTypeface.h"
+#endif
 
-// One JUCE initialisation (message manager, desktop) for the whole test run, so GUI
-// classes can be made in tests; GUI behaviour runs under Xvfb.
+// One JUCE initialisation (message manager, and the desktop where the widget modules
+// are linked) for the whole test run, so GUI classes can be made in tests; GUI
+// behaviour runs under Xvfb.
 int main (int argc, char** argv)
 {
     // The tests' fixed font set also when a test program is started by hand (ctest sets
@@ -20,6 +25,8 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceInit;
+   #if JUCE_MODULE_AVAILABLE_juce_gui_basics
     SxDefaultTypeface::install();    // the application's text widths
+   #endif
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 
 #include "core/util/SxRandom.h"
 #include "presets/EffectStyleAdjustPage.h"
+#include "presets/LayerEditors.h"
 #include "presets/LayerPanelControls.h"
 #include "layers/styles/EffectStyle.h"
 #include "toolkit/base/SxMainTabComponent.h"
@@ -20,6 +21,14 @@
 
 namespace
 {
+    /** The style's editor, which holds the page's rows. */
+    EffectStyleEditor& editorOf (EffectStyle& style)
+    {
+        auto* editor = EffectStyleEditor::of (style);
+        jassert (editor != nullptr);
+        return *editor;
+    }
+
     /** A content archive holding the full-size groups and their thumbnail groups. */
     struct ThumbnailArchive
     {
@@ -146,7 +155,7 @@ TEST (AdjustPanels, EachStyleStacksItsRowsInTableOrder)
         EXPECT_EQ (tab->getBounds().getHeight(), 24);
         EXPECT_TRUE (tab->title.isEmpty());
 
-        EXPECT_EQ (shown.style->mergeStyleControl != nullptr, juce::String (c.cls) == "Antique");
+        EXPECT_EQ (editorOf (*shown.style).mergeStyleControl != nullptr, juce::String (c.cls) == "Antique");
     }
 }
 
@@ -172,7 +181,9 @@ TEST (AdjustPanels, TooltipsAndBindingsFollowTheTables)
         ASSERT_NE (row, nullptr);
 
         EXPECT_EQ (row->getSlider()->getTooltip(), c.tooltip);
-        EXPECT_EQ (row->getSlider()->getValuePointer(), &(static_cast<EffectStyleSettings&> (*shown.style).*c.value));
+        const auto* bound = editorOf (*shown.style).findBoundSetting (row->getSlider()->getValuePointer());
+        ASSERT_NE (bound, nullptr);
+        EXPECT_EQ (bound->floatField, c.value);
         EXPECT_NEAR (row->getSlider()->getValue(), shown.style->*c.value, 0.005);
     }
 }
@@ -216,7 +227,7 @@ TEST (AdjustPanels, ASliderReleaseWritesOnceWithOneSnapshotAndOneRender)
 TEST (AdjustPanels, TheTextureStyleSegmentWritesMergeStyle)
 {
     ShownStyle shown ("Antique");
-    auto* segment = shown.style->mergeStyleControl;
+    auto* segment = editorOf (*shown.style).mergeStyleControl;
     ASSERT_NE (segment, nullptr);
     ASSERT_EQ (EffectStyleAdjustPage::findRow (*shown.page, "mergeStyleSegment"), segment);
     ASSERT_EQ (segment->getSegmentsAsText(), "Normal,Strong");
@@ -277,11 +288,11 @@ TEST (AdjustPanels, SwitchingStylesRebuildsAndForgetsThePages)
     for (auto& style : styles)
     {
         EXPECT_TRUE (style->getTabComponents().empty());
-        EXPECT_EQ (style->mergeStyleControl, nullptr);
-        EXPECT_EQ (style->overlayList, nullptr);
-        EXPECT_EQ (style->borderList, nullptr);
-        EXPECT_EQ (style->overlayChooser, nullptr);
-        EXPECT_EQ (style->borderChooser, nullptr);
+        EXPECT_EQ (editorOf (*style).mergeStyleControl, nullptr);
+        EXPECT_EQ (editorOf (*style).overlayList, nullptr);
+        EXPECT_EQ (editorOf (*style).borderList, nullptr);
+        EXPECT_EQ (editorOf (*style).overlayChooser, nullptr);
+        EXPECT_EQ (editorOf (*style).borderChooser, nullptr);
 
         // Without a page these touch no control.
         style->updateControls();
@@ -292,16 +303,16 @@ TEST (AdjustPanels, SwitchingStylesRebuildsAndForgetsThePages)
 TEST (AdjustPanels, ListsSelectTheStyleNamesAndShowNothingForMissingOnes)
 {
     ShownStyle shown ("Antique");
-    auto* overlays = shown.style->overlayChooser;
-    auto* borders = shown.style->borderChooser;
+    auto* overlays = editorOf (*shown.style).overlayChooser;
+    auto* borders = editorOf (*shown.style).borderChooser;
     ASSERT_NE (overlays, nullptr);
     ASSERT_NE (borders, nullptr);
-    EXPECT_EQ (overlays, shown.style->overlayList->getImageList());
-    EXPECT_EQ (borders, shown.style->borderList->getImageList());
+    EXPECT_EQ (overlays, editorOf (*shown.style).overlayList->getImageList());
+    EXPECT_EQ (borders, editorOf (*shown.style).borderList->getImageList());
 
     for (auto* list : { overlays, borders })
     {
-        EXPECT_EQ (list->callback, shown.style);
+        EXPECT_EQ (list->callback, EffectStyleEditor::of (*shown.style));
         ASSERT_NE (list->getFace(), nullptr);
         EXPECT_EQ (list->getFace()->getTooltip(), "Select an Overlay.");
     }
@@ -336,7 +347,7 @@ TEST (AdjustPanels, AThumbnailChoiceRendersOnceWithoutRebuildingThePage)
 {
     ShownStyle shown ("Faded");
     const auto rowsBefore = shown.page->getController()->getItems();
-    auto* overlays = shown.style->overlayChooser;
+    auto* overlays = editorOf (*shown.style).overlayChooser;
     ASSERT_NE (overlays, nullptr);
 
     // What the list reports when the user picks the third thumbnail.
@@ -347,10 +358,10 @@ TEST (AdjustPanels, AThumbnailChoiceRendersOnceWithoutRebuildingThePage)
     EXPECT_EQ (shown.host.snapshots, 1);
     EXPECT_EQ (shown.renders.renderRequests, 1);
     EXPECT_EQ (shown.page->getController()->getItems(), rowsBefore);
-    EXPECT_EQ (shown.style->overlayChooser, overlays);
+    EXPECT_EQ (editorOf (*shown.style).overlayChooser, overlays);
 
     // The border list's report after its panel closed sets the same border again.
-    shown.style->borderChooser->callback->imageListSelectionChanged (shown.style->borderChooser, 1);
+    editorOf (*shown.style).borderChooser->callback->imageListSelectionChanged (editorOf (*shown.style).borderChooser, 1);
     EXPECT_EQ (shown.style->borderFileName, "border-02");
     EXPECT_EQ (shown.host.snapshots, 2);
     EXPECT_EQ (shown.renders.renderRequests, 2);
@@ -372,7 +383,7 @@ TEST (AdjustPanels, ColourRowsBindTheStyleColours)
         auto* row = dynamic_cast<SxColorChipSelectionSlider*> (EffectStyleAdjustPage::findRow (*shown.page, c.row));
         ASSERT_NE (row, nullptr);
         EXPECT_EQ (row->mColorPicker->getTooltip(), c.chip);
-        EXPECT_EQ (row->mControlChangedCallback, shown.style);
+        EXPECT_EQ (row->mControlChangedCallback, EffectStyleEditor::of (*shown.style));
 
         // A chip change writes the style's colour and ends in one snapshot and one render.
         row->colorPickerChanged (row->mColorPicker, sxPackColour (255, 10, 20, 30));

@@ -4,7 +4,7 @@
 #include "core/resources/SxContentArchive.h"
 #include "core/resources/SxContentArchiveWriter.h"
 
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 #include "toolkit/controls/GenericImageList.h"
 
 #include <map>

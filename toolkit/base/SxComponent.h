@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/SxControlCallbacks.h"
+#include "toolkit/base/SxControlCallbacks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

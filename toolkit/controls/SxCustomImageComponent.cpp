@@ -2,6 +2,7 @@
 
 #include "SxImageButton.h"
 #include "core/images/SxImageLoader.h"
+#include "toolkit/base/SxImageChooser.h"
 #include "toolkit/base/SxSimpleComponents.h"
 #include "toolkit/base/SxUiImages.h"
 

@@ -12,9 +12,9 @@ class SxMainTabComponent;
     The owner interfaces of the widget toolkit: a control holds a non-owning pointer
     to its owner through one of these and tells it when the user changed something.
 
-    They sit here, below the toolkit, because the owners include the layers, which
-    know no widget: a layer implements these, and the panel that builds its controls
-    hands the layer to the controls as their owner.
+    A layer knows no widget: the controls of a layer's panel report to the layer's
+    editor (presets/LayerEditors.h), which implements these and passes each change on
+    to the layer.
 */
 
 //==============================================================================
