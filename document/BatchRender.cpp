@@ -143,8 +143,10 @@ void BatchRender::noteLastRunVersion()
 }
 
 //==============================================================================
-bool BatchRender::open (const juce::File& input, juce::String& error)
+bool BatchRender::open (const juce::File& input, juce::String& error, bool withWorkingImage)
 {
+    session.setFullSizeOnly (! withWorkingImage);
+
     juce::String reason;
 
     if (! session.open (input, reason))
@@ -156,7 +158,7 @@ bool BatchRender::open (const juce::File& input, juce::String& error)
     if (auto* user = getUserSettings())
         DocumentSession::noteOpened (*user, input);
 
-    if (session.makeWorkingImage (product.previewBounds, product.usesBoxResample) == nullptr)
+    if (withWorkingImage && session.makeWorkingImage (product.previewBounds, product.usesBoxResample) == nullptr)
     {
         error = SxDocumentFiles::openErrorMessage (input, "the working image could not be made");
         return false;
@@ -322,7 +324,8 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
         }
     }
 
-    if (! open (input, error))
+    // The batch shows no preview: the full-size render is all it makes.
+    if (! open (input, error, false))
         return fail (error);
 
     seedRandomFloat (seed);

@@ -48,8 +48,11 @@ public:
     //==============================================================================
     // The steps, for callers that choose the style themselves.
 
-    /** Opens the photograph and builds its working image; false with the message. */
-    bool open (const juce::File& input, juce::String& error);
+    /** Opens the photograph and builds its working image; false with the message.
+        Without withWorkingImage (a run that only renders at full size) none is built:
+        the render needs only the photograph, and a small photograph is not enlarged
+        to the preview's size for nothing. */
+    bool open (const juce::File& input, juce::String& error, bool withWorkingImage = true);
 
     /** Makes the style the document's style. It stays the caller's: it must outlive
         this object, which only detaches it. */

@@ -296,7 +296,8 @@ bool DocumentSession::beginFullSizeRender()
 {
     auto* base = getBaseLayer();
 
-    if (layerManager == nullptr || base == nullptr || fullSizeImage == nullptr || workingImage == nullptr)
+    if (layerManager == nullptr || base == nullptr || fullSizeImage == nullptr
+         || (workingImage == nullptr && ! fullSizeOnly))
         return false;
 
     layerManager->fullSize = true;

@@ -153,6 +153,10 @@ public:
     void runFullSizeRender (bool rerenderPreview);
     SxImageRgbaBytes* endFullSizeRender (bool rerenderPreview);
 
+    /** For a session that never shows a preview (the batch): the full-size render then
+        goes ahead without a working image, so none need be made. */
+    void setFullSizeOnly (bool only) noexcept              { fullSizeOnly = only; }
+
     /** The three steps on the calling thread. */
     SxImageRgbaBytes* renderFullSize (bool rerenderPreview);
 
@@ -200,6 +204,7 @@ private:
     bool pixelsChanged = false;                         ///< cropped since last opened or saved
     SxImageRgbaBytes* fullSizeSource = nullptr;
     float scaleOverride = 0.0f;
+    bool fullSizeOnly = false;
 
     /** A working image made while the photograph was read, until makeWorkingImage
         takes it: valid only for that photograph and those bounds. */

@@ -8,6 +8,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/LayerStackEditor.h"
 #include "toolkit/base/SxScroller.h"
 #include "toolkit/base/SxUiImages.h"
 

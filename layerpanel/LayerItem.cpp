@@ -5,6 +5,7 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
+#include "layers/LayerStackEditor.h"
 #include "layers/SubLayer.h"
 #include "toolkit/base/SxSimpleComponents.h"
 #include "toolkit/base/SxUiImages.h"

@@ -145,3 +145,50 @@ TEST (BatchRender, TheSessionRendersPreviewAndFullSizeWithoutAComponent)
     EXPECT_FLOAT_EQ (other.resolutionX, 300.0f);
     EXPECT_FALSE (other.hasUnsavedChanges (false));     // no document to change
 }
+
+// The batch shows no preview, so it opens without a working image: the full-size render
+// of a seed is the same bytes either way, on a photograph smaller and one larger than
+// the working image would be.
+TEST (BatchRender, AFullSizeOnlyOpenRendersTheSameBytesWithoutAWorkingImage)
+{
+    UniqueTempFolder temp ("batchnoworking");
+    const auto& f = temp.getFolder();
+    const auto archive = sibling ("Ostrelle.bin");
+    ASSERT_TRUE (archive.existsAsFile());
+    setContentArchiveFile (archive);
+
+    for (const auto size : { juce::Point<int> (300, 200), juce::Point<int> (1500, 900) })
+    {
+        const auto input = document_test::writePhotograph (f.getChildFile ("in" + juce::String (size.x) + ".jpg"),
+                                                           size.x, size.y, 1, 300);
+
+        for (const char* cls : { "Antique", "Faded", "Patinelle" })
+        {
+            SCOPED_TRACE (juce::String (cls) + " " + juce::String (size.x));
+            juce::MemoryBlock bytes[2];
+
+            for (const bool withWorkingImage : { true, false })
+            {
+                seedRandomFloat (23);
+                std::unique_ptr<EffectStyle> style (createEffectStyle (cls));
+                BatchRender batch (getOstrelleProductAnswers(), {}, nullptr);
+                juce::String error;
+                ASSERT_TRUE (batch.open (input, error, withWorkingImage)) << error;
+                EXPECT_EQ (batch.getSession().workingImage != nullptr, withWorkingImage);
+                batch.useStyle (*style);
+                batch.drawSettings();
+
+                seedRandomFloat (23);
+                std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> result (batch.render(),
+                    [] (SxImageRgbaBytes* r) { if (r != nullptr) r->release(); });
+                ASSERT_NE (result, nullptr);
+                EXPECT_EQ (result->width, size.x);
+                EXPECT_EQ (result->height, size.y);
+                bytes[withWorkingImage ? 0 : 1].append (result->pixels, (size_t) result->width * (size_t) result->height * 4);
+            }
+
+            EXPECT_GT (bytes[0].getSize(), 0u);
+            EXPECT_TRUE (bytes[0] == bytes[1]);
+        }
+    }
+}
