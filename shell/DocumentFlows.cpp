@@ -149,7 +149,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     // The busy box runs a nested message loop, where a photograph handed over meanwhile
     // can open and start a preview render of its own: that render must end before this
     // open replaces the working image it reads.
-    const auto busy = DocumentFileActivity::behindBusyBox (c.documentView, "Opening...");
+    const auto busy = DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Opening...");
     const DocumentSession::WorkRunner readBehindBusyBox = [&c, busy] (const std::function<void()>& work)
     {
         if (busy)
@@ -161,7 +161,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
         c.stopPresetPreviewThread();
     };
 
-    if (! c.session.open (file, reason, readBehindBusyBox, &extras))
+    if (! session.open (file, reason, readBehindBusyBox, &extras))
     {
         c.reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;
@@ -176,7 +176,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     if (fitLater)
         c.startTimer (GenericAppTimers::fitImageTimer, GenericAppTimers::fitImageDelayMs);
 
-    if (c.session.photographDamaged)
+    if (session.photographDamaged)
         c.getDocuments().reportDamaged (file);
 
     return true;
@@ -185,7 +185,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
 void GenericAppDocuments::photographReplaced (const juce::File& file, const SxImageRgbaBytes* keepCopyOf)
 {
     // The crop is forgotten with the photograph it was made on.
-    owner.crop.forget();
+    owner.getCrop().forget();
 
     if (keepCopyOf != nullptr)
         keepUneditedCopy (*keepCopyOf);
@@ -217,7 +217,7 @@ void GenericAppDocuments::newProject (bool fresh)
 {
     auto& c = owner;
 
-    if (c.session.fullSizeImage == nullptr || c.session.layerManager == nullptr)
+    if (session.fullSizeImage == nullptr || session.layerManager == nullptr)
         return;
 
     c.finishRunningRender();
@@ -228,19 +228,19 @@ void GenericAppDocuments::newProject (bool fresh)
 
     // The view must not keep showing an image that is about to go: the old working
     // image, or the effect's output, which the new source drops.
-    if (c.session.makeWorkingImage (c.getPreviewBounds(), c.usesBoxResample(),
+    if (session.makeWorkingImage (c.getPreviewBounds(), c.usesBoxResample(),
                                     [&c] (SxImageRgbaBytes* working) { c.showRenderedImage (working); }) == nullptr)
         return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    c.session.startDocument (c.getEffects().getAllEffects(), &c, fresh);
+    session.startDocument (c.getEffects().getAllEffects(), &c, fresh);
 
-    if (auto* effect = c.session.layerManager->getEffectLayer())
+    if (auto* effect = session.layerManager->getEffectLayer())
         effect->setNeedsRender (true);
     else
         c.selectEffect (0, false);
 
-    c.showRenderedImage (c.session.workingImage.get());
+    c.showRenderedImage (session.workingImage.get());
 
     if (auto* view = c.getDocument())
         view->zoomToFit (false);
@@ -257,20 +257,20 @@ void GenericAppDocuments::startDocumentRender()
     owner.markDocumentSaved();
     owner.requestRender();
 
-    if (! owner.interfaceRefreshed)
+    if (! interfaceRefreshed)
     {
         owner.refreshUI();
-        owner.interfaceRefreshed = true;
+        interfaceRefreshed = true;
     }
 }
 
 //==============================================================================
 void GenericAppDocuments::saveUndoState()
 {
-    if (owner.session.workingImage == nullptr || owner.session.layerManager == nullptr)
+    if (session.workingImage == nullptr || session.layerManager == nullptr)
         return;
 
-    owner.session.pushUndoSnapshot (owner.isLayerMode());
+    session.pushUndoSnapshot (owner.isLayerMode());
 
     if (auto* user = owner.getUserSettings())
         SxUndo::noteSnapshotTaken (*user);
@@ -280,7 +280,7 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
 {
     auto& c = owner;
 
-    if (snapshot.getAllProperties().size() == 0 || c.session.layerManager == nullptr || c.isLayerMode())
+    if (snapshot.getAllProperties().size() == 0 || session.layerManager == nullptr || c.isLayerMode())
         return;
 
     const auto* group = c.getCurrentEffectGroup();
@@ -291,8 +291,8 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
     c.finishRunningRender();
     c.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
 
-    if (c.session.loadEffectSnapshot (std::move (snapshot)))
-        c.session.layerManager->getEffectLayer()->updateControls();
+    if (session.loadEffectSnapshot (std::move (snapshot)))
+        session.layerManager->getEffectLayer()->updateControls();
 
     c.requestRender();
 }
@@ -308,21 +308,21 @@ void GenericAppDocuments::save()
 {
     auto& c = owner;
 
-    if (c.session.fullSizeImage == nullptr)
+    if (session.fullSizeImage == nullptr)
         return;
 
     // The full-size render runs while the user picks the file; the busy box shows only
     // for what is left of it once a file is chosen.
-    if (! c.previewRenderer.beginFullResolution (c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode()))
+    if (! renderer.beginFullResolution (c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode()))
     {
         c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;
     }
 
     const auto output = c.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
-                                                                                 c.session.currentFile));
+                                                                                 session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
-    auto* result = c.previewRenderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
+    auto* result = renderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
 
     if (! chosen)
     {
@@ -349,12 +349,12 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
     file = SxFileDialogFilters::withDefaultExtension (file, SxFileChoosers::makeRequest ({}, SxFileDialogFilters::DialogKind::save,
                                                                                           SxFileChoosers::imageSavePatterns, file).table);
 
-    if (! c.useImageLocation)
+    if (! c.usesImageLocation())
         if (auto* user = c.getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
     // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
-    const auto error = c.session.save (result, file, DocumentFileActivity::behindBusyBox (c.documentView, "Saving..."));
+    const auto error = session.save (result, file, DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Saving..."));
 
     if (error.isNotEmpty())
     {
@@ -369,7 +369,7 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
 //==============================================================================
 bool GenericAppDocuments::hasUnsavedChanges() const
 {
-    return owner.session.hasUnsavedChanges (owner.isLayerMode());
+    return session.hasUnsavedChanges (owner.isLayerMode());
 }
 
 void GenericAppDocuments::leaveDocument (const juce::String& action, std::function<void()> goOn)
@@ -391,7 +391,7 @@ void GenericAppDocuments::leaveDocument (const juce::String& action, std::functi
         if (self == nullptr)
             return;
 
-        self->documents.askingToLeave = false;
+        self->getDocuments().askingToLeave = false;
 
         if (mayGo)
             goOn();

@@ -5,7 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+class DocumentSession;
 class GenericAppComponent;
+class PreviewRenderer;
 class SxImageRgbaBytes;
 
 //==============================================================================
@@ -23,7 +25,9 @@ class SxImageRgbaBytes;
 class GenericAppDocuments
 {
 public:
-    explicit GenericAppDocuments (GenericAppComponent& o) noexcept  : owner (o) {}
+    /** The renderer is only kept here; it may be made after this part. */
+    GenericAppDocuments (DocumentSession& s, PreviewRenderer& r, GenericAppComponent& o) noexcept
+        : session (s), renderer (r), owner (o) {}
 
     /** Opens the photograph: false (reported, the document as it was) when it cannot
         be read. */
@@ -85,9 +89,12 @@ public:
     const juce::String& getLastNotice() const noexcept     { return lastNotice; }
 
 private:
+    DocumentSession& session;
+    PreviewRenderer& renderer;
     GenericAppComponent& owner;
     juce::String lastError, lastNotice;
     bool askingToLeave = false;
+    bool interfaceRefreshed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocuments)
 };

@@ -189,6 +189,13 @@ void GenericAppComponent::renderFinished()
 }
 
 //==============================================================================
+GenericAppDocument* GenericAppComponent::makeDocumentView()
+{
+    auto* view = new GenericAppDocument (this);
+    documentView = view;
+    return view;
+}
+
 GenericAppDocument* GenericAppComponent::getDocument() const noexcept
 {
     return dynamic_cast<GenericAppDocument*> (documentView);
@@ -216,6 +223,12 @@ void GenericAppComponent::savePresetSettings()
 void GenericAppComponent::clearCurrentTool (SxTool* tool)
 {
     commands.clearCurrentTool (tool);
+}
+
+void GenericAppComponent::fitDocumentToView()
+{
+    if (auto* view = getDocument())
+        view->zoomToFit (true);
 }
 
 void GenericAppComponent::repaintDocument()

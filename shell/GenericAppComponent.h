@@ -11,6 +11,9 @@
 #include "WindowStartup.h"
 #include "WindowTimers.h"
 #include "WindowLayout.h"
+#include "SaveProjectActivityWindow.h"
+#include "SxPreferenceComponent.h"
+#include "DocumentView.h"
 #include "document/PreviewRenderer.h"
 #include "document/SxProductAnswers.h"
 #include "document/SxSettingsStore.h"
@@ -31,7 +34,6 @@
 #include <memory>
 #include <vector>
 
-class GenericAppDocument;
 class Layer;
 class LayerManager;
 class StaticImageLayer;
@@ -89,7 +91,15 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public juce::ApplicationCommandTarget,
                              public GenericAppTimers,
                              public PreviewRenderer::Listener,
-                             private GenericAppCrop::Host
+                             private GenericAppCrop::Host,
+                             private GenericAppStartup::Host,
+                             private GenericAppControls::Host,
+                             public SaveProjectActivityWindow::Host,
+                             public SxPreferenceComponent::Host,
+                             private GenericAppDocument::Host,
+                             private GenericAppCommands::Host,
+                             private GenericAppCommands::Actions,
+                             private GenericAppEffects::Host
 {
 public:
     /** A group of effect styles offered together. */
@@ -116,7 +126,7 @@ public:
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
     virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
     virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
-    bool usesFullHeightEffectPanel() const                  { return false; }
+    bool usesFullHeightEffectPanel() const override         { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
     juce::StringArray getRandomPresetCategories() const     { return {}; }
 
@@ -124,33 +134,33 @@ public:
     SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
     int getRandomEffectIndex()                              { return effects.getRandomEffectIndex(); }
     void randomizeStyle()                                   { effects.randomizeStyle(); }
-    void loadRandomPreset()                                 {}
+    void loadRandomPreset() override                        {}
     bool hasLayerRandomizeButton() const                    { return false; }
-    void saveStartupLayerSettings()                         { presets.saveStartupSettings(); }
-    void initialise()                                       { GenericAppStartup::initialise (*this); }
+    void saveStartupLayerSettings() override            { presets.saveStartupSettings(); }
+    void initialise()                                       { startup.initialise(); }
     void applicationNotified()                              {}
     void applicationResumed()                               {}
     bool detectsHostApplication() const                     { return false; }
     void setHostExchangePaths()                             {}
     void readHostExchangeFiles()                            {}
-    virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
+    void initialiseComplete() override                      { startup.initialiseComplete(); }
 
     /** Says once in an alert (the batch says it on stderr itself) that the settings file
         could not be read and was reset, and where the old file was kept. */
-    void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
-    void loadHostImage()                                    {}
+    void tellSettingsReset()                                { startup.tellSettingsReset(); }
+    void loadHostImage() override                           {}
 
     /** Deletes the swap file and answers true. */
     bool confirmQuit();
 
     /** 1: any plug-in host; 7: the tablet hosts; otherwise whether the host type is kind. */
-    bool isHost (int kind) const;
+    bool isHost (int kind) const override;
     virtual void registerEffects()                          {}
-    virtual bool isLayerMode() const                        { return false; }
+    bool isLayerMode() const override                   { return false; }
     bool randomizesLoadedPresets() const                    { return false; }
-    bool usesStartupSettings() const                        { return false; }
-    virtual bool hasProjects() const                        { return false; }
-    bool hasNewProjectCommand() const                       { return false; }
+    bool usesStartupSettings() const override           { return false; }
+    bool hasProjects() const override                   { return false; }
+    bool hasNewProjectCommand() const override          { return false; }
     void rebuildDefaultPresets (bool reinstall)             { juce::ignoreUnused (reinstall); }
     bool usesCategoryBrowser() const                        { return false; }
     bool usesCategoryPresetOption() const                   { return false; }
@@ -158,17 +168,17 @@ public:
     bool hasCropButton() const                              { return true; }
     juce::String getApplicationName() const override        { return framework().applicationName; }
     virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
-    bool canRevealPresetFolder() const                      { return false; }
+    bool canRevealPresetFolder() const override         { return false; }
     bool cropResetsLayers() const                           { return isLayerMode(); }
-    bool drawsDocumentBackground() const                    { return true; }
+    bool drawsDocumentBackground() const override           { return true; }
     juce::String getProjectExtension() const                { return framework().projectExtension; }
 
     /** False exactly once after suppressRenderOverlayOnce. */
     bool shouldShowRenderOverlay();
     bool showsOverlayAfterLayerLoad() const                 { return true; }
-    virtual bool rendersPresetPreviews() const              { return false; }
+    bool rendersPresetPreviews() const override             { return false; }
     bool supportsManualRender() const                       { return false; }
-    virtual void openImageWithChooser()                     { documents.openWithChooser(); }
+    void openImageWithChooser() override                { documents.openWithChooser(); }
 
     /** The "Apply to Photo" button a photo-library host shows in place of saving; the
         standalone application never makes it. */
@@ -181,16 +191,16 @@ public:
     virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
     bool usesBoxResample() const                            { return framework().usesBoxResample; }
     bool sharpensWorkingImage() const                       { return framework().sharpensWorkingImage; }
-    virtual void saveImage()                                { documents.save(); }
+    void saveImage() override                               { documents.save(); }
     void refreshUI()                                { controls.refresh(); }
-    virtual void undo();
-    virtual void redo();
+    void undo() override;
+    void redo() override;
     bool hasOriginalButton() const                          { return true; }
-    virtual bool usesToolStrip() const                      { return false; }
+    bool usesToolStrip() const override                     { return false; }
     SxTool* getPanTool() override                           { return windowLayout.getPanTool(); }
-    void deleteTooltipWindow()                      { controls.deleteTooltipWindow(); }
+    void deleteTooltipWindow() override             { controls.deleteTooltipWindow(); }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return controls.getTooltipWindow(); }
-    void createTooltipWindow()                      { controls.createTooltipWindow(); }
+    void createTooltipWindow() override             { controls.createTooltipWindow(); }
     void enableControls()                           { controls.enable(); }
     void disableControls()                          { controls.disable(); }
     void quit();
@@ -200,28 +210,28 @@ public:
     void exitModalOverlay (juce::Component* c) override     { controls.exitModalOverlay (c); }
     void beginExclusivePanel (juce::Component* p)   { controls.beginExclusivePanel (p); }
     void endExclusivePanel()                        { controls.endExclusivePanel(); }
-    virtual void openProductsPage();
-    virtual void openInfoPage()                             {}
-    bool hasProductTips() const                             { return false; }
-    void showProductTips()                                  {}
-    bool hasProductTipsAlternate() const                    { return false; }
-    void showProductTipsAlternate()                         {}
-    virtual void openProjectWithChooser()                   {}
-    void createNewProject()                                 {}
+    void openProductsPage() override;
+    void openInfoPage() override                        {}
+    bool hasProductTips() const override                { return false; }
+    void showProductTips() override                     {}
+    bool hasProductTipsAlternate() const override       { return false; }
+    void showProductTipsAlternate() override            {}
+    void openProjectWithChooser() override              {}
+    void createNewProject() override                    {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
-    void showPreferences()                                  { windowLayout.showPreferences(); }
+    void showPreferences() override                     { windowLayout.showPreferences(); }
     void openProject (const juce::File& file)               { projects.open (file); }
 
     /** Called after a project has replaced the document; nothing to do here. */
     virtual void projectOpened()                            {}
-    virtual bool saveProjectWithChooser (bool openPending = false)  { return projects.saveWithChooser (openPending); }
+    bool saveProjectWithChooser (bool openPending = false) override { return projects.saveWithChooser (openPending); }
 
     //==============================================================================
     // Projects and saving presets (GenericAppProjects, GenericAppPresets).
 
     /** Any thread; empty on success, otherwise the reason. */
-    juce::String writeProject (const juce::File& target)    { return projects.write (target); }
+    juce::String writeProject (const juce::File& target) override  { return projects.write (target); }
 
     /** The full-size photograph and the resolution. */
     void writeDocumentProperties (SxPropertySet& set)       { session.writeDocumentProperties (set); }
@@ -237,8 +247,8 @@ public:
 
     /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
     bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
-    void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
-    void rebuildPresets()                                   { presets.rebuildPresets(); }
+    void showSaveLayerPresetDialog() override               { presets.showNamingDialog (1); }
+    void rebuildPresets() override                          { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
     bool clearAppData()                                     { return presets.clearAppData(); }
@@ -270,9 +280,9 @@ public:
     void presetFolderChanged (int, int, bool) override      { presets.previewsChanged (500); }
 
     /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
-    void applyChosenPreset()                                { presets.applyChosen(); }
+    void applyChosenPreset() override                       { presets.applyChosen(); }
     Layer* addLayer (Layer* layer, bool render)             { return effects.addLayer (layer, render); }
-    PresetManager* getPresetManager() const noexcept        { return effects.browser; }
+    PresetManager* getPresetManager() const noexcept override { return effects.browser; }
     const juce::File& getChosenPresetFile() const noexcept  { return presets.chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presets.waitingForRender; }
     SxLabel* getEffectTitleLabel() const noexcept           { return effects.rows.titleLabel; }
@@ -333,7 +343,7 @@ public:
     void saveUndoState() override                           { documents.saveUndoState(); }
 
     //==============================================================================
-    void timerCallback (int timerId) override               { fire (*this, timerId); }
+    void timerCallback (int timerId) override               { fire (timerId); }
     void paint (juce::Graphics& g) override                 { g.fillAll (juce::Colour (120, 120, 120)); }
     bool keyPressed (const juce::KeyPress& key) override      { return commands.keyPressed (key); }
     bool keyStateChanged (bool isKeyDown) override          { return commands.keyStateChanged (isKeyDown); }
@@ -356,19 +366,19 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept       { return commands.getManager(); }
 
     /** Hands ctrl+A to the selected tool when nothing else is going on. */
-    virtual void selectAllInTool()                          { commands.selectAllInTool(); }
+    void selectAllInTool() override                     { commands.selectAllInTool(); }
     juce::StringArray getExtraStringList()                  { return {}; }
     void useExtraStringList()                               { getExtraStringList(); }
 
     /** The window's arrangement: panels, slides, dispatch and the about box. */
     GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
-    bool isExclusivePanelOpen() const noexcept              { return controls.isExclusivePanelActive(); }
+    bool isExclusivePanelOpen() const noexcept override { return controls.isExclusivePanelActive(); }
 
     /** The crop panel and the remembered crop; the preferences sheet (null when closed)
         and where the save chooser starts (the sheet's choice). */
     GenericAppCrop& getCrop() noexcept                      { return crop; }
     juce::Component* getPreferencesDialog() const noexcept  { return windowLayout.getPreferencesDialog(); }
-    void setUseImageLocation (bool on) noexcept             { useImageLocation = on; }
+    void setUseImageLocation (bool on) noexcept override    { useImageLocation = on; }
     bool usesImageLocation() const noexcept                 { return useImageLocation; }
 
     //==============================================================================
@@ -378,7 +388,7 @@ public:
         "Rendering..." overlay; a request while one runs is kept (areas united) and
         started when that one has been shown. */
     void requestRender (bool showOverlay, const SxRect* area) override  { previewRenderer.request (showOverlay, area); }
-    void requestRender()                                    { requestRender (true, nullptr); }
+    void requestRender() override                           { requestRender (true, nullptr); }
     void parametersChanged (bool showOverlay, const SxRect* area) override;
 
     /** 1 without a full-size photograph; otherwise the base layer's image's longer side / 1024. */
@@ -390,7 +400,7 @@ public:
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
     void renderFinished();
-    virtual void showRenderedImage (SxImageRgbaBytes* image);
+    void showRenderedImage (SxImageRgbaBytes* image) override;
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
         nothing is open or the render made nothing. */
@@ -416,7 +426,7 @@ public:
     virtual void newProject (bool fresh)                    { documents.newProject (fresh); }
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
-    virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
+    void selectEffect (int index, bool render) override     { effects.selectEffect (index, render); }
     void selectFirstEffect()                                { effects.selectFirstEffect(); }
 
     /** Reports, or logs without a showing window, an error about a document file (the last one
@@ -430,14 +440,14 @@ public:
 
     //==============================================================================
     // Document state.
-    SxImageRgbaBytes* getWorkingImage() const noexcept      { return session.workingImage.get(); }
+    SxImageRgbaBytes* getWorkingImage() const noexcept override { return session.workingImage.get(); }
     SxImageRgbaBytes* getFullSizeImage() const noexcept     { return session.fullSizeImage.get(); }
     SxImageRgbaBytes* getPreviewResult() const noexcept     { return session.previewResult; }
     float getDocumentResolutionX() const noexcept           { return session.resolutionX; }
     float getDocumentResolutionY() const noexcept           { return session.resolutionY; }
     const juce::NamedValueSet& getImageProperties() const noexcept { return session.imageProperties; }
     StaticImageLayer* getBaseLayer() const                  { return session.getBaseLayer(); }
-    GenericAppDocument* getDocument() const noexcept;
+    GenericAppDocument* getDocument() const noexcept override;
     const SxUndo& getUndoHistory() const noexcept           { return session.undoHistory; }
     DocumentSession& getSession() noexcept                  { return session; }
 
@@ -452,19 +462,19 @@ public:
 
     //==============================================================================
     // State read by the application object, the window and tests.
-    juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
-    SxSettingsStore* getSettingsStore() const noexcept      { return settings.get(); }
-    LayerManager* getLayerManager() const noexcept          { return session.layerManager.get(); }
-    int getLastRunVersion() const noexcept                  { return lastRunVersion; }
-    bool areControlsEnabled() const noexcept                { return controls.areEnabled(); }
+    juce::PropertiesFile* getUserSettings() const noexcept override { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
+    SxSettingsStore* getSettingsStore() const noexcept override { return settings.get(); }
+    LayerManager* getLayerManager() const noexcept override { return session.layerManager.get(); }
+    int getLastRunVersion() const noexcept                  { return startup.getLastRunVersion(); }
+    bool areControlsEnabled() const noexcept override   { return controls.areEnabled(); }
 
     /** True while a preview or full-size render runs. */
-    bool isRenderBusy() const noexcept                      { return renderBusy; }
+    bool isRenderBusy() const noexcept override         { return renderBusy; }
 
     /** The top bar and the effect panel at the right (null before buildUI). */
-    juce::Component* getTopBar() const noexcept             { return windowLayout.getTopBar(); }
-    juce::Component* getEffectPanel() const noexcept        { return windowLayout.getEffectPanel(); }
-    juce::Component* getToolTabController() const noexcept { return windowLayout.getToolTabController(); }
+    juce::Component* getTopBar() const noexcept override    { return windowLayout.getTopBar(); }
+    juce::Component* getEffectPanel() const noexcept override  { return windowLayout.getEffectPanel(); }
+    juce::Component* getToolTabController() const noexcept override    { return windowLayout.getToolTabController(); }
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return session.currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return controls.getActivityOverlay(); }
@@ -489,10 +499,7 @@ public:
 protected:
     int hostType = 0;
     bool quitting = false;
-    int lastRunVersion = 0;
-    int runningVersion = runningVersionNumber;
     bool useImageLocation = true;
-    bool settingsResetTold = false;
 
     // Makes the layers' pages and rows; declared before the session, so it outlives the
     // layers that hold them.
@@ -503,7 +510,7 @@ protected:
     GenericAppEffects effects { session, *this };
     GenericAppPresets presets { session, *this };
     GenericAppProjects projects { session, *this };
-    GenericAppDocuments documents { *this };
+    GenericAppDocuments documents { session, previewRenderer, *this };
 
     juce::Component* documentView = nullptr;
     GenericAppControls controls { *this };
@@ -515,20 +522,17 @@ protected:
     /** Makes the notification presenter, pointing at the products button. */
     void buildNotificationPresenter();
 
-    bool interfaceRefreshed = false;
-
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
     PreviewRenderer previewRenderer { session, *this };
     SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
-    juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
 public:
     /** The preset-thumbnail worker: start stops a running one first; both wait for
         it without limit. */
-    void startPresetPreviewThread()                         { presets.startPreviewThread(); }
-    void stopPresetPreviewThread()                          { presets.stopPreviewThread(); }
+    void startPresetPreviewThread() override                { presets.startPreviewThread(); }
+    void stopPresetPreviewThread() override                 { presets.stopPreviewThread(); }
 
 protected:
     /** Layer mode only: the splitter follows the effect panel. */
@@ -539,8 +543,9 @@ protected:
     void registerAsInstance();
 
     GenericAppWindowLayout windowLayout { *this };
-    GenericAppCommands commands { session, *this };
+    GenericAppCommands commands { session, *this, *this };
     GenericAppCrop crop { session, *this };
+    GenericAppStartup startup { *this, *this };
 
 private:
     // GenericAppCrop::Host
@@ -552,8 +557,37 @@ private:
     void settleBeforeCrop() override                        { finishRunningRender(); stopPresetPreviewThread(); }
     void startCroppedDocument() override                    { newProject (true); }
     void reportCropError (const juce::String& title, const juce::String& message) override  { reportDocumentError (title, message); }
-    friend struct GenericAppStartup;
-    friend class GenericAppDocuments;
+
+    // GenericAppStartup::Host
+    void adoptSettingsStore (std::unique_ptr<SxSettingsStore> store) override   { settings = std::move (store); }
+    GenericAppDocument* makeDocumentView() override;
+
+    // GenericAppControls::Host
+    juce::Component& getControlsWindow() override           { return *this; }
+    void setTopBarEnabled (bool on) override                { windowLayout.setTopBarEnabled (on); }
+    void setStyleBrowserEnabled (bool on) override          { effects.enableStyleBrowser (on); }
+    void commandStatesChanged() override                    { menuItemsChanged(); }
+
+    // GenericAppTimers
+    void startTimedStep (int timerId, int delayMs) override { startTimer (timerId, delayMs); }
+    void stopTimedStep (int timerId) override               { stopTimer (timerId); }
+    void finishEffectPanelSlide (bool opened) override      { windowLayout.finishEffectPanelSlide (opened); }
+    void reloadPresetList() override                        { presets.reloadList(); }
+    void closePreferences() override                        { windowLayout.closePreferences(); }
+    bool isQuietForPresetPreviews() override                { return getWorkingImage() != nullptr && areControlsEnabled() && ! isRenderBusy(); }
+    void fitDocumentToView() override;
+
+    // GenericAppCommands::Actions
+    void showAboutBox() override                            { windowLayout.showAboutBox(); }
+    void toggleSidePanels() override                        { windowLayout.toggleSidePanels(); }
+
+    // GenericAppEffects::Host
+    juce::Component& getEffectsWindow() override            { return *this; }
+    LayerCallback& getStyleCallback() override              { return *this; }
+    PresetManagerCallback& getBrowserCallback() override    { return *this; }
+
+    // SxPreferenceComponent::Host
+    juce::Component& getPreferencesParent() override        { return *this; }
 
     // PreviewRenderer::Listener: the busy indication and the view's picture.
     void previewRenderRequested() override;

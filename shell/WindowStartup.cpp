@@ -11,57 +11,61 @@
 
 #include <iostream>
 
-void GenericAppStartup::installFactoryPresets (GenericAppComponent& c)
+GenericAppStartup::GenericAppStartup (GenericAppComponent& component, Host& h) noexcept
+    : c (component), host (h), runningVersion (GenericAppComponent::runningVersionNumber)
 {
-    // One line for the whole install, and a notice once the window is up.
-    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getEffects().getAllEffects(), c.lastRunVersion,
-                                                                  c.getDefaultPresetsVersion(), c.runningVersion);
-
-    if (c.factoryPresetNotice.isNotEmpty())
-        std::cerr << "Ostrelle: " << c.factoryPresetNotice << std::endl;
 }
 
-void GenericAppStartup::initialise (GenericAppComponent& c)
+void GenericAppStartup::installFactoryPresets()
 {
-    c.settings = std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (c.getApplicationName()));
-    auto& user = c.settings->getUserSettings();
+    // One line for the whole install, and a notice once the window is up.
+    factoryPresetNotice = DocumentSession::installFactoryPresets (c.getEffects().getAllEffects(), lastRunVersion,
+                                                                  c.getDefaultPresetsVersion(), runningVersion);
 
-    c.useImageLocation = user.getBoolValue ("useImageLocation", true);
-    c.lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
-    c.runningVersion = GenericAppComponent::runningVersionNumber;
-    user.setValue ("lastVersionNumber", c.runningVersion);
+    if (factoryPresetNotice.isNotEmpty())
+        std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
+}
 
-    c.session.layerManager = std::make_unique<LayerManager>();
-    c.session.layerManager->callback = &c;
-    c.session.layerManager->setSingleEffectMode (! c.isLayerMode());
+void GenericAppStartup::initialise()
+{
+    host.adoptSettingsStore (std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (c.getApplicationName())));
+    auto& user = *c.getUserSettings();
+
+    c.setUseImageLocation (user.getBoolValue ("useImageLocation", true));
+    lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
+    runningVersion = GenericAppComponent::runningVersionNumber;
+    user.setValue ("lastVersionNumber", runningVersion);
+
+    c.getSession().layerManager = std::make_unique<LayerManager>();
+    c.getSession().layerManager->callback = &c;
+    c.getSession().layerManager->setSingleEffectMode (! c.isLayerMode());
 
     c.registerEffects();
 
-    auto* view = new GenericAppDocument();
+    auto* view = host.makeDocumentView();
     view->setComponentID ("documentView");
     view->setCurrentTool (c.getCurrentTool());
-    c.documentView = view;
     c.addAndMakeVisible (view);
     view->setBounds (30, 34, juce::jmax (0, c.getWidth() - 300), juce::jmax (0, c.getHeight() - 150));
 
     c.loadFromSettingsFile();
 
     // Data clearing: never here, where the answer is -1.
-    if (c.getClearDataVersion() != -1 && c.lastRunVersion < c.getClearDataVersion())
+    if (c.getClearDataVersion() != -1 && lastRunVersion < c.getClearDataVersion())
         c.clearAppData();
 
     if (c.isLayerMode())
         c.rebuildDefaultPresets (c.getDefaultPresetsVersion() != -1
-                                && c.lastRunVersion < c.getDefaultPresetsVersion()
-                                && c.lastRunVersion < c.runningVersion);
+                                && lastRunVersion < c.getDefaultPresetsVersion()
+                                && lastRunVersion < runningVersion);
     else
-        installFactoryPresets (c);
+        installFactoryPresets();
 
     c.setHostExchangePaths();
     c.readHostExchangeFiles();
 }
 
-void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
+void GenericAppStartup::initialiseComplete()
 {
     c.setWantsKeyboardFocus (true);
     c.grabKeyboardFocus();
@@ -73,29 +77,31 @@ void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && c.effects.browser != nullptr && ! c.getWindowLayout().isStyleBrowserOpen())
-        c.effects.browser->openBrowser();
+    if (browserOpened && c.getEffects().browser != nullptr && ! c.getWindowLayout().isStyleBrowserOpen())
+        c.getEffects().browser->openBrowser();
 
     if (c.getEffectPanel() != nullptr && ! c.getWindowLayout().isEffectPanelOpen() && panelOpened)
-        c.windowLayout.openEffectPanel();
+        c.getWindowLayout().openEffectPanel();
 
-    tellSettingsReset (c);
+    tellSettingsReset();
     tellWriteFailuresInAlerts();
 
-    if (c.factoryPresetNotice.isNotEmpty() && c.isShowing())
+    if (factoryPresetNotice.isNotEmpty() && c.isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
-                                                c.factoryPresetNotice);
+                                                factoryPresetNotice);
 }
 
-void GenericAppStartup::tellSettingsReset (GenericAppComponent& c)
+void GenericAppStartup::tellSettingsReset()
 {
-    if (c.settings == nullptr || ! c.settings->wasReset() || c.settingsResetTold)
+    auto* settings = c.getSettingsStore();
+
+    if (settings == nullptr || ! settings->wasReset() || settingsResetTold)
         return;
 
-    c.settingsResetTold = true;
+    settingsResetTold = true;
     new SxAlertComponent ("settingsResetAlert", "Settings Reset",
                           "Your settings file could not be read, so the settings were reset to their defaults. "
-                            + BatchRender::describeKeptAsideSettings (*c.settings),
+                            + BatchRender::describeKeptAsideSettings (*settings),
                           nullptr);
 }
 
