@@ -59,11 +59,12 @@ class SxTool;
     GenericAppPresets, GenericAppProjects, GenericAppWindowLayout, GenericAppCommands,
     GenericAppCrop, GenericAppControls and GenericAppStartup. The component is their
     composition: it keeps its own operations, each a short call into the session or a
-    part, and the hooks a product or a test answers otherwise (only those can be
-    overridden); other callers reach a part through its accessor (getDocuments,
+    part, and the hooks a product or a test answers otherwise; other callers reach a part through its accessor (getDocuments,
     getEffects, getPresets, getProjects, getWindowLayout, getCrop, getSession). The
-    parts get the session and the component's public surface; the crop gets a narrow
-    host.
+    parts get the session and a narrow host each (their ...::Host, with the questions
+    products and tests answer apart where a part has many): the component implements
+    them, mostly by its own operations of the same names, so no part includes this
+    header. The window layout still works on the component itself.
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
@@ -93,20 +94,27 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public PreviewRenderer::Listener,
                              private GenericAppCrop::Host,
                              private GenericAppStartup::Host,
+                             private GenericAppStartup::Product,
                              private GenericAppControls::Host,
                              public SaveProjectActivityWindow::Host,
                              public SxPreferenceComponent::Host,
                              private GenericAppDocument::Host,
                              private GenericAppCommands::Host,
                              private GenericAppCommands::Actions,
-                             private GenericAppEffects::Host
+                             private GenericAppEffects::Host,
+                             private GenericAppProjects::Host,
+                             private GenericAppProjects::Questions,
+                             private GenericAppPresets::Host,
+                             private GenericAppPresets::Questions,
+                             private GenericAppDocuments::Host,
+                             private GenericAppDocuments::Questions
 {
 public:
     /** A group of effect styles offered together. */
     using EffectGroup = GenericAppEffectGroup;
 
     /** Version numbers hold major, minor and patch in three bytes. */
-    static constexpr int runningVersionNumber = 0x024F00;   // = framework().runningVersion
+    static constexpr int runningVersionNumber = GenericAppStartup::runningVersionNumber;   // = framework().runningVersion
 
     /** The framework's own answers (SxProductAnswers.h); the product's component
         answers from its own record, the one getProductAnswers gives. */
@@ -124,8 +132,8 @@ public:
     // are the hooks a product or a test answers otherwise.
     void shutdown()                                         { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
-    virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
-    virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
+    int getDefaultPresetsVersion() const override           { return framework().defaultPresetsVersion; }
+    int getClearDataVersion() const override                { return framework().clearDataVersion; }
     bool usesFullHeightEffectPanel() const override         { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
     juce::StringArray getRandomPresetCategories() const     { return {}; }
@@ -141,8 +149,8 @@ public:
     void applicationNotified()                              {}
     void applicationResumed()                               {}
     bool detectsHostApplication() const                     { return false; }
-    void setHostExchangePaths()                             {}
-    void readHostExchangeFiles()                            {}
+    void setHostExchangePaths() override                    {}
+    void readHostExchangeFiles() override                   {}
     void initialiseComplete() override                      { startup.initialiseComplete(); }
 
     /** Says once in an alert (the batch says it on stderr itself) that the settings file
@@ -155,13 +163,13 @@ public:
 
     /** 1: any plug-in host; 7: the tablet hosts; otherwise whether the host type is kind. */
     bool isHost (int kind) const override;
-    virtual void registerEffects()                          {}
+    void registerEffects() override                         {}
     bool isLayerMode() const override                   { return false; }
     bool randomizesLoadedPresets() const                    { return false; }
     bool usesStartupSettings() const override           { return false; }
     bool hasProjects() const override                   { return false; }
     bool hasNewProjectCommand() const override          { return false; }
-    void rebuildDefaultPresets (bool reinstall)             { juce::ignoreUnused (reinstall); }
+    void rebuildDefaultPresets (bool reinstall) override    { juce::ignoreUnused (reinstall); }
     bool usesCategoryBrowser() const                        { return false; }
     bool usesCategoryPresetOption() const                   { return false; }
     int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
@@ -171,10 +179,10 @@ public:
     bool canRevealPresetFolder() const override         { return false; }
     bool cropResetsLayers() const                           { return isLayerMode(); }
     bool drawsDocumentBackground() const override           { return true; }
-    juce::String getProjectExtension() const                { return framework().projectExtension; }
+    juce::String getProjectExtension() const override       { return framework().projectExtension; }
 
     /** False exactly once after suppressRenderOverlayOnce. */
-    bool shouldShowRenderOverlay();
+    bool shouldShowRenderOverlay() override;
     bool showsOverlayAfterLayerLoad() const                 { return true; }
     bool rendersPresetPreviews() const override             { return false; }
     bool supportsManualRender() const                       { return false; }
@@ -187,12 +195,12 @@ public:
     bool limitsImageSize() const                            { return false; }
     int getMaximumImageSize() const                         { return framework().maximumImageSize; }
     juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
-    virtual void openImage (const juce::File& file, bool fitLater)  { documents.open (file, fitLater); }
-    virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
-    bool usesBoxResample() const                            { return framework().usesBoxResample; }
+    void openImage (const juce::File& file, bool fitLater) override { documents.open (file, fitLater); }
+    juce::Rectangle<int> getPreviewBounds() const override  { return framework().previewBounds; }
+    bool usesBoxResample() const override                   { return framework().usesBoxResample; }
     bool sharpensWorkingImage() const                       { return framework().sharpensWorkingImage; }
     void saveImage() override                               { documents.save(); }
-    void refreshUI()                                { controls.refresh(); }
+    void refreshUI() override                       { controls.refresh(); }
     void undo() override;
     void redo() override;
     bool hasOriginalButton() const                          { return true; }
@@ -221,10 +229,10 @@ public:
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
     void showPreferences() override                     { windowLayout.showPreferences(); }
-    void openProject (const juce::File& file)               { projects.open (file); }
+    void openProject (const juce::File& file) override      { projects.open (file); }
 
     /** Called after a project has replaced the document; nothing to do here. */
-    virtual void projectOpened()                            {}
+    void projectOpened() override                           {}
     bool saveProjectWithChooser (bool openPending = false) override { return projects.saveWithChooser (openPending); }
 
     //==============================================================================
@@ -240,9 +248,9 @@ public:
 
     /** Hooks: "Save Image?" (1 yes, 2 no, 0 cancel), the project save chooser (a null
         file when cancelled), "Replace Preset?" (true for OK). Tests answer them. */
-    virtual int askToSaveChanges()                          { return GenericAppProjects::askToSaveChanges (this); }
-    virtual juce::File chooseProjectSaveFile (const juce::File& startFile)  { return GenericAppProjects::chooseSaveFile (startFile, getProjectFileSuffix()); }
-    virtual bool confirmReplacePreset (const juce::String& name);
+    int askToSaveChanges() override                         { return GenericAppProjects::askToSaveChanges (this); }
+    juce::File chooseProjectSaveFile (const juce::File& startFile) override { return GenericAppProjects::chooseSaveFile (startFile, getProjectFileSuffix()); }
+    bool confirmReplacePreset (const juce::String& name) override;
     void namingDialogFinished (juce::String name, SxNamingDialog* dialog) override  { presets.namingDialogFinished (name, dialog); }
 
     /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
@@ -251,7 +259,7 @@ public:
     void rebuildPresets() override                          { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
-    bool clearAppData()                                     { return presets.clearAppData(); }
+    bool clearAppData() override                            { return presets.clearAppData(); }
     juce::String getCompanyName() const                     { return framework().companyName; }
 
     //==============================================================================
@@ -259,7 +267,7 @@ public:
     // (GenericAppEffects, GenericAppPresets).
     void addEffectGroup (const juce::String& name, const juce::Image& icon)  { effects.addGroup (name, icon); }
     void addEffect (Layer* prototype)                       { effects.addEffect (prototype); }
-    const EffectGroup* getCurrentEffectGroup() const        { return effects.getCurrentGroup(); }
+    const EffectGroup* getCurrentEffectGroup() const override   { return effects.getCurrentGroup(); }
     const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effects.groups; }
     int getCurrentEffectGroupIndex() const noexcept                     { return effects.currentIndex; }
     juce::String getCurrentEffectGroupName() const          { return effects.getCurrentGroupName(); }
@@ -298,14 +306,14 @@ public:
 
     //==============================================================================
     // The activity overlay, notifications and web pages.
-    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { controls.showActivityOverlay (text, spinning, show); }
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show) override { controls.showActivityOverlay (text, spinning, show); }
     void hideActivityOverlay() override                     { controls.hideActivityOverlay(); }
     bool openURL (const juce::String& address);
 
     /** Asks the notification presenter for the maker's current notification; a new
         document asks when the settings say so. */
     void showNotification();
-    void showNotificationForNewDocument();
+    void showNotificationForNewDocument() override;
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
 
     //==============================================================================
@@ -379,7 +387,7 @@ public:
     GenericAppCrop& getCrop() noexcept                      { return crop; }
     juce::Component* getPreferencesDialog() const noexcept  { return windowLayout.getPreferencesDialog(); }
     void setUseImageLocation (bool on) noexcept override    { useImageLocation = on; }
-    bool usesImageLocation() const noexcept                 { return useImageLocation; }
+    bool usesImageLocation() const noexcept override        { return useImageLocation; }
 
     //==============================================================================
     // Preview rendering (PreviewRenderer).
@@ -409,12 +417,12 @@ public:
         otherwise, the result untouched. */
     bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
     SxImageRgbaBytes* renderFullResolution (bool flag)      { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution (rerendersPreviewAfterFullSizeRender() || isLayerMode()); }
-    bool rerendersPreviewAfterFullSizeRender() const        { return framework().rerendersPreviewAfterFullSizeRender; }
+    bool rerendersPreviewAfterFullSizeRender() const override   { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
     /** Waits for a running preview render and shows its result at once. */
-    void finishRunningRender()                              { previewRenderer.finish(); }
-    bool isRenderRunning() const noexcept                   { return PreviewRenderer::isRunning(); }
+    void finishRunningRender() override                     { previewRenderer.finish(); }
+    bool isRenderRunning() const noexcept override          { return PreviewRenderer::isRunning(); }
     static void setRenderDelayForTesting (int milliseconds) noexcept    { PreviewRenderer::setDelayForTesting (milliseconds); }
     int getCompletedRenderCount() const noexcept            { return previewRenderer.getCompletedCount(); }
 
@@ -423,7 +431,7 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override  { return documents.isInterestedInFileDrag (files); }
     void filesDropped (const juce::StringArray& files, int, int) override   { documents.filesDropped (files); }
 
-    virtual void newProject (bool fresh)                    { documents.newProject (fresh); }
+    void newProject (bool fresh) override                   { documents.newProject (fresh); }
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
     void selectEffect (int index, bool render) override     { effects.selectEffect (index, render); }
@@ -431,12 +439,12 @@ public:
 
     /** Reports, or logs without a showing window, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
-    virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
+    void reportDocumentError (const juce::String& title, const juce::String& message) override { documents.reportError (title, message); }
 
     /** The save chooser (an empty file when cancelled). */
-    virtual juce::File chooseSaveFile (const juce::File& startFile)    { return GenericAppDocuments::chooseSaveFile (startFile); }
+    juce::File chooseSaveFile (const juce::File& startFile) override   { return GenericAppDocuments::chooseSaveFile (startFile); }
 
-    void markDocumentSaved()                                { session.markSaved (isLayerMode()); }
+    void markDocumentSaved() override                       { session.markSaved (isLayerMode()); }
 
     //==============================================================================
     // Document state.
@@ -508,9 +516,9 @@ protected:
     // The document lives in the session, and the flows in classes of their own.
     DocumentSession session;
     GenericAppEffects effects { session, *this };
-    GenericAppPresets presets { session, *this };
-    GenericAppProjects projects { session, *this };
-    GenericAppDocuments documents { session, previewRenderer, *this };
+    GenericAppPresets presets { session, *this, *this };
+    GenericAppProjects projects { session, *this, *this };
+    GenericAppDocuments documents { session, previewRenderer, *this, *this };
 
     juce::Component* documentView = nullptr;
     GenericAppControls controls { *this };
@@ -545,7 +553,7 @@ protected:
     GenericAppWindowLayout windowLayout { *this };
     GenericAppCommands commands { session, *this, *this };
     GenericAppCrop crop { session, *this };
-    GenericAppStartup startup { *this, *this };
+    GenericAppStartup startup { session, *this, *this };
 
 private:
     // GenericAppCrop::Host
@@ -561,6 +569,11 @@ private:
     // GenericAppStartup::Host
     void adoptSettingsStore (std::unique_ptr<SxSettingsStore> store) override   { settings = std::move (store); }
     GenericAppDocument* makeDocumentView() override;
+    juce::Component& getStartupWindow() override            { return *this; }
+    LayerManagerCallback& getLayerManagerCallback() override    { return *this; }
+    bool isStyleBrowserOpen() const override                { return windowLayout.isStyleBrowserOpen(); }
+    bool isEffectPanelOpen() const override                 { return windowLayout.isEffectPanelOpen(); }
+    void openEffectPanel() override                         { windowLayout.openEffectPanel(); }
 
     // GenericAppControls::Host
     juce::Component& getControlsWindow() override           { return *this; }
@@ -585,6 +598,25 @@ private:
     juce::Component& getEffectsWindow() override            { return *this; }
     LayerCallback& getStyleCallback() override              { return *this; }
     PresetManagerCallback& getBrowserCallback() override    { return *this; }
+
+    // GenericAppProjects::Host
+    juce::Component& getProjectsWindow() override           { return *this; }
+    std::vector<Layer*> getAllStyles() const override       { return effects.getAllEffects(); }
+    void showStyleControls (Layer* style) override          { effects.showControls (style); }
+    void photographReplaced (const juce::File& file, const SxImageRgbaBytes* keepCopyOf) override  { documents.photographReplaced (file, keepCopyOf); }
+    void startDocumentRender() override                     { documents.startDocumentRender(); }
+    SaveProjectActivityWindow::Host& getProjectWriter() override    { return *this; }
+
+    // GenericAppPresets::Host
+    juce::Component& getPresetsWindow() override            { return *this; }
+    PresetBrowserHost& getPresetSaver() override            { return *this; }
+    SxNamingDialogCallback& getNamingCallback() override    { return *this; }
+    bool isTimedStepPending (int timerId) const override    { return isTimerRunning (timerId); }
+    void fireTimedStep (int timerId) override               { timerCallback (timerId); }
+
+    // GenericAppDocuments::Host
+    juce::Component& getDocumentsWindow() override          { return *this; }
+    void forgetCrop() override                              { crop.forget(); }
 
     // SxPreferenceComponent::Host
     juce::Component& getPreferencesParent() override        { return *this; }

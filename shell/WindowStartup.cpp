@@ -1,6 +1,8 @@
 #include "WindowStartup.h"
 #include "document/BatchRender.h"
-#include "GenericAppComponent.h"
+#include "document/DocumentSession.h"
+#include "document/SxSettingsStore.h"
+#include "core/util/ColorHistory.h"
 #include "DocumentView.h"
 
 #include "layers/LayerManager.h"
@@ -11,16 +13,16 @@
 
 #include <iostream>
 
-GenericAppStartup::GenericAppStartup (GenericAppComponent& component, Host& h) noexcept
-    : c (component), host (h), runningVersion (GenericAppComponent::runningVersionNumber)
+GenericAppStartup::GenericAppStartup (DocumentSession& s, Host& h, Product& p) noexcept
+    : session (s), host (h), product (p), runningVersion (runningVersionNumber)
 {
 }
 
 void GenericAppStartup::installFactoryPresets()
 {
     // One line for the whole install, and a notice once the window is up.
-    factoryPresetNotice = DocumentSession::installFactoryPresets (c.getEffects().getAllEffects(), lastRunVersion,
-                                                                  c.getDefaultPresetsVersion(), runningVersion);
+    factoryPresetNotice = DocumentSession::installFactoryPresets (host.getAllStyles(), lastRunVersion,
+                                                                  product.getDefaultPresetsVersion(), runningVersion);
 
     if (factoryPresetNotice.isNotEmpty())
         std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
@@ -28,72 +30,74 @@ void GenericAppStartup::installFactoryPresets()
 
 void GenericAppStartup::initialise()
 {
-    host.adoptSettingsStore (std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (c.getApplicationName())));
-    auto& user = *c.getUserSettings();
+    host.adoptSettingsStore (std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (product.getApplicationName())));
+    auto& user = *host.getUserSettings();
 
-    c.setUseImageLocation (user.getBoolValue ("useImageLocation", true));
+    host.setUseImageLocation (user.getBoolValue ("useImageLocation", true));
     lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
-    runningVersion = GenericAppComponent::runningVersionNumber;
+    runningVersion = runningVersionNumber;
     user.setValue ("lastVersionNumber", runningVersion);
 
-    c.getSession().layerManager = std::make_unique<LayerManager>();
-    c.getSession().layerManager->callback = &c;
-    c.getSession().layerManager->setSingleEffectMode (! c.isLayerMode());
+    session.layerManager = std::make_unique<LayerManager>();
+    session.layerManager->callback = &host.getLayerManagerCallback();
+    session.layerManager->setSingleEffectMode (! product.isLayerMode());
 
-    c.registerEffects();
+    product.registerEffects();
 
+    auto& window = host.getStartupWindow();
     auto* view = host.makeDocumentView();
     view->setComponentID ("documentView");
-    view->setCurrentTool (c.getCurrentTool());
-    c.addAndMakeVisible (view);
-    view->setBounds (30, 34, juce::jmax (0, c.getWidth() - 300), juce::jmax (0, c.getHeight() - 150));
+    view->setCurrentTool (host.getCurrentTool());
+    window.addAndMakeVisible (view);
+    view->setBounds (30, 34, juce::jmax (0, window.getWidth() - 300), juce::jmax (0, window.getHeight() - 150));
 
-    c.loadFromSettingsFile();
+    host.getColorHistory()->loadFromSettingsFile();
 
     // Data clearing: never here, where the answer is -1.
-    if (c.getClearDataVersion() != -1 && lastRunVersion < c.getClearDataVersion())
-        c.clearAppData();
+    if (product.getClearDataVersion() != -1 && lastRunVersion < product.getClearDataVersion())
+        product.clearAppData();
 
-    if (c.isLayerMode())
-        c.rebuildDefaultPresets (c.getDefaultPresetsVersion() != -1
-                                && lastRunVersion < c.getDefaultPresetsVersion()
-                                && lastRunVersion < runningVersion);
+    if (product.isLayerMode())
+        product.rebuildDefaultPresets (product.getDefaultPresetsVersion() != -1
+                                       && lastRunVersion < product.getDefaultPresetsVersion()
+                                       && lastRunVersion < runningVersion);
     else
         installFactoryPresets();
 
-    c.setHostExchangePaths();
-    c.readHostExchangeFiles();
+    product.setHostExchangePaths();
+    product.readHostExchangeFiles();
 }
 
 void GenericAppStartup::initialiseComplete()
 {
-    c.setWantsKeyboardFocus (true);
-    c.grabKeyboardFocus();
+    auto& window = host.getStartupWindow();
+    window.setWantsKeyboardFocus (true);
+    window.grabKeyboardFocus();
 
-    if (auto* parent = c.getParentComponent())
+    if (auto* parent = window.getParentComponent())
         parent->toFront (true);
 
-    auto* user = c.getUserSettings();
+    auto* user = host.getUserSettings();
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && c.getEffects().browser != nullptr && ! c.getWindowLayout().isStyleBrowserOpen())
-        c.getEffects().browser->openBrowser();
+    if (browserOpened && host.getPresetManager() != nullptr && ! host.isStyleBrowserOpen())
+        host.getPresetManager()->openBrowser();
 
-    if (c.getEffectPanel() != nullptr && ! c.getWindowLayout().isEffectPanelOpen() && panelOpened)
-        c.getWindowLayout().openEffectPanel();
+    if (host.getEffectPanel() != nullptr && ! host.isEffectPanelOpen() && panelOpened)
+        host.openEffectPanel();
 
     tellSettingsReset();
     tellWriteFailuresInAlerts();
 
-    if (factoryPresetNotice.isNotEmpty() && c.isShowing())
+    if (factoryPresetNotice.isNotEmpty() && window.isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
                                                 factoryPresetNotice);
 }
 
 void GenericAppStartup::tellSettingsReset()
 {
-    auto* settings = c.getSettingsStore();
+    auto* settings = host.getSettingsStore();
 
     if (settings == nullptr || ! settings->wasReset() || settingsResetTold)
         return;

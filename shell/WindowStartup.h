@@ -3,9 +3,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class GenericAppComponent;
+#include <vector>
+
+class ColorHistoryAddon;
+class DocumentSession;
 class GenericAppDocument;
+class Layer;
+class LayerManagerCallback;
+class PresetManager;
 class SxSettingsStore;
+class SxTool;
 
 //==============================================================================
 /**
@@ -30,9 +37,47 @@ public:
 
         /** A new view kept as the component's document view (not yet a child). */
         virtual GenericAppDocument* makeDocumentView() = 0;
+
+        /** The window itself: the view is its child, it takes the focus. */
+        virtual juce::Component& getStartupWindow() = 0;
+        virtual LayerManagerCallback& getLayerManagerCallback() = 0;
+        virtual ColorHistoryAddon* getColorHistory() = 0;
+        virtual SxTool* getCurrentTool() = 0;
+
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual SxSettingsStore* getSettingsStore() const noexcept = 0;
+        virtual void setUseImageLocation (bool on) noexcept = 0;
+
+        /** The panels reopened as they were left. */
+        virtual PresetManager* getPresetManager() const noexcept = 0;
+        virtual bool isStyleBrowserOpen() const = 0;
+        virtual juce::Component* getEffectPanel() const noexcept = 0;
+        virtual bool isEffectPanelOpen() const = 0;
+        virtual void openEffectPanel() = 0;
+        virtual std::vector<Layer*> getAllStyles() const = 0;
     };
 
-    GenericAppStartup (GenericAppComponent& component, Host& host) noexcept;
+    /** The product's answers and the steps it takes at start-up. */
+    class Product
+    {
+    public:
+        virtual ~Product() = default;
+
+        virtual juce::String getApplicationName() const = 0;
+        virtual bool isLayerMode() const = 0;
+        virtual int getDefaultPresetsVersion() const = 0;
+        virtual int getClearDataVersion() const = 0;
+        virtual void registerEffects() = 0;
+        virtual bool clearAppData() = 0;
+        virtual void rebuildDefaultPresets (bool reinstall) = 0;
+        virtual void setHostExchangePaths() = 0;
+        virtual void readHostExchangeFiles() = 0;
+    };
+
+    /** Version numbers hold major, minor and patch in three bytes. */
+    static constexpr int runningVersionNumber = 0x024F00;
+
+    GenericAppStartup (DocumentSession& session, Host& host, Product& product) noexcept;
 
     void initialise();
     void initialiseComplete();
@@ -50,8 +95,9 @@ public:
     int getLastRunVersion() const noexcept                  { return lastRunVersion; }
 
 private:
-    GenericAppComponent& c;
+    DocumentSession& session;
     Host& host;
+    Product& product;
     int lastRunVersion = 0;
     int runningVersion = 0;
     bool settingsResetTold = false;
