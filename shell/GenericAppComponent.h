@@ -64,7 +64,7 @@ class SxTool;
     parts get the session and a narrow host each (their ...::Host, with the questions
     products and tests answer apart where a part has many): the component implements
     them, mostly by its own operations of the same names, so no part includes this
-    header. The window layout still works on the component itself.
+    header (the layer mode's parts work on GenericAppComponentLayers).
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
@@ -107,7 +107,10 @@ class GenericAppComponent  : public juce::ImageComponent,
                              private GenericAppPresets::Host,
                              private GenericAppPresets::Questions,
                              private GenericAppDocuments::Host,
-                             private GenericAppDocuments::Questions
+                             private GenericAppDocuments::Questions,
+                             private GenericAppWindowLayout::Host,
+                             private GenericAppWindowLayout::Product,
+                             private GenericAppWindowLayout::Actions
 {
 public:
     /** A group of effect styles offered together. */
@@ -141,9 +144,9 @@ public:
     /** The settings of a preset file in the XML form; an empty set for any other file. */
     SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
     int getRandomEffectIndex()                              { return effects.getRandomEffectIndex(); }
-    void randomizeStyle()                                   { effects.randomizeStyle(); }
+    void randomizeStyle() override                          { effects.randomizeStyle(); }
     void loadRandomPreset() override                        {}
-    bool hasLayerRandomizeButton() const                    { return false; }
+    bool hasLayerRandomizeButton() const override           { return false; }
     void saveStartupLayerSettings() override            { presets.saveStartupSettings(); }
     void initialise()                                       { startup.initialise(); }
     void applicationNotified()                              {}
@@ -173,7 +176,7 @@ public:
     bool usesCategoryBrowser() const                        { return false; }
     bool usesCategoryPresetOption() const                   { return false; }
     int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
-    bool hasCropButton() const                              { return true; }
+    bool hasCropButton() const override                     { return true; }
     juce::String getApplicationName() const override        { return framework().applicationName; }
     virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
     bool canRevealPresetFolder() const override         { return false; }
@@ -185,7 +188,7 @@ public:
     bool shouldShowRenderOverlay() override;
     bool showsOverlayAfterLayerLoad() const                 { return true; }
     bool rendersPresetPreviews() const override             { return false; }
-    bool supportsManualRender() const                       { return false; }
+    bool supportsManualRender() const override              { return false; }
     void openImageWithChooser() override                { documents.openWithChooser(); }
 
     /** The "Apply to Photo" button a photo-library host shows in place of saving; the
@@ -203,14 +206,14 @@ public:
     void refreshUI() override                       { controls.refresh(); }
     void undo() override;
     void redo() override;
-    bool hasOriginalButton() const                          { return true; }
+    bool hasOriginalButton() const override                 { return true; }
     bool usesToolStrip() const override                     { return false; }
     SxTool* getPanTool() override                           { return windowLayout.getPanTool(); }
     void deleteTooltipWindow() override             { controls.deleteTooltipWindow(); }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return controls.getTooltipWindow(); }
     void createTooltipWindow() override             { controls.createTooltipWindow(); }
     void enableControls()                           { controls.enable(); }
-    void disableControls()                          { controls.disable(); }
+    void disableControls() override                 { controls.disable(); }
     void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
@@ -359,7 +362,7 @@ public:
 
     /** true: the view shows the working image (the unedited photograph); false: the
         layer manager's result again. */
-    void showOriginal (bool show)                           { commands.showOriginal (show); }
+    void showOriginal (bool show) override                  { commands.showOriginal (show); }
     bool isShowingOriginal() const noexcept                 { return commands.isShowingOriginal(); }
 
     //==============================================================================
@@ -404,7 +407,7 @@ public:
     void layerSelectionChanged() override                   {}
 
     /** The finished render becomes the preview result and is shown. */
-    virtual void applyRenderResult();
+    void applyRenderResult() override;
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
     void renderFinished();
@@ -449,7 +452,7 @@ public:
     //==============================================================================
     // Document state.
     SxImageRgbaBytes* getWorkingImage() const noexcept override { return session.workingImage.get(); }
-    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return session.fullSizeImage.get(); }
+    SxImageRgbaBytes* getFullSizeImage() const noexcept override { return session.fullSizeImage.get(); }
     SxImageRgbaBytes* getPreviewResult() const noexcept     { return session.previewResult; }
     float getDocumentResolutionX() const noexcept           { return session.resolutionX; }
     float getDocumentResolutionY() const noexcept           { return session.resolutionY; }
@@ -550,7 +553,7 @@ protected:
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
 
-    GenericAppWindowLayout windowLayout { *this };
+    GenericAppWindowLayout windowLayout { *this, *this, *this };
     GenericAppCommands commands { session, *this, *this };
     GenericAppCrop crop { session, *this };
     GenericAppStartup startup { session, *this, *this };
@@ -617,6 +620,14 @@ private:
     // GenericAppDocuments::Host
     juce::Component& getDocumentsWindow() override          { return *this; }
     void forgetCrop() override                              { crop.forget(); }
+
+    // GenericAppWindowLayout::Host
+    juce::Component& getLayoutWindow() override             { return *this; }
+    juce::Button::Listener& getButtonListener() override    { return *this; }
+    juce::Button*& topBarButton (TopBarButton which) override;
+    void buildStyleBrowser() override                       { effects.buildStyleBrowser(); }
+    void buildPanelRows() override                          { effects.buildPanelRows(); }
+    SxPreferenceComponent::Host& getPreferencesHost() override  { return *this; }
 
     // SxPreferenceComponent::Host
     juce::Component& getPreferencesParent() override        { return *this; }
