@@ -1,6 +1,9 @@
 #include "DocumentFlows.h"
 #include "DocumentFileActivity.h"
-#include "GenericAppComponent.h"
+#include "EffectFlows.h"
+#include "WindowTimers.h"
+#include "document/DocumentSession.h"
+#include "document/PreviewRenderer.h"
 #include "DocumentView.h"
 #include "document/SxDocumentFiles.h"
 #include "SxFileChoosers.h"
@@ -92,34 +95,35 @@ void GenericAppDocuments::filesDropped (const juce::StringArray& files)
 
     if (! canOpenDropped (files[0]))
     {
-        owner.reportDocumentError ("Cannot Open Photograph",
+        questions.reportDocumentError ("Cannot Open Photograph",
                                    SxDocumentFiles::openErrorMessage (file, "only JPEG, PNG and TIFF photographs can be opened here"));
         return;
     }
 
     // A project dropped opens as a project (read as a photograph it could only fail).
     if (SxProjectFiles::isProjectPath (files[0], owner.getProjectExtension()))
-        owner.getProjects().open (file);
+        owner.openProject (file);
     else
-        owner.openImage (file, false);
+        questions.openImage (file, false);
 }
 
 void GenericAppDocuments::openWithChooser()
 {
-    juce::Component::SafePointer<GenericAppComponent> safe (&owner);
+    // The window owns this part: while it is there, so is this.
+    juce::Component::SafePointer<juce::Component> safe (&owner.getDocumentsWindow());
 
     SxFileChoosers::launch (SxFileChoosers::makeRequest ("Image Selection", SxFileDialogFilters::DialogKind::open,
                                                          SxFileChoosers::imageOpenPatterns, juce::File()),
-                            [safe] (const juce::File& result)
+                            [this, safe] (const juce::File& result)
     {
         if (safe == nullptr)
             return;
 
         if (result.existsAsFile())
-            safe->openImage (result, false);
+            questions.openImage (result, false);
 
-        if (safe != nullptr && safe->usesImageLocation())
-            if (auto* user = safe->getUserSettings())
+        if (safe != nullptr && owner.usesImageLocation())
+            if (auto* user = owner.getUserSettings())
                 user->setValue ("ImagePath", result.getFullPathName());
     });
 }
@@ -149,7 +153,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     // The busy box runs a nested message loop, where a photograph handed over meanwhile
     // can open and start a preview render of its own: that render must end before this
     // open replaces the working image it reads.
-    const auto busy = DocumentFileActivity::behindBusyBox (c.documentView, "Opening...");
+    const auto busy = DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Opening...");
     const DocumentSession::WorkRunner readBehindBusyBox = [&c, busy] (const std::function<void()>& work)
     {
         if (busy)
@@ -161,9 +165,9 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
         c.stopPresetPreviewThread();
     };
 
-    if (! c.session.open (file, reason, readBehindBusyBox, &extras))
+    if (! session.open (file, reason, readBehindBusyBox, &extras))
     {
-        c.reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
+        questions.reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
         return false;
     }
 
@@ -171,13 +175,13 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
         DocumentSession::noteOpened (*user, file);
 
     photographReplaced (file, nullptr);
-    c.newProject (false);
+    questions.newProject (false);
 
     if (fitLater)
-        c.startTimer (GenericAppTimers::fitImageTimer, GenericAppTimers::fitImageDelayMs);
+        c.startTimedStep (GenericAppTimers::fitImageTimer, GenericAppTimers::fitImageDelayMs);
 
-    if (c.session.photographDamaged)
-        c.getDocuments().reportDamaged (file);
+    if (session.photographDamaged)
+        reportDamaged (file);
 
     return true;
 }
@@ -185,12 +189,14 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
 void GenericAppDocuments::photographReplaced (const juce::File& file, const SxImageRgbaBytes* keepCopyOf)
 {
     // The crop is forgotten with the photograph it was made on.
-    owner.crop.forget();
+    owner.forgetCrop();
 
     if (keepCopyOf != nullptr)
         keepUneditedCopy (*keepCopyOf);
 
-    if (auto* window = owner.getTopLevelComponent(); window != nullptr && window != &owner)
+    auto& windowPart = owner.getDocumentsWindow();
+
+    if (auto* window = windowPart.getTopLevelComponent(); window != nullptr && window != &windowPart)
         window->setName (file.getFileName());
 }
 
@@ -198,7 +204,7 @@ void GenericAppDocuments::reportError (const juce::String& title, const juce::St
 {
     lastError = message;
 
-    if (owner.isShowing())
+    if (owner.getDocumentsWindow().isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     else
         juce::Logger::writeToLog (title + ": " + message);
@@ -208,7 +214,7 @@ void GenericAppDocuments::reportDamaged (const juce::File& file)
 {
     lastNotice = file.getFileName().quoted() + " is damaged: part of the picture is missing.";
 
-    if (owner.isShowing())
+    if (owner.getDocumentsWindow().isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Damaged Photograph", lastNotice);
 }
 
@@ -217,7 +223,7 @@ void GenericAppDocuments::newProject (bool fresh)
 {
     auto& c = owner;
 
-    if (c.session.fullSizeImage == nullptr || c.session.layerManager == nullptr)
+    if (session.fullSizeImage == nullptr || session.layerManager == nullptr)
         return;
 
     c.finishRunningRender();
@@ -228,25 +234,25 @@ void GenericAppDocuments::newProject (bool fresh)
 
     // The view must not keep showing an image that is about to go: the old working
     // image, or the effect's output, which the new source drops.
-    if (c.session.makeWorkingImage (c.getPreviewBounds(), c.usesBoxResample(),
-                                    [&c] (SxImageRgbaBytes* working) { c.showRenderedImage (working); }) == nullptr)
+    if (session.makeWorkingImage (c.getPreviewBounds(), c.usesBoxResample(),
+                                    [this] (SxImageRgbaBytes* working) { questions.showRenderedImage (working); }) == nullptr)
         return;
 
     // Single-effect mode: the base layer with the photograph and one effect above it.
-    c.session.startDocument (c.getEffects().getAllEffects(), &c, fresh);
+    session.startDocument (c.getAllStyles(), &c.getStyleCallback(), fresh);
 
-    if (auto* effect = c.session.layerManager->getEffectLayer())
+    if (auto* effect = session.layerManager->getEffectLayer())
         effect->setNeedsRender (true);
     else
-        c.selectEffect (0, false);
+        questions.selectEffect (0, false);
 
-    c.showRenderedImage (c.session.workingImage.get());
+    questions.showRenderedImage (session.workingImage.get());
 
     if (auto* view = c.getDocument())
         view->zoomToFit (false);
 
     startDocumentRender();
-    c.startTimer (GenericAppTimers::presetPreviewTimer, 100);
+    c.startTimedStep (GenericAppTimers::presetPreviewTimer, 100);
     c.showNotificationForNewDocument();
 }
 
@@ -257,20 +263,20 @@ void GenericAppDocuments::startDocumentRender()
     owner.markDocumentSaved();
     owner.requestRender();
 
-    if (! owner.interfaceRefreshed)
+    if (! interfaceRefreshed)
     {
         owner.refreshUI();
-        owner.interfaceRefreshed = true;
+        interfaceRefreshed = true;
     }
 }
 
 //==============================================================================
 void GenericAppDocuments::saveUndoState()
 {
-    if (owner.session.workingImage == nullptr || owner.session.layerManager == nullptr)
+    if (session.workingImage == nullptr || session.layerManager == nullptr)
         return;
 
-    owner.session.pushUndoSnapshot (owner.isLayerMode());
+    session.pushUndoSnapshot (owner.isLayerMode());
 
     if (auto* user = owner.getUserSettings())
         SxUndo::noteSnapshotTaken (*user);
@@ -280,7 +286,7 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
 {
     auto& c = owner;
 
-    if (snapshot.getAllProperties().size() == 0 || c.session.layerManager == nullptr || c.isLayerMode())
+    if (snapshot.getAllProperties().size() == 0 || session.layerManager == nullptr || c.isLayerMode())
         return;
 
     const auto* group = c.getCurrentEffectGroup();
@@ -289,10 +295,10 @@ void GenericAppDocuments::applyUndoSnapshot (SxPropertySet snapshot)
         return;
 
     c.finishRunningRender();
-    c.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
+    questions.selectEffect (SxUndo::findEffectIndex (group->effects, snapshot), false);
 
-    if (c.session.loadEffectSnapshot (std::move (snapshot)))
-        c.session.layerManager->getEffectLayer()->updateControls();
+    if (session.loadEffectSnapshot (std::move (snapshot)))
+        session.layerManager->getEffectLayer()->updateControls();
 
     c.requestRender();
 }
@@ -308,21 +314,21 @@ void GenericAppDocuments::save()
 {
     auto& c = owner;
 
-    if (c.session.fullSizeImage == nullptr)
+    if (session.fullSizeImage == nullptr)
         return;
 
     // The full-size render runs while the user picks the file; the busy box shows only
     // for what is left of it once a file is chosen.
-    if (! c.previewRenderer.beginFullResolution (c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode()))
+    if (! renderer.beginFullResolution (c.rerendersPreviewAfterFullSizeRender() || c.isLayerMode()))
     {
-        c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
+        questions.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;
     }
 
-    const auto output = c.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
-                                                                                 c.session.currentFile));
+    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
+                                                                                 session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
-    auto* result = c.previewRenderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
+    auto* result = renderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
 
     if (! chosen)
     {
@@ -334,7 +340,7 @@ void GenericAppDocuments::save()
 
     if (result == nullptr)
     {
-        c.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
+        questions.reportDocumentError ("Cannot Save Image", "Could not save: the image could not be rendered.");
         return;
     }
 
@@ -349,16 +355,16 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
     file = SxFileDialogFilters::withDefaultExtension (file, SxFileChoosers::makeRequest ({}, SxFileDialogFilters::DialogKind::save,
                                                                                           SxFileChoosers::imageSavePatterns, file).table);
 
-    if (! c.useImageLocation)
+    if (! c.usesImageLocation())
         if (auto* user = c.getUserSettings())
             user->setValue ("ImagePath", file.getFullPathName());
 
     // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
-    const auto error = c.session.save (result, file, DocumentFileActivity::behindBusyBox (c.documentView, "Saving..."));
+    const auto error = session.save (result, file, DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Saving..."));
 
     if (error.isNotEmpty())
     {
-        c.reportDocumentError ("Cannot Save Image", "Could not save " + file.getFileName().quoted() + ": " + error + ".");
+        questions.reportDocumentError ("Cannot Save Image", "Could not save " + file.getFileName().quoted() + ": " + error + ".");
         return false;
     }
 
@@ -369,7 +375,7 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
 //==============================================================================
 bool GenericAppDocuments::hasUnsavedChanges() const
 {
-    return owner.session.hasUnsavedChanges (owner.isLayerMode());
+    return session.hasUnsavedChanges (owner.isLayerMode());
 }
 
 void GenericAppDocuments::leaveDocument (const juce::String& action, std::function<void()> goOn)
@@ -384,14 +390,14 @@ void GenericAppDocuments::leaveDocument (const juce::String& action, std::functi
         return;
 
     askingToLeave = true;
-    juce::Component::SafePointer<GenericAppComponent> self (&owner);
+    juce::Component::SafePointer<juce::Component> self (&owner.getDocumentsWindow());
 
-    askAboutUnsavedChanges ([self, goOn] (bool mayGo)
+    askAboutUnsavedChanges ([this, self, goOn] (bool mayGo)
     {
         if (self == nullptr)
             return;
 
-        self->documents.askingToLeave = false;
+        askingToLeave = false;
 
         if (mayGo)
             goOn();
@@ -400,18 +406,18 @@ void GenericAppDocuments::leaveDocument (const juce::String& action, std::functi
 
 void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayClose)> onDone, const juce::String& action)
 {
-    juce::Component::SafePointer<GenericAppComponent> self (&owner);
+    juce::Component::SafePointer<juce::Component> self (&owner.getDocumentsWindow());
 
     auto* question = new QuestionWindow ("Unsaved Changes",
                                          "The photograph has changes that are not saved. Save them before "
                                            + (action.isNotEmpty() ? action : juce::String ("closing")) + "?",
-                                         juce::MessageBoxIconType::QuestionIcon, &owner);
+                                         juce::MessageBoxIconType::QuestionIcon, &owner.getDocumentsWindow());
     question->addButton ("Save", 1, juce::KeyPress ('s', 0, 0));
     question->addButton ("Discard", 2, juce::KeyPress ('d', 0, 0));
     question->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     question->keepLaidOutSize();
 
-    question->enterModalState (true, juce::ModalCallbackFunction::create ([self, onDone] (int choice)
+    question->enterModalState (true, juce::ModalCallbackFunction::create ([this, self, onDone] (int choice)
     {
         if (self == nullptr)
             return;
@@ -420,10 +426,10 @@ void GenericAppDocuments::askAboutUnsavedChanges (std::function<void (bool mayCl
         {
             case 1:
                 // The save may be cancelled or fail: the window then stays with its edits.
-                self->saveImage();
+                questions.saveImage();
 
                 if (self != nullptr)
-                    onDone (! self->getDocuments().hasUnsavedChanges());
+                    onDone (! hasUnsavedChanges());
 
                 break;
 

@@ -5,8 +5,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
-class GenericAppComponent;
+#include <vector>
+
+class DocumentSession;
+class GenericAppDocument;
+class Layer;
+class LayerCallback;
+class PreviewRenderer;
 class SxImageRgbaBytes;
+struct GenericAppEffectGroup;
 
 //==============================================================================
 /**
@@ -23,7 +30,66 @@ class SxImageRgbaBytes;
 class GenericAppDocuments
 {
 public:
-    explicit GenericAppDocuments (GenericAppComponent& o) noexcept  : owner (o) {}
+    /** The operations of the window that products and tests answer otherwise, which
+        the flows go through. */
+    class Questions
+    {
+    public:
+        virtual ~Questions() = default;
+
+        /** The save chooser (an empty file when cancelled). */
+        virtual juce::File chooseSaveFile (const juce::File& startFile) = 0;
+        virtual void reportDocumentError (const juce::String& title, const juce::String& message) = 0;
+        virtual void openImage (const juce::File& file, bool fitLater) = 0;
+        virtual void newProject (bool fresh) = 0;
+        virtual void saveImage() = 0;
+        virtual void selectEffect (int index, bool render) = 0;
+        virtual void showRenderedImage (SxImageRgbaBytes* image) = 0;
+    };
+
+    /** What the flows read of the window and change in it. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window: titled with the file, parent of the questions; a question's
+            answer is dropped once it has gone. */
+        virtual juce::Component& getDocumentsWindow() = 0;
+        virtual juce::Component* getDocumentView() = 0;
+        virtual GenericAppDocument* getDocument() const noexcept = 0;
+
+        virtual bool isHost (int kind) const = 0;
+        virtual bool isLayerMode() const = 0;
+        virtual juce::String getProjectExtension() const = 0;
+        virtual juce::Rectangle<int> getPreviewBounds() const = 0;
+        virtual bool usesBoxResample() const = 0;
+        virtual bool rerendersPreviewAfterFullSizeRender() const = 0;
+        virtual bool usesImageLocation() const noexcept = 0;
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+
+        /** The styles of the current group, all styles and whom they report to. */
+        virtual const GenericAppEffectGroup* getCurrentEffectGroup() const = 0;
+        virtual std::vector<Layer*> getAllStyles() const = 0;
+        virtual LayerCallback& getStyleCallback() = 0;
+
+        virtual void finishRunningRender() = 0;
+        virtual void stopPresetPreviewThread() = 0;
+        virtual void requestRender() = 0;
+        virtual void saveUndoState() = 0;
+        virtual void markDocumentSaved() = 0;
+        virtual void refreshUI() = 0;
+        virtual void startTimedStep (int timerId, int delayMs) = 0;
+        virtual void showNotificationForNewDocument() = 0;
+
+        /** A new photograph: the crop's rectangle goes; a dropped project opens. */
+        virtual void forgetCrop() = 0;
+        virtual void openProject (const juce::File& file) = 0;
+    };
+
+    /** The renderer is only kept here; it may be made after this part. */
+    GenericAppDocuments (DocumentSession& s, PreviewRenderer& r, Host& o, Questions& q) noexcept
+        : session (s), renderer (r), owner (o), questions (q) {}
 
     /** Opens the photograph: false (reported, the document as it was) when it cannot
         be read. */
@@ -85,9 +151,13 @@ public:
     const juce::String& getLastNotice() const noexcept     { return lastNotice; }
 
 private:
-    GenericAppComponent& owner;
+    DocumentSession& session;
+    PreviewRenderer& renderer;
+    Host& owner;
+    Questions& questions;
     juce::String lastError, lastNotice;
     bool askingToLeave = false;
+    bool interfaceRefreshed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocuments)
 };

@@ -1,6 +1,5 @@
 #include "DocumentView.h"
 
-#include "GenericAppComponent.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 #include "toolkit/base/SxEasing.h"
@@ -64,13 +63,12 @@ namespace
 }
 
 //==============================================================================
-GenericAppDocument::GenericAppDocument()
+GenericAppDocument::GenericAppDocument (Host* owner)
+    : host (owner)
 {
     setName ("GenericAppDocument");
 
-    auto* app = GenericAppComponent::getInstance();
-
-    if (app == nullptr || app->isHost (0))
+    if (host == nullptr || host->isHost (0))
     {
         dropPlaceholder = std::make_unique<juce::ImageComponent> ("dropPlaceholder");
         dropPlaceholder->setImage (SxUiImages::get ("drag-image-here"), juce::RectanglePlacement::stretchToFit);
@@ -391,14 +389,13 @@ uint32_t GenericAppDocument::getPixelAtViewPoint (juce::Point<float> viewPoint) 
 
 void GenericAppDocument::requestRender (const SxRect& imageArea)
 {
-    if (auto* main = GenericAppComponent::getInstance())
-        main->renderRegion (imageArea, false);
+    if (host != nullptr)
+        host->renderRegion (imageArea, false);
 }
 
 SxImageRgbaBytes* GenericAppDocument::getToolSourceImage()
 {
-    auto* main = GenericAppComponent::getInstance();
-    return main != nullptr ? main->getSourceImage() : nullptr;
+    return host != nullptr ? host->getSourceImage() : nullptr;
 }
 
 bool GenericAppDocument::getRenderedImageSize (int& width, int& height) const
@@ -697,9 +694,8 @@ juce::Colour GenericAppDocument::getUserBackgroundColour() const
 {
     auto* settings = userSettings;
 
-    if (settings == nullptr)
-        if (auto* app = GenericAppComponent::getInstance())
-            settings = app->getUserSettings();
+    if (settings == nullptr && host != nullptr)
+        settings = host->getUserSettings();
 
     if (settings == nullptr)
         return juce::Colours::transparentWhite;
@@ -717,9 +713,8 @@ bool GenericAppDocument::paintsNoBackground() const
 {
     // Only hosts of the types 5 to 7 may ask for no background; this application runs
     // for none of them.
-    auto* app = GenericAppComponent::getInstance();
-    return app != nullptr && (app->isHost (5) || app->isHost (6) || app->isHost (7))
-             && ! app->drawsDocumentBackground();
+    return host != nullptr && (host->isHost (5) || host->isHost (6) || host->isHost (7))
+             && ! host->drawsDocumentBackground();
 }
 
 LayerManager* GenericAppDocument::getEffectiveLayerManager() const
@@ -727,10 +722,7 @@ LayerManager* GenericAppDocument::getEffectiveLayerManager() const
     if (layerManager != nullptr)
         return layerManager;
 
-    if (auto* app = GenericAppComponent::getInstance())
-        return app->getLayerManager();
-
-    return nullptr;
+    return host != nullptr ? host->getLayerManager() : nullptr;
 }
 
 void GenericAppDocument::paint (juce::Graphics& g)

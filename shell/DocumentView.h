@@ -14,6 +14,7 @@
 
 class GenericAppDocument;
 class LayerManager;
+class SxImageRgbaBytes;
 
 //==============================================================================
 /**
@@ -24,7 +25,8 @@ class LayerManager;
     the list of pointers that are down, and hands its mouse events to the mouse
     interceptor when one is installed, otherwise to the current tool.
 
-    The main component owns it, gives it every rendered result through
+    The main component owns it, answers what the view asks of the window (its Host),
+    gives it every rendered result through
     setDocumentImage (or a temporary picture through setImage) and refreshes rendered
     regions through updateImageRegion. Those image setters, and setOverlayImage and
     setMaskImage, may run on a worker thread: each holds the message-manager lock for
@@ -45,7 +47,29 @@ class GenericAppDocument  : public juce::Component,
                             public SxToolDocument
 {
 public:
-    GenericAppDocument();
+    /** What the view asks of the window it shows the document of. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** 0 for the standalone application: only then the drop placeholder shows. */
+        virtual bool isHost (int kind) const = 0;
+        virtual bool drawsDocumentBackground() const = 0;
+
+        /** A tool changed the area: it is rendered again. */
+        virtual void renderRegion (const SxRect& area, bool flag) = 0;
+        virtual SxImageRgbaBytes* getSourceImage() = 0;
+
+        /** Where the background colour is kept and whose layers the view shows, unless
+            the view has been given its own. */
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual LayerManager* getLayerManager() const noexcept = 0;
+    };
+
+    /** Without a host (a view on its own, as in tools) the view shows the drop
+        placeholder and asks for no renders. */
+    explicit GenericAppDocument (Host* host = nullptr);
     ~GenericAppDocument() override;
 
     /** The id of the zoom animation's timer. */
@@ -248,6 +272,7 @@ private:
     SxTouchList touches;
     GenericAppDocumentMouseInterceptCallback* mouseInterceptor = nullptr;
     juce::Point<int> lastViewSize;
+    Host* host = nullptr;
     juce::PropertiesFile* userSettings = nullptr;
     LayerManager* layerManager = nullptr;
 

@@ -1,5 +1,6 @@
 #include "EffectFlows.h"
-#include "GenericAppComponent.h"
+#include "WindowTimers.h"
+#include "document/DocumentSession.h"
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -116,8 +117,8 @@ void GenericAppEffects::selectGroupByName (const juce::String& groupName, int ef
 void GenericAppEffects::buildStyleBrowser()
 {
     auto* made = new PresetManager();
-    owner.addAndMakeVisible (made);
-    made->host = &owner;
+    owner.getEffectsWindow().addAndMakeVisible (made);
+    made->host = &owner.getBrowserCallback();
     made->setComponentID ("presetControlComponent");
 
     const bool groupStrip = groups.size() >= 2 && ! owner.isHost (2) && ! owner.isHost (9) && ! owner.isHost (10);
@@ -158,7 +159,7 @@ void GenericAppEffects::showControls (Layer* layer)
     if (browser != nullptr)
         browser->selectEffectByName (layer->getEffectName());
 
-    EffectPanelRows::showToolBar (owner, *layer, owner.getTopBar() != nullptr ? owner.getTopBar()->getHeight() : 0);
+    EffectPanelRows::showToolBar (owner.getEffectsWindow(), *layer, owner.getTopBar() != nullptr ? owner.getTopBar()->getHeight() : 0);
     layer->didShowControls();
 }
 
@@ -168,7 +169,7 @@ void GenericAppEffects::selectEffect (int index, bool render)
     auto& c = owner;
     auto* manager = session.layerManager.get();
 
-    if (manager == nullptr || c.getBaseLayer() == nullptr)
+    if (manager == nullptr || session.getBaseLayer() == nullptr)
         return;
 
     const auto* group = getCurrentGroup();
@@ -197,12 +198,12 @@ void GenericAppEffects::selectEffect (int index, bool render)
             effect->releaseImages();
 
     c.toolSelected (nullptr);
-    session.chooseStyle (*layer, &c, render);
+    session.chooseStyle (*layer, &c.getStyleCallback(), render);
 
     if (! c.isHost (0))
         return;
 
-    c.getEffects().showControls (layer);
+    showControls (layer);
 }
 
 void GenericAppEffects::selectFirstEffect()
@@ -235,7 +236,7 @@ void GenericAppEffects::effectChosen (int effectIndex)
         return;
 
     c.saveUndoState();
-    c.startTimer (GenericAppTimers::presetPreviewTimer, 2000);
+    c.startTimedStep (GenericAppTimers::presetPreviewTimer, 2000);
 }
 
 void GenericAppEffects::randomizeEffect()
@@ -277,12 +278,12 @@ void GenericAppEffects::randomizeStyle()
     if (session.layerManager == nullptr)
         return;
 
-    c.selectEffect (c.getRandomEffectIndex(), false);
+    c.selectEffect (getRandomEffectIndex(), false);
     session.layerManager->randomizeAllLayers();
     session.layerManager->setAllNeedRender();
     c.requestRender();
     c.saveUndoState();
-    c.startTimer (GenericAppTimers::presetPreviewTimer, 2000);
+    c.startTimedStep (GenericAppTimers::presetPreviewTimer, 2000);
 }
 
 Layer* GenericAppEffects::addLayer (Layer* layer, bool render)
@@ -299,14 +300,14 @@ Layer* GenericAppEffects::addLayer (Layer* layer, bool render)
         added = layer->createInstance();
         added->randomize();
         added->layerManager = manager;
-        added->layerCallback = &owner;
+        added->layerCallback = &owner.getStyleCallback();
         manager->addLayer (added);
         added->sourceImageChanged (session.workingImage.get(), false);
     }
     else
     {
         layer->layerManager = manager;
-        layer->layerCallback = &owner;
+        layer->layerCallback = &owner.getStyleCallback();
         manager->setEffectLayer (layer, false);
         manager->selectLayer (layer, true);
     }

@@ -6,9 +6,12 @@
 #include <vector>
 
 class DocumentSession;
-class GenericAppComponent;
 class Layer;
+class LayerCallback;
 class PresetManager;
+class PresetManagerCallback;
+class SxImageRgbaBytes;
+class SxTool;
 
 /** A group of effect styles offered together. */
 struct GenericAppEffectGroup
@@ -34,7 +37,38 @@ class GenericAppEffects
 public:
     using EffectGroup = GenericAppEffectGroup;
 
-    GenericAppEffects (DocumentSession& s, GenericAppComponent& o) noexcept  : session (s), owner (o) {}
+    /** What the effects need of the window they are shown in. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        virtual juce::String getApplicationName() const = 0;
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual bool isHost (int kind) const = 0;
+        virtual bool isLayerMode() const = 0;
+        virtual bool usesFullHeightEffectPanel() const = 0;
+
+        /** The window: the style browser is its child, the tool bar is placed in it. */
+        virtual juce::Component& getEffectsWindow() = 0;
+        virtual juce::Component* getEffectPanel() const noexcept = 0;
+        virtual juce::Component* getTopBar() const noexcept = 0;
+
+        /** Whom the styles and the style browser report to. */
+        virtual LayerCallback& getStyleCallback() = 0;
+        virtual PresetManagerCallback& getBrowserCallback() = 0;
+
+        virtual void selectEffect (int index, bool render) = 0;
+        virtual void showRenderedImage (SxImageRgbaBytes* image) = 0;
+        virtual void toolSelected (SxTool* tool) = 0;
+        virtual void requestRender() = 0;
+        virtual void saveUndoState() = 0;
+        virtual void stopPresetPreviewThread() = 0;
+        virtual void startTimedStep (int timerId, int delayMs) = 0;
+        virtual void loadRandomPreset() = 0;
+    };
+
+    GenericAppEffects (DocumentSession& s, Host& o) noexcept  : session (s), owner (o) {}
 
     void addGroup (const juce::String& name, const juce::Image& icon);
 
@@ -86,7 +120,7 @@ public:
 
 private:
     DocumentSession& session;
-    GenericAppComponent& owner;
+    Host& owner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppEffects)
 };

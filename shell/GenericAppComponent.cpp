@@ -189,6 +189,13 @@ void GenericAppComponent::renderFinished()
 }
 
 //==============================================================================
+GenericAppDocument* GenericAppComponent::makeDocumentView()
+{
+    auto* view = new GenericAppDocument (this);
+    documentView = view;
+    return view;
+}
+
 GenericAppDocument* GenericAppComponent::getDocument() const noexcept
 {
     return dynamic_cast<GenericAppDocument*> (documentView);
@@ -216,6 +223,33 @@ void GenericAppComponent::savePresetSettings()
 void GenericAppComponent::clearCurrentTool (SxTool* tool)
 {
     commands.clearCurrentTool (tool);
+}
+
+juce::Button*& GenericAppComponent::topBarButton (TopBarButton which)
+{
+    switch (which)
+    {
+        case TopBarButton::open:            return openButton;
+        case TopBarButton::save:            return saveButton;
+        case TopBarButton::zoomIn:          return zoomInButton;
+        case TopBarButton::undo:            return undoButton;
+        case TopBarButton::crop:            return cropButton;
+        case TopBarButton::zoomOut:         return zoomOutButton;
+        case TopBarButton::redo:            return redoButton;
+        case TopBarButton::original:        return originalButton;
+        case TopBarButton::info:            return infoButton;
+        case TopBarButton::products:        return productsButton;
+        case TopBarButton::randomize:       return randomizeButton;
+        case TopBarButton::randomizeEffect: break;
+    }
+
+    return randomizeEffectButton;
+}
+
+void GenericAppComponent::fitDocumentToView()
+{
+    if (auto* view = getDocument())
+        view->zoomToFit (true);
 }
 
 void GenericAppComponent::repaintDocument()

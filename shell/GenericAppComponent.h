@@ -11,6 +11,9 @@
 #include "WindowStartup.h"
 #include "WindowTimers.h"
 #include "WindowLayout.h"
+#include "SaveProjectActivityWindow.h"
+#include "SxPreferenceComponent.h"
+#include "DocumentView.h"
 #include "document/PreviewRenderer.h"
 #include "document/SxProductAnswers.h"
 #include "document/SxSettingsStore.h"
@@ -31,7 +34,6 @@
 #include <memory>
 #include <vector>
 
-class GenericAppDocument;
 class Layer;
 class LayerManager;
 class StaticImageLayer;
@@ -57,11 +59,12 @@ class SxTool;
     GenericAppPresets, GenericAppProjects, GenericAppWindowLayout, GenericAppCommands,
     GenericAppCrop, GenericAppControls and GenericAppStartup. The component is their
     composition: it keeps its own operations, each a short call into the session or a
-    part, and the hooks a product or a test answers otherwise (only those can be
-    overridden); other callers reach a part through its accessor (getDocuments,
+    part, and the hooks a product or a test answers otherwise; other callers reach a part through its accessor (getDocuments,
     getEffects, getPresets, getProjects, getWindowLayout, getCrop, getSession). The
-    parts get the session and the component's public surface; the crop gets a narrow
-    host.
+    parts get the session and a narrow host each (their ...::Host, with the questions
+    products and tests answer apart where a part has many): the component implements
+    them, mostly by its own operations of the same names, so no part includes this
+    header (the layer mode's parts work on GenericAppComponentLayers).
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the
@@ -89,14 +92,32 @@ class GenericAppComponent  : public juce::ImageComponent,
                              public juce::ApplicationCommandTarget,
                              public GenericAppTimers,
                              public PreviewRenderer::Listener,
-                             private GenericAppCrop::Host
+                             private GenericAppCrop::Host,
+                             private GenericAppStartup::Host,
+                             private GenericAppStartup::Product,
+                             private GenericAppControls::Host,
+                             public SaveProjectActivityWindow::Host,
+                             public SxPreferenceComponent::Host,
+                             private GenericAppDocument::Host,
+                             private GenericAppCommands::Host,
+                             private GenericAppCommands::Actions,
+                             private GenericAppEffects::Host,
+                             private GenericAppProjects::Host,
+                             private GenericAppProjects::Questions,
+                             private GenericAppPresets::Host,
+                             private GenericAppPresets::Questions,
+                             private GenericAppDocuments::Host,
+                             private GenericAppDocuments::Questions,
+                             private GenericAppWindowLayout::Host,
+                             private GenericAppWindowLayout::Product,
+                             private GenericAppWindowLayout::Actions
 {
 public:
     /** A group of effect styles offered together. */
     using EffectGroup = GenericAppEffectGroup;
 
     /** Version numbers hold major, minor and patch in three bytes. */
-    static constexpr int runningVersionNumber = 0x024F00;   // = framework().runningVersion
+    static constexpr int runningVersionNumber = GenericAppStartup::runningVersionNumber;   // = framework().runningVersion
 
     /** The framework's own answers (SxProductAnswers.h); the product's component
         answers from its own record, the one getProductAnswers gives. */
@@ -114,61 +135,61 @@ public:
     // are the hooks a product or a test answers otherwise.
     void shutdown()                                         { stopPresetPreviewThread(); }
     virtual juce::String getHashtag() const                 { return framework().hashtag; }
-    virtual int getDefaultPresetsVersion() const            { return framework().defaultPresetsVersion; }
-    virtual int getClearDataVersion() const                 { return framework().clearDataVersion; }
-    bool usesFullHeightEffectPanel() const                  { return false; }
+    int getDefaultPresetsVersion() const override           { return framework().defaultPresetsVersion; }
+    int getClearDataVersion() const override                { return framework().clearDataVersion; }
+    bool usesFullHeightEffectPanel() const override         { return false; }
     juce::String getContentName() const override            { return getApplicationName(); }
     juce::StringArray getRandomPresetCategories() const     { return {}; }
 
     /** The settings of a preset file in the XML form; an empty set for any other file. */
     SxPropertySet parsePropertySetXml (const juce::File& file)  { return GenericAppPresets::parsePropertySetXml (file); }
     int getRandomEffectIndex()                              { return effects.getRandomEffectIndex(); }
-    void randomizeStyle()                                   { effects.randomizeStyle(); }
-    void loadRandomPreset()                                 {}
-    bool hasLayerRandomizeButton() const                    { return false; }
-    void saveStartupLayerSettings()                         { presets.saveStartupSettings(); }
-    void initialise()                                       { GenericAppStartup::initialise (*this); }
+    void randomizeStyle() override                          { effects.randomizeStyle(); }
+    void loadRandomPreset() override                        {}
+    bool hasLayerRandomizeButton() const override           { return false; }
+    void saveStartupLayerSettings() override            { presets.saveStartupSettings(); }
+    void initialise()                                       { startup.initialise(); }
     void applicationNotified()                              {}
     void applicationResumed()                               {}
     bool detectsHostApplication() const                     { return false; }
-    void setHostExchangePaths()                             {}
-    void readHostExchangeFiles()                            {}
-    virtual void initialiseComplete()                       { GenericAppStartup::initialiseComplete (*this); }
+    void setHostExchangePaths() override                    {}
+    void readHostExchangeFiles() override                   {}
+    void initialiseComplete() override                      { startup.initialiseComplete(); }
 
     /** Says once in an alert (the batch says it on stderr itself) that the settings file
         could not be read and was reset, and where the old file was kept. */
-    void tellSettingsReset()                                { GenericAppStartup::tellSettingsReset (*this); }
-    void loadHostImage()                                    {}
+    void tellSettingsReset()                                { startup.tellSettingsReset(); }
+    void loadHostImage() override                           {}
 
     /** Deletes the swap file and answers true. */
     bool confirmQuit();
 
     /** 1: any plug-in host; 7: the tablet hosts; otherwise whether the host type is kind. */
-    bool isHost (int kind) const;
-    virtual void registerEffects()                          {}
-    virtual bool isLayerMode() const                        { return false; }
+    bool isHost (int kind) const override;
+    void registerEffects() override                         {}
+    bool isLayerMode() const override                   { return false; }
     bool randomizesLoadedPresets() const                    { return false; }
-    bool usesStartupSettings() const                        { return false; }
-    virtual bool hasProjects() const                        { return false; }
-    bool hasNewProjectCommand() const                       { return false; }
-    void rebuildDefaultPresets (bool reinstall)             { juce::ignoreUnused (reinstall); }
+    bool usesStartupSettings() const override           { return false; }
+    bool hasProjects() const override                   { return false; }
+    bool hasNewProjectCommand() const override          { return false; }
+    void rebuildDefaultPresets (bool reinstall) override    { juce::ignoreUnused (reinstall); }
     bool usesCategoryBrowser() const                        { return false; }
     bool usesCategoryPresetOption() const                   { return false; }
     int getMaximumLayerCount() const override               { return framework().maximumLayerCount; }
-    bool hasCropButton() const                              { return true; }
+    bool hasCropButton() const override                     { return true; }
     juce::String getApplicationName() const override        { return framework().applicationName; }
     virtual juce::String getBundleIdentifier() const        { return framework().bundleIdentifier; }
-    bool canRevealPresetFolder() const                      { return false; }
+    bool canRevealPresetFolder() const override         { return false; }
     bool cropResetsLayers() const                           { return isLayerMode(); }
-    bool drawsDocumentBackground() const                    { return true; }
-    juce::String getProjectExtension() const                { return framework().projectExtension; }
+    bool drawsDocumentBackground() const override           { return true; }
+    juce::String getProjectExtension() const override       { return framework().projectExtension; }
 
     /** False exactly once after suppressRenderOverlayOnce. */
-    bool shouldShowRenderOverlay();
+    bool shouldShowRenderOverlay() override;
     bool showsOverlayAfterLayerLoad() const                 { return true; }
-    virtual bool rendersPresetPreviews() const              { return false; }
-    bool supportsManualRender() const                       { return false; }
-    virtual void openImageWithChooser()                     { documents.openWithChooser(); }
+    bool rendersPresetPreviews() const override             { return false; }
+    bool supportsManualRender() const override              { return false; }
+    void openImageWithChooser() override                { documents.openWithChooser(); }
 
     /** The "Apply to Photo" button a photo-library host shows in place of saving; the
         standalone application never makes it. */
@@ -177,22 +198,22 @@ public:
     bool limitsImageSize() const                            { return false; }
     int getMaximumImageSize() const                         { return framework().maximumImageSize; }
     juce::Rectangle<float> getMaximumDocumentBounds() const { return framework().maximumDocumentBounds; }
-    virtual void openImage (const juce::File& file, bool fitLater)  { documents.open (file, fitLater); }
-    virtual juce::Rectangle<int> getPreviewBounds() const   { return framework().previewBounds; }
-    bool usesBoxResample() const                            { return framework().usesBoxResample; }
+    void openImage (const juce::File& file, bool fitLater) override { documents.open (file, fitLater); }
+    juce::Rectangle<int> getPreviewBounds() const override  { return framework().previewBounds; }
+    bool usesBoxResample() const override                   { return framework().usesBoxResample; }
     bool sharpensWorkingImage() const                       { return framework().sharpensWorkingImage; }
-    virtual void saveImage()                                { documents.save(); }
-    void refreshUI()                                { controls.refresh(); }
-    virtual void undo();
-    virtual void redo();
-    bool hasOriginalButton() const                          { return true; }
-    virtual bool usesToolStrip() const                      { return false; }
+    void saveImage() override                               { documents.save(); }
+    void refreshUI() override                       { controls.refresh(); }
+    void undo() override;
+    void redo() override;
+    bool hasOriginalButton() const override                 { return true; }
+    bool usesToolStrip() const override                     { return false; }
     SxTool* getPanTool() override                           { return windowLayout.getPanTool(); }
-    void deleteTooltipWindow()                      { controls.deleteTooltipWindow(); }
+    void deleteTooltipWindow() override             { controls.deleteTooltipWindow(); }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return controls.getTooltipWindow(); }
-    void createTooltipWindow()                      { controls.createTooltipWindow(); }
+    void createTooltipWindow() override             { controls.createTooltipWindow(); }
     void enableControls()                           { controls.enable(); }
-    void disableControls()                          { controls.disable(); }
+    void disableControls() override                 { controls.disable(); }
     void quit();
     virtual void buildUI();
     virtual void setTooltips()                              {}
@@ -200,28 +221,28 @@ public:
     void exitModalOverlay (juce::Component* c) override     { controls.exitModalOverlay (c); }
     void beginExclusivePanel (juce::Component* p)   { controls.beginExclusivePanel (p); }
     void endExclusivePanel()                        { controls.endExclusivePanel(); }
-    virtual void openProductsPage();
-    virtual void openInfoPage()                             {}
-    bool hasProductTips() const                             { return false; }
-    void showProductTips()                                  {}
-    bool hasProductTipsAlternate() const                    { return false; }
-    void showProductTipsAlternate()                         {}
-    virtual void openProjectWithChooser()                   {}
-    void createNewProject()                                 {}
+    void openProductsPage() override;
+    void openInfoPage() override                        {}
+    bool hasProductTips() const override                { return false; }
+    void showProductTips() override                     {}
+    bool hasProductTipsAlternate() const override       { return false; }
+    void showProductTipsAlternate() override            {}
+    void openProjectWithChooser() override              {}
+    void createNewProject() override                    {}
     virtual juce::String getInfoPageURL() const             { return framework().infoPageURL; }
     void showSavePresetDialog() override                    { presets.showNamingDialog (0); }
-    void showPreferences()                                  { windowLayout.showPreferences(); }
-    void openProject (const juce::File& file)               { projects.open (file); }
+    void showPreferences() override                     { windowLayout.showPreferences(); }
+    void openProject (const juce::File& file) override      { projects.open (file); }
 
     /** Called after a project has replaced the document; nothing to do here. */
-    virtual void projectOpened()                            {}
-    virtual bool saveProjectWithChooser (bool openPending = false)  { return projects.saveWithChooser (openPending); }
+    void projectOpened() override                           {}
+    bool saveProjectWithChooser (bool openPending = false) override { return projects.saveWithChooser (openPending); }
 
     //==============================================================================
     // Projects and saving presets (GenericAppProjects, GenericAppPresets).
 
     /** Any thread; empty on success, otherwise the reason. */
-    juce::String writeProject (const juce::File& target)    { return projects.write (target); }
+    juce::String writeProject (const juce::File& target) override  { return projects.write (target); }
 
     /** The full-size photograph and the resolution. */
     void writeDocumentProperties (SxPropertySet& set)       { session.writeDocumentProperties (set); }
@@ -230,18 +251,18 @@ public:
 
     /** Hooks: "Save Image?" (1 yes, 2 no, 0 cancel), the project save chooser (a null
         file when cancelled), "Replace Preset?" (true for OK). Tests answer them. */
-    virtual int askToSaveChanges()                          { return GenericAppProjects::askToSaveChanges (this); }
-    virtual juce::File chooseProjectSaveFile (const juce::File& startFile)  { return GenericAppProjects::chooseSaveFile (startFile, getProjectFileSuffix()); }
-    virtual bool confirmReplacePreset (const juce::String& name);
+    int askToSaveChanges() override                         { return GenericAppProjects::askToSaveChanges (this); }
+    juce::File chooseProjectSaveFile (const juce::File& startFile) override { return GenericAppProjects::chooseSaveFile (startFile, getProjectFileSuffix()); }
+    bool confirmReplacePreset (const juce::String& name) override;
     void namingDialogFinished (juce::String name, SxNamingDialog* dialog) override  { presets.namingDialogFinished (name, dialog); }
 
     /** Kind 0 effect ".pre", 1 layers ".prel"; false (reason shown) when refused or not written. Any thread. */
     bool savePreset (const juce::String& name, int kind) override   { return presets.save (name, kind); }
-    void showSaveLayerPresetDialog()                        { presets.showNamingDialog (1); }
-    void rebuildPresets()                                   { presets.rebuildPresets(); }
+    void showSaveLayerPresetDialog() override               { presets.showNamingDialog (1); }
+    void rebuildPresets() override                          { presets.rebuildPresets(); }
 
     /** Refuses, deleting nothing, when the folder is not the application's own. */
-    bool clearAppData()                                     { return presets.clearAppData(); }
+    bool clearAppData() override                            { return presets.clearAppData(); }
     juce::String getCompanyName() const                     { return framework().companyName; }
 
     //==============================================================================
@@ -249,7 +270,7 @@ public:
     // (GenericAppEffects, GenericAppPresets).
     void addEffectGroup (const juce::String& name, const juce::Image& icon)  { effects.addGroup (name, icon); }
     void addEffect (Layer* prototype)                       { effects.addEffect (prototype); }
-    const EffectGroup* getCurrentEffectGroup() const        { return effects.getCurrentGroup(); }
+    const EffectGroup* getCurrentEffectGroup() const override   { return effects.getCurrentGroup(); }
     const std::vector<EffectGroup>& getEffectGroups() const noexcept    { return effects.groups; }
     int getCurrentEffectGroupIndex() const noexcept                     { return effects.currentIndex; }
     juce::String getCurrentEffectGroupName() const          { return effects.getCurrentGroupName(); }
@@ -270,9 +291,9 @@ public:
     void presetFolderChanged (int, int, bool) override      { presets.previewsChanged (500); }
 
     /** Timer 300: one undo snapshot and one render; a file that gives nothing changes nothing. */
-    void applyChosenPreset()                                { presets.applyChosen(); }
+    void applyChosenPreset() override                       { presets.applyChosen(); }
     Layer* addLayer (Layer* layer, bool render)             { return effects.addLayer (layer, render); }
-    PresetManager* getPresetManager() const noexcept        { return effects.browser; }
+    PresetManager* getPresetManager() const noexcept override { return effects.browser; }
     const juce::File& getChosenPresetFile() const noexcept  { return presets.chosenPresetFile; }
     bool isPresetWaitingForRender() const noexcept          { return presets.waitingForRender; }
     SxLabel* getEffectTitleLabel() const noexcept           { return effects.rows.titleLabel; }
@@ -288,14 +309,14 @@ public:
 
     //==============================================================================
     // The activity overlay, notifications and web pages.
-    void showActivityOverlay (const juce::String& text, bool spinning, bool show)  { controls.showActivityOverlay (text, spinning, show); }
+    void showActivityOverlay (const juce::String& text, bool spinning, bool show) override { controls.showActivityOverlay (text, spinning, show); }
     void hideActivityOverlay() override                     { controls.hideActivityOverlay(); }
     bool openURL (const juce::String& address);
 
     /** Asks the notification presenter for the maker's current notification; a new
         document asks when the settings say so. */
     void showNotification();
-    void showNotificationForNewDocument();
+    void showNotificationForNewDocument() override;
     SxAdvertisementClass* getNotificationPresenter() const noexcept    { return notificationPresenter; }
 
     //==============================================================================
@@ -333,7 +354,7 @@ public:
     void saveUndoState() override                           { documents.saveUndoState(); }
 
     //==============================================================================
-    void timerCallback (int timerId) override               { fire (*this, timerId); }
+    void timerCallback (int timerId) override               { fire (timerId); }
     void paint (juce::Graphics& g) override                 { g.fillAll (juce::Colour (120, 120, 120)); }
     bool keyPressed (const juce::KeyPress& key) override      { return commands.keyPressed (key); }
     bool keyStateChanged (bool isKeyDown) override          { return commands.keyStateChanged (isKeyDown); }
@@ -341,7 +362,7 @@ public:
 
     /** true: the view shows the working image (the unedited photograph); false: the
         layer manager's result again. */
-    void showOriginal (bool show)                           { commands.showOriginal (show); }
+    void showOriginal (bool show) override                  { commands.showOriginal (show); }
     bool isShowingOriginal() const noexcept                 { return commands.isShowingOriginal(); }
 
     //==============================================================================
@@ -356,20 +377,20 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept       { return commands.getManager(); }
 
     /** Hands ctrl+A to the selected tool when nothing else is going on. */
-    virtual void selectAllInTool()                          { commands.selectAllInTool(); }
+    void selectAllInTool() override                     { commands.selectAllInTool(); }
     juce::StringArray getExtraStringList()                  { return {}; }
     void useExtraStringList()                               { getExtraStringList(); }
 
     /** The window's arrangement: panels, slides, dispatch and the about box. */
     GenericAppWindowLayout& getWindowLayout() noexcept      { return windowLayout; }
-    bool isExclusivePanelOpen() const noexcept              { return controls.isExclusivePanelActive(); }
+    bool isExclusivePanelOpen() const noexcept override { return controls.isExclusivePanelActive(); }
 
     /** The crop panel and the remembered crop; the preferences sheet (null when closed)
         and where the save chooser starts (the sheet's choice). */
     GenericAppCrop& getCrop() noexcept                      { return crop; }
     juce::Component* getPreferencesDialog() const noexcept  { return windowLayout.getPreferencesDialog(); }
-    void setUseImageLocation (bool on) noexcept             { useImageLocation = on; }
-    bool usesImageLocation() const noexcept                 { return useImageLocation; }
+    void setUseImageLocation (bool on) noexcept override    { useImageLocation = on; }
+    bool usesImageLocation() const noexcept override        { return useImageLocation; }
 
     //==============================================================================
     // Preview rendering (PreviewRenderer).
@@ -378,7 +399,7 @@ public:
         "Rendering..." overlay; a request while one runs is kept (areas united) and
         started when that one has been shown. */
     void requestRender (bool showOverlay, const SxRect* area) override  { previewRenderer.request (showOverlay, area); }
-    void requestRender()                                    { requestRender (true, nullptr); }
+    void requestRender() override                           { requestRender (true, nullptr); }
     void parametersChanged (bool showOverlay, const SxRect* area) override;
 
     /** 1 without a full-size photograph; otherwise the base layer's image's longer side / 1024. */
@@ -386,11 +407,11 @@ public:
     void layerSelectionChanged() override                   {}
 
     /** The finished render becomes the preview result and is shown. */
-    virtual void applyRenderResult();
+    void applyRenderResult() override;
 
     /** Writes "Render Complete" + "Total : " + seconds to the logger. */
     void renderFinished();
-    virtual void showRenderedImage (SxImageRgbaBytes* image);
+    void showRenderedImage (SxImageRgbaBytes* image) override;
 
     /** Over the full-size photograph; the caller owns the result (release()). Null when
         nothing is open or the render made nothing. */
@@ -399,12 +420,12 @@ public:
         otherwise, the result untouched. */
     bool writeHostImage (SxImageRgbaBytes& result, const SxImageRgbaBytes& received, const SxImageAlphaByte& mask);
     SxImageRgbaBytes* renderFullResolution (bool flag)      { juce::ignoreUnused (flag); return previewRenderer.renderFullResolution (rerendersPreviewAfterFullSizeRender() || isLayerMode()); }
-    bool rerendersPreviewAfterFullSizeRender() const        { return framework().rerendersPreviewAfterFullSizeRender; }
+    bool rerendersPreviewAfterFullSizeRender() const override   { return framework().rerendersPreviewAfterFullSizeRender; }
     void previewRenderCompleted (int serial)                { previewRenderer.handOver (serial); }
 
     /** Waits for a running preview render and shows its result at once. */
-    void finishRunningRender()                              { previewRenderer.finish(); }
-    bool isRenderRunning() const noexcept                   { return PreviewRenderer::isRunning(); }
+    void finishRunningRender() override                     { previewRenderer.finish(); }
+    bool isRenderRunning() const noexcept override          { return PreviewRenderer::isRunning(); }
     static void setRenderDelayForTesting (int milliseconds) noexcept    { PreviewRenderer::setDelayForTesting (milliseconds); }
     int getCompletedRenderCount() const noexcept            { return previewRenderer.getCompletedCount(); }
 
@@ -413,31 +434,31 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override  { return documents.isInterestedInFileDrag (files); }
     void filesDropped (const juce::StringArray& files, int, int) override   { documents.filesDropped (files); }
 
-    virtual void newProject (bool fresh)                    { documents.newProject (fresh); }
+    void newProject (bool fresh) override                   { documents.newProject (fresh); }
 
     /** Makes effect index of the current group the active layer (panel steps aside). */
-    virtual void selectEffect (int index, bool render)      { effects.selectEffect (index, render); }
+    void selectEffect (int index, bool render) override     { effects.selectEffect (index, render); }
     void selectFirstEffect()                                { effects.selectFirstEffect(); }
 
     /** Reports, or logs without a showing window, an error about a document file (the last one
         kept); a damaged photograph is shown as far as it goes and told. */
-    virtual void reportDocumentError (const juce::String& title, const juce::String& message)   { documents.reportError (title, message); }
+    void reportDocumentError (const juce::String& title, const juce::String& message) override { documents.reportError (title, message); }
 
     /** The save chooser (an empty file when cancelled). */
-    virtual juce::File chooseSaveFile (const juce::File& startFile)    { return GenericAppDocuments::chooseSaveFile (startFile); }
+    juce::File chooseSaveFile (const juce::File& startFile) override   { return GenericAppDocuments::chooseSaveFile (startFile); }
 
-    void markDocumentSaved()                                { session.markSaved (isLayerMode()); }
+    void markDocumentSaved() override                       { session.markSaved (isLayerMode()); }
 
     //==============================================================================
     // Document state.
-    SxImageRgbaBytes* getWorkingImage() const noexcept      { return session.workingImage.get(); }
-    SxImageRgbaBytes* getFullSizeImage() const noexcept     { return session.fullSizeImage.get(); }
+    SxImageRgbaBytes* getWorkingImage() const noexcept override { return session.workingImage.get(); }
+    SxImageRgbaBytes* getFullSizeImage() const noexcept override { return session.fullSizeImage.get(); }
     SxImageRgbaBytes* getPreviewResult() const noexcept     { return session.previewResult; }
     float getDocumentResolutionX() const noexcept           { return session.resolutionX; }
     float getDocumentResolutionY() const noexcept           { return session.resolutionY; }
     const juce::NamedValueSet& getImageProperties() const noexcept { return session.imageProperties; }
     StaticImageLayer* getBaseLayer() const                  { return session.getBaseLayer(); }
-    GenericAppDocument* getDocument() const noexcept;
+    GenericAppDocument* getDocument() const noexcept override;
     const SxUndo& getUndoHistory() const noexcept           { return session.undoHistory; }
     DocumentSession& getSession() noexcept                  { return session; }
 
@@ -452,19 +473,19 @@ public:
 
     //==============================================================================
     // State read by the application object, the window and tests.
-    juce::PropertiesFile* getUserSettings() const noexcept  { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
-    SxSettingsStore* getSettingsStore() const noexcept      { return settings.get(); }
-    LayerManager* getLayerManager() const noexcept          { return session.layerManager.get(); }
-    int getLastRunVersion() const noexcept                  { return lastRunVersion; }
-    bool areControlsEnabled() const noexcept                { return controls.areEnabled(); }
+    juce::PropertiesFile* getUserSettings() const noexcept override { return settings != nullptr ? &settings->getUserSettings() : nullptr; }
+    SxSettingsStore* getSettingsStore() const noexcept override { return settings.get(); }
+    LayerManager* getLayerManager() const noexcept override { return session.layerManager.get(); }
+    int getLastRunVersion() const noexcept                  { return startup.getLastRunVersion(); }
+    bool areControlsEnabled() const noexcept override   { return controls.areEnabled(); }
 
     /** True while a preview or full-size render runs. */
-    bool isRenderBusy() const noexcept                      { return renderBusy; }
+    bool isRenderBusy() const noexcept override         { return renderBusy; }
 
     /** The top bar and the effect panel at the right (null before buildUI). */
-    juce::Component* getTopBar() const noexcept             { return windowLayout.getTopBar(); }
-    juce::Component* getEffectPanel() const noexcept        { return windowLayout.getEffectPanel(); }
-    juce::Component* getToolTabController() const noexcept { return windowLayout.getToolTabController(); }
+    juce::Component* getTopBar() const noexcept override    { return windowLayout.getTopBar(); }
+    juce::Component* getEffectPanel() const noexcept override  { return windowLayout.getEffectPanel(); }
+    juce::Component* getToolTabController() const noexcept override    { return windowLayout.getToolTabController(); }
     bool isQuitting() const noexcept                        { return quitting; }
     const juce::File& getCurrentFile() const noexcept       { return session.currentFile; }
     SxActivityContainer* getActivityOverlay() const noexcept{ return controls.getActivityOverlay(); }
@@ -489,10 +510,7 @@ public:
 protected:
     int hostType = 0;
     bool quitting = false;
-    int lastRunVersion = 0;
-    int runningVersion = runningVersionNumber;
     bool useImageLocation = true;
-    bool settingsResetTold = false;
 
     // Makes the layers' pages and rows; declared before the session, so it outlives the
     // layers that hold them.
@@ -501,9 +519,9 @@ protected:
     // The document lives in the session, and the flows in classes of their own.
     DocumentSession session;
     GenericAppEffects effects { session, *this };
-    GenericAppPresets presets { session, *this };
-    GenericAppProjects projects { session, *this };
-    GenericAppDocuments documents { *this };
+    GenericAppPresets presets { session, *this, *this };
+    GenericAppProjects projects { session, *this, *this };
+    GenericAppDocuments documents { session, previewRenderer, *this, *this };
 
     juce::Component* documentView = nullptr;
     GenericAppControls controls { *this };
@@ -515,20 +533,17 @@ protected:
     /** Makes the notification presenter, pointing at the products button. */
     void buildNotificationPresenter();
 
-    bool interfaceRefreshed = false;
-
     std::unique_ptr<SxSettingsStore> settings;
 
     // The preview render workers and the request kept while one runs.
     PreviewRenderer previewRenderer { session, *this };
     SxRetained<SxImageRgbaBytes> viewCopyDuringRender;  ///< what the view shows while a full-size render replaces the layers' outputs
-    juce::String factoryPresetNotice;                   ///< a failed factory install, shown once the window is up
 
 public:
     /** The preset-thumbnail worker: start stops a running one first; both wait for
         it without limit. */
-    void startPresetPreviewThread()                         { presets.startPreviewThread(); }
-    void stopPresetPreviewThread()                          { presets.stopPreviewThread(); }
+    void startPresetPreviewThread() override                { presets.startPreviewThread(); }
+    void stopPresetPreviewThread() override                 { presets.stopPreviewThread(); }
 
 protected:
     /** Layer mode only: the splitter follows the effect panel. */
@@ -538,9 +553,10 @@ protected:
         libraries (also called again by subclasses' constructors). */
     void registerAsInstance();
 
-    GenericAppWindowLayout windowLayout { *this };
-    GenericAppCommands commands { session, *this };
+    GenericAppWindowLayout windowLayout { *this, *this, *this };
+    GenericAppCommands commands { session, *this, *this };
     GenericAppCrop crop { session, *this };
+    GenericAppStartup startup { session, *this, *this };
 
 private:
     // GenericAppCrop::Host
@@ -552,8 +568,69 @@ private:
     void settleBeforeCrop() override                        { finishRunningRender(); stopPresetPreviewThread(); }
     void startCroppedDocument() override                    { newProject (true); }
     void reportCropError (const juce::String& title, const juce::String& message) override  { reportDocumentError (title, message); }
-    friend struct GenericAppStartup;
-    friend class GenericAppDocuments;
+
+    // GenericAppStartup::Host
+    void adoptSettingsStore (std::unique_ptr<SxSettingsStore> store) override   { settings = std::move (store); }
+    GenericAppDocument* makeDocumentView() override;
+    juce::Component& getStartupWindow() override            { return *this; }
+    LayerManagerCallback& getLayerManagerCallback() override    { return *this; }
+    bool isStyleBrowserOpen() const override                { return windowLayout.isStyleBrowserOpen(); }
+    bool isEffectPanelOpen() const override                 { return windowLayout.isEffectPanelOpen(); }
+    void openEffectPanel() override                         { windowLayout.openEffectPanel(); }
+
+    // GenericAppControls::Host
+    juce::Component& getControlsWindow() override           { return *this; }
+    void setTopBarEnabled (bool on) override                { windowLayout.setTopBarEnabled (on); }
+    void setStyleBrowserEnabled (bool on) override          { effects.enableStyleBrowser (on); }
+    void commandStatesChanged() override                    { menuItemsChanged(); }
+
+    // GenericAppTimers
+    void startTimedStep (int timerId, int delayMs) override { startTimer (timerId, delayMs); }
+    void stopTimedStep (int timerId) override               { stopTimer (timerId); }
+    void finishEffectPanelSlide (bool opened) override      { windowLayout.finishEffectPanelSlide (opened); }
+    void reloadPresetList() override                        { presets.reloadList(); }
+    void closePreferences() override                        { windowLayout.closePreferences(); }
+    bool isQuietForPresetPreviews() override                { return getWorkingImage() != nullptr && areControlsEnabled() && ! isRenderBusy(); }
+    void fitDocumentToView() override;
+
+    // GenericAppCommands::Actions
+    void showAboutBox() override                            { windowLayout.showAboutBox(); }
+    void toggleSidePanels() override                        { windowLayout.toggleSidePanels(); }
+
+    // GenericAppEffects::Host
+    juce::Component& getEffectsWindow() override            { return *this; }
+    LayerCallback& getStyleCallback() override              { return *this; }
+    PresetManagerCallback& getBrowserCallback() override    { return *this; }
+
+    // GenericAppProjects::Host
+    juce::Component& getProjectsWindow() override           { return *this; }
+    std::vector<Layer*> getAllStyles() const override       { return effects.getAllEffects(); }
+    void showStyleControls (Layer* style) override          { effects.showControls (style); }
+    void photographReplaced (const juce::File& file, const SxImageRgbaBytes* keepCopyOf) override  { documents.photographReplaced (file, keepCopyOf); }
+    void startDocumentRender() override                     { documents.startDocumentRender(); }
+    SaveProjectActivityWindow::Host& getProjectWriter() override    { return *this; }
+
+    // GenericAppPresets::Host
+    juce::Component& getPresetsWindow() override            { return *this; }
+    PresetBrowserHost& getPresetSaver() override            { return *this; }
+    SxNamingDialogCallback& getNamingCallback() override    { return *this; }
+    bool isTimedStepPending (int timerId) const override    { return isTimerRunning (timerId); }
+    void fireTimedStep (int timerId) override               { timerCallback (timerId); }
+
+    // GenericAppDocuments::Host
+    juce::Component& getDocumentsWindow() override          { return *this; }
+    void forgetCrop() override                              { crop.forget(); }
+
+    // GenericAppWindowLayout::Host
+    juce::Component& getLayoutWindow() override             { return *this; }
+    juce::Button::Listener& getButtonListener() override    { return *this; }
+    juce::Button*& topBarButton (TopBarButton which) override;
+    void buildStyleBrowser() override                       { effects.buildStyleBrowser(); }
+    void buildPanelRows() override                          { effects.buildPanelRows(); }
+    SxPreferenceComponent::Host& getPreferencesHost() override  { return *this; }
+
+    // SxPreferenceComponent::Host
+    juce::Component& getPreferencesParent() override        { return *this; }
 
     // PreviewRenderer::Listener: the busy indication and the view's picture.
     void previewRenderRequested() override;

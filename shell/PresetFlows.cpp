@@ -1,5 +1,7 @@
 #include "PresetFlows.h"
-#include "GenericAppComponent.h"
+#include "WindowTimers.h"
+#include "document/DocumentSession.h"
+#include "document/SxSettingsStore.h"
 #include "DocumentView.h"
 
 #include "core/util/SxAppHost.h"
@@ -23,7 +25,7 @@ namespace
 void GenericAppPresets::chosen (const juce::File& presetFile)
 {
     auto& c = owner;
-    c.stopTimer (GenericAppTimers::applyPresetTimer);
+    c.stopTimedStep (GenericAppTimers::applyPresetTimer);
 
     // A choice made while a render runs is kept (the last one wins) and applied when
     // the render has been shown; dropping it would lose the user's click.
@@ -43,14 +45,14 @@ void GenericAppPresets::chosen (const juce::File& presetFile)
 
     if (! c.isLayerMode() && size / 1024 < immediateApplyKilobytes)
     {
-        c.timerCallback (GenericAppTimers::applyPresetTimer);
+        c.fireTimedStep (GenericAppTimers::applyPresetTimer);
         return;
     }
 
     if (c.shouldShowRenderOverlay())
         c.showActivityOverlay ("Loading Preset", true, true);
 
-    c.startTimer (GenericAppTimers::applyPresetTimer, GenericAppTimers::applyPresetDelayMs);
+    c.startTimedStep (GenericAppTimers::applyPresetTimer, GenericAppTimers::applyPresetDelayMs);
 }
 
 void GenericAppPresets::applyChosen()
@@ -94,14 +96,14 @@ void GenericAppPresets::applyChosen()
 void GenericAppPresets::previewsChanged (int delayMs)
 {
     owner.stopPresetPreviewThread();
-    owner.startTimer (GenericAppTimers::presetPreviewTimer, delayMs);
+    owner.startTimedStep (GenericAppTimers::presetPreviewTimer, delayMs);
 }
 
 void GenericAppPresets::holdForRender()
 {
-    if (owner.isTimerRunning (GenericAppTimers::applyPresetTimer))
+    if (owner.isTimedStepPending (GenericAppTimers::applyPresetTimer))
     {
-        owner.stopTimer (GenericAppTimers::applyPresetTimer);
+        owner.stopTimedStep (GenericAppTimers::applyPresetTimer);
         waitingForRender = true;
     }
 }
@@ -112,7 +114,7 @@ void GenericAppPresets::applyWaitingForRender()
         return;
 
     waitingForRender = false;
-    owner.presetChosen (chosenPresetFile);
+    questions.presetChosen (chosenPresetFile);
 }
 
 void GenericAppPresets::reportTooLarge (const juce::File& file)
@@ -130,13 +132,13 @@ void GenericAppPresets::showNamingDialog (int kind)
     if (manager == nullptr || namingDialog != nullptr || (kind == 0 && manager->getEffectLayer() == nullptr))
         return;
 
-    namingDialog = kind == 1 ? new SxNamingDialog ("PresetLayersSaveDialog", &owner, "Save selected Layer(s) as Preset")
-                             : new SxNamingDialog ("PresetSaveDialog", &owner, "Save Preset");
+    namingDialog = kind == 1 ? new SxNamingDialog ("PresetLayersSaveDialog", &owner.getNamingCallback(), "Save selected Layer(s) as Preset")
+                             : new SxNamingDialog ("PresetSaveDialog", &owner.getNamingCallback(), "Save Preset");
 }
 
 juce::File GenericAppPresets::getSaveFolder() const
 {
-    if (auto* browser = owner.getEffects().browser)
+    if (auto* browser = owner.getPresetManager())
     {
         const auto path = browser->getPresetFolder();
         return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
@@ -167,10 +169,10 @@ void GenericAppPresets::namingDialogFinished (const juce::String& name, SxNaming
         if (auto* view = c.getDocument())
             view->setMouseCursor (juce::MouseCursor::NormalCursor);
 
-        if (! c.confirmReplacePreset (name))
+        if (! questions.confirmReplacePreset (name))
         {
             // Nothing on disk changes; the dialog comes back for another name.
-            c.startTimer (kind == 1 ? GenericAppTimers::saveLayerPresetDialogTimer : GenericAppTimers::savePresetDialogTimer,
+            c.startTimedStep (kind == 1 ? GenericAppTimers::saveLayerPresetDialogTimer : GenericAppTimers::savePresetDialogTimer,
                           GenericAppTimers::namingDialogDelayMs);
             return;
         }
@@ -182,14 +184,14 @@ void GenericAppPresets::namingDialogFinished (const juce::String& name, SxNaming
             c.finishRunningRender();
 
         auto window = std::make_unique<SavePresetActivityWindow>();
-        window->appComponent = &c;
+        window->appComponent = &c.getPresetSaver();
         window->presetName = name;
         window->presetKind = kind == 1;
         window->runThread (5);
         return;
     }
 
-    c.savePreset (name, kind);
+    questions.savePreset (name, kind);
 }
 
 bool GenericAppPresets::save (const juce::String& name, int kind)
@@ -219,7 +221,7 @@ bool GenericAppPresets::save (const juce::String& name, int kind)
     // stack); without a photograph the preset carries none.
     const SxImageRgbaBytes* render = nullptr;
 
-    if (session.workingImage != nullptr && c.getBaseLayer() != nullptr)
+    if (session.workingImage != nullptr && session.getBaseLayer() != nullptr)
     {
         // The stack must not be rendered from two threads at once.
         // (A finished render may start the request it kept: wait for that too.)
@@ -238,13 +240,14 @@ bool GenericAppPresets::save (const juce::String& name, int kind)
     if (! saved)
         reportSaveError (name, error);
 
-    juce::Component::SafePointer<GenericAppComponent> safe (&c);
-    juce::MessageManager::callAsync ([safe, saved]
+    // The window owns this part: while it is there, so is this.
+    juce::Component::SafePointer<juce::Component> safe (&c.getPresetsWindow());
+    juce::MessageManager::callAsync ([this, safe, saved]
     {
         if (safe != nullptr && saved)
         {
-            safe->startTimer (GenericAppTimers::rebuildPresetsTimer, GenericAppTimers::rebuildPresetsDelayMs);
-            safe->startTimer (GenericAppTimers::presetPreviewTimer, 2000);
+            owner.startTimedStep (GenericAppTimers::rebuildPresetsTimer, GenericAppTimers::rebuildPresetsDelayMs);
+            owner.startTimedStep (GenericAppTimers::presetPreviewTimer, 2000);
         }
     });
 
@@ -254,13 +257,13 @@ bool GenericAppPresets::save (const juce::String& name, int kind)
 void GenericAppPresets::reportSaveError (const juce::String& name, const juce::String& reason)
 {
     const auto message = "The preset \"" + name + "\" could not be saved: " + reason + ".";
-    juce::Component::SafePointer<GenericAppComponent> safe (&owner);
+    juce::Component::SafePointer<juce::Component> safe (&owner.getPresetsWindow());
 
     // A save on the activity window's worker tells the user from the message thread.
-    auto tell = [safe, message]
+    auto tell = [this, safe, message]
     {
         if (safe != nullptr)
-            safe->reportDocumentError ("Preset Not Saved", message);
+            questions.reportDocumentError ("Preset Not Saved", message);
     };
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -271,7 +274,7 @@ void GenericAppPresets::reportSaveError (const juce::String& name, const juce::S
 
 void GenericAppPresets::reloadList()
 {
-    if (auto* browser = owner.getEffects().browser)
+    if (auto* browser = owner.getPresetManager())
         if (auto* list = browser->getPresetList())
             list->reload();
 }
@@ -283,13 +286,13 @@ void GenericAppPresets::rebuildPresets()
 
     if (owner.isLayerMode())
     {
-        owner.rebuildDefaultPresets (true);
+        questions.rebuildDefaultPresets (true);
     }
     else
     {
         juce::StringArray failures;
 
-        for (auto* style : owner.getEffects().getAllEffects())
+        for (auto* style : owner.getAllStyles())
         {
             style->installFactoryPresets();
 
@@ -298,7 +301,7 @@ void GenericAppPresets::rebuildPresets()
         }
 
         if (! failures.isEmpty())
-            owner.reportDocumentError ("Presets Not Installed", "The factory presets could not be installed: " + failures[0] + ".");
+            questions.reportDocumentError ("Presets Not Installed", "The factory presets could not be installed: " + failures[0] + ".");
     }
 
     reloadList();
@@ -350,11 +353,11 @@ void GenericAppPresets::saveStartupSettings()
         user->saveIfNeeded();
     }
 
-    owner.startTimer (GenericAppTimers::defaultSettingsTimer, GenericAppTimers::defaultSettingsDelayMs);
+    owner.startTimedStep (GenericAppTimers::defaultSettingsTimer, GenericAppTimers::defaultSettingsDelayMs);
 }
 
 //==============================================================================
-GenericAppPresets::GenericAppPresets (DocumentSession& s, GenericAppComponent& o) noexcept  : session (s), owner (o) {}
+GenericAppPresets::GenericAppPresets (DocumentSession& s, Host& o, Questions& q) noexcept  : session (s), owner (o), questions (q) {}
 
 GenericAppPresets::~GenericAppPresets()
 {

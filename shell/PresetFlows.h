@@ -8,9 +8,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
+#include <vector>
+
 class DocumentSession;
-class GenericAppComponent;
+class GenericAppDocument;
+class Layer;
+class PresetBrowserHost;
+class PresetManager;
 class RenderPresetImagePreviewsThread;
+class SxImageRgbaBytes;
+class SxNamingDialogCallback;
+class SxSettingsStore;
+struct SxRect;
 
 //==============================================================================
 /**
@@ -28,7 +37,63 @@ class RenderPresetImagePreviewsThread;
 class GenericAppPresets
 {
 public:
-    GenericAppPresets (DocumentSession& s, GenericAppComponent& o) noexcept;
+    /** The questions and hand-overs that products and tests answer. */
+    class Questions
+    {
+    public:
+        virtual ~Questions() = default;
+
+        /** "Replace Preset?": true for OK. */
+        virtual bool confirmReplacePreset (const juce::String& name) = 0;
+        virtual bool savePreset (const juce::String& name, int kind) = 0;
+        virtual void presetChosen (const juce::File& presetFile) = 0;
+        virtual void rebuildDefaultPresets (bool reinstall) = 0;
+        virtual void reportDocumentError (const juce::String& title, const juce::String& message) = 0;
+    };
+
+    /** What the presets read of the window and change in it. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        virtual juce::String getApplicationName() const = 0;
+        virtual bool isLayerMode() const = 0;
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual SxSettingsStore* getSettingsStore() const noexcept = 0;
+        virtual PresetManager* getPresetManager() const noexcept = 0;
+        virtual SxImageRgbaBytes* getWorkingImage() const noexcept = 0;
+        virtual GenericAppDocument* getDocument() const noexcept = 0;
+        virtual std::vector<Layer*> getAllStyles() const = 0;
+
+        /** The window: what is left to do after a save is dropped once it has gone. */
+        virtual juce::Component& getPresetsWindow() = 0;
+
+        /** Saves a layer preset on the activity window's worker. */
+        virtual PresetBrowserHost& getPresetSaver() = 0;
+
+        /** The naming dialog reports to the window. */
+        virtual SxNamingDialogCallback& getNamingCallback() = 0;
+
+        /** The window's numbered timers; fire runs one's step at once. */
+        virtual void startTimedStep (int timerId, int delayMs) = 0;
+        virtual void stopTimedStep (int timerId) = 0;
+        virtual bool isTimedStepPending (int timerId) const = 0;
+        virtual void fireTimedStep (int timerId) = 0;
+
+        virtual bool isRenderBusy() const noexcept = 0;
+        virtual bool isRenderRunning() const noexcept = 0;
+        virtual void finishRunningRender() = 0;
+        virtual void requestRender (bool showOverlay, const SxRect* area) = 0;
+        virtual void saveUndoState() = 0;
+        virtual void stopPresetPreviewThread() = 0;
+
+        virtual bool shouldShowRenderOverlay() = 0;
+        virtual void showActivityOverlay (const juce::String& text, bool spinning, bool show) = 0;
+        virtual void hideActivityOverlay() = 0;
+    };
+
+    GenericAppPresets (DocumentSession& s, Host& o, Questions& q) noexcept;
 
     /** Stops the thumbnail worker and lets go of the thumbnails' host. */
     ~GenericAppPresets();
@@ -73,15 +138,16 @@ public:
 
 private:
     DocumentSession& session;
-    GenericAppComponent& owner;
+    Host& owner;
+    Questions& questions;
 
     /** What the thumbnail worker and its messages ask of the main component. */
     struct PreviewHost  : PresetPreviewHost
     {
-        explicit PreviewHost (GenericAppComponent& c) noexcept  : component (c) {}
+        explicit PreviewHost (Host& c) noexcept  : component (c) {}
         PresetManager* getStyleBrowser() override;
         SxImageRgbaBytes* getWorkingImage() override;
-        GenericAppComponent& component;
+        Host& component;
     };
 
     PreviewHost previewHost { owner };

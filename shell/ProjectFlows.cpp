@@ -1,5 +1,7 @@
 #include "ProjectFlows.h"
-#include "GenericAppComponent.h"
+#include "document/DocumentSession.h"
+#include "document/SxSettingsStore.h"
+#include "core/util/ColorHistory.h"
 #include "DocumentView.h"
 #include "SaveProjectActivityWindow.h"
 #include "document/SxDocumentFiles.h"
@@ -30,7 +32,7 @@ juce::File GenericAppProjects::chooseSaveFile (const juce::File& startFile, cons
 
 juce::String GenericAppProjects::write (const juce::File& target)
 {
-    return session.saveProject (target, &owner);
+    return session.saveProject (target, owner.getColorHistory());
 }
 
 //==============================================================================
@@ -41,7 +43,7 @@ bool GenericAppProjects::open (const juce::File& file)
 
     if (user != nullptr && ! user->getBoolValue ("freshProject", true))
     {
-        const int answer = c.askToSaveChanges();
+        const int answer = questions.askToSaveChanges();
 
         if (answer == 0)
             return false;
@@ -50,19 +52,19 @@ bool GenericAppProjects::open (const juce::File& file)
         {
             const auto imagePath = user->getValue ("ImagePath", {});
 
-            if (! imagePath.endsWithIgnoreCase (c.getProjectFileSuffix()))
+            if (! imagePath.endsWithIgnoreCase (("." + c.getProjectExtension())))
             {
                 // The project opens once the edits are written (or not at all).
                 user->setValue (pendingOpenKey, file.getFullPathName());
                 c.getSettingsStore()->save();
 
-                if (! c.saveProjectWithChooser (true))
+                if (! questions.saveProjectWithChooser (true))
                     return false;
 
                 return user->getValue ("ImagePath", {}) == file.getFullPathName();
             }
 
-            if (! c.saveProjectWithChooser (false))
+            if (! questions.saveProjectWithChooser (false))
                 return false;
         }
     }
@@ -74,7 +76,7 @@ bool GenericAppProjects::open (const juce::File& file)
 
     if (! SxProjectFiles::readProject (file, project, reason))
     {
-        c.reportDocumentError ("Cannot Open Project", SxProjectFiles::openErrorMessage (file, reason));
+        questions.reportDocumentError ("Cannot Open Project", SxProjectFiles::openErrorMessage (file, reason));
         return false;
     }
 
@@ -84,7 +86,7 @@ bool GenericAppProjects::open (const juce::File& file)
 
     if (working == nullptr || session.layerManager == nullptr)
     {
-        c.reportDocumentError ("Cannot Open Project",
+        questions.reportDocumentError ("Cannot Open Project",
                                SxProjectFiles::openErrorMessage (file, "its photograph cannot be shown at this size"));
         return false;
     }
@@ -109,7 +111,7 @@ bool GenericAppProjects::open (const juce::File& file)
 
     session.imageProperties.clear();
     session.photographDamaged = false;
-    c.getDocuments().photographReplaced (file, session.fullSizeImage.get());
+    c.photographReplaced (file, session.fullSizeImage.get());
 
     // The view must not keep showing an image that is about to go.
     session.previewResult = nullptr;
@@ -118,7 +120,7 @@ bool GenericAppProjects::open (const juce::File& file)
 
     auto* manager = session.layerManager.get();
     auto* before = manager->getEffectLayer();
-    session.startDocument (c.getEffects().getAllEffects(), &c, false);
+    session.startDocument (c.getAllStyles(), &c.getStyleCallback(), false);
 
     if (auto* view = c.getDocument())
         view->zoomToFit (false);
@@ -127,8 +129,8 @@ bool GenericAppProjects::open (const juce::File& file)
 
     if (project.settings.getAllProperties().size() > 0)
     {
-        manager->loadState (project.settings, &c, false, false);
-        c.loadFromPropertySet (project.settings);
+        manager->loadState (project.settings, &c.getStyleCallback(), false, false);
+        c.getColorHistory()->loadFromPropertySet (project.settings);
     }
 
     auto* after = manager->getEffectLayer();
@@ -143,12 +145,12 @@ bool GenericAppProjects::open (const juce::File& file)
         if (before != nullptr)
             before->deleteControls();
 
-        for (auto* style : c.getEffects().getAllEffects())
+        for (auto* style : c.getAllStyles())
             if (style != after)
                 style->releaseImages();
 
         if (c.isHost (0))
-            c.getEffects().showControls (after);
+            c.showStyleControls (after);
     }
     else
     {
@@ -158,8 +160,8 @@ bool GenericAppProjects::open (const juce::File& file)
     if (auto* effect = manager->getEffectLayer())
         effect->setNeedsRender (true);
 
-    c.getDocuments().startDocumentRender();
-    c.projectOpened();
+    c.startDocumentRender();
+    questions.projectOpened();
     return true;
 }
 
@@ -180,14 +182,14 @@ bool GenericAppProjects::saveWithChooser (bool openPending)
     const auto imagePath = user != nullptr ? user->getValue ("ImagePath", {}) : juce::String();
     juce::File target;
 
-    if (juce::File::isAbsolutePath (imagePath) && imagePath.endsWithIgnoreCase (c.getProjectFileSuffix()))
+    if (juce::File::isAbsolutePath (imagePath) && imagePath.endsWithIgnoreCase (("." + c.getProjectExtension())))
     {
         target = juce::File (imagePath);
     }
     else
     {
-        auto chosen = c.chooseProjectSaveFile (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                                   .getChildFile ("project" + c.getProjectFileSuffix()));
+        auto chosen = questions.chooseProjectSaveFile (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                   .getChildFile ("project" + ("." + c.getProjectExtension())));
 
         if (chosen == juce::File())
         {
@@ -211,7 +213,7 @@ bool GenericAppProjects::saveWithChooser (bool openPending)
         while (c.isRenderRunning())
             c.finishRunningRender();
 
-        SaveProjectActivityWindow window (&c, target);
+        SaveProjectActivityWindow window (&c.getProjectWriter(), target);
         window.runThread (5);
         error = window.getError();
     }
@@ -219,7 +221,7 @@ bool GenericAppProjects::saveWithChooser (bool openPending)
     if (error.isNotEmpty())
     {
         forgetPendingOpen();
-        c.reportDocumentError ("Cannot Save Project",
+        questions.reportDocumentError ("Cannot Save Project",
                                "The project " + target.getFileName().quoted() + " could not be saved: " + error + ".");
         return false;
     }
@@ -241,7 +243,7 @@ bool GenericAppProjects::saveWithChooser (bool openPending)
         if (pending == "newProject")
             c.newProject (true);
         else if (SxProjectFiles::isProjectPath (pending, c.getProjectExtension()) && juce::File (pending).existsAsFile())
-            c.getProjects().open (juce::File (pending));
+            open (juce::File (pending));
         else if (juce::File (pending).existsAsFile())
             c.openImage (juce::File (pending), false);
     }
@@ -258,7 +260,7 @@ bool GenericAppProjects::askBeforeOpeningImage (const juce::File& file)
     if (user == nullptr || user->getBoolValue ("freshProject", true))
         return true;
 
-    const int answer = c.askToSaveChanges();
+    const int answer = questions.askToSaveChanges();
 
     if (answer == 0)
         return false;
@@ -272,7 +274,7 @@ bool GenericAppProjects::askBeforeOpeningImage (const juce::File& file)
         }
 
         // A save that was cancelled or failed keeps the edits on screen.
-        if (! c.saveProjectWithChooser (false))
+        if (! questions.saveProjectWithChooser (false))
             return false;
     }
 
@@ -281,13 +283,14 @@ bool GenericAppProjects::askBeforeOpeningImage (const juce::File& file)
 
 void GenericAppProjects::openWithChooser()
 {
-    juce::Component::SafePointer<GenericAppComponent> safe (&owner);
+    // The window owns this part: while it is there, so is this.
+    juce::Component::SafePointer<juce::Component> safe (&owner.getProjectsWindow());
 
     SxFileChoosers::launch (SxFileChoosers::makeRequest ("Image Selection", SxFileDialogFilters::DialogKind::open,
-                                                         "*" + owner.getProjectFileSuffix() + ";", juce::File()),
-                            [safe] (const juce::File& result)
+                                                         "*" + ("." + owner.getProjectExtension()) + ";", juce::File()),
+                            [this, safe] (const juce::File& result)
     {
         if (safe != nullptr && result.existsAsFile())
-            safe->openProject (result);
+            open (result);
     });
 }

@@ -1,7 +1,6 @@
 #include "SaveProjectActivityWindow.h"
-#include "GenericAppComponent.h"
 
-SaveProjectActivityWindow::SaveProjectActivityWindow (GenericAppComponent* owner, const juce::File& file)
+SaveProjectActivityWindow::SaveProjectActivityWindow (Host* owner, const juce::File& file)
     : ThreadedActivityWindow ("Saving Project...", stopTimeoutMs), appComponent (owner), target (file)
 {
 }

@@ -2,8 +2,6 @@
 
 #include "toolkit/base/SxActivityWindow.h"
 
-class GenericAppComponent;
-
 //==============================================================================
 /**
     Writes the document as a project on a worker thread while the interface waits
@@ -15,10 +13,20 @@ class GenericAppComponent;
 class SaveProjectActivityWindow  : public ThreadedActivityWindow
 {
 public:
-    SaveProjectActivityWindow (GenericAppComponent* owner, const juce::File& target);
+    /** What writes the project: the main component. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** Any thread; empty on success, otherwise the reason. */
+        virtual juce::String writeProject (const juce::File& target) = 0;
+    };
+
+    SaveProjectActivityWindow (Host* owner, const juce::File& target);
     ~SaveProjectActivityWindow() override;
 
-    /** GenericAppComponent::writeProject with the target, when the component is set. */
+    /** The owner's writeProject with the target, when the owner is set. */
     void run() override;
 
     /** Why the project was not written; empty after a good write. */
@@ -27,7 +35,7 @@ public:
     static constexpr int stopTimeoutMs = 10000;
 
 private:
-    GenericAppComponent* appComponent;
+    Host* appComponent;
     juce::File target;
     juce::String error { "the project was not written" };
 

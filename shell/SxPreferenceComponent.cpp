@@ -1,5 +1,6 @@
 #include "SxPreferenceComponent.h"
-#include "GenericAppComponent.h"
+#include "document/SxSettingsStore.h"
+#include "core/images/SxImage.h"
 
 #include "panels/SxPanelImages.h"
 #include "toolkit/base/SxPanelComponent.h"
@@ -47,7 +48,7 @@ namespace
     }
 }
 
-SxPreferenceComponent::SxPreferenceComponent (GenericAppComponent& o)
+SxPreferenceComponent::SxPreferenceComponent (Host& o)
     : SxComponent ("preferenceDialog"), confirmRebuild (askBeforeRebuilding), owner (o)
 {
     setSize (sheetWidth, sheetHeight);
@@ -172,7 +173,7 @@ void SxPreferenceComponent::saveAndRepaint()
     if (auto* store = owner.getSettingsStore())
         store->save();
 
-    owner.repaint();
+    owner.getPreferencesParent().repaint();
     owner.repaintDocument();
 }
 

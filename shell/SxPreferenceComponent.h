@@ -6,8 +6,8 @@
 
 #include <functional>
 
-class GenericAppComponent;
 class SxCheckbox;
+class SxSettingsStore;
 class SxLabelColorPicker;
 
 //==============================================================================
@@ -25,8 +25,29 @@ class SxPreferenceComponent  : public SxComponent,
                                public SxColorPickerCallback
 {
 public:
+    /** What the sheet changes in the main component. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual SxSettingsStore* getSettingsStore() const noexcept = 0;
+        virtual void createTooltipWindow() = 0;
+        virtual void deleteTooltipWindow() = 0;
+        virtual void setUseImageLocation (bool on) noexcept = 0;
+
+        /** The window the sheet sits in: repainted after every change, with the document. */
+        virtual juce::Component& getPreferencesParent() = 0;
+        virtual void repaintDocument() = 0;
+
+        /** Receives "Done" and cancel, which close the sheet. */
+        virtual void controlChanged (juce::Component* sender) = 0;
+        virtual void rebuildPresets() = 0;
+    };
+
     /** Builds the sheet for the main component (not owned). */
-    explicit SxPreferenceComponent (GenericAppComponent& owner);
+    explicit SxPreferenceComponent (Host& owner);
     ~SxPreferenceComponent() override;
 
     /** A checkbox changed. */
@@ -58,7 +79,7 @@ public:
 private:
     void saveAndRepaint();
 
-    GenericAppComponent& owner;
+    Host& owner;
     uint32_t backgroundColour = 0;      // alpha, red, green, blue as the chip packs them
     SxCheckbox* imageLocation = nullptr;
     SxCheckbox* saveLocation = nullptr;

@@ -1,7 +1,6 @@
 #include "WindowCommands.h"
-#include "GenericAppComponent.h"
 #include "DocumentView.h"
-#include "WindowLayout.h"
+#include "document/DocumentSession.h"
 
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -113,7 +112,7 @@ juce::String GenericAppCommands::menuOf (int id)
 }
 
 //==============================================================================
-GenericAppCommands::GenericAppCommands (DocumentSession& s, GenericAppComponent& o)  : session (s), owner (o) {}
+GenericAppCommands::GenericAppCommands (DocumentSession& s, Host& o, Actions& a)  : session (s), owner (o), actions (a) {}
 
 GenericAppCommands::~GenericAppCommands() = default;
 
@@ -171,27 +170,27 @@ bool GenericAppCommands::perform (int commandID)
 
     switch (commandID)
     {
-        case savePreset:        owner.showSavePresetDialog(); break;
-        case savePhoto:         owner.saveImage(); break;
-        case undo:              owner.undo(); break;
-        case redo:              owner.redo(); break;
-        case selectAll:         owner.selectAllInTool(); break;
-        case preferences:       owner.showPreferences(); break;
-        case getPhoto:          owner.openImageWithChooser(); break;
+        case savePreset:        actions.showSavePresetDialog(); break;
+        case savePhoto:         actions.saveImage(); break;
+        case undo:              actions.undo(); break;
+        case redo:              actions.redo(); break;
+        case selectAll:         actions.selectAllInTool(); break;
+        case preferences:       actions.showPreferences(); break;
+        case getPhoto:          actions.openImageWithChooser(); break;
         case zoomIn:            if (view != nullptr) view->zoomIn(); break;
         case zoomOut:           if (view != nullptr) view->zoomOut(); break;
         case fitInWindow:       if (view != nullptr) view->zoomToFit (false); break;
         case actualSize:        if (view != nullptr) view->zoomToActualSize(); break;
         case hidePanels:        toggleSidePanels(); break;
-        case info:              owner.openInfoPage(); break;
-        case products:          owner.openProductsPage(); break;
-        case productTips:       owner.showProductTips(); break;
-        case productTipsAlternate:  owner.showProductTipsAlternate(); break;
-        case about:             owner.getWindowLayout().showAboutBox(); break;
-        case defineDefaults:    owner.saveStartupLayerSettings(); break;
-        case openProject:       owner.openProjectWithChooser(); break;
-        case saveProject:       owner.saveProjectWithChooser(); break;
-        case newProject:        owner.createNewProject(); break;
+        case info:              actions.openInfoPage(); break;
+        case products:          actions.openProductsPage(); break;
+        case productTips:       actions.showProductTips(); break;
+        case productTipsAlternate:  actions.showProductTipsAlternate(); break;
+        case about:             actions.showAboutBox(); break;
+        case defineDefaults:    actions.saveStartupLayerSettings(); break;
+        case openProject:       actions.openProjectWithChooser(); break;
+        case saveProject:       actions.saveProjectWithChooser(); break;
+        case newProject:        actions.createNewProject(); break;
 
         case revealPresetFolder:
             if (auto* browser = owner.getPresetManager())
@@ -272,7 +271,7 @@ juce::PopupMenu GenericAppCommands::getMenuForIndex (int menuIndex) const
 
 void GenericAppCommands::toggleSidePanels()
 {
-    owner.getWindowLayout().toggleSidePanels();
+    actions.toggleSidePanels();
 }
 
 //==============================================================================
@@ -288,7 +287,7 @@ namespace
         return keyStateForTesting ? keyStateForTesting (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
     }
 
-    Layer* activeLayer (GenericAppComponent& owner)
+    Layer* activeLayer (GenericAppCommands::Host& owner)
     {
         auto* manager = owner.getLayerManager();
 
@@ -298,7 +297,7 @@ namespace
         return owner.isLayerMode() ? manager->getSelectedLayer() : manager->getEffectLayer();
     }
 
-    bool blocksView (GenericAppComponent& owner)
+    bool blocksView (GenericAppCommands::Host& owner)
     {
         auto* modal = juce::Component::getCurrentlyModalComponent();
 

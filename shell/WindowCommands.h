@@ -5,7 +5,9 @@
 #include <vector>
 
 class DocumentSession;
-class GenericAppComponent;
+class GenericAppDocument;
+class LayerManager;
+class PresetManager;
 class SxTool;
 
 //==============================================================================
@@ -90,7 +92,62 @@ public:
     static juce::StringArray menuNames()                    { return { "File", "Edit", "Window", "Help" }; }
 
     //==============================================================================
-    GenericAppCommands (DocumentSession& session, GenericAppComponent& owner);
+    /** What the commands run: the window's operations of the same names. */
+    class Actions
+    {
+    public:
+        virtual ~Actions() = default;
+
+        virtual void showSavePresetDialog() = 0;
+        virtual void saveImage() = 0;
+        virtual void undo() = 0;
+        virtual void redo() = 0;
+        virtual void selectAllInTool() = 0;
+        virtual void showPreferences() = 0;
+        virtual void openImageWithChooser() = 0;
+        virtual void openInfoPage() = 0;
+        virtual void openProductsPage() = 0;
+        virtual void showProductTips() = 0;
+        virtual void showProductTipsAlternate() = 0;
+        virtual void showAboutBox() = 0;
+        virtual void toggleSidePanels() = 0;
+        virtual void saveStartupLayerSettings() = 0;
+        virtual void openProjectWithChooser() = 0;
+        virtual bool saveProjectWithChooser (bool openPending = false) = 0;
+        virtual void createNewProject() = 0;
+    };
+
+    /** What the commands and keys read of the window: which commands it offers, whether
+        they are active now, and the view, layers and tools the keys go to. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        virtual juce::String getApplicationName() const = 0;
+        virtual bool isHost (int kind) const = 0;
+        virtual bool isLayerMode() const = 0;
+        virtual bool hasProjects() const = 0;
+        virtual bool hasNewProjectCommand() const = 0;
+        virtual bool canRevealPresetFolder() const = 0;
+        virtual bool usesStartupSettings() const = 0;
+        virtual bool hasProductTips() const = 0;
+        virtual bool hasProductTipsAlternate() const = 0;
+
+        virtual bool areControlsEnabled() const noexcept = 0;
+        virtual bool isExclusivePanelOpen() const noexcept = 0;
+        virtual bool isRenderBusy() const noexcept = 0;
+        virtual GenericAppDocument* getDocument() const noexcept = 0;
+        virtual LayerManager* getLayerManager() const noexcept = 0;
+        virtual PresetManager* getPresetManager() const noexcept = 0;
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual void repaintDocument() = 0;
+
+        virtual SxTool* getPanTool() = 0;
+        virtual void toolSelected (SxTool* tool) = 0;
+    };
+
+    GenericAppCommands (DocumentSession& session, Host& owner, Actions& actions);
     ~GenericAppCommands();
 
     /** Registers the commands of the component and of the application object and
@@ -146,7 +203,8 @@ public:
 
 private:
     DocumentSession& session;
-    GenericAppComponent& owner;
+    Host& owner;
+    Actions& actions;
     juce::ApplicationCommandManager manager;
     SxTool* currentTool = nullptr;
     bool showingOriginal = false;

@@ -1,17 +1,16 @@
 #include "WindowControls.h"
-#include "GenericAppComponent.h"
 
 #include "toolkit/base/SxActivityWindow.h"
 
-GenericAppControls::GenericAppControls (GenericAppComponent& o) noexcept  : owner (o) {}
+GenericAppControls::GenericAppControls (Host& o) noexcept  : owner (o) {}
 
 GenericAppControls::~GenericAppControls() = default;
 
 void GenericAppControls::refresh()
 {
     enable();
-    owner.repaint();
-    owner.getEffects().enableStyleBrowser (true);
+    owner.getControlsWindow().repaint();
+    owner.setStyleBrowserEnabled (true);
     owner.repaintDocument();
 }
 
@@ -21,7 +20,7 @@ void GenericAppControls::createTooltipWindow()
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
         tooltipWindow->setMillisecondsBeforeTipAppears (800);
-        tooltipWindow->setLookAndFeel (&owner.getLookAndFeel());
+        tooltipWindow->setLookAndFeel (&owner.getControlsWindow().getLookAndFeel());
     }
 }
 
@@ -32,13 +31,13 @@ void GenericAppControls::deleteTooltipWindow()
 
 void GenericAppControls::setControls (bool on)
 {
-    owner.getWindowLayout().setTopBarEnabled (on);
-    owner.getEffects().enableStyleBrowser (on);
+    owner.setTopBarEnabled (on);
+    owner.setStyleBrowserEnabled (on);
 
     if (owner.getToolTabController() != nullptr)
         owner.getToolTabController()->setEnabled (on);
 
-    owner.menuItemsChanged();
+    owner.commandStatesChanged();
 }
 
 void GenericAppControls::enable()
@@ -93,7 +92,7 @@ void GenericAppControls::beginExclusivePanel (juce::Component* panel)
     if (owner.usesToolStrip() && owner.getToolTabController() != nullptr)
         owner.getToolTabController()->setVisible (false);
 
-    owner.getEffects().enableStyleBrowser (false);
+    owner.setStyleBrowserEnabled (false);
 }
 
 void GenericAppControls::endExclusivePanel()
@@ -106,7 +105,7 @@ void GenericAppControls::endExclusivePanel()
     if (owner.usesToolStrip() && owner.getToolTabController() != nullptr)
         owner.getToolTabController()->setVisible (true);
 
-    owner.getEffects().enableStyleBrowser (true);
+    owner.setStyleBrowserEnabled (true);
 }
 
 //==============================================================================

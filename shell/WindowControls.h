@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class GenericAppComponent;
 class SxActivityContainer;
+class SxImageRgbaBytes;
 
 //==============================================================================
 /**
@@ -16,7 +16,28 @@ class SxActivityContainer;
 class GenericAppControls
 {
 public:
-    explicit GenericAppControls (GenericAppComponent& owner) noexcept;
+    /** What the controls need of the window they sit in. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window itself: repainted on a refresh, its look given to the tooltips. */
+        virtual juce::Component& getControlsWindow() = 0;
+        virtual juce::Component* getDocumentView() = 0;
+        virtual juce::Component* getToolTabController() const noexcept = 0;
+        virtual bool usesToolStrip() const = 0;
+        virtual SxImageRgbaBytes* getWorkingImage() const noexcept = 0;
+        virtual bool getSettingBool (const juce::String& key, bool fallback) = 0;
+        virtual void repaintDocument() = 0;
+
+        /** The top bar's buttons, the style browser and the menus' command states. */
+        virtual void setTopBarEnabled (bool on) = 0;
+        virtual void setStyleBrowserEnabled (bool on) = 0;
+        virtual void commandStatesChanged() = 0;
+    };
+
+    explicit GenericAppControls (Host& owner) noexcept;
     ~GenericAppControls();
 
     void refresh();
@@ -38,7 +59,7 @@ public:
     SxActivityContainer* getActivityOverlay() const noexcept { return activityOverlay.get(); }
 
 private:
-    GenericAppComponent& owner;
+    Host& owner;
     std::unique_ptr<SxActivityContainer> activityOverlay;  ///< "Rendering..." on the document view while it exists
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool enabled = false;

@@ -1,5 +1,6 @@
 #include "WindowLayout.h"
-#include "GenericAppComponent.h"
+#include "WindowTimers.h"
+#include "document/SxSettingsStore.h"
 #include "DocumentView.h"
 #include "EffectTabLayer.h"
 #include "SxPanTool.h"
@@ -15,6 +16,9 @@
 #include "toolkit/base/SxToolTabController.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxImageComponent.h"
+
+// The window's named buttons, which the layout fills in and switches.
+using Slot = GenericAppWindowLayout::Host::TopBarButton;
 
 namespace
 {
@@ -34,7 +38,7 @@ namespace
     }
 }
 
-GenericAppWindowLayout::GenericAppWindowLayout (GenericAppComponent& o)  : owner (o) {}
+GenericAppWindowLayout::GenericAppWindowLayout (Host& o, Product& p, Actions& a)  : owner (o), product (p), actions (a) {}
 
 GenericAppWindowLayout::~GenericAppWindowLayout()
 {
@@ -79,7 +83,7 @@ juce::String GenericAppWindowLayout::effectPanelExpression (bool open, bool full
 class GenericAppWindowLayout::LayerSelection  : public SxLayerSelection
 {
 public:
-    explicit LayerSelection (GenericAppComponent& c) : component (c) {}
+    explicit LayerSelection (Host& c) : component (c) {}
 
     int getNumSelectedLayers() const override
     {
@@ -95,25 +99,25 @@ public:
     }
 
 private:
-    GenericAppComponent& component;
+    Host& component;
     mutable EffectTabLayer tabLayer;
 };
 
 juce::String GenericAppWindowLayout::topBarPlace (const char* centredOffset, const char* stripOffset) const
 {
-    if (! owner.usesToolStrip())
+    if (! product.usesToolStrip())
         return centredX (centredOffset) + buttonSize;
 
     // Beside a tool strip the buttons gather around the window's middle, leaving room
     // for the manual-render button where there is one.
-    const int shift = owner.supportsManualRender() ? 200 : 140;
+    const int shift = product.supportsManualRender() ? 200 : 140;
     return juce::String ("(parent.width / 2 - 25) ") + stripOffset + juce::String (shift) + buttonSize;
 }
 
 void GenericAppWindowLayout::build()
 {
     auto& c = owner;
-    c.setSize (1024, 768);
+    c.getLayoutWindow().setSize (1024, 768);
 
     if (auto* user = c.getUserSettings())
     {
@@ -127,7 +131,7 @@ void GenericAppWindowLayout::build()
         c.deleteTooltipWindow();
 
     buildTopBar();
-    c.getEffects().buildStyleBrowser();
+    c.buildStyleBrowser();
     buildPanels();
     buildPanTool();
 
@@ -135,9 +139,9 @@ void GenericAppWindowLayout::build()
         strip->buildToolButtons (true, true);
 
     c.disableControls();
-    c.repaint();
+    c.getLayoutWindow().repaint();
     c.repaintDocument();
-    c.startTimer (GenericAppComponent::repaintDocumentTimer, GenericAppComponent::repaintDocumentDelayMs);
+    c.startTimedStep (GenericAppTimers::repaintDocumentTimer, GenericAppTimers::repaintDocumentDelayMs);
 }
 
 juce::Button* GenericAppWindowLayout::addMenuButton (const juce::String& id, const juce::String& icon,
@@ -145,9 +149,9 @@ juce::Button* GenericAppWindowLayout::addMenuButton (const juce::String& id, con
 {
     auto* button = new SxMainMenuButton (id, SxUiImages::get (icon), tooltip);
     button->setComponentID (id);
-    owner.addAndMakeVisible (button);
+    owner.getLayoutWindow().addAndMakeVisible (button);
     button->setBounds (expression);
-    button->addListener (&owner);
+    button->addListener (&owner.getButtonListener());
     return button;
 }
 
@@ -155,10 +159,10 @@ juce::Button* GenericAppWindowLayout::createApplyToHostButton()
 {
     auto* button = new juce::TextButton ("Apply to Photo", "Apply your image back to Photos.");
     button->setComponentID ("savePhotoButton");
-    owner.addAndMakeVisible (button);
+    owner.getLayoutWindow().addAndMakeVisible (button);
     button->setBounds ("15, 5, left + 130, top + 24");
-    button->addListener (&owner);
-    owner.saveButton = button;
+    button->addListener (&owner.getButtonListener());
+    owner.topBarButton (Slot::save) = button;
     return button;
 }
 
@@ -170,70 +174,70 @@ void GenericAppWindowLayout::buildTopBar()
     bar->setComponentID ("topBar");
     bar->setName ("topBar");
     bar->setColor (packedGrey (65));
-    c.addAndMakeVisible (bar);
+    c.getLayoutWindow().addAndMakeVisible (bar);
     bar->setBounds (juce::String ("0, 0, left+parent.width, top+33"));
     topBar = bar;
 
     auto* shadow = new juce::ImageComponent ("topBarShadow");
     shadow->setComponentID ("topBarShadow");
     shadow->setImage (SxUiImages::get ("bar_top-shadow"), juce::RectanglePlacement::stretchToFit);
-    c.addAndMakeVisible (shadow);
+    c.getLayoutWindow().addAndMakeVisible (shadow);
     shadow->toBehind (bar);
     shadow->setEnabled (false);
     shadow->setInterceptsMouseClicks (false, false);
     shadow->setBounds ("0, " + juce::String (bar->getHeight()) + ", topBar.width, top+8");
     topBarShadow = shadow;
 
-    const bool standalone = c.isHost (0) || c.isHost (5) || c.isHost (6);
+    const bool standalone = product.isHost (0) || product.isHost (5) || product.isHost (6);
 
     if (standalone)
-        c.openButton = addMenuButton ("getPhotoButton", "tool_get-photo", "16, 1, left + 50, top + 30",
+        c.topBarButton (Slot::open) = addMenuButton ("getPhotoButton", "tool_get-photo", "16, 1, left + 50, top + 30",
                                       "Load a photo from your hard drive. ");
 
-    c.saveButton = addMenuButton ("savePhotoButton", "tool_save", "82, 1, left + 50, top + 30",
+    c.topBarButton (Slot::save) = addMenuButton ("savePhotoButton", "tool_save", "82, 1, left + 50, top + 30",
                                   "Save your image to your hard drive.");
 
-    if (standalone && c.hasCropButton())
+    if (standalone && product.hasCropButton())
     {
-        c.cropButton = addMenuButton ("cropButton", "tool_crop", topBarPlace ("- 188 + 165", "- 320 + "),
+        c.topBarButton (Slot::crop) = addMenuButton ("cropButton", "tool_crop", topBarPlace ("- 188 + 165", "- 320 + "),
                                       "Cut off unwanted areas around the image.");
-        c.cropButton->setEnabled (false);
+        c.topBarButton (Slot::crop)->setEnabled (false);
     }
 
-    c.undoButton = addMenuButton ("undoButton", "tool_undo", topBarPlace ("- 146 + 165 + 20", "- 200 + "), "Undo the last edit");
-    c.zoomInButton = addMenuButton ("zoomInButton", "tool_zoom-in", topBarPlace ("- 104 + 165 + 40", "- 260 + "),
+    c.topBarButton (Slot::undo) = addMenuButton ("undoButton", "tool_undo", topBarPlace ("- 146 + 165 + 20", "- 200 + "), "Undo the last edit");
+    c.topBarButton (Slot::zoomIn) = addMenuButton ("zoomInButton", "tool_zoom-in", topBarPlace ("- 104 + 165 + 40", "- 260 + "),
                                     "Zoom in to examine small details.");
-    c.zoomOutButton = addMenuButton ("zoomOutButton", "tool_zoom-out", topBarPlace ("- 20 + 165 + 80", "- 80 + "),
+    c.topBarButton (Slot::zoomOut) = addMenuButton ("zoomOutButton", "tool_zoom-out", topBarPlace ("- 20 + 165 + 80", "- 80 + "),
                                      "Zoom Out to view a larger proportion of your image.");
-    c.redoButton = addMenuButton ("redoButton", "tool_redo", topBarPlace ("+ 22 + 165 + 100", "- 140 + "),
+    c.topBarButton (Slot::redo) = addMenuButton ("redoButton", "tool_redo", topBarPlace ("+ 22 + 165 + 100", "- 140 + "),
                                   "Redo the last edit that was undone.");
 
     // The zoom buttons act on the view, not through the dispatch.
-    for (auto* zoom : { c.zoomInButton, c.zoomOutButton })
+    for (auto* zoom : { c.topBarButton (Slot::zoomIn), c.topBarButton (Slot::zoomOut) })
     {
-        zoom->removeListener (&owner);
+        zoom->removeListener (&owner.getButtonListener());
 
         if (auto* view = c.getDocument())
             zoom->addListener (view);
     }
 
-    if (c.hasOriginalButton())
+    if (product.hasOriginalButton())
     {
         auto* original = addMenuButton ("originalButton", "tool_original", topBarPlace ("+ 64 + 165 + 120", "- 20 + "),
                                         "Hold down to view the original image for a quick comparison.");
         static_cast<SxMainMenuButton*> (original)->setReportsPressAndRelease (true);
-        c.originalButton = original;
+        c.topBarButton (Slot::original) = original;
     }
 
-    c.infoButton = addMenuButton ("infoButton", "tool_info", "parent.width - 180, 1, left + 50, top + 30",
+    c.topBarButton (Slot::info) = addMenuButton ("infoButton", "tool_info", "parent.width - 180, 1, left + 50, top + 30",
                                   "Opens the Info Page for this product. Internet connection required to view Info Page using web browser.");
-    c.productsButton = addMenuButton ("productsButton", "tool_products", "parent.width - 126, 1, left + 50, top + 30",
+    c.topBarButton (Slot::products) = addMenuButton ("productsButton", "tool_products", "parent.width - 126, 1, left + 50, top + 30",
                                       "Takes you to our website.");
-    c.randomizeButton = addMenuButton ("randomizeButton", "tool_randomize", "parent.width - 68, 1, left + 50, top + 30",
+    c.topBarButton (Slot::randomize) = addMenuButton ("randomizeButton", "tool_randomize", "parent.width - 68, 1, left + 50, top + 30",
                                        "Randomizes the Styles. This feature creates thousands of variations by switching 'Styles' and adjusting their settings.");
 
-    if (c.isLayerMode() && ! c.hasLayerRandomizeButton())
-        c.randomizeButton->setVisible (false);
+    if (product.isLayerMode() && ! product.hasLayerRandomizeButton())
+        c.topBarButton (Slot::randomize)->setVisible (false);
 }
 
 SxImageButton* GenericAppWindowLayout::addArrowButton (const juce::String& id, const juce::String& picture,
@@ -244,10 +248,10 @@ SxImageButton* GenericAppWindowLayout::addArrowButton (const juce::String& id, c
     const auto image = SxUiImages::get (picture);
     const auto none = juce::Colours::transparentBlack;
     button->setImages (true, true, true, image, 1.0f, none, image, 1.0f, none, image, 1.0f, none);
-    owner.addAndMakeVisible (button);
+    owner.getLayoutWindow().addAndMakeVisible (button);
     button->setBounds (expression);
     button->setTooltip (tooltip);
-    button->addListener (&owner);
+    button->addListener (&owner.getButtonListener());
     return button;
 }
 
@@ -259,10 +263,10 @@ void GenericAppWindowLayout::buildPanels()
     panel->setComponentID ("effectControlComponent");
     panel->setName ("effectControlComponent");
     panel->setColor (packedGrey (52));
-    c.addAndMakeVisible (panel);
-    panel->setBounds (effectPanelExpression (false, c.usesFullHeightEffectPanel()));
+    c.getLayoutWindow().addAndMakeVisible (panel);
+    panel->setBounds (effectPanelExpression (false, product.usesFullHeightEffectPanel()));
     effectPanel = panel;
-    c.getEffects().buildPanelRows();
+    c.buildPanelRows();
 
     hidePanelButton = addArrowButton ("arrowRightButton", "ui_arrow-right", hideArrowPlace, "Click to hide the Adjust Tab.");
     hidePanelButton->setAlpha (0.0f);
@@ -276,17 +280,17 @@ void GenericAppWindowLayout::buildPanels()
     auto* subBar = new SxColorComponent();
     subBar->setComponentID ("subToolBarComp");
     subBar->setColor (packedGrey (77));
-    c.addAndMakeVisible (subBar);
+    c.getLayoutWindow().addAndMakeVisible (subBar);
     subBar->toBehind (topBar);
     subBar->setBounds (juce::String ("0, 0, effectControlComponent.left, top+30"));
 
     auto* subArea = new SxComponent ("subToolInsideControlComponent");
     subArea->setComponentID ("subToolInsideControlComponent");
-    c.addAndMakeVisible (subArea);
+    c.getLayoutWindow().addAndMakeVisible (subArea);
     subArea->toBehind (topBar);
     subArea->setBounds ("0, 1+" + juce::String (topBarHeight) + ", left + effectControlComponent.left - left, top+29");
 
-    if (c.usesToolStrip())
+    if (product.usesToolStrip())
     {
         // The tool strip runs along under the top bar, its tools over the layer stack.
         subBar->setBounds ("0, " + juce::String (topBarHeight) + ", effectControlComponent.left, top+30");
@@ -310,15 +314,15 @@ void GenericAppWindowLayout::buildPanels()
 void GenericAppWindowLayout::buildPanTool()
 {
     auto& c = owner;
-    auto* pan = c.usesToolStrip()
+    auto* pan = product.usesToolStrip()
                     ? new SxPanTool ("panTool", SxUiImages::get ("tool_move"), SxUiImages::get ("tool_move_active"),
                                      SxUiImages::get ("tool_move_active"))
                     : new SxPanTool ("panTool", SxUiImages::get ("tool_pan-clear"), SxUiImages::get ("tool_pan-hover"),
                                      SxUiImages::get ("tool_pan-down"));
     pan->setComponentID ("panTool");
 
-    if (! c.usesToolStrip())
-        c.addAndMakeVisible (pan);
+    if (! product.usesToolStrip())
+        c.getLayoutWindow().addAndMakeVisible (pan);
 
     tools.push_back (pan);
     panTool = pan;
@@ -331,13 +335,13 @@ void GenericAppWindowLayout::setTopBarEnabled (bool enabled)
 {
     auto& c = owner;
 
-    for (auto* b : { c.saveButton, c.zoomInButton, c.undoButton, c.cropButton, c.zoomOutButton,
-                     c.redoButton, c.originalButton, c.randomizeButton, c.randomizeEffectButton })
-        if (b != nullptr)
+    for (auto slot : { Slot::save, Slot::zoomIn, Slot::undo, Slot::crop, Slot::zoomOut,
+                       Slot::redo, Slot::original, Slot::randomize, Slot::randomizeEffect })
+        if (auto* b = c.topBarButton (slot))
             b->setEnabled (enabled);
 
-    if (enabled && c.openButton != nullptr)
-        c.openButton->setEnabled (true);
+    if (enabled && c.topBarButton (Slot::open) != nullptr)
+        c.topBarButton (Slot::open)->setEnabled (true);
 }
 
 //==============================================================================
@@ -352,21 +356,21 @@ void GenericAppWindowLayout::dispatch (juce::Component* sender)
             if (auto* button = dynamic_cast<juce::Button*> (sender))
                 browser->buttonClicked (button);
     }
-    else if (id == "getPhotoButton")        c.openImageWithChooser();
+    else if (id == "getPhotoButton")        actions.openImageWithChooser();
     else if (id == "arrowRightButton")      closeEffectPanel();
     else if (id == "leftArrowButton")       openEffectPanel();
-    else if (id == "savePhotoButton")       c.saveImage();
-    else if (id == "renderButton")          c.applyRenderResult();
-    else if (id == "randomizeButton")       c.randomizeStyle();
-    else if (id == "undoButton")            c.undo();
-    else if (id == "redoButton")            c.redo();
-    else if (id == "productsButton")        c.openProductsPage();
+    else if (id == "savePhotoButton")       actions.saveImage();
+    else if (id == "renderButton")          actions.applyRenderResult();
+    else if (id == "randomizeButton")       actions.randomizeStyle();
+    else if (id == "undoButton")            actions.undo();
+    else if (id == "redoButton")            actions.redo();
+    else if (id == "productsButton")        actions.openProductsPage();
     else if (id == "infoButton")
     {
-        if (c.hasProductTips())
-            c.showProductTips();
+        if (product.hasProductTips())
+            actions.showProductTips();
         else
-            c.openInfoPage();
+            actions.openInfoPage();
     }
     else if (id == "originalButton")
     {
@@ -374,7 +378,7 @@ void GenericAppWindowLayout::dispatch (juce::Component* sender)
 
         if (full != nullptr && full->width >= 1 && full->height >= 1)
             if (auto* button = dynamic_cast<juce::Button*> (sender))
-                c.showOriginal (button->isDown());
+                actions.showOriginal (button->isDown());
     }
     else if (id == "cancelPreferenceButton" || id == "savePreferenceDoneButton")
     {
@@ -385,7 +389,7 @@ void GenericAppWindowLayout::dispatch (juce::Component* sender)
             dialog->setPositioner (nullptr);
             const auto b = dialog->getBounds();
             panelAnimator.animateComponent (dialog, b.withY (b.getY() - b.getHeight() - 47), 1.0f, 300, false, 0.5, 0.5, easeBackIn);
-            c.startTimer (GenericAppComponent::closePreferencesTimer, GenericAppComponent::closePreferencesDelayMs);
+            c.startTimedStep (GenericAppTimers::closePreferencesTimer, GenericAppTimers::closePreferencesDelayMs);
         }
     }
     else if (id == "renderingModeCheckbox")
@@ -393,23 +397,23 @@ void GenericAppWindowLayout::dispatch (juce::Component* sender)
         const bool was = c.getSettingBool ("manualRedraw", false);
         c.setSettingBool ("manualRedraw", ! was);
 
-        if (auto* render = c.findChildWithID ("renderButton"))
+        if (auto* render = c.getLayoutWindow().findChildWithID ("renderButton"))
             render->setVisible (! was);
 
         if (was)
-            c.applyRenderResult();
+            actions.applyRenderResult();
     }
 }
 
 //==============================================================================
 bool GenericAppWindowLayout::isEffectPanelOpen() const
 {
-    return effectPanel != nullptr && effectPanel->getX() < owner.getWidth();
+    return effectPanel != nullptr && effectPanel->getX() < owner.getLayoutWindow().getWidth();
 }
 
 bool GenericAppWindowLayout::isStyleBrowserOpen() const
 {
-    return owner.getPresetManager() != nullptr && owner.getPresetManager()->getY() < owner.getHeight();
+    return owner.getPresetManager() != nullptr && owner.getPresetManager()->getY() < owner.getLayoutWindow().getHeight();
 }
 
 bool GenericAppWindowLayout::isEffectPanelSliding() const
@@ -436,7 +440,7 @@ void GenericAppWindowLayout::closeEffectPanel()
         hidePanelButton->setEnabled (false);
     }
 
-    owner.startTimer (GenericAppComponent::hideEffectPanelTimer, GenericAppComponent::panelSlideDelayMs);
+    owner.startTimedStep (GenericAppTimers::hideEffectPanelTimer, GenericAppTimers::panelSlideDelayMs);
 
     if (auto* user = owner.getUserSettings())
     {
@@ -468,7 +472,7 @@ void GenericAppWindowLayout::openEffectPanel()
     if (hidePanelButton != nullptr)
         hidePanelButton->setBounds (juce::String (hideArrowPlace));
 
-    owner.startTimer (GenericAppComponent::showEffectPanelTimer, GenericAppComponent::panelSlideDelayMs);
+    owner.startTimedStep (GenericAppTimers::showEffectPanelTimer, GenericAppTimers::panelSlideDelayMs);
 
     if (hidePanelButton != nullptr)
         hidePanelButton->setEnabled (true);
@@ -484,7 +488,7 @@ void GenericAppWindowLayout::openEffectPanel()
 void GenericAppWindowLayout::finishEffectPanelSlide (bool open)
 {
     if (auto* panel = effectPanel)
-        panel->setBounds (effectPanelExpression (open, owner.usesFullHeightEffectPanel()));
+        panel->setBounds (effectPanelExpression (open, product.usesFullHeightEffectPanel()));
 
     if (open)
     {
@@ -544,11 +548,11 @@ void GenericAppWindowLayout::showPreferences()
     if (preferencesDialog != nullptr)
         return;
 
-    auto* sheet = new SxPreferenceComponent (c);
+    auto* sheet = new SxPreferenceComponent (c.getPreferencesHost());
     sheet->setName ("preferenceDialog");
     sheet->setComponentID ("preferenceDialog");
     preferencesDialog = sheet;
-    c.addAndMakeVisible (sheet);
+    c.getLayoutWindow().addAndMakeVisible (sheet);
     sheet->setBounds (juce::String (SxPreferenceComponent::startPlace));
 
     // The sheet drops until its lower part shows below the window's top edge.
@@ -565,7 +569,7 @@ void GenericAppWindowLayout::showAboutBox()
 
     auto* box = new SxInputCloseComponent ("aboutBox");
     box->setComponentID ("aboutBox");
-    owner.addAndMakeVisible (box);
+    owner.getLayoutWindow().addAndMakeVisible (box);
     box->setBounds (juce::String ("((effectControlComponent.left) / 2) - 200, ((presetControlComponent.top) / 2) - 98, left + 400, top + 197"));
     aboutBox = box;
 
@@ -579,7 +583,7 @@ void GenericAppWindowLayout::showAboutBox()
     icon->setBounds (juce::String ("34, 33, left + 130, top + 130"));
 
     const struct { const char* name; juce::String text; const char* place; } labels[] = {
-        { "AboutBoxNameLabel", owner.getApplicationName() + " - x64", "174, 53, left + 190, top + 20" },
+        { "AboutBoxNameLabel", product.getApplicationName() + " - x64", "174, 53, left + 190, top + 20" },
         { "AboutBoxCompanyLabel", "Quorvant Software", "174, 71, left + 190, top + 20" },
         { "AboutBoxVersionLabel", "Version : 2.79", "174, 89, left + 190, top + 20" },
     };

@@ -6,7 +6,13 @@
 #include <memory>
 #include <vector>
 
-class GenericAppComponent;
+class GenericAppDocument;
+class LayerManager;
+class PresetManager;
+class SxImageRgbaBytes;
+class SxSettingsStore;
+class SxTool;
+#include "SxPreferenceComponent.h"
 class SxTool;
 class SxImageButton;
 
@@ -24,7 +30,85 @@ class SxImageButton;
 class GenericAppWindowLayout
 {
 public:
-    explicit GenericAppWindowLayout (GenericAppComponent& owner);
+    /** The product's answers that shape the window. */
+    class Product
+    {
+    public:
+        virtual ~Product() = default;
+
+        virtual juce::String getApplicationName() const = 0;
+        virtual bool isHost (int kind) const = 0;
+        virtual bool isLayerMode() const = 0;
+        virtual bool usesToolStrip() const = 0;
+        virtual bool supportsManualRender() const = 0;
+        virtual bool hasCropButton() const = 0;
+        virtual bool hasOriginalButton() const = 0;
+        virtual bool hasLayerRandomizeButton() const = 0;
+        virtual bool usesFullHeightEffectPanel() const = 0;
+        virtual bool hasProductTips() const = 0;
+    };
+
+    /** What the top bar's buttons run: the window's operations of the same names. */
+    class Actions
+    {
+    public:
+        virtual ~Actions() = default;
+
+        virtual void openImageWithChooser() = 0;
+        virtual void saveImage() = 0;
+        virtual void applyRenderResult() = 0;
+        virtual void randomizeStyle() = 0;
+        virtual void undo() = 0;
+        virtual void redo() = 0;
+        virtual void openProductsPage() = 0;
+        virtual void showProductTips() = 0;
+        virtual void openInfoPage() = 0;
+        virtual void showOriginal (bool show) = 0;
+    };
+
+    /** The window the layout builds in, and what it reads and switches there. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window: every part built here is its child, and it hears the buttons. */
+        virtual juce::Component& getLayoutWindow() = 0;
+        virtual juce::Button::Listener& getButtonListener() = 0;
+
+        /** The window's named button pointers, which the layout fills in. */
+        enum class TopBarButton { open, save, zoomIn, undo, crop, zoomOut, redo, original, info, products,
+                                  randomize, randomizeEffect };
+        virtual juce::Button*& topBarButton (TopBarButton which) = 0;
+
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual SxSettingsStore* getSettingsStore() const noexcept = 0;
+        virtual bool getSettingBool (const juce::String& key, bool fallback) = 0;
+        virtual void setSettingBool (const juce::String& key, bool value) = 0;
+
+        virtual void createTooltipWindow() = 0;
+        virtual void deleteTooltipWindow() = 0;
+        virtual void disableControls() = 0;
+        virtual void enterModalOverlay (juce::Component* c, bool updates) = 0;
+        virtual void exitModalOverlay (juce::Component* c) = 0;
+        virtual void repaintDocument() = 0;
+        virtual void startTimedStep (int timerId, int delayMs) = 0;
+
+        /** The style browser and the effect panel's rows are the effects' own. */
+        virtual void buildStyleBrowser() = 0;
+        virtual void buildPanelRows() = 0;
+        virtual PresetManager* getPresetManager() const noexcept = 0;
+        virtual GenericAppDocument* getDocument() const noexcept = 0;
+        virtual juce::Component* getDocumentView() = 0;
+        virtual SxImageRgbaBytes* getFullSizeImage() const noexcept = 0;
+        virtual LayerManager* getLayerManager() const noexcept = 0;
+        virtual void toolSelected (SxTool* tool) = 0;
+
+        /** What the preferences sheet changes. */
+        virtual SxPreferenceComponent::Host& getPreferencesHost() = 0;
+    };
+
+    GenericAppWindowLayout (Host& owner, Product& product, Actions& actions);
     ~GenericAppWindowLayout();
 
     /** Width of the effect panel and height of the top bar. */
@@ -99,7 +183,9 @@ public:
     static juce::String effectPanelExpression (bool open, bool fullHeight);
 
 private:
-    GenericAppComponent& owner;
+    Host& owner;
+    Product& product;
+    Actions& actions;
     juce::Component* topBar = nullptr;
     juce::Component* effectPanel = nullptr;
     juce::Component* toolTabController = nullptr;

@@ -1,6 +1,8 @@
 #include "WindowStartup.h"
 #include "document/BatchRender.h"
-#include "GenericAppComponent.h"
+#include "document/DocumentSession.h"
+#include "document/SxSettingsStore.h"
+#include "core/util/ColorHistory.h"
 #include "DocumentView.h"
 
 #include "layers/LayerManager.h"
@@ -11,91 +13,99 @@
 
 #include <iostream>
 
-void GenericAppStartup::installFactoryPresets (GenericAppComponent& c)
+GenericAppStartup::GenericAppStartup (DocumentSession& s, Host& h, Product& p) noexcept
+    : session (s), host (h), product (p), runningVersion (runningVersionNumber)
+{
+}
+
+void GenericAppStartup::installFactoryPresets()
 {
     // One line for the whole install, and a notice once the window is up.
-    c.factoryPresetNotice = DocumentSession::installFactoryPresets (c.getEffects().getAllEffects(), c.lastRunVersion,
-                                                                  c.getDefaultPresetsVersion(), c.runningVersion);
+    factoryPresetNotice = DocumentSession::installFactoryPresets (host.getAllStyles(), lastRunVersion,
+                                                                  product.getDefaultPresetsVersion(), runningVersion);
 
-    if (c.factoryPresetNotice.isNotEmpty())
-        std::cerr << "Ostrelle: " << c.factoryPresetNotice << std::endl;
+    if (factoryPresetNotice.isNotEmpty())
+        std::cerr << "Ostrelle: " << factoryPresetNotice << std::endl;
 }
 
-void GenericAppStartup::initialise (GenericAppComponent& c)
+void GenericAppStartup::initialise()
 {
-    c.settings = std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (c.getApplicationName()));
-    auto& user = c.settings->getUserSettings();
+    host.adoptSettingsStore (std::make_unique<SxSettingsStore> (SxSpecialFolders::settingsFile (product.getApplicationName())));
+    auto& user = *host.getUserSettings();
 
-    c.useImageLocation = user.getBoolValue ("useImageLocation", true);
-    c.lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
-    c.runningVersion = GenericAppComponent::runningVersionNumber;
-    user.setValue ("lastVersionNumber", c.runningVersion);
+    host.setUseImageLocation (user.getBoolValue ("useImageLocation", true));
+    lastRunVersion = user.getIntValue ("lastVersionNumber", 0);
+    runningVersion = runningVersionNumber;
+    user.setValue ("lastVersionNumber", runningVersion);
 
-    c.session.layerManager = std::make_unique<LayerManager>();
-    c.session.layerManager->callback = &c;
-    c.session.layerManager->setSingleEffectMode (! c.isLayerMode());
+    session.layerManager = std::make_unique<LayerManager>();
+    session.layerManager->callback = &host.getLayerManagerCallback();
+    session.layerManager->setSingleEffectMode (! product.isLayerMode());
 
-    c.registerEffects();
+    product.registerEffects();
 
-    auto* view = new GenericAppDocument();
+    auto& window = host.getStartupWindow();
+    auto* view = host.makeDocumentView();
     view->setComponentID ("documentView");
-    view->setCurrentTool (c.getCurrentTool());
-    c.documentView = view;
-    c.addAndMakeVisible (view);
-    view->setBounds (30, 34, juce::jmax (0, c.getWidth() - 300), juce::jmax (0, c.getHeight() - 150));
+    view->setCurrentTool (host.getCurrentTool());
+    window.addAndMakeVisible (view);
+    view->setBounds (30, 34, juce::jmax (0, window.getWidth() - 300), juce::jmax (0, window.getHeight() - 150));
 
-    c.loadFromSettingsFile();
+    host.getColorHistory()->loadFromSettingsFile();
 
     // Data clearing: never here, where the answer is -1.
-    if (c.getClearDataVersion() != -1 && c.lastRunVersion < c.getClearDataVersion())
-        c.clearAppData();
+    if (product.getClearDataVersion() != -1 && lastRunVersion < product.getClearDataVersion())
+        product.clearAppData();
 
-    if (c.isLayerMode())
-        c.rebuildDefaultPresets (c.getDefaultPresetsVersion() != -1
-                                && c.lastRunVersion < c.getDefaultPresetsVersion()
-                                && c.lastRunVersion < c.runningVersion);
+    if (product.isLayerMode())
+        product.rebuildDefaultPresets (product.getDefaultPresetsVersion() != -1
+                                       && lastRunVersion < product.getDefaultPresetsVersion()
+                                       && lastRunVersion < runningVersion);
     else
-        installFactoryPresets (c);
+        installFactoryPresets();
 
-    c.setHostExchangePaths();
-    c.readHostExchangeFiles();
+    product.setHostExchangePaths();
+    product.readHostExchangeFiles();
 }
 
-void GenericAppStartup::initialiseComplete (GenericAppComponent& c)
+void GenericAppStartup::initialiseComplete()
 {
-    c.setWantsKeyboardFocus (true);
-    c.grabKeyboardFocus();
+    auto& window = host.getStartupWindow();
+    window.setWantsKeyboardFocus (true);
+    window.grabKeyboardFocus();
 
-    if (auto* parent = c.getParentComponent())
+    if (auto* parent = window.getParentComponent())
         parent->toFront (true);
 
-    auto* user = c.getUserSettings();
+    auto* user = host.getUserSettings();
     const bool browserOpened = user == nullptr || user->getBoolValue ("PresetManagerOpened", true);
     const bool panelOpened = user == nullptr || user->getBoolValue ("effectControlComponentOpened", true);
 
-    if (browserOpened && c.effects.browser != nullptr && ! c.getWindowLayout().isStyleBrowserOpen())
-        c.effects.browser->openBrowser();
+    if (browserOpened && host.getPresetManager() != nullptr && ! host.isStyleBrowserOpen())
+        host.getPresetManager()->openBrowser();
 
-    if (c.getEffectPanel() != nullptr && ! c.getWindowLayout().isEffectPanelOpen() && panelOpened)
-        c.windowLayout.openEffectPanel();
+    if (host.getEffectPanel() != nullptr && ! host.isEffectPanelOpen() && panelOpened)
+        host.openEffectPanel();
 
-    tellSettingsReset (c);
+    tellSettingsReset();
     tellWriteFailuresInAlerts();
 
-    if (c.factoryPresetNotice.isNotEmpty() && c.isShowing())
+    if (factoryPresetNotice.isNotEmpty() && window.isShowing())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets Not Installed",
-                                                c.factoryPresetNotice);
+                                                factoryPresetNotice);
 }
 
-void GenericAppStartup::tellSettingsReset (GenericAppComponent& c)
+void GenericAppStartup::tellSettingsReset()
 {
-    if (c.settings == nullptr || ! c.settings->wasReset() || c.settingsResetTold)
+    auto* settings = host.getSettingsStore();
+
+    if (settings == nullptr || ! settings->wasReset() || settingsResetTold)
         return;
 
-    c.settingsResetTold = true;
+    settingsResetTold = true;
     new SxAlertComponent ("settingsResetAlert", "Settings Reset",
                           "Your settings file could not be read, so the settings were reset to their defaults. "
-                            + BatchRender::describeKeptAsideSettings (*c.settings),
+                            + BatchRender::describeKeptAsideSettings (*settings),
                           nullptr);
 }
 

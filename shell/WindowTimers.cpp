@@ -1,36 +1,36 @@
 #include "WindowTimers.h"
-#include "GenericAppComponent.h"
-#include "DocumentView.h"
 
-void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
+#include <juce_gui_basics/juce_gui_basics.h>
+
+void GenericAppTimers::fire (int timerId)
 {
-    c.stopTimer (timerId);
+    stopTimedStep (timerId);
 
     switch (timerId)
     {
-        case hideEffectPanelTimer:      c.getWindowLayout().finishEffectPanelSlide (false); break;
-        case showEffectPanelTimer:      c.getWindowLayout().finishEffectPanelSlide (true); break;
-        case applyPresetTimer:          c.applyChosenPreset(); break;
+        case hideEffectPanelTimer:      finishEffectPanelSlide (false); break;
+        case showEffectPanelTimer:      finishEffectPanelSlide (true); break;
+        case applyPresetTimer:          applyChosenPreset(); break;
         case hostPresetTimer:           break;  // host exchange only
-        case rebuildPresetsTimer:       c.getPresets().reloadList(); break;
-        case savePresetDialogTimer:     c.showSavePresetDialog(); break;
-        case saveLayerPresetDialogTimer: c.showSaveLayerPresetDialog(); break;
+        case rebuildPresetsTimer:       reloadPresetList(); break;
+        case savePresetDialogTimer:     showSavePresetDialog(); break;
+        case saveLayerPresetDialogTimer: showSaveLayerPresetDialog(); break;
 
-        case closePreferencesTimer:     c.getWindowLayout().closePreferences(); break;
+        case closePreferencesTimer:     closePreferences(); break;
 
-        case initialiseCompleteTimer:   c.initialiseComplete(); break;
-        case saveImageTimer:            c.saveImage(); break;
-        case saveProjectTimer:          c.saveProjectWithChooser(); break;
+        case initialiseCompleteTimer:   initialiseComplete(); break;
+        case saveImageTimer:            saveImage(); break;
+        case saveProjectTimer:          saveProjectWithChooser(); break;
 
         case presetPreviewTimer:
             // Products that render preset thumbnails wait for a photograph and a quiet window.
-            if (! c.rendersPresetPreviews())
+            if (! rendersPresetPreviews())
                 break;
 
-            if (c.getWorkingImage() == nullptr || ! c.areControlsEnabled() || c.isRenderBusy())
-                c.startTimer (presetPreviewTimer, 100);
+            if (! isQuietForPresetPreviews())
+                startTimedStep (presetPreviewTimer, 100);
             else
-                c.startPresetPreviewThread();
+                startPresetPreviewThread();
             break;
 
         case defaultSettingsTimer:
@@ -40,11 +40,10 @@ void GenericAppTimers::fire (GenericAppComponent& c, int timerId)
             break;
 
         case fitImageTimer:
-            if (auto* view = c.getDocument())
-                view->zoomToFit (true);
+            fitDocumentToView();
             break;
-        case hostImageTimer:            c.loadHostImage(); break;
-        case repaintDocumentTimer:      c.repaintDocument(); break;
+        case hostImageTimer:            loadHostImage(); break;
+        case repaintDocumentTimer:      repaintDocument(); break;
         default:                        break;
     }
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-class GenericAppComponent;
-
 //==============================================================================
 /**
     The main component's numbered one-shot timers: their ids, their delays and what
-    each does when it fires. The main component derives from this for the names and
-    hands every timer callback to fire().
+    each does when it fires. The main component derives from this for the names,
+    answers the steps the handlers run and hands every timer callback to fire().
 */
 class GenericAppTimers
 {
@@ -51,9 +49,32 @@ public:
         repaintDocumentDelayMs      = 600
     };
 
-    /** Stops the id, then runs its handler on the component. */
-    static void fire (GenericAppComponent& component, int timerId);
+    /** Stops the id, then runs its handler. */
+    void fire (int timerId);
 
 protected:
     ~GenericAppTimers() = default;
+
+    // The starting and stopping of the numbered timers.
+    virtual void startTimedStep (int timerId, int delayMs) = 0;
+    virtual void stopTimedStep (int timerId) = 0;
+
+    // What the handlers run.
+    virtual void finishEffectPanelSlide (bool opened) = 0;
+    virtual void applyChosenPreset() = 0;
+    virtual void reloadPresetList() = 0;
+    virtual void showSavePresetDialog() = 0;
+    virtual void showSaveLayerPresetDialog() = 0;
+    virtual void closePreferences() = 0;
+    virtual void initialiseComplete() = 0;
+    virtual void saveImage() = 0;
+    virtual bool saveProjectWithChooser (bool openPending = false) = 0;
+    virtual bool rendersPresetPreviews() const = 0;
+
+    /** A photograph is open, the controls are enabled and no render runs. */
+    virtual bool isQuietForPresetPreviews() = 0;
+    virtual void startPresetPreviewThread() = 0;
+    virtual void fitDocumentToView() = 0;
+    virtual void loadHostImage() = 0;
+    virtual void repaintDocument() = 0;
 };
