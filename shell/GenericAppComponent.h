@@ -64,7 +64,8 @@ class SxTool;
     parts get the session and a narrow host each (their ...::Host, with the questions
     products and tests answer apart where a part has many): the component implements
     them, mostly by its own operations of the same names, so no part includes this
-    header (the layer mode's parts work on GenericAppComponentLayers).
+    header (the layer mode's parts have hosts of their own, which GenericAppComponentLayers
+    implements).
 
     It registers itself as the application host of the lower libraries (SxAppHost,
     SxToolkitHost, LayerHost, PresetBrowserHost) and as the process-wide instance; the

@@ -27,7 +27,9 @@ class GenericAppComponentLayers  : public GenericAppComponent,
                                    public LayerPanelHost,
                                    public SxPopoverComboBoxCallback,
                                    public SxProShareDialogCallback,
-                                   public SxSendToAppHost
+                                   public SxSendToAppHost,
+                                   public GenericAppLayerMode::Host,
+                                   public GenericAppShare::Host
 {
 public:
     GenericAppComponentLayers();
@@ -79,7 +81,7 @@ public:
     virtual bool asksAboutUnsavedChanges() const                            { return false; }
     void openProjectWithChooser() override                      { projects.openWithChooser(); }
     void selectAllInTool() override;
-    virtual void createShareController()                        { share.createShareController(); }
+    void createShareController() override                       { share.createShareController(); }
     void showShareCallOut (juce::Component* button)             { share.showCallOut (button); }
     juce::String getSupportMailLink() const                     { return share.getSupportMailLink(); }
     static void fillShareList (SxProShareController& list, juce::Component* anchor, bool withProjectItem,
@@ -88,9 +90,9 @@ public:
 
     /** The maker's newsletter and social pages and support address ("Newsletter
         Signup", "Follow Us", "Email Support"). */
-    virtual juce::String getNewsletterPageURL() const                       { return "https://www.quorvant.com/newsletter-signup.html"; }
-    virtual juce::String getSocialPageURL() const                           { return "https://www.quorvant.com/follow-us.html"; }
-    virtual juce::String getSupportEmail() const                            { return "support@quorvant.com"; }
+    juce::String getNewsletterPageURL() const override                      { return "https://www.quorvant.com/newsletter-signup.html"; }
+    juce::String getSocialPageURL() const override                          { return "https://www.quorvant.com/follow-us.html"; }
+    juce::String getSupportEmail() const override                           { return "support@quorvant.com"; }
     juce::File getSendToSearchFolder()                                      { return share.getSendToSearchFolder(); }
     SxProShareController* getShareController() const noexcept              { return share.getShareController(); }
     SxCallOutBox* getShareCallOut() const noexcept                          { return share.getCallOut(); }
@@ -114,17 +116,52 @@ public:
     void exitSendOverlay (juce::Component* c) override                      { exitModalOverlay (c); }
     void reportSendError (const juce::String& title, const juce::String& message) override  { reportDocumentError (title, message); }
 
+    //==============================================================================
+    // What the layer mode and the share list ask of the window (their hosts): the
+    // component's own operations and answers.
+    using GenericAppComponent::requestRender;
+    bool isHost (int kind) const override                                   { return GenericAppComponent::isHost (kind); }
+    bool isLayerMode() const override                                       { return GenericAppComponent::isLayerMode(); }
+    bool hasProjects() const override                                       { return GenericAppComponent::hasProjects(); }
+    bool hasProductTips() const override                                    { return GenericAppComponent::hasProductTips(); }
+    juce::String getApplicationName() const override                        { return GenericAppComponent::getApplicationName(); }
+    juce::PropertiesFile* getUserSettings() const noexcept override         { return GenericAppComponent::getUserSettings(); }
+    juce::Component* getEffectPanel() const noexcept override               { return GenericAppComponent::getEffectPanel(); }
+    juce::Component* getDocumentView() override                             { return GenericAppComponent::getDocumentView(); }
+    void finishRunningRender() override                                     { GenericAppComponent::finishRunningRender(); }
+    void showRenderedImage (SxImageRgbaBytes* image) override               { GenericAppComponent::showRenderedImage (image); }
+    void toolSelected (SxTool* tool) override                               { GenericAppComponent::toolSelected (tool); }
+    void requestRender() override                                           { GenericAppComponent::requestRender(); }
+    void showProductTips() override                                         { GenericAppComponent::showProductTips(); }
+    void openImageWithChooser() override                                    { GenericAppComponent::openImageWithChooser(); }
+    void saveImage() override                                               { GenericAppComponent::saveImage(); }
+    bool saveProjectWithChooser (bool openPending = false) override         { return GenericAppComponent::saveProjectWithChooser (openPending); }
+    void showSavePresetDialog() override                                    { GenericAppComponent::showSavePresetDialog(); }
+    void openInfoPage() override                                            { GenericAppComponent::openInfoPage(); }
+    void openProductsPage() override                                        { GenericAppComponent::openProductsPage(); }
+    bool openURL (const juce::String& address) override                     { return GenericAppComponent::openURL (address); }
+    void startTimedStep (int timerId, int delayMs) override                 { startTimer (timerId, delayMs); }
+    void enterModalOverlay (juce::Component* c, bool updates) override      { GenericAppComponent::enterModalOverlay (c, updates); }
+
 private:
-    GenericAppShare share { *this };
-    GenericAppLayerMode layerMode { session, *this };
+    // GenericAppLayerMode::Host
+    juce::Component& getLayerModeWindow() override                          { return *this; }
+    LayerControllerDelegate& getLayerPanelDelegate() override               { return *this; }
+    juce::ComponentListener& getEffectPanelListener() override              { return *this; }
+    void startNewDocument (bool fresh) override                             { GenericAppComponent::newProject (fresh); }
+
+    // GenericAppShare::Host
+    juce::Component& getShareWindow() override                              { return *this; }
+    SxSendToAppHost& getSendToHost() override                               { return *this; }
+    SxProShareDialogCallback& getShareListCallback() override               { return *this; }
+    SxPopoverComboBoxCallback& getPopoverCallback() override                { return *this; }
+    SxControlChangedCallback& getCallOutCloseTarget() override              { return *this; }
+
+    GenericAppShare share { session, *this };
+    GenericAppLayerMode layerMode { session, effects, *this };
 
     // The layer panel's stack edits, each an undo step of the session's history.
     SessionLayerStackEditor stackEditor { getSession() };
-
-    // The share list, its call-out and the send-to controller live in the share class.
-    std::unique_ptr<SxProShareController>& shareController = share.shareController;
-    SxCallOutBox*& shareCallOut = share.callOut;
-    std::unique_ptr<SxProShareSendToAppController>& sendToAppController = share.sendToAppController;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppComponentLayers)
 };

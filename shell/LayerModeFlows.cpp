@@ -1,5 +1,7 @@
 #include "LayerModeFlows.h"
-#include "GenericAppComponentLayers.h"
+#include "EffectFlows.h"
+#include "document/DocumentSession.h"
+#include "document/SessionLayerStackEditor.h"
 
 #include "layerpanel/LayerController.h"
 #include "layers/Layer.h"
@@ -7,7 +9,7 @@
 #include "toolkit/base/SxMainTabComponent.h"
 #include "toolkit/controls/SxPopoverComboBox.h"
 
-GenericAppLayerMode::GenericAppLayerMode (DocumentSession& s, GenericAppComponentLayers& o)  : session (s), owner (o)
+GenericAppLayerMode::GenericAppLayerMode (DocumentSession& s, GenericAppEffects& e, Host& o)  : session (s), effects (e), owner (o)
 {
 }
 
@@ -26,7 +28,7 @@ void GenericAppLayerMode::build()
         return;
 
     layerPanel = new LayerController();
-    layerPanel->delegate = &owner;
+    layerPanel->delegate = &owner.getLayerPanelDelegate();
     layerPanel->layerManager = session.layerManager.get();
     layerPanel->setComponentID ("layerContainer");
     panel->addAndMakeVisible (layerPanel);
@@ -36,12 +38,12 @@ void GenericAppLayerMode::build()
 
     // The adjustment pages' host is there from the start, so the splitter has its
     // lower part before the first layer shows its pages.
-    owner.getEffects().rows.createTabController (panel);
+    effects.rows.createTabController (panel);
 
-    if (auto* area = owner.getEffects().rows.tabController)
+    if (auto* area = effects.rows.tabController)
     {
-        splitter.build (owner, *panel, *layerPanel, *area, owner.getUserSettings());
-        panel->addComponentListener (&owner);
+        splitter.build (owner.getLayerModeWindow(), *panel, *layerPanel, *area, owner.getUserSettings());
+        panel->addComponentListener (&owner.getEffectPanelListener());
         splitter.layout (nullptr);
     }
 }
@@ -77,8 +79,8 @@ void GenericAppLayerMode::placeAdjustmentPages()
         return;
     }
 
-    if (owner.isLayerMode() && owner.getEffects().rows.tabController != nullptr)
-        owner.getEffects().rows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
+    if (owner.isLayerMode() && effects.rows.tabController != nullptr)
+        effects.rows.tabController->setBounds (juce::String ("0, parent.height/2 + 4, left + parent.width, parent.height"));
 }
 
 //==============================================================================
@@ -91,9 +93,9 @@ void GenericAppLayerMode::newProject (bool fresh)
     // the base go (their pages first), and the first style makes the first layer.
     owner.finishRunningRender();
     letGoOfShownResult();
-    owner.buildLayerPanel (nullptr);
+    buildLayerPanel (nullptr);
     session.layerManager->removeLayers (false, true);
-    owner.GenericAppComponent::newProject (fresh);
+    owner.startNewDocument (fresh);
 
     if (layerPanel != nullptr)
     {
@@ -105,9 +107,9 @@ void GenericAppLayerMode::newProject (bool fresh)
 void GenericAppLayerMode::selectEffect (int index, bool render)
 {
     auto* manager = session.layerManager.get();
-    const auto* group = owner.getCurrentEffectGroup();
+    const auto* group = effects.getCurrentGroup();
 
-    if (manager == nullptr || owner.getBaseLayer() == nullptr || group == nullptr
+    if (manager == nullptr || session.getBaseLayer() == nullptr || group == nullptr
         || index < 0 || index >= (int) group->effects.size())
         return;
 
@@ -116,13 +118,13 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
 
     letGoOfShownResult();
 
-    for (auto& g : owner.getEffectGroups())
+    for (auto& g : effects.groups)
         for (auto* effect : g.effects)
             effect->releaseImages();
 
     owner.toolSelected (nullptr);
 
-    auto* layer = owner.createLayer (group->effects[(size_t) index]);
+    auto* layer = createLayer (group->effects[(size_t) index]);
     manager->addLayer (layer);
     manager->selectLayer (layer, true);
     layer->setNeedsRender (true);
@@ -131,7 +133,7 @@ void GenericAppLayerMode::selectEffect (int index, bool render)
     if (! owner.isHost (0))
         return;
 
-    owner.getEffects().showControls (layer);
+    effects.showControls (layer);
     placeAdjustmentPages();
 
     if (layerPanel != nullptr)
@@ -147,8 +149,8 @@ void GenericAppLayerMode::applySnapshot (SxPropertySet snapshot)
 
     owner.finishRunningRender();
     letGoOfShownResult();
-    owner.buildLayerPanel (nullptr);
-    SessionLayerStackEditor::loadSnapshot (owner.getSession(), snapshot, &owner);
+    buildLayerPanel (nullptr);
+    SessionLayerStackEditor::loadSnapshot (session, snapshot, owner.getLayerCallback());
 
     if (layerPanel != nullptr)
     {
@@ -157,7 +159,7 @@ void GenericAppLayerMode::applySnapshot (SxPropertySet snapshot)
     }
 
     if (auto* selected = manager->getSelectedLayer(); selected != nullptr && selected != manager->getLayers().front())
-        owner.buildLayerPanel (selected);
+        buildLayerPanel (selected);
 
     owner.requestRender();
 }
@@ -171,7 +173,7 @@ Layer* GenericAppLayerMode::createLayer (Layer* prototype)
     auto* layer = prototype->createInstance();
     layer->randomize();
     layer->layerManager = session.layerManager.get();
-    layer->layerCallback = &owner;
+    layer->layerCallback = owner.getLayerCallback();
     layer->sourceImageChanged (session.workingImage.get(), false);
     layer->setNeedsRender (true);
     return layer;
@@ -179,7 +181,7 @@ Layer* GenericAppLayerMode::createLayer (Layer* prototype)
 
 void GenericAppLayerMode::buildLayerPanel (Layer* layer)
 {
-    auto& rows = owner.getEffects().rows;
+    auto& rows = effects.rows;
 
     // The tab host lets go of the pages before their layers delete them.
     if (rows.tabController != nullptr)
@@ -203,30 +205,30 @@ void GenericAppLayerMode::buildLayerPanel (Layer* layer)
     if (layer == nullptr)
         return;
 
-    owner.getEffects().showControls (layer);
+    effects.showControls (layer);
     placeAdjustmentPages();
 }
 
 void GenericAppLayerMode::addLayerItems (SxPopoverComboBox* box)
 {
-    if (box == nullptr || owner.getEffectGroups().empty())
+    if (box == nullptr || effects.groups.empty())
         return;
 
-    for (auto* effect : owner.getEffectGroups().front().effects)
+    for (auto* effect : effects.groups.front().effects)
         box->addItem (effect->getEffectName());
 }
 
 void GenericAppLayerMode::addLayerFromGroup (int index)
 {
-    if (owner.getEffectGroups().empty() || layerPanel == nullptr)
+    if (effects.groups.empty() || layerPanel == nullptr)
         return;
 
-    const auto& effects = owner.getEffectGroups().front().effects;
+    const auto& styles = effects.groups.front().effects;
 
-    if (index < 0 || index >= (int) effects.size())
+    if (index < 0 || index >= (int) styles.size())
         return;
 
-    auto* layer = owner.createLayer (effects[(size_t) index]);
+    auto* layer = createLayer (styles[(size_t) index]);
     layerPanel->addLayer (layer, -1);
     layer->layerChanged (nullptr);
 

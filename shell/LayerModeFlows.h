@@ -7,10 +7,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DocumentSession;
-class GenericAppComponentLayers;
+class GenericAppEffects;
 class Layer;
+class LayerCallback;
 class LayerController;
+class LayerControllerDelegate;
+class SxImageRgbaBytes;
 class SxPopoverComboBox;
+class SxTool;
 
 //==============================================================================
 /**
@@ -26,7 +30,35 @@ class SxPopoverComboBox;
 class GenericAppLayerMode
 {
 public:
-    GenericAppLayerMode (DocumentSession& session, GenericAppComponentLayers& owner);
+    /** What the layer mode needs of the window it works in. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window: the splitter's owner. */
+        virtual juce::Component& getLayerModeWindow() = 0;
+
+        /** Whom the layer panel, the new layers and the effect panel's size report to. */
+        virtual LayerControllerDelegate& getLayerPanelDelegate() = 0;
+        virtual LayerCallback* getLayerCallback() = 0;
+        virtual juce::ComponentListener& getEffectPanelListener() = 0;
+
+        virtual bool isLayerMode() const = 0;
+        virtual bool isHost (int kind) const = 0;
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual juce::Component* getEffectPanel() const noexcept = 0;
+        virtual juce::Component* getDocumentView() = 0;
+
+        /** The window's own new document, after the layers above the base have gone. */
+        virtual void startNewDocument (bool fresh) = 0;
+        virtual void finishRunningRender() = 0;
+        virtual void showRenderedImage (SxImageRgbaBytes* image) = 0;
+        virtual void toolSelected (SxTool* tool) = 0;
+        virtual void requestRender() = 0;
+    };
+
+    GenericAppLayerMode (DocumentSession& session, GenericAppEffects& effects, Host& owner);
 
     /** Deletes the panel: its rows point at the stack's layers, so it goes before the
         stack does. */
@@ -70,7 +102,8 @@ public:
 
 private:
     DocumentSession& session;
-    GenericAppComponentLayers& owner;
+    GenericAppEffects& effects;
+    Host& owner;
     LayerController* layerPanel = nullptr;      ///< a child of the effect panel
     GenericAppLayerSplitter splitter;
 

@@ -1,5 +1,6 @@
 #include "ShareFlows.h"
-#include "GenericAppComponentLayers.h"
+#include "WindowTimers.h"
+#include "document/DocumentSession.h"
 #include "document/SxDocumentFiles.h"
 
 #include "core/images/SxImage.h"
@@ -37,7 +38,7 @@ namespace
 }
 
 //==============================================================================
-GenericAppShare::GenericAppShare (GenericAppComponentLayers& o)  : owner (o)
+GenericAppShare::GenericAppShare (DocumentSession& s, Host& o)  : session (s), owner (o)
 {
 }
 
@@ -72,7 +73,7 @@ void GenericAppShare::startSearch()
 {
     if (sendToAppController == nullptr)
         sendToAppController = std::make_unique<SxProShareSendToAppController> (
-            &owner, getSendToSearchFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+            &owner.getSendToHost(), getSendToSearchFolder(), juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 
     owner.createShareController();
 }
@@ -100,7 +101,7 @@ bool GenericAppShare::dispatch (juce::Component* sender)
     if (id == "getPhotoButton" && owner.hasProjects() && owner.isHost (0))
     {
         openPopover = std::make_unique<SxPopoverComboBox> ("openProjectImageComboBox", 100, 150, 0);
-        openPopover->callback = &owner;
+        openPopover->callback = &owner.getPopoverCallback();
         openPopover->addItem ("Open Image");
         openPopover->addItem ("Open Project");
         openPopover->showPopover (sender);
@@ -109,7 +110,7 @@ bool GenericAppShare::dispatch (juce::Component* sender)
 
     if (id == "savePhotoButton" && owner.isHost (0))
     {
-        owner.showShareCallOut (sender);
+        showCallOut (sender);
         return true;
     }
 
@@ -136,7 +137,7 @@ void GenericAppShare::popoverItemChosen (SxPopoverComboBox* box, int index)
     }
     else if (box->getName() == "saveProjectImageComboBox")
     {
-        owner.startTimer (index == 0 ? GenericAppTimers::saveImageTimer : GenericAppTimers::saveProjectTimer,
+        owner.startTimedStep (index == 0 ? GenericAppTimers::saveImageTimer : GenericAppTimers::saveProjectTimer,
                           GenericAppTimers::saveChoiceDelayMs);
     }
 }
@@ -147,7 +148,7 @@ void GenericAppShare::createShareController()
     if (shareController != nullptr)
         return;
 
-    shareController = std::make_unique<SxProShareController> (&owner);
+    shareController = std::make_unique<SxProShareController> (&owner.getShareListCallback());
     shareController->setBounds (0, 0, shareListWidth, shareListCreatedHeight);
 }
 
@@ -202,11 +203,11 @@ void GenericAppShare::showCallOut (juce::Component* button)
 
     shareController->setSize (shareListWidth, juce::jmin (shareListMaximumHeight, shareController->getContentBottom()));
 
-    auto* window = owner.getTopLevelComponent();
+    auto* window = owner.getShareWindow().getTopLevelComponent();
     const auto target = window->getLocalArea (button->getParentComponent(), button->getBounds());
 
     callOut = new SxCallOutBox (shareController.get(), target, window, false);
-    callOut->closeCallback = &owner;
+    callOut->closeCallback = &owner.getCallOutCloseTarget();
     owner.enterModalOverlay (callOut, false);
 }
 
@@ -221,9 +222,9 @@ void GenericAppShare::close()
         box->mouseUpWhenModal();
         box->deleteLater();
     }
-    else if (shareController != nullptr && shareController->getParentComponent() == &owner)
+    else if (shareController != nullptr && shareController->getParentComponent() == &owner.getShareWindow())
     {
-        owner.removeChildComponent (shareController.get());
+        owner.getShareWindow().removeChildComponent (shareController.get());
     }
 }
 
@@ -257,7 +258,7 @@ juce::String GenericAppShare::getSupportMailLink() const
 
 void GenericAppShare::itemChosen (int id)
 {
-    owner.closeShareDialog();
+    close();
 
     if (sendToAppController != nullptr && id >= firstSendToItem && id <= lastSendToItem)
     {
@@ -275,7 +276,7 @@ void GenericAppShare::itemChosen (int id)
         case 8:     owner.openURL (owner.getSocialPageURL()); break;
         case 9:     owner.openURL (owner.getNewsletterPageURL()); break;
         case 10:    owner.openURL (getSupportMailLink()); break;
-        case 11:    new SxEmailSignupDialog (&owner); break;   // deletes itself when it closes
+        case 11:    new SxEmailSignupDialog (&owner.getShareWindow()); break;   // deletes itself when it closes
         default:    break;  // 3 is a share hook this product leaves empty
     }
 }
@@ -294,6 +295,6 @@ juce::File GenericAppShare::getSendToSearchFolder() const
 
 juce::String GenericAppShare::writeImageForSend (SxImageRgbaBytes* result, const juce::File& file) const
 {
-    return SxDocumentFiles::writeImage (SxRetained<SxImageRgbaBytes>::adopt (result), file, owner.getDocumentResolutionX(),
-                                        owner.getDocumentResolutionY(), owner.getImageProperties());
+    return SxDocumentFiles::writeImage (SxRetained<SxImageRgbaBytes>::adopt (result), file, session.resolutionX,
+                                        session.resolutionY, session.imageProperties);
 }

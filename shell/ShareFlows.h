@@ -7,8 +7,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
 
-class GenericAppComponentLayers;
+class DocumentSession;
 class SxCallOutBox;
+class SxControlChangedCallback;
 
 //==============================================================================
 /**
@@ -25,7 +26,49 @@ class SxCallOutBox;
 class GenericAppShare
 {
 public:
-    explicit GenericAppShare (GenericAppComponentLayers& owner);
+    /** What the share list, the call-out and the popovers need of the window. */
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        /** The window: the call-out shows in its top-level component, the sign-up
+            dialog is kept with it. */
+        virtual juce::Component& getShareWindow() = 0;
+
+        /** Whom the send-to controller, the share list, the popovers and the call-out
+            report to. */
+        virtual SxSendToAppHost& getSendToHost() = 0;
+        virtual SxProShareDialogCallback& getShareListCallback() = 0;
+        virtual SxPopoverComboBoxCallback& getPopoverCallback() = 0;
+        virtual SxControlChangedCallback& getCallOutCloseTarget() = 0;
+
+        /** The component's hook that makes the share list. */
+        virtual void createShareController() = 0;
+
+        virtual juce::String getApplicationName() const = 0;
+        virtual juce::PropertiesFile* getUserSettings() const noexcept = 0;
+        virtual bool isHost (int kind) const = 0;
+        virtual bool hasProjects() const = 0;
+        virtual bool hasProductTips() const = 0;
+        virtual juce::String getSupportEmail() const = 0;
+        virtual juce::String getSocialPageURL() const = 0;
+        virtual juce::String getNewsletterPageURL() const = 0;
+
+        virtual void showProductTips() = 0;
+        virtual void openImageWithChooser() = 0;
+        virtual void openProjectWithChooser() = 0;
+        virtual void saveImage() = 0;
+        virtual bool saveProjectWithChooser (bool openPending = false) = 0;
+        virtual void showSavePresetDialog() = 0;
+        virtual void openInfoPage() = 0;
+        virtual void openProductsPage() = 0;
+        virtual bool openURL (const juce::String& address) = 0;
+        virtual void startTimedStep (int timerId, int delayMs) = 0;
+        virtual void enterModalOverlay (juce::Component* c, bool updates) = 0;
+    };
+
+    GenericAppShare (DocumentSession& session, Host& owner);
     ~GenericAppShare();
 
     /** Start-up: the send-to controller (its search starts at once, on its own
@@ -80,8 +123,8 @@ public:
     SxProShareSendToAppController* getSendToAppController() const noexcept  { return sendToAppController.get(); }
 
 private:
-    friend class GenericAppComponentLayers;
-    GenericAppComponentLayers& owner;
+    DocumentSession& session;
+    Host& owner;
     std::unique_ptr<SxProShareController> shareController;
     SxCallOutBox* callOut = nullptr;
     std::unique_ptr<SxProShareSendToAppController> sendToAppController;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "shell/ShareFlows.h"
 #include "shell/WindowControls.h"
 #include "shell/WindowTimers.h"
+#include "document/DocumentSession.h"
 
 #include "core/images/SxImage.h"
 
@@ -57,6 +59,60 @@ namespace
         void setTopBarEnabled (bool on) override                            { topBarEnabled = on; }
         void setStyleBrowserEnabled (bool on) override                      { browserEnabled = on; }
         void commandStatesChanged() override                                { ++commandChanges; }
+    };
+
+    struct RecordingShareHost  : GenericAppShare::Host,
+                                 SxSendToAppHost,
+                                 SxProShareDialogCallback,
+                                 SxPopoverComboBoxCallback,
+                                 SxControlChangedCallback
+    {
+        juce::Component window;
+        std::vector<std::string> calls;
+        bool projects = false, tips = false;
+
+        void note (std::string s)                                           { calls.push_back (std::move (s)); }
+
+        juce::Component& getShareWindow() override                          { return window; }
+        SxSendToAppHost& getSendToHost() override                           { return *this; }
+        SxProShareDialogCallback& getShareListCallback() override           { return *this; }
+        SxPopoverComboBoxCallback& getPopoverCallback() override            { return *this; }
+        SxControlChangedCallback& getCallOutCloseTarget() override          { return *this; }
+        void createShareController() override                               { note ("share list"); }
+        juce::String getApplicationName() const override                    { return "Tester"; }
+        juce::PropertiesFile* getUserSettings() const noexcept override     { return nullptr; }
+        bool isHost (int kind) const override                               { return kind == 0; }
+        bool hasProjects() const override                                   { return projects; }
+        bool hasProductTips() const override                                { return tips; }
+        juce::String getSupportEmail() const override                       { return "help@example.com"; }
+        juce::String getSocialPageURL() const override                      { return "social"; }
+        juce::String getNewsletterPageURL() const override                  { return "newsletter"; }
+        void showProductTips() override                                     { note ("tips"); }
+        void openImageWithChooser() override                                { note ("open image"); }
+        void openProjectWithChooser() override                              { note ("open project"); }
+        void saveImage() override                                           { note ("save image"); }
+        bool saveProjectWithChooser (bool) override                         { note ("save project"); return true; }
+        void showSavePresetDialog() override                                { note ("name preset"); }
+        void openInfoPage() override                                        { note ("info page"); }
+        void openProductsPage() override                                    { note ("products page"); }
+        bool openURL (const juce::String& address) override                 { note ("url " + address.upToFirstOccurrenceOf ("?", false, false).toStdString()); return true; }
+        void startTimedStep (int id, int) override                          { note ("timer " + std::to_string (id)); }
+        void enterModalOverlay (juce::Component*, bool) override            { note ("overlay"); }
+
+        // The share list, popover and call-out callbacks go to the host itself.
+        void shareItemChosen (int) override                                 {}
+        void closeShareDialog() override                                    {}
+        void itemChosen (SxPopoverComboBox*, int) override                  {}
+        void popoverClosed (SxPopoverComboBox*) override                    {}
+        void controlChanged (juce::Component*) override                     {}
+        juce::File getCurrentPhotographFile() override                      { return {}; }
+        SxImageRgbaBytes* renderFullSizeForSend() override                  { return nullptr; }
+        juce::String writeImageForSend (SxImageRgbaBytes*, const juce::File&) override  { return {}; }
+        void showSendOverlay (const juce::String&) override                 {}
+        void hideSendOverlay() override                                     {}
+        void enterSendOverlay (juce::Component*) override                   {}
+        void exitSendOverlay (juce::Component*) override                    {}
+        void reportSendError (const juce::String&, const juce::String&) override {}
     };
 }
 
@@ -138,4 +194,44 @@ TEST (PartHosts, ControlsSwitchTheWindowsGroupsThroughTheirHost)
     EXPECT_TRUE (host.toolStrip.isVisible());
     EXPECT_TRUE (host.browserEnabled);
     EXPECT_TRUE (host.toolStrip.isEnabled());
+}
+
+TEST (PartHosts, ShareListItemsAndButtonsReachTheirHost)
+{
+    DocumentSession session;
+    RecordingShareHost host;
+    GenericAppShare share (session, host);
+
+    // Each numbered item of the share list is one operation of the window; 3 is an
+    // empty hook and a send-to number without a controller does nothing.
+    const std::pair<int, const char*> items[] = {
+        { 0, "save image" }, { 1, "save project" }, { 2, "name preset" }, { 4, "info page" },
+        { 5, "products page" }, { 8, "url social" }, { 9, "url newsletter" }, { 10, "url mailto:help@example.com" },
+    };
+
+    for (auto& [id, call] : items)
+    {
+        host.calls.clear();
+        share.itemChosen (id);
+        EXPECT_EQ (host.calls, std::vector<std::string> { call }) << id;
+    }
+
+    for (int id : { 3, 150 })
+    {
+        host.calls.clear();
+        share.itemChosen (id);
+        EXPECT_TRUE (host.calls.empty()) << id;
+    }
+
+    // The mail link names the application and the support address.
+    EXPECT_TRUE (share.getSupportMailLink().startsWith ("mailto:help@example.com?Subject=Request%20For%20Service%20:%20Tester"));
+
+    // The product tips button is the share part's only when the product has tips.
+    juce::Component info;
+    info.setComponentID ("infoButton");
+    host.calls.clear();
+    EXPECT_FALSE (share.dispatch (&info));
+    host.tips = true;
+    EXPECT_TRUE (share.dispatch (&info));
+    EXPECT_EQ (host.calls, std::vector<std::string> { "tips" });
 }
