@@ -72,7 +72,7 @@ echo "build-minutes: $(minutes "$t0" "$t1")"
 echo "build-steps: $(($(wc -l <build-test/.ninja_log) - 1))"
 
 # The slowest steps, as ninja timed them.
-awk 'NR > 1 { printf "%.1f %s\n", ($2 - $1) / 1000, $4 }' build-test/.ninja_log | sort -rn | head -8 \
+awk 'NR > 1 { printf "%.1f %s\n", ($2 - $1) / 1000, $4 }' build-test/.ninja_log | sort -rn | sed -n "1,8p" \
     | while read -r s f; do echo "slow-step: ${s}s $f"; done
 
 status=0
@@ -84,7 +84,7 @@ if [ "$tests" = 1 ]; then
     echo "test-minutes: $(minutes "$t2" "$t3")"
     grep -E "tests passed|tests failed" "$work/test.log" | sed 's/^/tests: /' || true
     grep -E "^ *[0-9]+/[0-9]+ Test +#" "$work/test.log" \
-        | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' | sort -rn | head -8 \
+        | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/' | sort -rn | sed -n "1,8p" \
         | while read -r s t; do echo "slow-test: ${s}s $t"; done
     echo "total-minutes: $(minutes "$t0" "$t3")"
     if [ "$status" != 0 ]; then
