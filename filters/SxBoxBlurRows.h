@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/images/SxImage.h"
+#include "core/images/SxPixelMemory.h"
 #include "core/images/SxPixelRows.h"
 #include "core/util/SxProcessor.h"
 #include "core/util/SxRowBands.h"
@@ -681,10 +682,12 @@ namespace sxboxblur
         chunkDone (c0, c1, blurRows) runs on the band's thread once rows [c0, c1) of the
         blur are final (chunks of at most chunkRows rows, within a band); blurRows holds
         them, one after another. Rows [c0, c1) of the image still hold the source then, and
-        chunkDone may overwrite them: the rows the blur has yet to read are kept aside
-        first (other bands' rows before any band starts, a band's own just before its
-        chunk is handed on). False, with nothing called, where the sums would not be exact
-        or the bands' extra rows would cost more than they save.
+        chunkDone may overwrite them: what the blur has yet to read of them is made or kept
+        aside first (before any band starts, the first-pass rows a band needs from the band
+        above and the source rows it needs from the band below; a band's own rows just
+        before its chunk is handed on). False, with nothing called, where the sums would
+        not be exact, the bands' extra rows would cost more than they save, or there is no
+        memory for the rows kept aside.
     */
     template <typename ChunkDone>
     bool boxBlurPixelsTwiceInPlace (SxPixel* pixels, int w, int h, const int* halfWindows, int count,
@@ -712,36 +715,104 @@ namespace sxboxblur
         const size_t rowBytes = (size_t) w * sizeof (SxPixel);
         auto imageRow = [pixels, w] (int y) { return pixels + (size_t) y * (size_t) w; };
 
-        // The first passes read source rows from ya - 2s to yb + 2s - 1: the rows of the
-        // bands either side are copied before any band writes its own.
-        struct Halo
+        // A chunk longer than the image is the image: the rows kept for it stay bounded.
+        const int chunk = std::min (chunkRows, h);
+        constexpr int keptRows = 4;
+
+        /*  What a band keeps besides the image. The first pass of its rows p0 = ya - s to
+            yb + s - 1 reads source rows from ya - 2s to yb + 2s - 1, some of them the
+            neighbours', which those may overwrite before this band gets to them.
+
+            Above: the first-pass rows [p0, ya + s], the ones whose windows reach above ya,
+            are made before any band writes, straight into the ring the second pass reads
+            them from (they are its first window). From row ya + s + 1 on, the first pass
+            starts its column sums afresh from rows ya + 1 onwards: the sums are exact, so
+            they are the sums it would have carried down.
+
+            Below: the band below writes its first rows at its start, when this band still
+            needs them at its end: source rows [yb, yb + 2s) are copied before any band
+            writes.
+
+            Then a few of its own rows still to be read once handed on, two chunks of
+            finished rows per blur and the ring of first-pass rows per blur. All bands'
+            rows are one block: each band faults in its own part on its own thread, where
+            a few dozen blocks would each take the allocator's lock in turn while the
+            kernel clears the pages they touch; and a big block a render freed earlier
+            and still holds serves without any fault. */
+        struct BandScratch
         {
-            int top = 0, bottom = 0;   // rows [top, ya) and [yb, bottom)
-            std::unique_ptr<SxPixel[]> above, below;
+            int ya = 0, yb = 0, bottom = 0;     // bottom: the copied rows are [yb, bottom)
+            int p0[2] = {}, p1[2] = {}, headEnd[2] = {}, ringRows[2] = {};
+            size_t firstRow = 0;                // where the band's rows start in the block
         };
 
-        std::vector<Halo> halos ((size_t) bands);
+        std::vector<BandScratch> scratch ((size_t) bands);
+        size_t scratchRows = 0;
+
+        for (int i = 0; i < bands; ++i)
+        {
+            auto& band = scratch[(size_t) i];
+            band.ya = BandWindowSums::bandStart (h, bands, i);
+            band.yb = BandWindowSums::bandStart (h, bands, i + 1);
+            band.bottom = std::min (h, band.yb + 2 * sMax);
+            band.firstRow = scratchRows;
+            scratchRows += (size_t) (band.bottom - band.yb) + (size_t) keptRows + (size_t) count * 2 * (size_t) chunk;
+
+            for (int b = 0; b < count; ++b)
+            {
+                const int s = halfWindows[b];
+                band.p0[b] = std::max (0, band.ya - s);
+                band.p1[b] = std::min (h, band.yb + s);
+                band.headEnd[b] = std::min (band.p1[b], band.ya + s + 1);
+
+                // The second pass holds at most 2s + 2 rows of the first, and the first makes
+                // up to two rows at a time: 2s + 3 never overwrites a row still in use. The
+                // rows made first, at most 2s + 1, fit as they are.
+                band.ringRows[b] = std::min (band.p1[b] - band.p0[b], 2 * s + 3);
+                scratchRows += (size_t) band.ringRows[b];
+            }
+        }
+
+        struct ReleaseBlock { void operator() (void* block) const noexcept { SxPixelMemory::release (block); } };
+        const std::unique_ptr<SxPixel, ReleaseBlock> block (static_cast<SxPixel*> (SxPixelMemory::allocate (scratchRows * rowBytes, false)));
+
+        if (block == nullptr)
+            return false;
+
+        // The parts of a band's rows, in the order they lie in the block.
+        auto belowOf = [&] (const BandScratch& band) { return block.get() + band.firstRow * (size_t) w; };
+        auto keptOf = [&] (const BandScratch& band) { return belowOf (band) + (size_t) (band.bottom - band.yb) * (size_t) w; };
+        auto finishedOf = [&] (const BandScratch& band) { return keptOf (band) + (size_t) keptRows * (size_t) w; };
+        auto ringOf = [&] (const BandScratch& band, int b)
+        {
+            SxPixel* ring = finishedOf (band) + (size_t) count * 2 * (size_t) chunk * (size_t) w;
+            return b == 0 ? ring : ring + (size_t) band.ringRows[0] * (size_t) w;
+        };
+
+        auto ringRowIn = [w] (SxPixel* ring, int p0, int ringRows)
+        {
+            return [ring, p0, ringRows, w] (int y) { return ring + (size_t) ((y - p0) % ringRows) * (size_t) w; };
+        };
 
         runInRowBands (bands, pixels64 / bands, [&] (int b0, int b1)
         {
+            auto sourceRow = [&imageRow] (int y) { return reinterpret_cast<const uint8_t*> (imageRow (y)); };
+
             for (int i = b0; i < b1; ++i)
             {
-                const int ya = BandWindowSums::bandStart (h, bands, i), yb = BandWindowSums::bandStart (h, bands, i + 1);
-                auto& halo = halos[(size_t) i];
-                halo.top = std::max (0, ya - 2 * sMax - 1);
-                halo.bottom = std::min (h, yb + 2 * sMax + 1);
+                const auto& band = scratch[(size_t) i];
 
-                if (ya > halo.top)
+                for (int b = 0; b < count; ++b)
                 {
-                    halo.above.reset (new SxPixel[(size_t) (ya - halo.top) * (size_t) w]);
-                    std::memcpy (halo.above.get(), imageRow (halo.top), (size_t) (ya - halo.top) * rowBytes);
+                    const auto ringRow = ringRowIn (ringOf (band, b), band.p0[b], band.ringRows[b]);
+                    ExactBoxRows<decltype (sourceRow), decltype (ringRow)>
+                        head (w, h, halfWindows[b], band.p0[b], band.headEnd[b], sourceRow, ringRow, nullptr);
+
+                    while (head.nextRow() < band.headEnd[b])
+                        head.makeRows (NoRowHook {});
                 }
 
-                if (halo.bottom > yb)
-                {
-                    halo.below.reset (new SxPixel[(size_t) (halo.bottom - yb) * (size_t) w]);
-                    std::memcpy (halo.below.get(), imageRow (yb), (size_t) (halo.bottom - yb) * rowBytes);
-                }
+                std::memcpy (belowOf (band), imageRow (band.yb), (size_t) (band.bottom - band.yb) * rowBytes);
             }
         });
 
@@ -749,27 +820,26 @@ namespace sxboxblur
         {
             for (int i = b0; i < b1; ++i)
             {
-                const int ya = BandWindowSums::bandStart (h, bands, i), yb = BandWindowSums::bandStart (h, bands, i + 1);
-                const auto& halo = halos[(size_t) i];
+                const auto& band = scratch[(size_t) i];
+                const int ya = band.ya, yb = band.yb;
+                const SxPixel* const below = belowOf (band);
 
                 // Rows of the band handed on (and so perhaps overwritten) end at handedOn;
                 // the few of them the first passes still need are in kept, by row modulo keptRows.
-                constexpr int keptRows = 4;
-                std::unique_ptr<SxPixel[]> kept (new SxPixel[(size_t) keptRows * (size_t) w]);
+                SxPixel* const kept = keptOf (band);
                 int handedOn = ya, keptFrom = ya;
 
                 auto sourceRow = [&] (int y) -> const uint8_t*
                 {
+                    jassert (y > ya && y < band.bottom);
                     const SxPixel* row;
 
-                    if (y < ya)
-                        row = halo.above.get() + (size_t) (y - halo.top) * (size_t) w;
-                    else if (y >= yb)
-                        row = halo.below.get() + (size_t) (y - yb) * (size_t) w;
+                    if (y >= yb)
+                        row = below + (size_t) (y - yb) * (size_t) w;
                     else if (y < handedOn)
                     {
                         jassert (y >= keptFrom);
-                        row = kept.get() + (size_t) (y % keptRows) * (size_t) w;
+                        row = kept + (size_t) (y % keptRows) * (size_t) w;
                     }
                     else
                         row = imageRow (y);
@@ -779,58 +849,37 @@ namespace sxboxblur
 
                 // Two chunks of finished rows: the second pass makes up to two rows at a
                 // time, so the next chunk's first row may be made before a chunk is handed on.
-                std::unique_ptr<SxPixel[]> finished (new SxPixel[(size_t) count * 2 * (size_t) chunkRows * (size_t) w]);
+                SxPixel* const finished = finishedOf (band);
 
                 auto finishedRow = [&] (int blur, int y)
                 {
-                    const int k = (y - ya) / chunkRows;
-                    const size_t slot = (size_t) (blur * 2 + (k & 1)) * (size_t) chunkRows + (size_t) ((y - ya) % chunkRows);
-                    return finished.get() + slot * (size_t) w;
+                    const int k = (y - ya) / chunk;
+                    const size_t slot = (size_t) (blur * 2 + (k & 1)) * (size_t) chunk + (size_t) ((y - ya) % chunk);
+                    return finished + slot * (size_t) w;
                 };
 
-                struct Blur
-                {
-                    int s, p0, p1, ringRows;
-                    std::unique_ptr<SxPixel[]> ring;
-                };
-
-                Blur blurs[2];
-
-                for (int b = 0; b < count; ++b)
-                {
-                    auto& blur = blurs[b];
-                    blur.s = halfWindows[b];
-                    blur.p0 = std::max (0, ya - blur.s);
-                    blur.p1 = std::min (h, yb + blur.s);
-                    blur.ringRows = std::min (blur.p1 - blur.p0, 2 * blur.s + 3);
-                    blur.ring.reset (new SxPixel[(size_t) blur.ringRows * (size_t) w]);
-                }
-
-                auto ringRowOf = [&blurs, w] (int b)
-                {
-                    const Blur* blur = &blurs[b];
-                    return [blur, w] (int y) { return blur->ring.get() + (size_t) ((y - blur->p0) % blur->ringRows) * (size_t) w; };
-                };
-
-                using RingRowFn = decltype (ringRowOf (0));
+                using RingRowFn = decltype (ringRowIn (nullptr, 0, 1));
                 using First = ExactBoxRows<decltype (sourceRow), RingRowFn>;
 
+                // The first passes from the row after those made before any band wrote (none
+                // where those were all of them).
                 std::unique_ptr<First> firsts[2];
 
                 for (int b = 0; b < count; ++b)
-                    firsts[b].reset (new First (w, h, blurs[b].s, blurs[b].p0, blurs[b].p1, sourceRow, ringRowOf (b), nullptr));
+                    if (band.headEnd[b] < band.p1[b])
+                        firsts[b].reset (new First (w, h, halfWindows[b], band.headEnd[b], band.p1[b], sourceRow,
+                                                    ringRowIn (ringOf (band, b), band.p0[b], band.ringRows[b]), nullptr));
 
-                auto firstPassRowOf = [&firsts, &blurs, w] (int b)
+                auto firstPassRowOf = [&] (int b)
                 {
                     First* first = firsts[b].get();
-                    const Blur* blur = &blurs[b];
-
-                    return [first, blur, w] (int y)
+                    return [first, ring = ringRowIn (ringOf (band, b), band.p0[b], band.ringRows[b])] (int y)
                     {
-                        while (first->nextRow() <= y)
-                            first->makeRows (NoRowHook {});
+                        if (first != nullptr)
+                            while (first->nextRow() <= y)
+                                first->makeRows (NoRowHook {});
 
-                        return reinterpret_cast<const uint8_t*> (blur->ring.get() + (size_t) ((y - blur->p0) % blur->ringRows) * (size_t) w);
+                        return reinterpret_cast<const uint8_t*> (ring (y));
                     };
                 };
 
@@ -840,7 +889,7 @@ namespace sxboxblur
                 std::unique_ptr<Second> seconds[2];
 
                 for (int b = 0; b < count; ++b)
-                    seconds[b].reset (new Second (w, h, blurs[b].s, ya, yb, firstPassRowOf (b), finishedRowOf (b), nullptr));
+                    seconds[b].reset (new Second (w, h, halfWindows[b], ya, yb, firstPassRowOf (b), finishedRowOf (b), nullptr));
 
                 int chunkStart = ya;
 
@@ -860,22 +909,22 @@ namespace sxboxblur
                         for (int y = from; y < to; ++y)
                             sxrows::lerpTowards (finishedRow (0, y), finishedRow (0, y), w, fraction);
 
-                    while (chunkStart < yb && (to >= chunkStart + chunkRows || to == yb))
+                    while (chunkStart < yb && (to >= chunkStart + chunk || to == yb))
                     {
-                        const int c0 = chunkStart, c1 = std::min (yb, chunkStart + chunkRows);
+                        const int c0 = chunkStart, c1 = std::min (yb, chunkStart + chunk);
 
                         // The lowest row a first pass will still read as its leaving row.
                         int needed = c1;
 
                         for (int b = 0; b < count; ++b)
-                            if (firsts[b]->nextRow() < blurs[b].p1)
-                                needed = std::min (needed, firsts[b]->nextRow() - blurs[b].s - 1);
+                            if (firsts[b] != nullptr && firsts[b]->nextRow() < band.p1[b])
+                                needed = std::min (needed, firsts[b]->nextRow() - halfWindows[b] - 1);
 
                         keptFrom = std::max (c0, needed);
                         jassert (c1 - keptFrom <= keptRows);
 
                         for (int y = keptFrom; y < c1; ++y)
-                            std::memcpy (kept.get() + (size_t) (y % keptRows) * (size_t) w, imageRow (y), rowBytes);
+                            std::memcpy (kept + (size_t) (y % keptRows) * (size_t) w, imageRow (y), rowBytes);
 
                         handedOn = c1;
                         chunkDone (c0, c1, static_cast<const SxPixel*> (finishedRow (0, c0)));

@@ -114,6 +114,8 @@ TEST (BlurBands, SmoothBlurInChunksSurvivesHandedOnRowsBeingOverwritten)
     const Case cases[] = {
         { 40, 30, 9.0f, 1, 7 },         // one band, a whole radius, a last short chunk
         { 40, 30, 9.4f, 1, 1 },         // one band, odd floor, chunks of a row
+        { 40, 5, 20.0f, 1, 2 },         // rows fewer than a window: all first-pass rows made up front
+        { 40, 9, 14.5f, 1, 3 },         // the same with two blurs
         { 160, 3300, 20.3f, 8, 23 },    // eight bands, even floor: two blurs
         { 160, 3300, 21.6f, 8, 23 },    // odd floor
         { 160, 3300, 64.0f, 3, 5 },     // a whole radius, an odd band split
