@@ -6,6 +6,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxPixelMemory.h"
 #include "core/images/exif/SxExifReader.h"
+#include "core/resources/SxContentPictureCache.h"
 #include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
@@ -305,6 +306,14 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
         seed = juce::Random().nextInt64();
 
     const int styleIndex = (int) (((seed % styleCount) + styleCount) % styleCount);
+
+    // Copies of content pictures decoded by this run that are not on disk by its end
+    // are written by a child process of low priority: the run, and whatever waits for
+    // it, does not wait for them (declared first, so this is done last).
+    const struct CacheWritesScope
+    {
+        ~CacheWritesScope()    { SxContentPictureCache::finishWritesApart(); }
+    } cacheWritesScope;
 
     // The overlay and border the draw will choose are decoded while the photograph is,
     // at the size the render needs when the photograph's header gives it.

@@ -39,7 +39,9 @@ public:
         does. With OSTRELLE_BATCH_SEED set to a whole number (for tests and timings) that
         is the seed and the draws are repeatable; otherwise the seed is taken from the
         clock. The overlay and border the draw will choose are decoded on worker threads
-        while the photograph is read. */
+        while the photograph is read; copies of them for the user's cache folder that
+        are not written when the run ends are left to a child process (the caller may
+        end the process at once). */
     int run (const juce::File& input, const juce::File& output);
 
     /** The seed OSTRELLE_BATCH_SEED names, if it holds a whole number. */

@@ -7,6 +7,7 @@
 #include "core/storage/SxPropertySet.h"
 #include "core/util/SxAppHost.h"
 
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -506,7 +507,19 @@ juce::String getContentOption (const juce::String& group, const juce::String& ke
 
 void xorBytes (uint8_t key, uint8_t* bytes, size_t count) noexcept
 {
-    for (size_t i = 0; i < count; ++i)
+    // Eight bytes at a time: a border's blob is megabytes, unscrambled on every miss.
+    const uint64_t wide = 0x0101010101010101ull * key;
+    size_t i = 0;
+
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64_t w;
+        std::memcpy (&w, bytes + i, 8);
+        w ^= wide;
+        std::memcpy (bytes + i, &w, 8);
+    }
+
+    for (; i < count; ++i)
         bytes[i] ^= key;
 }
 

@@ -14,8 +14,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -273,25 +276,38 @@ namespace
         }
     }
 
+    /** One entry ready to be written: its names and header worked out, so that writing it
+        takes nothing but system calls (a child process may do it, see finishWritesApart). */
+    struct PreparedEntry
+    {
+        std::string temporary, destination, folder;
+        std::vector<uint8_t> head;
+        const uint8_t* pixels = nullptr;
+        size_t pixelBytes = 0;
+    };
+
     /** pixels: the picture's rows, contiguous; checksum: theirs when they were handed over
-        (a picture changed since is then stored under a checksum it fails, and never read). */
-    void store (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels,
-                uint64_t checksum)
+        (a picture changed since is then stored under a checksum it fails, and never read).
+        False when nothing is to be written (the cache is off, or the folder cannot be made). */
+    bool prepare (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels,
+                  uint64_t checksum, PreparedEntry& entry)
     {
         const auto* keyBytes = key.toRawUTF8();
         const size_t keyLength = std::strlen (keyBytes);
 
         if (width <= 0 || height <= 0 || keyLength > maximumKeyBytes || ! cacheEnabled())
-            return;
+            return false;
 
         const auto folder = SxContentPictureCache::getFolder();
 
         if (folder == juce::File() || SxSafeFile::makePrivateFolder (folder).isNotEmpty())
-            return;
+            return false;
 
-        const size_t pixelBytes = (size_t) width * channels * (size_t) height;
+        entry.pixels = pixels;
+        entry.pixelBytes = (size_t) width * channels * (size_t) height;
+        entry.head.assign (headerBytes, 0);
 
-        uint8_t head[headerBytes] {};
+        auto* head = entry.head.data();
         std::memcpy (head, magic, sizeof (magic));
         writeLittle32 (head + 8, channels);
         writeLittle32 (head + 12, (uint32_t) width);
@@ -301,28 +317,45 @@ namespace
         std::memcpy (head + fixedHeaderBytes, keyBytes, keyLength);
 
         static std::atomic<uint32_t> counter { 0 };
-        const auto temporary = folder.getChildFile (juce::String::toHexString ((juce::int64) nameHash (key))
-                                                    + "-" + juce::String ((int) ::getpid())
-                                                    + "-" + juce::String ((int) counter.fetch_add (1)) + ".part");
-        const int fd = ::open (temporary.getFullPathName().toRawUTF8(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        entry.temporary = folder.getChildFile (juce::String::toHexString ((juce::int64) nameHash (key))
+                                               + "-" + juce::String ((int) ::getpid())
+                                               + "-" + juce::String ((int) counter.fetch_add (1)) + ".part")
+                               .getFullPathName().toStdString();
+        entry.destination = SxContentPictureCache::fileFor (key).getFullPathName().toStdString();
+        entry.folder = folder.getFullPathName().toStdString();
+        return true;
+    }
+
+    /** Writes the entry under its temporary name and renames it into place; true when it
+        is there. Only system calls: safe in a child process forked from many threads. */
+    bool writePrepared (const PreparedEntry& entry)
+    {
+        const int fd = ::open (entry.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 
         if (fd < 0)
-            return;
+            return false;
 
         // Not synced: a file whose pages were lost fails its checksum and is a miss.
-        const bool written = writeAll (fd, head, headerBytes) && writeAll (fd, pixels, pixelBytes);
+        const bool written = writeAll (fd, entry.head.data(), entry.head.size())
+                              && writeAll (fd, entry.pixels, entry.pixelBytes);
         const bool closed = ::close (fd) == 0;
 
-        if (! written || ! closed
-             || std::rename (temporary.getFullPathName().toRawUTF8(),
-                             SxContentPictureCache::fileFor (key).getFullPathName().toRawUTF8()) != 0)
+        if (! written || ! closed || std::rename (entry.temporary.c_str(), entry.destination.c_str()) != 0)
         {
-            temporary.deleteFile();
-            return;
+            ::unlink (entry.temporary.c_str());
+            return false;
         }
 
-        keepFolderBounded (folder);
+        return true;
+    }
+
+    void store (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels,
+                uint64_t checksum)
+    {
+        PreparedEntry entry;
+
+        if (prepare (key, channels, width, height, pixels, checksum, entry) && writePrepared (entry))
+            keepFolderBounded (juce::File (entry.folder));
     }
 }
 
@@ -387,6 +420,19 @@ namespace
             idle.wait (guard, [this] { return jobs.empty() && ! busy; });
         }
 
+        /** Takes the pictures not yet begun (the writer finishes the one it is writing
+            first), leaving the queue empty; later pictures are still taken as usual. */
+        std::deque<Job> takeWaiting()
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            handingOver = true;     // the writer begins no other picture meanwhile
+            idle.wait (guard, [this] { return ! busy; });
+            std::deque<Job> waiting;
+            waiting.swap (jobs);
+            handingOver = false;
+            return waiting;
+        }
+
     private:
         static constexpr size_t maximumQueued = 8;
 
@@ -396,7 +442,7 @@ namespace
 
             for (;;)
             {
-                wake.wait (guard, [this] { return ending || ! jobs.empty(); });
+                wake.wait (guard, [this] { return ending || (! jobs.empty() && ! handingOver); });
 
                 if (jobs.empty())
                     break;
@@ -420,7 +466,7 @@ namespace
         std::mutex lock;
         std::condition_variable wake, idle;
         std::deque<Job> jobs;
-        bool busy = false, ending = false;
+        bool busy = false, ending = false, handingOver = false;
         std::thread thread;
     };
 
@@ -574,4 +620,68 @@ void SxContentPictureCache::storeGrey (const juce::String& key, const SxImageAlp
 void SxContentPictureCache::waitForWrites()
 {
     BackgroundWriter::get().waitUntilIdle();
+}
+
+int SxContentPictureCache::finishWritesApart()
+{
+    auto waiting = BackgroundWriter::get().takeWaiting();
+    std::vector<PreparedEntry> entries;
+
+    for (auto& job : waiting)
+    {
+        PreparedEntry entry;
+
+        if (prepare (job.key, job.channels, job.width, job.height, job.pixels, job.checksum, entry))
+            entries.push_back (std::move (entry));
+    }
+
+    if (entries.empty())
+        return 0;
+
+    // The child has this thread only. Everything it writes is worked out above, so the
+    // writing itself is system calls alone; only the folder's upkeep at its end lists
+    // files through the framework, which holds no lock another thread could have kept.
+    const auto child = ::fork();
+
+    if (child == 0)
+    {
+        // Nothing of the caller's waits on the child: the standard streams (a pipe a
+        // script reads to its end) are let go at once, and the child yields to any work.
+        const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
+
+        for (int fd = 0; fd <= 2; ++fd)
+            if (devNull >= 0)
+                ::dup2 (devNull, fd);
+
+        ::setpriority (PRIO_PROCESS, 0, 10);
+
+        // Never left hanging on a full or stalled disk: it is only a cache.
+        ::alarm (120);
+
+        bool any = false;
+
+        for (const auto& entry : entries)
+            any = writePrepared (entry) || any;
+
+        if (any)
+            keepFolderBounded (juce::File (entries.front().folder));
+
+        ::_exit (0);
+    }
+
+    if (child < 0)
+    {
+        // No process to hand them to: they are written here after all.
+        bool any = false;
+
+        for (const auto& entry : entries)
+            any = writePrepared (entry) || any;
+
+        if (any)
+            keepFolderBounded (juce::File (entries.front().folder));
+
+        return -1;
+    }
+
+    return (int) child;
 }

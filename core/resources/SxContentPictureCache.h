@@ -57,6 +57,13 @@ namespace SxContentPictureCache
         process waits for them at its end anyway. */
     void waitForWrites();
 
+    /** For a process about to end: the pictures whose copies are not yet on disk are
+        written by a child process of low priority, and this returns at once (the caller
+        may exit; the child lets go of its standard streams). A picture being written when
+        this is called is finished first. Returns the child's process id, 0 when nothing
+        was waiting, -1 when no child could be made (they were written here). */
+    int finishWritesApart();
+
     /** The file an entry of that key lives in (whether or not it exists). */
     juce::File fileFor (const juce::String& key);
 }

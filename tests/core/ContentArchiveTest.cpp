@@ -94,6 +94,31 @@ TEST_F (ContentArchiveTest, VersionsStoreScrambledOrPlainBytesAndReadThemBack)
     }
 }
 
+TEST (ContentArchiveScramble, EveryByteOfAnyLengthAndAlignmentIsXoredOnce)
+{
+    // Whole words and the bytes around them, from starts that are not word-aligned.
+    std::vector<uint8_t> bytes (64);
+
+    for (int start = 0; start < 8; ++start)
+    {
+        for (int count = 0; count <= 40; ++count)
+        {
+            for (size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = (uint8_t) (i * 37 + 11);
+
+            xorBytes (sxContentScrambleKey, bytes.data() + start, (size_t) count);
+
+            for (int i = 0; i < (int) bytes.size(); ++i)
+            {
+                const auto original = (uint8_t) (i * 37 + 11);
+                const bool inside = i >= start && i < start + count;
+                ASSERT_EQ (bytes[(size_t) i], inside ? (uint8_t) (original ^ sxContentScrambleKey) : original)
+                    << "start " << start << ", count " << count << ", byte " << i;
+            }
+        }
+    }
+}
+
 TEST_F (ContentArchiveTest, StoredVersionZeroBytesAreReturnedAsStored)
 {
     // The same scrambled bytes, stored in an archive that says version 0, come back unchanged.

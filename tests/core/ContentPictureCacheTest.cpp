@@ -9,6 +9,7 @@
 #include "../common/UniqueTempFolder.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -162,6 +163,49 @@ TEST_F (ContentPictureCacheTest, KeptPicturesAreTheDecodedOnesAndAreReadBackUnch
     second.border->fill (0xff123456);
     const auto third = loadAll();
     expectSame (decoded, third, "after a kept picture was drawn on");
+}
+
+TEST_F (ContentPictureCacheTest, CopiesLeftToAChildProcessAreWrittenWholeAndReadBack)
+{
+    writeArchive (6);
+    SxContentPictureCache::setEnabled (false);
+    const auto decoded = loadAll();
+    SxContentPictureCache::setEnabled (true);
+
+    {
+        // Handed over and at once left to a child (those the writer thread has not begun).
+        const auto first = loadAll();
+        // A child to wait for; or none: nothing was left, or they were written here.
+        const int child = SxContentPictureCache::finishWritesApart();
+
+        if (child > 0)
+        {
+            int status = 0;
+            ASSERT_EQ (::waitpid (child, &status, 0), child);
+            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+        }
+
+        // Nothing is left waiting: a second call has nothing to hand over.
+        EXPECT_EQ (SxContentPictureCache::finishWritesApart(), 0);
+    }
+
+    const auto files = entries();
+    EXPECT_EQ (files.size(), 4);
+
+    for (const auto& f : files)
+        EXPECT_EQ (f.getFileExtension(), ".pix");
+
+    std::map<juce::String, ino_t> inodes;
+
+    for (const auto& f : files)
+        inodes[f.getFileName()] = inodeOf (f);
+
+    // Read back, not decoded and stored again.
+    expectSame (decoded, loadAll(), "written by the child");
+    SxContentPictureCache::waitForWrites();
+
+    for (const auto& f : entries())
+        EXPECT_EQ (inodes[f.getFileName()], inodeOf (f)) << f.getFileName();
 }
 
 TEST_F (ContentPictureCacheTest, APictureDrawnOnBeforeItIsStoredIsNeverReadBack)

@@ -95,8 +95,18 @@ public:
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&);
 
     /** As above, with the properties decodeImage gives its image (resolution and
-        markers) added to properties when that is not null. */
+        markers) added to properties when that is not null.
+
+        A big single-scan picture (a megapixel and more, not progressive, not CMYK) is
+        decoded in horizontal strips on the band threads (getFilterThreadCount), one
+        decoder per strip over the whole file read into memory: each strip's decoder reads
+        through the coded data above it and decodes only its own rows. The pixels are
+        the same byte for byte; a strip decoder that fails or meets damaged or missing
+        data hands the picture back to the one decoder. decodeImage does the same. */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, juce::NamedValueSet* properties);
+
+    /** Full-size decodes so far that ended in strips (for tests and benchmarks). */
+    static int getStripDecodeCount() noexcept;
 
     /** As decodeToRgbaImage, reduced by the library while it decodes to the smallest
         eighth (fewestEighths/8 to 8/8 of each side, rounded up) that keeps at least

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <cstdio>
 #include <jpeglib.h>
 #include <jerror.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,7 @@ namespace
         jpeg_error_mgr pub;
         jmp_buf jump;
         bool truncated = false;     ///< the data ended before the picture did
+        bool warned = false;        ///< the library warned of anything at all (strip decoders only)
     };
 
     void errorExit (j_common_ptr info)
@@ -66,6 +69,7 @@ namespace
         bool headerDone = false;
         bool sawData = false;
         bool ranOut = false;                // the data ended before the picture did
+        std::vector<uint8_t>* record = nullptr; // when set, a copy of every byte read from the stream
 
         static constexpr size_t piece = 65536;
 
@@ -96,6 +100,9 @@ namespace
 
             if (got <= 0)
                 return false;
+
+            if (record != nullptr)
+                record->insert (record->end(), buffer.data() + keep, buffer.data() + keep + got);
 
             delivered += got;
             sawData = true;
@@ -328,6 +335,14 @@ namespace
         return true;
     }
 
+    /** For a strip decoder: any warning (damaged data, a file cut short) makes the
+        strips give way to the one decoder, whose handling of it is the reference. */
+    void noteAnyWarning (j_common_ptr info, int level)
+    {
+        if (level < 0)
+            reinterpret_cast<ErrorManager*> (info->err)->warned = true;
+    }
+
     void setUpErrors (ErrorManager& errors)
     {
         jpeg_std_error (&errors.pub);
@@ -414,23 +429,263 @@ namespace
         virtual int pixelBytes() const = 0;
         virtual void setMarkers (jpeg_decompress_struct&) {}
 
+        /** Rows from here on are written by decoders other than the one that fills the
+            rows from the top, and say nothing about how far that one has come. */
+        int rowsInOrder = std::numeric_limits<int>::max();
+
         // Scratch row for CMYK conversion; held here, outside the decoder's frame, so a
         // longjmp out of the library cannot lose it.
         juce::HeapBlock<uint8_t> cmykRow;
     };
 
+    //==============================================================================
+    /** The whole file in memory, for the decoders of a picture's strips. Running out
+        means the file was cut short: the library is handed an end marker, and warns. */
+    struct MemorySource
+    {
+        jpeg_source_mgr pub;
+
+        static void init (j_decompress_ptr) {}
+        static void term (j_decompress_ptr) {}
+
+        static boolean fill (j_decompress_ptr info)
+        {
+            static const JOCTET endOfImage[] = { 0xFF, JPEG_EOI };
+            WARNMS (info, JWRN_JPEG_EOF);
+            info->src->next_input_byte = endOfImage;
+            info->src->bytes_in_buffer = 2;
+            return TRUE;
+        }
+
+        static void skip (j_decompress_ptr info, long count)
+        {
+            if (count <= 0)
+                return;
+
+            if ((size_t) count > info->src->bytes_in_buffer)
+            {
+                fill (info);
+                return;
+            }
+
+            info->src->next_input_byte += count;
+            info->src->bytes_in_buffer -= (size_t) count;
+        }
+
+        void attach (j_decompress_ptr info, const uint8_t* data, size_t size)
+        {
+            pub.init_source = init;
+            pub.fill_input_buffer = fill;
+            pub.skip_input_data = skip;
+            pub.resync_to_restart = jpeg_resync_to_restart;
+            pub.term_source = term;
+            pub.next_input_byte = data;
+            pub.bytes_in_buffer = size;
+            info->src = &pub;
+        }
+    };
+
+    std::atomic<int> stripDecodes { 0 };
+
+    // Pictures of fewer pixels are decoded by one decoder: the strips would gain less
+    // than starting them costs.
+    constexpr int64_t smallestDecodedInStrips = (int64_t) 1 << 20;
+
+    /** True for a picture the strips can decode: one scan holding every component
+        (sequential, Huffman-coded), grey or three components, at full size. Only there
+        does skipping rows read their coded data and nothing more. */
+    bool suitsStrips (jpeg_decompress_struct& info)
+    {
+        return ! info.progressive_mode && ! info.arith_code && ! jpeg_has_multiple_scans (&info)
+                && (info.num_components == 1 || info.num_components == 3)
+                && info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK
+                && info.scale_num == info.scale_denom
+                && (int64_t) info.image_width * (int64_t) info.image_height >= smallestDecodedInStrips;
+    }
+
+    /**
+        Where the strips of a picture decoded side by side start (rows, multiples of
+        rowUnit), the first at 0; fewer than two when one decoder is as quick.
+
+        A strip's decoder first reads through the coded data of every row above it, which
+        costs entropyShare of decoding those rows. With q = 1 - entropyShare, strips that
+        start at height * (1 - q^i) / (1 - q^n) all end together, after entropyShare /
+        (1 - q^n) of the one decoder's time: strips are added while that still falls by
+        a few percent, since each costs a whole read through the data above it.
+    */
+    std::vector<int> stripStarts (int height, int rowUnit, double entropyShare, int threads)
+    {
+        const double q = 1.0 - juce::jlimit (0.05, 0.95, entropyShare);
+        const auto timeWith = [q] (int n) { return (1.0 - q) / (1.0 - std::pow (q, n)); };
+        int n = 1;
+
+        while (n < threads && n < 16 && timeWith (n + 1) < 0.97 * timeWith (n))
+            ++n;
+
+        std::vector<int> starts;
+        const int units = (height + rowUnit - 1) / rowUnit;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int unit = (int) std::lround (units * (1.0 - std::pow (q, i)) / (1.0 - std::pow (q, n)));
+
+            if (unit < units && (starts.empty() || unit * rowUnit > starts.back()))
+                starts.push_back (unit * rowUnit);
+        }
+
+        return starts;
+    }
+
+    /** The share of a decode that reading the coded data takes, from the file's size:
+        a cost for every block and one for every coded byte, against the inverse
+        transform, upsampling and colour conversion, which cost per block alone. (The
+        weights were measured on photographs of quality 75 to 100.) */
+    double entropyShareOf (const jpeg_decompress_struct& info, size_t fileBytes)
+    {
+        double blocksPerPixel = 0;
+
+        for (int c = 0; c < info.num_components; ++c)
+            blocksPerPixel += (double) (info.comp_info[c].h_samp_factor * info.comp_info[c].v_samp_factor)
+                               / (double) (info.max_h_samp_factor * info.max_v_samp_factor);
+
+        const double pixels = (double) info.image_width * (double) info.image_height;
+        const double entropy = 0.73 * blocksPerPixel * pixels + 8.5 * (double) fileBytes;
+        const double rest = (1.0 + blocksPerPixel) * pixels;
+        return entropy / (entropy + rest);
+    }
+
+    /** Decodes rows [y0, y1) of a picture held whole in memory into the target, after
+        skipping the rows above. False when anything at all is amiss, a warning
+        included, or when another strip has failed. */
+    bool decodeStrip (const std::vector<uint8_t>& whole, int width, int height, int y0, int y1,
+                      RowTarget& target, const std::atomic<bool>& failed)
+    {
+        jpeg_decompress_struct info {};
+        ErrorManager errors;
+        MemorySource source;
+        setUpErrors (errors);
+        errors.pub.emit_message = noteAnyWarning;
+        info.err = &errors.pub;
+
+        if (setjmp (errors.jump))
+        {
+            jpeg_destroy_decompress (&info);
+            return false;
+        }
+
+        jpeg_create_decompress (&info);
+        info.mem->max_memory_to_use = maxDecoderMemory;
+        source.attach (&info, whole.data(), whole.size());
+        auto* common = reinterpret_cast<j_common_ptr> (&info);
+
+        if (jpeg_read_header (&info, TRUE) != JPEG_HEADER_OK || ! suitsStrips (info)
+             || info.image_width != (JDIMENSION) width || info.image_height != (JDIMENSION) height)
+            errorExit (common);
+
+        info.out_color_space = target.colourSpace();
+        jpeg_start_decompress (&info);
+
+        if (info.output_width != (JDIMENSION) width || info.output_height != (JDIMENSION) height
+             || (y0 > 0 && jpeg_skip_scanlines (&info, (JDIMENSION) y0) != (JDIMENSION) y0))
+            errorExit (common);
+
+        while ((int) info.output_scanline < y1)
+        {
+            if (errors.warned || failed.load (std::memory_order_relaxed))
+                errorExit (common);
+
+            JSAMPROW row = target.line ((int) info.output_scanline);
+
+            if (jpeg_read_scanlines (&info, &row, 1) != 1)
+                errorExit (common);
+        }
+
+        const bool clean = ! errors.warned;
+        jpeg_destroy_decompress (&info);
+        return clean;
+    }
+
+    /**
+        The picture whose header the main decoder has read, decoded in strips side by
+        side from the whole file in memory, each by a decoder of its own. The pixels are
+        the one decoder's, byte for byte: every strip's decoder reads the same data from
+        the start, skipping the rows above its strip. False when a strip decoder failed
+        or warned (damaged data, a file cut short): the caller then decodes as usual.
+    */
+    bool decodeInStrips (const std::vector<uint8_t>& whole, const jpeg_decompress_struct& header,
+                         const std::vector<int>& starts, RowTarget& target)
+    {
+        const int width = (int) header.image_width, height = (int) header.image_height;
+
+        if (starts.size() < 2 || ! target.create (width, height))
+            return false;
+
+        const int strips = (int) starts.size();
+        std::atomic<bool> failed { false };
+        target.rowsInOrder = starts[1];
+
+        runInRowBands (strips, (int64_t) width * height, [&] (int s0, int s1)
+        {
+            for (int s = s0; s < s1; ++s)
+            {
+                const int y1 = s + 1 < strips ? starts[(size_t) s + 1] : height;
+
+                if (! failed && ! decodeStrip (whole, width, height, starts[(size_t) s], y1, target, failed))
+                    failed = true;
+            }
+        });
+
+        target.rowsInOrder = std::numeric_limits<int>::max();
+        return ! failed;
+    }
+
+    /** Appends the rest of the stream to bytes: at most upTo bytes in all. False when
+        the stream gave less. */
+    bool readRest (juce::InputStream& input, std::vector<uint8_t>& bytes, size_t upTo)
+    {
+        const size_t had = bytes.size();
+
+        if (upTo <= had)
+            return upTo == had;
+
+        bytes.resize (upTo);
+        size_t filled = had;
+
+        while (filled < upTo)
+        {
+            const int got = input.read (bytes.data() + filled, (int) std::min<size_t> (upTo - filled, 1 << 24));
+
+            if (got <= 0)
+                break;
+
+            filled += (size_t) got;
+        }
+
+        bytes.resize (filled);
+        return filled == upTo;
+    }
+
     /** Decodes a JPEG from the stream into the target; false on any failure. Pictures
         wider or taller than maxSide (when above 0) are refused before anything of
         their size is allocated. */
     bool decodeJpeg (juce::InputStream& input, RowTarget& target, int maxSide = 0, bool* complete = nullptr,
-                     int minWidth = 0, int minHeight = 0, unsigned int fewestEighths = 8)
+                     int minWidth = 0, int minHeight = 0, unsigned int fewestEighths = 8, bool inStrips = false)
     {
         // The length is checked before a byte is read (a sparse file of a gigabyte
         // was once read whole before it was refused).
         const auto total = input.getTotalLength();
+        const auto start = input.getPosition();
 
-        if (total >= 0 && total - input.getPosition() > SxJpegImageFormat::maxFileBytes)
+        if (total >= 0 && total - start > SxJpegImageFormat::maxFileBytes)
             return false;
+
+        // For strips, the bytes the headers take are kept as they are read, and the rest
+        // of the file is read after them once the headers show the picture suits strips.
+        // The one decoder then goes on from the copy, should it have to.
+        std::vector<uint8_t> whole;
+        std::unique_ptr<juce::MemoryInputStream> restOfWhole;
+        std::vector<uint8_t>* const record = inStrips && complete == nullptr && minWidth <= 0 && minHeight <= 0
+                                              && total > start && getFilterThreadCount() > 1 ? &whole : nullptr;
 
         jpeg_decompress_struct info {};
         ErrorManager errors;
@@ -453,6 +708,7 @@ namespace
         info.mem->max_memory_to_use = maxDecoderMemory;
 
         source.attach (&info, input, maxHeaderBytes);
+        source.record = record;
         jpeg_save_markers (&info, JPEG_COM, 0xFFFF);
 
         for (int i = 0; i < 16; ++i)
@@ -479,6 +735,37 @@ namespace
             info.scale_num = (unsigned int) SxJpegImageFormat::eighthsToKeep ((int) info.image_width, (int) info.image_height,
                                                                               minWidth, minHeight, (int) fewestEighths);
             info.scale_denom = 8;
+        }
+
+        if (source.record != nullptr)
+        {
+            source.record = nullptr;
+            const auto read = whole.size();
+
+            if (! cmyk && suitsStrips (info))
+            {
+                const auto starts = stripStarts ((int) info.image_height, info.max_v_samp_factor * DCTSIZE,
+                                                 entropyShareOf (info, (size_t) (total - start)), getFilterThreadCount());
+
+                if (starts.size() > 1)
+                {
+                    readRest (input, whole, (size_t) (total - start));
+                    restOfWhole = std::make_unique<juce::MemoryInputStream> (whole.data(), whole.size(), false);
+                    restOfWhole->setPosition ((juce::int64) read);
+                    source.input = restOfWhole.get();
+
+                    if (decodeInStrips (whole, info, starts, target))
+                    {
+                        ++stripDecodes;
+                        target.setMarkers (info);
+                        jpeg_destroy_decompress (&info);
+                        return true;
+                    }
+                }
+            }
+
+            if (restOfWhole == nullptr)
+                std::vector<uint8_t>().swap (whole);
         }
 
         jpeg_start_decompress (&info);
@@ -586,6 +873,7 @@ namespace
 
         bool create (int width, int height) override
         {
+            bitmap.reset();
             image = juce::Image (juce::Image::RGB, width, height, false);
             bitmap = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::writeOnly);
             return true;
@@ -617,10 +905,12 @@ namespace
 
         bool create (int width, int height) override
         {
+            faultIn.reset();
             image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage (width, height));
 
-            // The decoder fills the rows on this one thread, from the top: the pages are
-            // faulted in from the bottom at the same time, on another.
+            // The decoder fills the rows from the top: the pages are faulted in from the
+            // bottom at the same time, on another thread, until the two meet (decoders of
+            // the lower strips, when there are some, fault in their own rows as well).
             if (image != nullptr)
             {
                 rowBytes = (size_t) width * sizeof (SxPixel);
@@ -632,7 +922,7 @@ namespace
 
         uint8_t* line (int y) override
         {
-            if (faultIn != nullptr)
+            if (faultIn != nullptr && y < rowsInOrder)
                 faultIn->filledUpTo ((size_t) y * rowBytes);
 
             return reinterpret_cast<uint8_t*> (image->getLinePointer (y));
@@ -652,7 +942,7 @@ juce::Image SxJpegImageFormat::decodeImage (juce::InputStream& input)
 {
     FrameworkTarget target;
 
-    if (! decodeJpeg (input, target, maxSide))
+    if (! decodeJpeg (input, target, maxSide, nullptr, 0, 0, 8, true))
         return {};
 
     return target.image;
@@ -667,7 +957,7 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImage (juce::InputStream& input
 {
     OwnImageTarget target (properties);
 
-    if (! decodeJpeg (input, target))
+    if (! decodeJpeg (input, target, 0, nullptr, 0, 0, 8, true))
         return nullptr;
 
     return target.image.release();
@@ -683,6 +973,11 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImageAtLeast (juce::InputStream
         return nullptr;
 
     return target.image.release();
+}
+
+int SxJpegImageFormat::getStripDecodeCount() noexcept
+{
+    return stripDecodes.load();
 }
 
 int SxJpegImageFormat::eighthsToKeep (int imageWidth, int imageHeight, int minWidth, int minHeight, int fewestEighths) noexcept

@@ -1,0 +1,89 @@
+#include <benchmark/benchmark.h>
+
+#include "core/images/SxImage.h"
+#include "core/images/formats/SxImageFormats.h"
+#include "core/util/SxRowBands.h"
+
+#include <cstdlib>
+#include <random>
+
+// The full-size decode of a photograph as the batch opens it (a buffered file stream
+// straight into the system's image), with one decoder (threads 1) and in strips (0: one
+// thread per processor the process may use; run under taskset for fewer).
+//
+// The photograph: OSTRELLE_BENCH_JPEG names one; without it, a made-up 5640 x 3172 one.
+
+namespace
+{
+    juce::File photograph()
+    {
+        if (const char* named = std::getenv ("OSTRELLE_BENCH_JPEG"))
+            return juce::File (juce::String::fromUTF8 (named));
+
+        static const juce::File made = []
+        {
+            constexpr int width = 5640, height = 3172;
+            juce::Image image (juce::Image::RGB, width, height, false);
+            std::mt19937 rng (7);
+
+            {
+                juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+                for (int y = 0; y < height; ++y)
+                {
+                    uint8_t* line = bitmap.getLinePointer (y);
+
+                    for (int x = 0; x < width; ++x)
+                    {
+                        const int noise = (int) (rng() % 12);
+                        line[x * 3] = (uint8_t) ((x / 24 + noise) & 255);
+                        line[x * 3 + 1] = (uint8_t) ((y / 16 + noise) & 255);
+                        line[x * 3 + 2] = (uint8_t) (((x + y) / 40) & 255);
+                    }
+                }
+            }
+
+            SxJpegImageFormat jpeg;
+            jpeg.setQuality (0.95f);
+            juce::MemoryOutputStream out;
+            jpeg.writeImageToStream (image, out);
+
+            const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("bench_decode", ".jpg");
+            file.replaceWithData (out.getData(), out.getDataSize());
+            return file;
+        }();
+
+        return made;
+    }
+
+    void fullSizeDecode (benchmark::State& state)
+    {
+        const auto file = photograph();
+        setFilterThreadCount ((int) state.range (0));
+
+        for (auto _ : state)
+        {
+            juce::FileInputStream fileStream (file);
+            juce::BufferedInputStream stream (fileStream, 65536);
+            juce::NamedValueSet properties;
+            auto* image = SxJpegImageFormat::decodeToRgbaImage (stream, &properties);
+            benchmark::DoNotOptimize (image);
+
+            if (image == nullptr)
+            {
+                state.SkipWithError ("the photograph does not decode");
+                break;
+            }
+
+            image->release();
+        }
+
+        state.counters["threads"] = getFilterThreadCount();
+        setFilterThreadCount (0);
+    }
+}
+
+BENCHMARK (fullSizeDecode)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
