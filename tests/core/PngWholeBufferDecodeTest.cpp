@@ -97,7 +97,8 @@ namespace
 }
 
 // A PNG held in memory is decoded with a whole-buffer inflate: every filter, both colour
-// types and odd sizes give the pixels of the stream road.
+// types and odd sizes give the pixels of the stream road (700 x 400 is big enough for rows
+// filtered None or Sub to be undone in bands on several threads).
 TEST (PngWholeBufferDecode, EveryFilterAndColourTypeGivesTheStreamRoadsPixels)
 {
     const int filters[] = { PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH, PNG_ALL_FILTERS };
@@ -107,7 +108,7 @@ TEST (PngWholeBufferDecode, EveryFilterAndColourTypeGivesTheStreamRoadsPixels)
     {
         for (int filter : filters)
         {
-            for (auto [w, h] : { std::pair (1, 1), std::pair (97, 61), std::pair (300, 7) })
+            for (auto [w, h] : { std::pair (1, 1), std::pair (97, 61), std::pair (300, 7), std::pair (700, 400) })
             {
                 const auto bytes = makePng (w, h, alpha, filter, seed++);
                 ASSERT_GT (bytes.getSize(), 0u);

@@ -2,6 +2,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxImageBridge.h"
 #include "core/images/SxPixelMemory.h"
+#include "core/util/SxRowBands.h"
 
 #include <libdeflate.h>
 #include <png.h>
@@ -490,46 +491,81 @@ namespace
         if (image == nullptr)
             return nullptr;
 
-        std::vector<uint8_t> prior (rowBytes, 0);
-        bool anyTransparent = false;
-
-        for (uint32_t y = 0; y < height; ++y)
+        // Alpha passes through the framework's premultiplication and back, as on the usual road.
+        const auto throughFramework = [] (SxPixel* p, uint32_t count)
         {
-            uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
+            for (uint32_t x = 0; x < count; ++x)
+                if (p[x].a != 255)
+                    p[x] = sxThroughFrameworkPixel (p[x]);
+        };
 
-            if (! unfilterRow (row[0], row + 1, prior.data(), rowBytes, bpp))
-                return nullptr;
-
+        // One unfiltered row into the picture's row; true when any of it is transparent.
+        const auto convertRow = [&image, width, bpp] (const uint8_t* row, uint32_t y)
+        {
             auto* out = image->getLinePointer ((int) y);
+            bool transparent = false;
 
             for (uint32_t x = 0; x < width; ++x)
             {
-                const uint8_t* p = row + 1 + (size_t) x * bpp;
+                const uint8_t* p = row + (size_t) x * bpp;
                 auto& pixel = out[x];
                 pixel.r = p[0];
                 pixel.g = p[1];
                 pixel.b = p[2];
                 pixel.a = bpp == 4 ? p[3] : (uint8_t) 255;
-                anyTransparent = anyTransparent || pixel.a != 255;
+                transparent = transparent || pixel.a != 255;
             }
 
-            // The next row needs this one as it is now; this one and all before it are done with.
-            std::memcpy (prior.data(), row + 1, rowBytes);
-            raw.releaseBefore ((size_t) (y + 1) * (rowBytes + 1));
-        }
+            return transparent;
+        };
 
-        // Alpha passes through the framework's premultiplication and back, as on the usual road.
-        if (anyTransparent)
+        // Rows filtered with None or Sub (all the archive writes) depend on nothing above
+        // them, so they are undone on all threads: a border is decoded while the
+        // photograph is, and this is most of its time after the inflate.
+        bool rowsStandAlone = true;
+
+        for (uint32_t y = 0; y < height && rowsStandAlone; ++y)
+            rowsStandAlone = raw.get()[(size_t) y * (rowBytes + 1)] <= 1;
+
+        bool anyTransparent = false;
+
+        if (rowsStandAlone)
         {
+            runInRowBands ((int) height, (int64_t) width, [&] (int y0, int y1)
+            {
+                for (int y = y0; y < y1; ++y)
+                {
+                    uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
+                    unfilterRow (row[0], row + 1, nullptr, rowBytes, bpp);
+
+                    if (convertRow (row + 1, (uint32_t) y))
+                        throughFramework (image->getLinePointer (y), width);
+                }
+            });
+        }
+        else
+        {
+            std::vector<uint8_t> prior (rowBytes, 0);
+
             for (uint32_t y = 0; y < height; ++y)
             {
-                auto* p = image->getLinePointer ((int) y);
+                uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
 
-                for (uint32_t x = 0; x < width; ++x)
-                    if (p[x].a != 255)
-                        p[x] = sxThroughFrameworkPixel (p[x]);
+                if (! unfilterRow (row[0], row + 1, prior.data(), rowBytes, bpp))
+                    return nullptr;
+
+                anyTransparent = convertRow (row + 1, y) || anyTransparent;
+
+                // The next row needs this one as it is now; this one and all before it are done with.
+                std::memcpy (prior.data(), row + 1, rowBytes);
+                raw.releaseBefore ((size_t) (y + 1) * (rowBytes + 1));
             }
         }
+
+        // (Rows undone on all threads have been through it already.)
+        if (anyTransparent)
+            for (uint32_t y = 0; y < height; ++y)
+                throughFramework (image->getLinePointer ((int) y), width);
 
         return image.release();
     }
