@@ -9,7 +9,8 @@
 
 // The full-size decode of a photograph as the batch opens it (a buffered file stream
 // straight into the system's image), with one decoder (threads 1) and in strips (0: one
-// thread per processor the process may use; run under taskset for fewer).
+// thread per processor the process may use; run under taskset for fewer). The second
+// argument 1 decodes in strips even on a busy machine; with 0 the load decides.
 //
 // The photograph: OSTRELLE_BENCH_JPEG names one; without it, a made-up 5640 x 3172 one.
 
@@ -61,6 +62,7 @@ namespace
     {
         const auto file = photograph();
         setFilterThreadCount ((int) state.range (0));
+        SxJpegImageFormat::setStripsWhenBusy (state.range (1) != 0);
 
         for (auto _ : state)
         {
@@ -81,9 +83,10 @@ namespace
 
         state.counters["threads"] = getFilterThreadCount();
         setFilterThreadCount (0);
+        SxJpegImageFormat::setStripsWhenBusy (false);
     }
 }
 
-BENCHMARK (fullSizeDecode)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (fullSizeDecode)->Args ({ 1, 0 })->Args ({ 0, 0 })->Args ({ 0, 1 })->Unit (benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -121,6 +121,7 @@ namespace
     Decoded decode (const Bytes& jpeg, int threads)
     {
         setFilterThreadCount (threads);
+        SxJpegImageFormat::setStripsWhenBusy (true);
         Decoded d;
 
         {
@@ -136,6 +137,7 @@ namespace
         }
 
         setFilterThreadCount (0);
+        SxJpegImageFormat::setStripsWhenBusy (false);
         return d;
     }
 
@@ -275,11 +277,13 @@ TEST (JpegDecodeStrips, SmallProgressiveAndReducedDecodesKeepOneDecoder)
     const auto big = encode ({ "4:2:0", 1201, 907, 3, 2, 2 });
     const int before = SxJpegImageFormat::getStripDecodeCount();
     setFilterThreadCount (4);
+    SxJpegImageFormat::setStripsWhenBusy (true);
     juce::MemoryInputStream in (big.data(), big.size(), false);
     std::unique_ptr<SxImageRgbaBytes> reduced (SxJpegImageFormat::decodeToRgbaImageAtLeast (in, 600, 400));
     juce::MemoryInputStream again (big.data(), big.size(), false);
     const bool whole = SxJpegImageFormat::decodesWhole (again);
     setFilterThreadCount (0);
+    SxJpegImageFormat::setStripsWhenBusy (false);
 
     ASSERT_NE (reduced, nullptr);
     EXPECT_EQ (reduced->width, 601);

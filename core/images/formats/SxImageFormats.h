@@ -102,11 +102,17 @@ public:
         decoder per strip over the whole file read into memory: each strip's decoder reads
         through the coded data above it and decodes only its own rows. The pixels are
         the same byte for byte; a strip decoder that fails or meets damaged or missing
-        data hands the picture back to the one decoder. decodeImage does the same. */
+        data hands the picture back to the one decoder. decodeImage does the same. Strips
+        cost more processor time in all, so a machine whose load already fills its
+        processors gets the one decoder (see setStripsWhenBusy). */
     static SxImageRgbaBytes* decodeToRgbaImage (juce::InputStream&, juce::NamedValueSet* properties);
 
     /** Full-size decodes so far that ended in strips (for tests and benchmarks). */
     static int getStripDecodeCount() noexcept;
+
+    /** Decodes in strips whatever the machine's load (for tests and benchmarks, whose
+        results must not depend on what else runs). */
+    static void setStripsWhenBusy (bool evenWhenBusy) noexcept;
 
     /** As decodeToRgbaImage, reduced by the library while it decodes to the smallest
         eighth (fewestEighths/8 to 8/8 of each side, rounded up) that keeps at least

@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 #include <jerror.h>
 #include <limits>
@@ -486,6 +487,25 @@ namespace
     };
 
     std::atomic<int> stripDecodes { 0 };
+    std::atomic<bool> stripsWhenBusy { false };
+
+    /** Strips spend up to twice the processor time of the one decoder to finish sooner:
+        worth it only while the machine has a processor to spare. On a machine already
+        running more than it has processors, the process's threads share the time its
+        one thread would have had, and the extra reading makes the decode slower. Where
+        the load cannot be read it is taken as low. */
+    bool processorsToSpare()
+    {
+        if (stripsWhenBusy.load())
+            return true;
+
+        double load = 0;
+
+        if (getloadavg (&load, 1) != 1)
+            return true;
+
+        return load + 1.0 <= (double) juce::SystemStats::getNumCpus();
+    }
 
     // Pictures of fewer pixels are decoded by one decoder: the strips would gain less
     // than starting them costs.
@@ -511,7 +531,8 @@ namespace
         costs entropyShare of decoding those rows. With q = 1 - entropyShare, strips that
         start at height * (1 - q^i) / (1 - q^n) all end together, after entropyShare /
         (1 - q^n) of the one decoder's time: strips are added while that still falls by
-        a few percent, since each costs a whole read through the data above it.
+        five percent, since each costs a whole read through the data above it (a busy
+        machine has no processor time to spare for a gain smaller than that).
     */
     std::vector<int> stripStarts (int height, int rowUnit, double entropyShare, int threads)
     {
@@ -519,7 +540,7 @@ namespace
         const auto timeWith = [q] (int n) { return (1.0 - q) / (1.0 - std::pow (q, n)); };
         int n = 1;
 
-        while (n < threads && n < 16 && timeWith (n + 1) < 0.97 * timeWith (n))
+        while (n < threads && n < 16 && timeWith (n + 1) < 0.95 * timeWith (n))
             ++n;
 
         std::vector<int> starts;
@@ -685,7 +706,8 @@ namespace
         std::vector<uint8_t> whole;
         std::unique_ptr<juce::MemoryInputStream> restOfWhole;
         std::vector<uint8_t>* const record = inStrips && complete == nullptr && minWidth <= 0 && minHeight <= 0
-                                              && total > start && getFilterThreadCount() > 1 ? &whole : nullptr;
+                                              && total > start && getFilterThreadCount() > 1 && processorsToSpare()
+                                              ? &whole : nullptr;
 
         jpeg_decompress_struct info {};
         ErrorManager errors;
@@ -978,6 +1000,11 @@ SxImageRgbaBytes* SxJpegImageFormat::decodeToRgbaImageAtLeast (juce::InputStream
 int SxJpegImageFormat::getStripDecodeCount() noexcept
 {
     return stripDecodes.load();
+}
+
+void SxJpegImageFormat::setStripsWhenBusy (bool evenWhenBusy) noexcept
+{
+    stripsWhenBusy = evenWhenBusy;
 }
 
 int SxJpegImageFormat::eighthsToKeep (int imageWidth, int imageHeight, int minWidth, int minHeight, int fewestEighths) noexcept
