@@ -1,5 +1,6 @@
 #include "SxTint.h"
 #include "SxRowBands.h"
+#include "core/util/SxProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,51 @@ namespace
     }
 }
 
+#if defined (SX_RUNTIME_AVX2)
+namespace
+{
+    /** Pixel 32-bit channels p (a pixel in each 128-bit half) mixed with the two tones
+        x amount: tintByLuminance's four-pixel step for two pixels side by side. */
+    __attribute__ ((target ("avx2"))) inline __m256i tintTwoAvx2 (__m256i p, const float* toneLow, const float* toneHigh,
+                                                                  __m256 keep) noexcept
+    {
+        const __m256 tones = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_load_ps (toneLow)), _mm_load_ps (toneHigh), 1);
+        return _mm256_cvttps_epi32 (_mm256_add_ps (tones, _mm256_mul_ps (_mm256_cvtepi32_ps (p), keep)));
+    }
+
+    /** tintByLuminance's loop over a row eight pixels at a time, with the same products
+        and sums (every unpack and pack works within each 128-bit half, so each half is
+        the four-pixel loop). Returns the first pixel left. */
+    __attribute__ ((target ("avx2"))) int tintRowAvx2 (SxPixel* row, int x, int x1, const float (*toneTimesAmount)[4],
+                                                       __m128 keep4) noexcept
+    {
+        const __m256 keep = _mm256_insertf128_ps (_mm256_castps128_ps256 (keep4), keep4, 1);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i byteMask = _mm256_set1_epi32 (0xff);
+
+        for (; x + 8 <= x1; x += 8)
+        {
+            const __m256i v = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (row + x));
+            const __m256i sums = _mm256_add_epi32 (_mm256_add_epi32 (_mm256_and_si256 (_mm256_srli_epi32 (v, 8), byteMask),
+                                                                     _mm256_and_si256 (_mm256_srli_epi32 (v, 16), byteMask)),
+                                                   _mm256_srli_epi32 (v, 24));
+            alignas (32) int32_t index[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (index), sums);
+
+            const __m256i low16 = _mm256_unpacklo_epi8 (v, zero), high16 = _mm256_unpackhi_epi8 (v, zero);
+            const __m256i p0 = tintTwoAvx2 (_mm256_unpacklo_epi16 (low16, zero), toneTimesAmount[index[0]], toneTimesAmount[index[4]], keep);
+            const __m256i p1 = tintTwoAvx2 (_mm256_unpackhi_epi16 (low16, zero), toneTimesAmount[index[1]], toneTimesAmount[index[5]], keep);
+            const __m256i p2 = tintTwoAvx2 (_mm256_unpacklo_epi16 (high16, zero), toneTimesAmount[index[2]], toneTimesAmount[index[6]], keep);
+            const __m256i p3 = tintTwoAvx2 (_mm256_unpackhi_epi16 (high16, zero), toneTimesAmount[index[3]], toneTimesAmount[index[7]], keep);
+            const __m256i packed = _mm256_packus_epi16 (_mm256_packs_epi32 (p0, p1), _mm256_packs_epi32 (p2, p3));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (row + x), packed);
+        }
+
+        return x;
+    }
+}
+#endif
+
 //==============================================================================
 void tintByLuminance (SxImageRgbaBytes& image, uint32_t colour, float amount, const SxRect* area)
 {
@@ -193,6 +239,11 @@ void tintByLuminance (SxImageRgbaBytes& image, uint32_t colour, float amount, co
             {
                 SxPixel* row = image.getLinePointer (y);
                 int x = x0;
+
+               #if defined (SX_RUNTIME_AVX2)
+                if (sxProcessorHasAvx2())
+                    x = tintRowAvx2 (row, x, x1, toneTimesAmount, keepVector);
+               #endif
 
                 for (; x + 4 <= x1; x += 4)
                 {

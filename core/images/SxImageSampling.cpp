@@ -148,17 +148,46 @@ namespace
         return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
     }
 
+    /** Pixels a (low half) and b (high half) of lerpAlong's lerp along a source row, for
+        taps whose second pixel follows the first: each pair read in one load. t holds a's
+        weight four times, then b's; u is formed as LinearTap forms it, so the steps are
+        lerpTwoAvx2's. */
+    __attribute__ ((target ("avx2"))) inline __m256i lerpAdjacentAvx2 (const SxPixel* in, int a, int b, __m256 t) noexcept
+    {
+        const __m128i pairs = _mm_unpacklo_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in + a)),
+                                                  _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (in + b)));
+        const __m256 from = _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (pairs));
+        const __m256 to = _mm256_cvtepi32_ps (_mm256_cvtepu8_epi32 (_mm_unpackhi_epi64 (pairs, pairs)));
+        const __m256 u = _mm256_sub_ps (_mm256_set1_ps (1.0f), t);
+        const __m256 v = _mm256_add_ps (_mm256_mul_ps (to, t), _mm256_mul_ps (from, u));
+        return _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+    }
+
     /** lerpAlong's lerp along a source row, eight pixels at a time for processors with
-        AVX2. Returns the first pixel left for the narrower loops. */
-    __attribute__ ((target ("avx2"))) int lerpAlongAvx2 (SxPixel* out, const SxPixel* in, const LinearTap* taps, int n) noexcept
+        AVX2. The first `adjacent` columns (a multiple of eight) have taps whose second
+        pixel follows the first, and weights laid out by AdjacentWeights. Returns the first
+        pixel left for the narrower loops. */
+    __attribute__ ((target ("avx2"))) int lerpAlongAvx2 (SxPixel* out, const SxPixel* in, const LinearTap* taps,
+                                                         const float* weights, int adjacent, int n) noexcept
     {
         int i = 0;
+
+        // Pairs (0, 4), (1, 5), (2, 6), (3, 7): the packs, which work within 128-bit
+        // halves, then leave pixels 0..3 in the low half and 4..7 in the high one.
+        for (; i < adjacent; i += 8)
+        {
+            const auto* t = taps + i;
+            const float* w = weights + 4 * i;
+            const __m256i low = _mm256_packs_epi32 (lerpAdjacentAvx2 (in, t[0].i0, t[4].i0, _mm256_loadu_ps (w)),
+                                                    lerpAdjacentAvx2 (in, t[1].i0, t[5].i0, _mm256_loadu_ps (w + 8)));
+            const __m256i high = _mm256_packs_epi32 (lerpAdjacentAvx2 (in, t[2].i0, t[6].i0, _mm256_loadu_ps (w + 16)),
+                                                     lerpAdjacentAvx2 (in, t[3].i0, t[7].i0, _mm256_loadu_ps (w + 24)));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_packus_epi16 (low, high));
+        }
 
         for (; i + 8 <= n; i += 8)
         {
             const auto* t = taps + i;
-            // Pairs (0, 4), (1, 5), (2, 6), (3, 7): the packs, which work within 128-bit
-            // halves, then leave pixels 0..3 in the low half and 4..7 in the high one.
             const __m256i low = _mm256_packs_epi32 (lerpTwoAvx2 (in, t[0], t[4]), lerpTwoAvx2 (in, t[1], t[5]));
             const __m256i high = _mm256_packs_epi32 (lerpTwoAvx2 (in, t[2], t[6]), lerpTwoAvx2 (in, t[3], t[7]));
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), _mm256_packus_epi16 (low, high));
@@ -166,41 +195,110 @@ namespace
 
         return i;
     }
+
+    /** Eight alpha bytes lerped from the low bytes of the pixel words from and to. */
+    __attribute__ ((target ("avx2"))) inline void lerpAlphaEightAvx2 (uint8_t* out, __m256i from, __m256i to,
+                                                                      const float* t, const float* u) noexcept
+    {
+        const __m256i lowByte = _mm256_set1_epi32 (0xff);
+        const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (to, lowByte)), _mm256_loadu_ps (t)),
+                                        _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (from, lowByte)), _mm256_loadu_ps (u)));
+        const __m256i q = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, _mm256_setzero_ps()), _mm256_set1_ps (255.0f)));
+        const __m128i words16 = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1));
+        _mm_storel_epi64 ((__m128i*) out, _mm_packus_epi16 (words16, words16));
+    }
+
     /** The alpha lerp of lerpAlong for alpha bytes, eight columns at a time: the alpha
-        bytes gathered from the pixel words, the same single-precision steps. Returns the
-        first column left for the scalar loop. */
+        bytes gathered from the pixel words, the same single-precision steps. The first
+        `adjacent` columns (a multiple of eight) have taps whose second pixel follows the
+        first: each pair is gathered as one 64-bit word. Returns the first column left for
+        the scalar loop. */
     __attribute__ ((target ("avx2"))) int lerpAlphaAlongAvx2 (uint8_t* out, const SxPixel* in, const int32_t* first,
-                                                               const int32_t* second, const float* t, const float* u, int n) noexcept
+                                                               const int32_t* second, const float* t, const float* u,
+                                                               int adjacent, int n) noexcept
     {
         const auto* words = reinterpret_cast<const int*> (in);
-        const __m256i lowByte = _mm256_set1_epi32 (0xff);
-        const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps (255.0f);
+        const auto* pairWords = reinterpret_cast<const long long*> (in);
+
+        // Columns 0, 1, 4, 5 in one gather and 2, 3, 6, 7 in the other: the even (odd)
+        // 32-bit words of the two, taken within each 128-bit half, are then the first
+        // (second) pixels of columns 0..7 in order.
+        const __m256i order = _mm256_setr_epi32 (0, 1, 4, 5, 2, 3, 6, 7);
         int i = 0;
 
-        for (; i + 8 <= n; i += 8)
+        for (; i < adjacent; i += 8)
         {
-            const __m256i from = _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (first + i)), 4);
-            const __m256i to = _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (second + i)), 4);
-            const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (to, lowByte)), _mm256_loadu_ps (t + i)),
-                                            _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (from, lowByte)), _mm256_loadu_ps (u + i)));
-            const __m256i q = _mm256_cvttps_epi32 (_mm256_min_ps (_mm256_max_ps (v, zero), full));
-            const __m128i words16 = _mm_packs_epi32 (_mm256_castsi256_si128 (q), _mm256_extracti128_si256 (q, 1));
-            _mm_storel_epi64 ((__m128i*) (out + i), _mm_packus_epi16 (words16, words16));
+            const __m256i index = _mm256_permutevar8x32_epi32 (_mm256_loadu_si256 ((const __m256i*) (first + i)), order);
+            const __m256 a = _mm256_castsi256_ps (_mm256_i32gather_epi64 (pairWords, _mm256_castsi256_si128 (index), 4));
+            const __m256 b = _mm256_castsi256_ps (_mm256_i32gather_epi64 (pairWords, _mm256_extracti128_si256 (index, 1), 4));
+            lerpAlphaEightAvx2 (out + i, _mm256_castps_si256 (_mm256_shuffle_ps (a, b, 0x88)), _mm256_castps_si256 (_mm256_shuffle_ps (a, b, 0xdd)),
+                                t + i, u + i);
         }
+
+        for (; i + 8 <= n; i += 8)
+            lerpAlphaEightAvx2 (out + i, _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (first + i)), 4),
+                                _mm256_i32gather_epi32 (words, _mm256_loadu_si256 ((const __m256i*) (second + i)), 4), t + i, u + i);
 
         return i;
     }
    #endif
 
+    /** How many leading columns have taps whose second pixel follows the first (so both
+        can be read at once); an edge that repeats its last pixel ends them. */
+    inline size_t adjacentPrefix (const std::vector<LinearTap>& taps) noexcept
+    {
+        size_t end = 0;
+
+        while (end < taps.size() && taps[end].i1 == taps[end].i0 + 1)
+            ++end;
+
+        return end;
+    }
+
+    /** The column taps' weights for lerpAlongAvx2, made once per resample: over the
+        leading columns whose taps read two neighbouring pixels (all but the last few of an
+        enlargement or a reduction), in groups of eight, each of the pairs (0, 4), (1, 5),
+        (2, 6), (3, 7) as eight floats, the first column's t four times, then the second's. */
+    struct AdjacentWeights
+    {
+        AdjacentWeights() = default;
+
+        explicit AdjacentWeights (const std::vector<LinearTap>& taps)
+        {
+           #if defined (SX_RUNTIME_AVX2)
+            if (! sxProcessorHasAvx2())
+                return;
+
+            adjacent = (int) (adjacentPrefix (taps) / 8 * 8);
+            weights.resize ((size_t) adjacent * 4);
+
+            for (size_t group = 0; group < (size_t) adjacent; group += 8)
+                for (size_t pair = 0; pair < 4; ++pair)
+                    for (size_t k = 0; k < 4; ++k)
+                    {
+                        weights[4 * group + 8 * pair + k] = taps[group + pair].t;
+                        weights[4 * group + 8 * pair + 4 + k] = taps[group + pair + 4].t;
+                    }
+           #else
+            juce::ignoreUnused (taps);
+           #endif
+        }
+
+        std::vector<float> weights;
+        int adjacent = 0;
+    };
+
     /** Source row in lerped along the column taps into out (n pixels): bilinearPixel's
         first two lerps for a whole row. */
-    void lerpAlong (SxPixel* out, const SxPixel* in, const std::vector<LinearTap>& taps, int n) noexcept
+    void lerpAlong (SxPixel* out, const SxPixel* in, const std::vector<LinearTap>& taps, const AdjacentWeights& prepared, int n) noexcept
     {
         int i = 0;
 
        #if defined (SX_RUNTIME_AVX2)
         if (sxProcessorHasAvx2())
-            i = lerpAlongAvx2 (out, in, taps.data(), n);
+            i = lerpAlongAvx2 (out, in, taps.data(), prepared.weights.data(), prepared.adjacent, n);
+       #else
+        juce::ignoreUnused (prepared);
        #endif
 
        #if defined (__SSE2__)
@@ -248,16 +346,18 @@ namespace
                 t.push_back (tap.t);
                 u.push_back (tap.u);
             }
+
+            adjacent = (int) (adjacentPrefix (taps) / 8 * 8);
         }
 
         std::vector<int32_t> first, second;
         std::vector<float> t, u;
+        int adjacent = 0;   // leading columns, a multiple of eight, whose second pixel follows the first
     };
 
-    void lerpAlong (SxPixel* out, const SxPixel* in, const std::vector<LinearTap>& taps, const SplitTaps&, int n) noexcept
-    {
-        lerpAlong (out, in, taps, n);
-    }
+    /** What the rows of one kind of value need besides the taps. */
+    template <typename Value>
+    using PreparedTaps = std::conditional_t<std::is_same_v<Value, uint8_t>, SplitTaps, AdjacentWeights>;
 
     /** lerpAlong for the alpha bytes alone. Each channel there is lerped on its own, with
         the same taps and weights, so these are the alpha bytes of its pixels. */
@@ -267,7 +367,8 @@ namespace
 
        #if defined (SX_RUNTIME_AVX2)
         if (sxProcessorHasAvx2())
-            i = lerpAlphaAlongAvx2 (out, in, split.first.data(), split.second.data(), split.t.data(), split.u.data(), n);
+            i = lerpAlphaAlongAvx2 (out, in, split.first.data(), split.second.data(), split.t.data(), split.u.data(),
+                                    split.adjacent, n);
        #else
         juce::ignoreUnused (split);
        #endif
@@ -332,13 +433,10 @@ namespace
     {
     public:
         BilinearRows (const SxImageRgbaBytes& s, const std::vector<LinearTap>& t)
-            : source (s), taps (t), n ((int) t.size())
+            : source (s), taps (t), prepared (t), n ((int) t.size())
         {
             for (auto& slot : slots)
                 slot.values.resize (taps.size());
-
-            if constexpr (std::is_same_v<Value, uint8_t>)
-                split = SplitTaps (taps);
         }
 
         /** The row at the vertical tap into out (n values). */
@@ -366,13 +464,13 @@ namespace
 
             auto& slot = slots[0].row == keep ? slots[1] : slots[0];
             slot.row = row;
-            lerpAlong (slot.values.data(), source.getLinePointer (row), taps, split, n);
+            lerpAlong (slot.values.data(), source.getLinePointer (row), taps, prepared, n);
             return slot.values.data();
         }
 
         const SxImageRgbaBytes& source;
         const std::vector<LinearTap>& taps;
-        SplitTaps split;   // for the alpha loop only
+        const PreparedTaps<Value> prepared;
         const int n;
         Slot slots[2];
     };

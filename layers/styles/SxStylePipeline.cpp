@@ -18,6 +18,10 @@
 #include <memory>
 #include <vector>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     constexpr uint32_t midGrey = sxPackColour (255, 127, 127, 127);
@@ -77,6 +81,21 @@ namespace
         });
     }
 
+    /** Whether sixteen alpha bytes are all 255. */
+    inline bool allOpaque16 (const uint8_t* m) noexcept
+    {
+       #if defined (__SSE2__)
+        const __m128i v = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (m));
+        return _mm_movemask_epi8 (_mm_cmpeq_epi8 (v, _mm_set1_epi8 (-1))) == 0xffff;
+       #else
+        for (int i = 0; i < 16; ++i)
+            if (m[i] != 255)
+                return false;
+
+        return true;
+       #endif
+    }
+
     /** Where the border is not opaque, the paper colour shows under the image (see
         applyPaperColourThroughBorder) over rows [y0, y1), with m the border's alpha rows. */
     template <typename AlphaRow>
@@ -88,15 +107,24 @@ namespace
             auto* p = image.getLinePointer (y);
             const auto* m = alphaRow (y);
 
-            for (int x = 0; x < width; ++x)
+            // Most of a border is opaque: sixteen columns at a time are looked at first.
+            for (int x0 = 0; x0 < width; x0 += 16)
             {
-                if (m[x] == 255)
+                const int x1 = std::min (width, x0 + 16);
+
+                if (x1 - x0 == 16 && allOpaque16 (m + x0))
                     continue;
 
-                auto taken = p[x];
-                taken.a = m[x];
-                p[x] = paper;
-                p[x].blendOver (taken.toWord());
+                for (int x = x0; x < x1; ++x)
+                {
+                    if (m[x] == 255)
+                        continue;
+
+                    auto taken = p[x];
+                    taken.a = m[x];
+                    p[x] = paper;
+                    p[x].blendOver (taken.toWord());
+                }
             }
         }
     }

@@ -443,6 +443,47 @@ TEST (Sampling, ColourResamplerMatchesReference)
         }
 }
 
+TEST (Sampling, WideBilinearRowsMatchReference)
+{
+    // Rows long enough for the eight-pixel loops, with taps that read neighbouring
+    // pixels until the right edge repeats its last column.
+    SxImageRgbaBytes source (41, 9);
+    scramble (source, 5);
+
+    const struct { SxRect from, to; int width; } cases[] = {
+        { { 0, 0, 40, 8 },          { 0, 0, 106, 30 }, 107 },   // enlarged
+        { { 0, 0, 40, 8 },          { 0, 0, 28, 5 },   29 },    // reduced
+        { { 3.5f, 1, 40, 8 },       { 2, -4, 90, 20 }, 95 },    // fractional edge, moved
+        { { 0, 0, 60, 8 },          { 0, 0, 70, 12 },  71 },    // reaching past the right edge
+    };
+
+    for (const auto& c : cases)
+    {
+        SxImageRgbaBytes got (c.width, 31), expected (c.width, 31);
+        got.fill (0x5a5a5a5au);
+        expected.fill (0x5a5a5a5au);
+        got.copyResampled (source, c.from, c.to, 1);
+        referenceColourResample (expected, source, c.from, c.to, 1);
+        EXPECT_TRUE (sameImages (got, expected)) << "to width " << c.width;
+
+        // The alpha and grey resamplers read the same rows through their own loops.
+        const auto alphaValue = [&] (int x, int y) { return (int) source.getPixel (x, y).a; };
+        const auto alphaSample = [&] (float x, float y, int type) { return (int) source.getSample (x, y, type).a; };
+        const auto grey = [] (SxPixel p) { return (int) ((float) (p.r + p.g + p.b) / 3.0f); };
+        const auto greyValue = [&] (int x, int y) { return grey (source.getPixel (x, y)); };
+        const auto greySample = [&] (float x, float y, int type) { return grey (source.getSample (x, y, type)); };
+
+        SxImageAlphaByte gotMask (c.width, 31), expectedMask (c.width, 31);
+        gotMask.copyAlphaFromRgba (source, c.from, c.to, 1);
+        referenceSingleResample (expectedMask, 41, 9, alphaValue, alphaSample, c.from, c.to, 1, false);
+        EXPECT_TRUE (sameMasks (gotMask, expectedMask)) << "alpha to width " << c.width;
+
+        gotMask.copyGreyFromRgba (source, c.from, c.to, 1);
+        referenceSingleResample (expectedMask, 41, 9, greyValue, greySample, c.from, c.to, 1, false);
+        EXPECT_TRUE (sameMasks (gotMask, expectedMask)) << "grey to width " << c.width;
+    }
+}
+
 TEST (Sampling, SingleChannelResamplersMatchReference)
 {
     SxImageAlphaByte mask (13, 11);
