@@ -82,20 +82,6 @@ namespace
     // 32 MB): fresh mappings there would fault in again every time.
     constexpr size_t smallestMapped = (size_t) 32 << 20;
 
-    /** Asks for huge pages over the 2 MB-aligned inside of a block from the C library. */
-    void adviseHugePages (void* block, size_t bytes) noexcept
-    {
-       #if defined (__linux__) && defined (MADV_HUGEPAGE)
-        const auto start = (reinterpret_cast<uintptr_t> (block) + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
-        const auto end = (reinterpret_cast<uintptr_t> (block) + bytes) & ~(uintptr_t) (hugePage - 1);
-
-        if (end > start)
-            madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
-       #else
-        (void) block; (void) bytes;
-       #endif
-    }
-
     struct Pool
     {
         std::mutex lock;
@@ -128,6 +114,19 @@ namespace
 
 namespace SxPixelMemory
 {
+    void adviseHugePages (void* block, size_t bytes) noexcept
+    {
+       #if defined (__linux__) && defined (MADV_HUGEPAGE)
+        const auto start = (reinterpret_cast<uintptr_t> (block) + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
+        const auto end = (reinterpret_cast<uintptr_t> (block) + bytes) & ~(uintptr_t) (hugePage - 1);
+
+        if (end > start)
+            madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
+       #else
+        (void) block; (void) bytes;
+       #endif
+    }
+
     void* allocate (size_t bytes, bool zeroed) noexcept
     {
         bytes = std::max<size_t> (bytes, 1);
@@ -254,13 +253,7 @@ namespace SxPixelMemory
         if (before == (uintptr_t) -1 || after == (uintptr_t) -1 || after < before + reserve)
             return;
 
-        const auto first = (before + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
-        const auto last = after & ~(uintptr_t) (hugePage - 1);
-
-        #if defined (MADV_HUGEPAGE)
-         if (last > first)
-             madvise (reinterpret_cast<void*> (first), last - first, MADV_HUGEPAGE);
-        #endif
+        adviseHugePages (reinterpret_cast<void*> (before), after - before);
        #endif
     }
 

@@ -35,6 +35,11 @@ namespace SxPixelMemory
     /** Gives back a block from allocate (null is ignored). */
     void release (void* block) noexcept;
 
+    /** Asks for huge pages over the 2 MB-aligned inside of a block (nothing where the
+        system has none): a block written whole once then takes one fault per 2 MB
+        instead of one per 4 KB. */
+    void adviseHugePages (void* block, size_t bytes) noexcept;
+
     /** Keeps freed big blocks for reuse while any scope is alive (scopes may nest and
         live on several threads). */
     struct ReuseScope

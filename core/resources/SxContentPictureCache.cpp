@@ -622,6 +622,21 @@ void SxContentPictureCache::waitForWrites()
     BackgroundWriter::get().waitUntilIdle();
 }
 
+namespace
+{
+    /** Writes the entries, then keeps their folder within its bound when any was written. */
+    void writeAllPrepared (const std::vector<PreparedEntry>& entries)
+    {
+        bool any = false;
+
+        for (const auto& entry : entries)
+            any = writePrepared (entry) || any;
+
+        if (any)
+            keepFolderBounded (juce::File (entries.front().folder));
+    }
+}
+
 int SxContentPictureCache::finishWritesApart()
 {
     auto waiting = BackgroundWriter::get().takeWaiting();
@@ -658,13 +673,7 @@ int SxContentPictureCache::finishWritesApart()
         // Never left hanging on a full or stalled disk: it is only a cache.
         ::alarm (120);
 
-        bool any = false;
-
-        for (const auto& entry : entries)
-            any = writePrepared (entry) || any;
-
-        if (any)
-            keepFolderBounded (juce::File (entries.front().folder));
+        writeAllPrepared (entries);
 
         ::_exit (0);
     }
@@ -672,13 +681,7 @@ int SxContentPictureCache::finishWritesApart()
     if (child < 0)
     {
         // No process to hand them to: they are written here after all.
-        bool any = false;
-
-        for (const auto& entry : entries)
-            any = writePrepared (entry) || any;
-
-        if (any)
-            keepFolderBounded (juce::File (entries.front().folder));
+        writeAllPrepared (entries);
 
         return -1;
     }

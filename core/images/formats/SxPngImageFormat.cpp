@@ -365,17 +365,10 @@ namespace
             void* mapped = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             base = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*> (mapped);
 
-           #if defined (MADV_HUGEPAGE)
-            // The inflate writes every byte once, from the start: where the system keeps huge
-            // pages, one fault then covers 2 MB instead of 4 KB (on virtual machines a fault
-            // costs tens of microseconds, the inflate of a border as much again).
-            constexpr size_t hugePage = (size_t) 2 << 20;
-            const auto start = (reinterpret_cast<uintptr_t> (base) + hugePage - 1) & ~(uintptr_t) (hugePage - 1);
-            const auto end = (reinterpret_cast<uintptr_t> (base) + size) & ~(uintptr_t) (hugePage - 1);
-
-            if (base != nullptr && end > start)
-                ::madvise (reinterpret_cast<void*> (start), end - start, MADV_HUGEPAGE);
-           #endif
+            // The inflate writes every byte once, from the start: on virtual machines a
+            // fault costs tens of microseconds, the inflate of a border as much again.
+            if (base != nullptr)
+                SxPixelMemory::adviseHugePages (base, size);
         }
 
         ~InflatedRows()
