@@ -6,8 +6,6 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <png.h>
-#include <zlib.h>
 
 #if defined (__AVX2__)
  #include <immintrin.h>
@@ -808,65 +806,11 @@ namespace content
         return write (jpeg, out);
     }
 
-    namespace
-    {
-        // Into a stream that grows its buffer in steps: appending each 8 KB chunk to a
-        // block of exactly the size so far copies the whole file again at every chunk
-        // wherever the allocator cannot grow a block in place (as in the sanitizer build).
-        void appendPngBytes (png_structp png, png_bytep data, png_size_t size)
-        {
-            static_cast<juce::MemoryOutputStream*> (png_get_io_ptr (png))->write (data, size);
-        }
-
-        void flushNothing (png_structp) {}
-
-        /** 8-bit PNG of the given colour type (RGBA or grey), rows from fill. The archive
-            is drawn at every build: zlib's fastest level with one fixed filter costs a
-            fraction of the default's time for files about a tenth larger. Run-length
-            matches only: on these noisy papers they write a quarter faster than the
-            fastest level's search, the files come out smaller still, and they inflate a
-            third faster wherever a border is decoded. */
-        template <typename FillRow>
-        juce::MemoryBlock writePng (int width, int height, int colourType, int channels, FillRow fillRow)
-        {
-            juce::MemoryOutputStream result;
-            png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-
-            if (png == nullptr)
-                return {};
-
-            png_infop info = png_create_info_struct (png);
-            std::vector<uint8_t> row ((size_t) width * (size_t) channels);
-
-            if (info == nullptr || setjmp (png_jmpbuf (png)))
-            {
-                png_destroy_write_struct (&png, info != nullptr ? &info : nullptr);
-                return {};
-            }
-
-            png_set_write_fn (png, &result, appendPngBytes, flushNothing);
-            png_set_compression_level (png, 1);
-            png_set_compression_strategy (png, Z_RLE);
-            png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-            png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, colourType,
-                          PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-            png_write_info (png, info);
-
-            for (int y = 0; y < height; ++y)
-            {
-                fillRow (y, row.data());
-                png_write_row (png, row.data());
-            }
-
-            png_write_end (png, info);
-            png_destroy_write_struct (&png, &info);
-            return result.getMemoryBlock();
-        }
-    }
-
+    // The archive is drawn at every build and the borders are decoded on every first
+    // run: the PNGs are written in bands that inflate side by side (see encodeInBands).
     juce::MemoryBlock encodePng (const SxImageRgbaBytes& image)
     {
-        return writePng (image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, 4, [&image] (int y, uint8_t* out)
+        return SxPngImageFormat::encodeInBands (image.width, image.height, 4, [&image] (int y, uint8_t* out)
         {
             const auto* src = image.getLinePointer (y);
 
@@ -882,7 +826,7 @@ namespace content
 
     juce::MemoryBlock encodeGreyPng (const SxImageRgbaBytes& image)
     {
-        return writePng (image.width, image.height, PNG_COLOR_TYPE_GRAY, 1, [&image] (int y, uint8_t* out)
+        return SxPngImageFormat::encodeInBands (image.width, image.height, 1, [&image] (int y, uint8_t* out)
         {
             const auto* src = image.getLinePointer (y);
 

@@ -5,6 +5,7 @@
 #include "core/resources/SxContentArchive.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <memory>
 #include <vector>
@@ -94,6 +95,79 @@ namespace
         juce::MemoryInputStream memory (bytes, false);
         return std::unique_ptr<SxImageRgbaBytes> (SxPngImageFormat::decodeToRgbaImage (memory));
     }
+
+    /** Noisy rows with runs and soft and hard alpha, as the archive's borders have. */
+    void fillBorderLikeRow (int y, uint8_t* row, int width, int channels, int seed)
+    {
+        juce::Random random (seed * 7919 + y);
+
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = row + (size_t) x * (size_t) channels;
+            const bool run = (x / 32 + y / 8) % 3 == 0;
+
+            for (int c = 0; c < channels; ++c)
+                p[c] = run ? (uint8_t) (40 * c + y) : (uint8_t) random.nextInt (256);
+
+            if (channels == 4)
+                p[3] = x < width / 2 ? 255 : (x % 5 == 0 ? 0 : (uint8_t) random.nextInt (256));
+        }
+    }
+
+    juce::MemoryBlock encodeBorderLike (int width, int height, int channels, int seed)
+    {
+        return SxPngImageFormat::encodeInBands (width, height, channels, [=] (int y, uint8_t* row)
+        {
+            fillBorderLikeRow (y, row, width, channels, seed);
+        });
+    }
+
+    /** A PNG's chunks, and the file made of them again with their checksums mended. */
+    struct PngChunk
+    {
+        juce::String type;
+        juce::MemoryBlock body;
+    };
+
+    uint32_t readBigEndian (const uint8_t* p)
+    {
+        return (uint32_t) p[0] << 24 | (uint32_t) p[1] << 16 | (uint32_t) p[2] << 8 | (uint32_t) p[3];
+    }
+
+    std::vector<PngChunk> splitChunks (const juce::MemoryBlock& file)
+    {
+        std::vector<PngChunk> chunks;
+        const auto* bytes = static_cast<const uint8_t*> (file.getData());
+
+        for (size_t at = 8; at + 12 <= file.getSize();)
+        {
+            const uint32_t length = readBigEndian (bytes + at);
+            chunks.push_back ({ juce::String (juce::CharPointer_ASCII ((const char*) bytes + at + 4), 4),
+                                juce::MemoryBlock (bytes + at + 8, length) });
+            at += 12 + (size_t) length;
+        }
+
+        return chunks;
+    }
+
+    juce::MemoryBlock joinChunks (const juce::MemoryBlock& signatureFrom, const std::vector<PngChunk>& chunks)
+    {
+        juce::MemoryOutputStream out;
+        out.write (signatureFrom.getData(), 8);
+
+        for (const auto& chunk : chunks)
+        {
+            const auto length = (uint32_t) chunk.body.getSize();
+            out.writeIntBigEndian ((int) length);
+            out.write (chunk.type.toRawUTF8(), 4);
+            out.write (chunk.body.getData(), length);
+            auto crc = crc32 (0, reinterpret_cast<const Bytef*> (chunk.type.toRawUTF8()), 4);
+            crc = crc32 (crc, static_cast<const Bytef*> (chunk.body.getData()), length);
+            out.writeIntBigEndian ((int) crc);
+        }
+
+        return out.getMemoryBlock();
+    }
 }
 
 // A PNG held in memory is decoded with a whole-buffer inflate: every filter, both colour
@@ -149,6 +223,154 @@ TEST (PngWholeBufferDecode, OtherFilesAndDamageEndAsTheStreamRoadEndsThem)
         {
             EXPECT_TRUE (viaMemory->equals (*viaStream)) << c.first;
         }
+    }
+}
+
+// A picture written in bands is a PNG any reader reads; the whole-buffer road, which
+// inflates the bands side by side, gives the written pixels and the stream road's.
+TEST (PngWholeBufferDecode, PicturesWrittenInBandsGiveTheirPixelsOnBothRoads)
+{
+    int seed = 1;
+
+    for (int channels : { 4, 3, 1 })
+    {
+        // One band, many with a short last one, a band of one row each, one pixel.
+        for (auto [w, h] : { std::pair (300, 7), std::pair (1800, 333), std::pair (70000, 3), std::pair (1, 1) })
+        {
+            const auto bytes = encodeBorderLike (w, h, channels, seed);
+            ASSERT_GT (bytes.getSize(), 0u) << channels << " " << w << " x " << h;
+
+            int bands = 0;
+
+            for (const auto& chunk : splitChunks (bytes))
+                bands += chunk.type == "IDAT" ? 1 : 0;
+
+            if (w == 1800)
+            {
+                EXPECT_GE (bands, 3) << channels;
+            }
+            else if (w == 70000)
+            {
+                EXPECT_EQ (bands, channels == 1 ? 1 : 3) << channels;
+            }
+            else
+            {
+                EXPECT_EQ (bands, 1) << w << " x " << h;
+            }
+
+            const auto viaStream = decodeByStream (bytes);
+            ASSERT_NE (viaStream, nullptr) << channels << " " << w << " x " << h;
+            std::vector<uint8_t> row ((size_t) w * (size_t) channels);
+            bool samePixels = true;
+
+            for (int y = 0; y < h && samePixels; ++y)
+            {
+                fillBorderLikeRow (y, row.data(), w, channels, seed);
+
+                for (int x = 0; x < w && samePixels; ++x)
+                {
+                    const auto& p = viaStream->getLinePointer (y)[x];
+                    const uint8_t* q = row.data() + (size_t) x * (size_t) channels;
+                    const bool opaqueMatch = channels == 1 ? p.r == q[0] && p.g == q[0] && p.b == q[0]
+                                                           : p.r == q[0] && p.g == q[1] && p.b == q[2];
+                    samePixels = channels == 4 ? (p.a == q[3] && (q[3] != 255 || opaqueMatch)) : (p.a == 255 && opaqueMatch);
+                }
+            }
+
+            EXPECT_TRUE (samePixels) << channels << " " << w << " x " << h;
+
+            if (channels != 1)
+            {
+                const auto viaMemory = decodeFromMemory (bytes);
+                ASSERT_NE (viaMemory, nullptr);
+                EXPECT_TRUE (viaMemory->equals (*viaStream)) << channels << " " << w << " x " << h;
+            }
+
+            ++seed;
+        }
+    }
+}
+
+// Band files that were changed end as the stream road ends them: the bands are taken only
+// when each inflates alone to its rows and their checksums join to the stream's.
+TEST (PngWholeBufferDecode, ChangedBandFilesEndAsTheStreamRoadEndsThem)
+{
+    const auto good = encodeBorderLike (1200, 500, 4, 5);
+    const auto chunks = splitChunks (good);
+    std::vector<size_t> idats;
+
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].type == "IDAT")
+            idats.push_back (i);
+
+    ASSERT_GE (idats.size(), 4u);
+
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases;
+
+    {
+        auto c = chunks;
+        auto& body = c[idats[2]].body;
+        body[body.getSize() / 2] = (char) (body[body.getSize() / 2] ^ 0x21);
+        cases.push_back ({ "a damaged byte in a band", joinChunks (good, c) });
+    }
+    {
+        auto c = chunks;
+        std::swap (c[idats[1]], c[idats[2]]);
+        cases.push_back ({ "two bands swapped", joinChunks (good, c) });
+    }
+    {
+        auto c = chunks;
+        c.erase (c.begin() + (long) idats[1]);
+        cases.push_back ({ "a band left out", joinChunks (good, c) });
+    }
+    {
+        // The same stream cut into other pieces: a band chunk that does not end at a flush.
+        auto c = chunks;
+        juce::MemoryBlock joined;
+        joined.append (c[idats[1]].body.getData(), c[idats[1]].body.getSize());
+        joined.append (c[idats[2]].body.getData(), c[idats[2]].body.getSize());
+        const size_t cut = c[idats[1]].body.getSize() / 2;
+        c[idats[1]].body = juce::MemoryBlock (joined.getData(), cut);
+        c[idats[2]].body = juce::MemoryBlock (static_cast<const char*> (joined.getData()) + cut, joined.getSize() - cut);
+        cases.push_back ({ "bands cut elsewhere", joinChunks (good, c) });
+    }
+    for (uint32_t rows : { 0u, 1u, 100000u })
+    {
+        auto c = chunks;
+        c[1].body.setSize (4);
+        c[1].body[0] = (char) (rows >> 24); c[1].body[1] = (char) (rows >> 16);
+        c[1].body[2] = (char) (rows >> 8);  c[1].body[3] = (char) rows;
+        cases.push_back ({ "rows per band " + juce::String (rows), joinChunks (good, c) });
+    }
+    {
+        auto c = chunks;
+        auto& body = c[idats.back()].body;
+        body[body.getSize() - 1] = (char) (body[body.getSize() - 1] ^ 1);
+        cases.push_back ({ "the stream's checksum", joinChunks (good, c) });
+    }
+
+    ASSERT_EQ (chunks[1].type, "stRP");
+    const auto expected = decodeByStream (good);
+    ASSERT_NE (expected, nullptr);
+
+    for (const auto& c : cases)
+    {
+        const auto viaStream = decodeByStream (c.second);
+        const auto viaMemory = decodeFromMemory (c.second);
+        EXPECT_EQ (viaStream == nullptr, viaMemory == nullptr) << c.first;
+
+        if (viaStream != nullptr && viaMemory != nullptr)
+        {
+            EXPECT_TRUE (viaMemory->equals (*viaStream)) << c.first;
+        }
+    }
+
+    // A stream cut elsewhere or given another band height is still the same whole stream.
+    for (size_t i = 3; i < 7; ++i)
+    {
+        const auto viaMemory = decodeFromMemory (cases[i].second);
+        ASSERT_NE (viaMemory, nullptr) << cases[i].first;
+        EXPECT_TRUE (viaMemory->equals (*expected)) << cases[i].first;
     }
 }
 

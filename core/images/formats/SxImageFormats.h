@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_graphics/juce_graphics.h>
 
 class SxImageRgbaBytes;
@@ -32,6 +34,15 @@ public:
         framework image toJuceImageInPlace makes of it, without making that image. */
     static bool writeRgbaToStream (const SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
                                    juce::OutputStream& output);
+
+    /** A whole PNG of 8-bit rows (channels 1: grey, 3: RGB, 4: RGBA), each filtered Sub,
+        compressed in bands of rows that can be inflated apart: each band is one IDAT
+        chunk ending at a full flush, and a private "stRP" chunk before them gives the
+        rows per band. Any PNG reader reads it as one stream; decodeToRgbaImage inflates
+        the bands side by side. fillRow (y, row) writes row y unfiltered. Empty when
+        the sizes are out of range or the compressor fails. */
+    static juce::MemoryBlock encodeInBands (int width, int height, int channels,
+                                            const std::function<void (int, uint8_t*)>& fillRow);
 };
 
 //==============================================================================

@@ -6,7 +6,9 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <sys/mman.h>
 #include <vector>
@@ -400,6 +402,151 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (InflatedRows)
     };
 
+    /** One IDAT chunk's data, in the file. */
+    struct CompressedPiece
+    {
+        const uint8_t* bytes = nullptr;
+        size_t length = 0;
+    };
+
+    /** Alpha passes through the framework's premultiplication and back, as on the usual road. */
+    void passThroughFramework (SxPixel* p, uint32_t count) noexcept
+    {
+        for (uint32_t x = 0; x < count; ++x)
+            if (p[x].a != 255)
+                p[x] = sxThroughFrameworkPixel (p[x]);
+    }
+
+    /** One unfiltered row of 3 or 4 bytes a pixel into a picture's row; true when any
+        of it is transparent. */
+    bool convertPngRow (const uint8_t* row, SxPixel* out, uint32_t width, size_t bpp) noexcept
+    {
+        bool transparent = false;
+
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const uint8_t* p = row + (size_t) x * bpp;
+            auto& pixel = out[x];
+            pixel.r = p[0];
+            pixel.g = p[1];
+            pixel.b = p[2];
+            pixel.a = bpp == 4 ? p[3] : (uint8_t) 255;
+            transparent = transparent || pixel.a != 255;
+        }
+
+        return transparent;
+    }
+
+    /** A file written in bands (see encodeInBands): one IDAT chunk per band of
+        rowsPerBand rows, each ending where the compressor was fully flushed, so each is
+        inflated on its own, on all threads, into a few rows' worth of memory that is used
+        again for the thread's next band. Null for anything else: a band that does not
+        inflate on its own to exactly its rows, a filter other than None or Sub, or a
+        stream whose checksum does not match; the caller then inflates the stream whole. */
+    SxImageRgbaBytes* decodeBandsSideBySide (const std::vector<CompressedPiece>& pieces, uint32_t width,
+                                             uint32_t height, size_t bpp, uint32_t rowsPerBand)
+    {
+        const size_t bands = pieces.size();
+        const auto& first = pieces.front();
+        const auto& last = pieces.back();
+
+        // The stream's header (deflate, no preset dictionary) leads the first band, its
+        // checksum ends the last.
+        if (first.length < 2 || (first.bytes[0] & 0x0f) != 8 || (first.bytes[0] >> 4) > 7
+             || ((first.bytes[0] << 8) | first.bytes[1]) % 31 != 0 || (first.bytes[1] & 0x20) != 0
+             || last.length < (bands == 1 ? 6u : 4u))
+            return nullptr;
+
+        auto image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage ((int) width, (int) height));
+
+        if (image == nullptr)
+            return nullptr;
+
+        const size_t rowBytes = (size_t) width * bpp;
+        std::vector<uint32_t> checksums (bands, 0);
+        std::atomic<bool> failed { false };
+
+        runInRowBands ((int) bands, (int64_t) rowsPerBand * width, [&] (int b0, int b1)
+        {
+            auto* inflater = libdeflate_alloc_decompressor();
+
+            if (inflater == nullptr)
+            {
+                failed = true;
+                return;
+            }
+
+            std::vector<uint8_t> input, rows;
+
+            for (int b = b0; b < b1 && ! failed; ++b)
+            {
+                const auto& piece = pieces[(size_t) b];
+                const uint8_t* start = piece.bytes + (b == 0 ? 2 : 0);
+                const size_t length = piece.length - (b == 0 ? 2 : 0) - ((size_t) b + 1 == bands ? 4 : 0);
+
+                // A band before the last ends at a flush, not at the stream's final block:
+                // one empty final block is put after it so that the inflate ends there.
+                static const uint8_t finalEmptyBlock[] = { 0x01, 0x00, 0x00, 0xff, 0xff };
+                input.assign (start, start + length);
+
+                if ((size_t) b + 1 < bands)
+                    input.insert (input.end(), finalEmptyBlock, finalEmptyBlock + sizeof (finalEmptyBlock));
+
+                const uint32_t y0 = (uint32_t) b * rowsPerBand;
+                const uint32_t count = std::min (rowsPerBand, height - y0);
+                const size_t expected = (size_t) count * (rowBytes + 1);
+                rows.resize (expected);
+                size_t used = 0, produced = 0;
+
+                if (libdeflate_deflate_decompress_ex (inflater, input.data(), input.size(), rows.data(), expected,
+                                                      &used, &produced) != LIBDEFLATE_SUCCESS
+                     || used != input.size() || produced != expected)
+                {
+                    failed = true;
+                    break;
+                }
+
+                checksums[(size_t) b] = libdeflate_adler32 (1, rows.data(), expected);
+
+                for (uint32_t r = 0; r < count; ++r)
+                {
+                    uint8_t* row = rows.data() + (size_t) r * (rowBytes + 1);
+
+                    if (row[0] > 1)
+                    {
+                        failed = true;
+                        break;
+                    }
+
+                    unfilterRow (row[0], row + 1, nullptr, rowBytes, bpp);
+                    auto* out = image->getLinePointer ((int) (y0 + r));
+
+                    if (convertPngRow (row + 1, out, width, bpp))
+                        passThroughFramework (out, width);
+                }
+            }
+
+            libdeflate_free_decompressor (inflater);
+        });
+
+        if (failed)
+            return nullptr;
+
+        // The bands' checksums joined are the stream's, as the whole inflate checks it.
+        uLong checksum = checksums[0];
+
+        for (size_t b = 1; b < bands; ++b)
+        {
+            const uint32_t count = std::min (rowsPerBand, height - (uint32_t) b * rowsPerBand);
+            checksum = adler32_combine (checksum, checksums[b], (z_off_t) ((size_t) count * (rowBytes + 1)));
+        }
+
+        if ((uint32_t) checksum != bigEndian32 (last.bytes + last.length - 4))
+            return nullptr;
+
+        return image.release();
+    }
+
     /** The common PNG of the content archive (8-bit RGB or RGBA, not interlaced, nothing
         transparent by a tRNS chunk) decoded with a whole-buffer inflate, which takes about
         half the time of the stream inflate under libpng. Null, with nothing reported,
@@ -414,7 +561,8 @@ namespace
 
         uint32_t width = 0, height = 0;
         size_t bpp = 0;
-        std::vector<uint8_t> compressed;
+        std::vector<CompressedPiece> pieces;
+        uint32_t rowsPerBand = 0;
         bool ended = false;
 
         for (size_t at = 8; at + 12 <= size && ! ended;)
@@ -451,7 +599,11 @@ namespace
                 if (bpp == 0)
                     return nullptr;
 
-                compressed.insert (compressed.end(), body, body + length);
+                pieces.push_back ({ body, length });
+            }
+            else if (std::memcmp (type, "stRP", 4) == 0)
+            {
+                rowsPerBand = length == 4 && pieces.empty() ? bigEndian32 (body) : 0;
             }
             else if (std::memcmp (type, "IEND", 4) == 0)
             {
@@ -467,8 +619,17 @@ namespace
             at += (size_t) length + 12;
         }
 
-        if (! ended || bpp == 0 || compressed.empty())
+        if (! ended || bpp == 0 || pieces.empty())
             return nullptr;
+
+        if (rowsPerBand > 0 && pieces.size() == ((size_t) height + rowsPerBand - 1) / rowsPerBand)
+            if (auto* decoded = decodeBandsSideBySide (pieces, width, height, bpp, rowsPerBand))
+                return decoded;
+
+        std::vector<uint8_t> compressed;
+
+        for (const auto& piece : pieces)
+            compressed.insert (compressed.end(), piece.bytes, piece.bytes + piece.length);
 
         const size_t rowBytes = (size_t) width * bpp;
         const size_t filtered = (rowBytes + 1) * (size_t) height;
@@ -496,32 +657,11 @@ namespace
         if (image == nullptr)
             return nullptr;
 
-        // Alpha passes through the framework's premultiplication and back, as on the usual road.
-        const auto throughFramework = [] (SxPixel* p, uint32_t count)
-        {
-            for (uint32_t x = 0; x < count; ++x)
-                if (p[x].a != 255)
-                    p[x] = sxThroughFrameworkPixel (p[x]);
-        };
+        const auto throughFramework = passThroughFramework;
 
-        // One unfiltered row into the picture's row; true when any of it is transparent.
         const auto convertRow = [&image, width, bpp] (const uint8_t* row, uint32_t y)
         {
-            auto* out = image->getLinePointer ((int) y);
-            bool transparent = false;
-
-            for (uint32_t x = 0; x < width; ++x)
-            {
-                const uint8_t* p = row + (size_t) x * bpp;
-                auto& pixel = out[x];
-                pixel.r = p[0];
-                pixel.g = p[1];
-                pixel.b = p[2];
-                pixel.a = bpp == 4 ? p[3] : (uint8_t) 255;
-                transparent = transparent || pixel.a != 255;
-            }
-
-            return transparent;
+            return convertPngRow (row, image->getLinePointer ((int) y), width, bpp);
         };
 
         // Rows filtered with None or Sub (all the archive writes) depend on nothing above
@@ -716,4 +856,124 @@ bool SxPngImageFormat::writeRgbaToStream (const SxImageRgbaBytes& image, const j
             dst[3] = framework.getAlpha();
         }
     });
+}
+
+namespace
+{
+    void putBigEndian32 (uint8_t* p, uint32_t value) noexcept
+    {
+        p[0] = (uint8_t) (value >> 24);
+        p[1] = (uint8_t) (value >> 16);
+        p[2] = (uint8_t) (value >> 8);
+        p[3] = (uint8_t) value;
+    }
+
+    void appendPngChunk (juce::MemoryOutputStream& out, const char* type, const uint8_t* body, size_t length)
+    {
+        uint8_t head[8];
+        putBigEndian32 (head, (uint32_t) length);
+        std::memcpy (head + 4, type, 4);
+        out.write (head, 8);
+
+        if (length > 0)
+            out.write (body, length);
+
+        // (libdeflate takes a null buffer as a request for the initial value.)
+        uint32_t checksum = libdeflate_crc32 (0, type, 4);
+
+        if (length > 0)
+            checksum = libdeflate_crc32 (checksum, body, length);
+
+        uint8_t crc[4];
+        putBigEndian32 (crc, checksum);
+        out.write (crc, 4);
+    }
+}
+
+juce::MemoryBlock SxPngImageFormat::encodeInBands (int width, int height, int channels,
+                                                   const std::function<void (int, uint8_t*)>& fillRow)
+{
+    if ((channels != 1 && channels != 3 && channels != 4) || ! sxIsValidImageSize (width, height))
+        return {};
+
+    // Bands of about a quarter of a megabyte of rows: a border of a few megapixels makes
+    // a few dozen, enough to share among the threads, each band's flush costing a few bytes.
+    constexpr size_t bandBytes = (size_t) 1 << 18;
+    const size_t rowBytes = (size_t) width * (size_t) channels;
+    const int rowsPerBand = (int) juce::jlimit<size_t> (1, (size_t) height, bandBytes / (rowBytes + 1));
+
+    z_stream z {};
+
+    // The fastest level with run-length matches only: on these noisy pictures it writes
+    // the smallest files of the quick settings, and they inflate fastest.
+    if (deflateInit2 (&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
+        return {};
+
+    juce::MemoryOutputStream out;
+    static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    out.write (signature, sizeof (signature));
+
+    uint8_t header[13] = {};
+    putBigEndian32 (header, (uint32_t) width);
+    putBigEndian32 (header + 4, (uint32_t) height);
+    header[8] = 8;
+    header[9] = (uint8_t) (channels == 1 ? 0 : (channels == 3 ? 2 : 6));
+    appendPngChunk (out, "IHDR", header, sizeof (header));
+
+    uint8_t bandChunk[4];
+    putBigEndian32 (bandChunk, (uint32_t) rowsPerBand);
+    appendPngChunk (out, "stRP", bandChunk, sizeof (bandChunk));
+
+    std::vector<uint8_t> row (rowBytes), filtered ((rowBytes + 1) * (size_t) rowsPerBand), compressed;
+    bool ok = true;
+
+    for (int y0 = 0; y0 < height && ok; y0 += rowsPerBand)
+    {
+        const int count = juce::jmin (rowsPerBand, height - y0);
+
+        for (int r = 0; r < count; ++r)
+        {
+            fillRow (y0 + r, row.data());
+            uint8_t* f = filtered.data() + (size_t) r * (rowBytes + 1);
+            f[0] = 1;
+
+            for (size_t i = 0; i < rowBytes; ++i)
+                f[1 + i] = (uint8_t) (row[i] - (i >= (size_t) channels ? row[i - (size_t) channels] : 0));
+        }
+
+        // Each band but the last ends at a full flush: nothing after it refers back into
+        // it, so the next band's data starts a stream of its own.
+        const bool lastBand = y0 + count >= height;
+        const int flush = lastBand ? Z_FINISH : Z_FULL_FLUSH;
+        z.next_in = filtered.data();
+        z.avail_in = (uInt) ((size_t) count * (rowBytes + 1));
+        compressed.clear();
+        int result = Z_OK;
+
+        do
+        {
+            constexpr size_t step = 1 << 16;
+            const size_t used = compressed.size();
+            compressed.resize (used + step);
+            z.next_out = compressed.data() + used;
+            z.avail_out = (uInt) step;
+            result = deflate (&z, flush);
+            compressed.resize (used + step - z.avail_out);
+        }
+        while (z.avail_out == 0 && result != Z_STREAM_END && result != Z_STREAM_ERROR && result != Z_BUF_ERROR);
+
+        // (A flush that ended exactly at the end of the space is told by Z_BUF_ERROR on the next call.)
+        ok = z.avail_in == 0 && (lastBand ? result == Z_STREAM_END : (result == Z_OK || result == Z_BUF_ERROR));
+
+        if (ok)
+            appendPngChunk (out, "IDAT", compressed.data(), compressed.size());
+    }
+
+    deflateEnd (&z);
+
+    if (! ok)
+        return {};
+
+    appendPngChunk (out, "IEND", nullptr, 0);
+    return out.getMemoryBlock();
 }
