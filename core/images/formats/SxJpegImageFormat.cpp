@@ -702,11 +702,14 @@ namespace
 
         // For strips, the bytes the headers take are kept as they are read, and the rest
         // of the file is read after them once the headers show the picture suits strips.
-        // The one decoder then goes on from the copy, should it have to.
+        // The one decoder then goes on from the copy, should it have to. With two
+        // processors the strips' second reading of the coded data costs more than the
+        // second processor gains (measured: a 4.5-MP run a twentieth slower, first run
+        // or not), so there the one decoder reads it.
         std::vector<uint8_t> whole;
         std::unique_ptr<juce::MemoryInputStream> restOfWhole;
         std::vector<uint8_t>* const record = inStrips && complete == nullptr && minWidth <= 0 && minHeight <= 0
-                                              && total > start && getFilterThreadCount() > 1 && processorsToSpare()
+                                              && total > start && getFilterThreadCount() > 2 && processorsToSpare()
                                               ? &whole : nullptr;
 
         jpeg_decompress_struct info {};
