@@ -402,6 +402,8 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (InflatedRows)
     };
 
+    const uint8_t pngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
     /** One IDAT chunk's data, in the file. */
     struct CompressedPiece
     {
@@ -554,9 +556,7 @@ namespace
         which refuses or reads it as it always did. The pixels are the usual decode's. */
     SxImageRgbaBytes* decodeCommonPngFromMemory (const uint8_t* data, size_t size)
     {
-        static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-
-        if (size < 8 + 25 || std::memcmp (data, signature, 8) != 0)
+        if (size < 8 + 25 || std::memcmp (data, pngSignature, 8) != 0)
             return nullptr;
 
         uint32_t width = 0, height = 0;
@@ -657,8 +657,6 @@ namespace
         if (image == nullptr)
             return nullptr;
 
-        const auto throughFramework = passThroughFramework;
-
         const auto convertRow = [&image, width, bpp] (const uint8_t* row, uint32_t y)
         {
             return convertPngRow (row, image->getLinePointer ((int) y), width, bpp);
@@ -684,7 +682,7 @@ namespace
                     unfilterRow (row[0], row + 1, nullptr, rowBytes, bpp);
 
                     if (convertRow (row + 1, (uint32_t) y))
-                        throughFramework (image->getLinePointer (y), width);
+                        passThroughFramework (image->getLinePointer (y), width);
                 }
             });
         }
@@ -710,7 +708,7 @@ namespace
         // (Rows undone on all threads have been through it already.)
         if (anyTransparent)
             for (uint32_t y = 0; y < height; ++y)
-                throughFramework (image->getLinePointer ((int) y), width);
+                passThroughFramework (image->getLinePointer ((int) y), width);
 
         return image.release();
     }
@@ -910,8 +908,7 @@ juce::MemoryBlock SxPngImageFormat::encodeInBands (int width, int height, int ch
         return {};
 
     juce::MemoryOutputStream out;
-    static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    out.write (signature, sizeof (signature));
+    out.write (pngSignature, sizeof (pngSignature));
 
     uint8_t header[13] = {};
     putBigEndian32 (header, (uint32_t) width);
