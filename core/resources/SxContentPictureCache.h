@@ -5,8 +5,8 @@
 /**
     Content pictures kept decoded on disk, in the user's cache folder, so that a run
     whose picture was decoded before pays neither for the decode nor for fresh memory:
-    a colour picture is mapped from the file, and a render touches only the pages of
-    the rows it samples (a small photograph reads a few rows of an 1800-pixel border).
+    a colour picture is mapped from the file, its pages taken from the system's file
+    cache (a render that reduces a picture reads all of its rows even so).
 
     Each entry is one file named after a hash of its key; the key (the archive's
     identity, the entry, the size it was decoded at) is stored in the file and compared
