@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "FilterBenchImages.h"
+
 #include "core/images/SxImageLoader.h"
 #include "core/images/formats/SxImageFormats.h"
 
@@ -10,7 +12,6 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <map>
-#include <random>
 #include <tiffio.h>
 #include <tuple>
 #include <zlib.h>
@@ -36,25 +37,7 @@ namespace
 
         Photo()
         {
-            juce::Image image (juce::Image::RGB, photoWidth, photoHeight, false);
-            std::mt19937 rng (7);
-
-            {
-                juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-
-                for (int y = 0; y < photoHeight; ++y)
-                {
-                    uint8_t* line = bitmap.getLinePointer (y);
-
-                    for (int x = 0; x < photoWidth; ++x)
-                    {
-                        const int noise = (int) (rng() % 24);
-                        line[x * 3] = (uint8_t) ((x / 24 + noise) & 255);
-                        line[x * 3 + 1] = (uint8_t) ((y / 16 + noise) & 255);
-                        line[x * 3 + 2] = (uint8_t) (((x + y) / 40) & 255);
-                    }
-                }
-            }
+            const auto image = cameraLikeImage (photoWidth, photoHeight, 24);
 
             SxJpegImageFormat jpeg;
             juce::MemoryOutputStream out;

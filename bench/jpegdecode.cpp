@@ -1,11 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include "FilterBenchImages.h"
+
 #include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/util/SxRowBands.h"
 
 #include <cstdlib>
-#include <random>
 
 // The full-size decode of a photograph as the batch opens it (a buffered file stream
 // straight into the system's image), with one decoder (threads 1) and in strips (0: one
@@ -24,25 +25,7 @@ namespace
         static const juce::File made = []
         {
             constexpr int width = 5640, height = 3172;
-            juce::Image image (juce::Image::RGB, width, height, false);
-            std::mt19937 rng (7);
-
-            {
-                juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-
-                for (int y = 0; y < height; ++y)
-                {
-                    uint8_t* line = bitmap.getLinePointer (y);
-
-                    for (int x = 0; x < width; ++x)
-                    {
-                        const int noise = (int) (rng() % 12);
-                        line[x * 3] = (uint8_t) ((x / 24 + noise) & 255);
-                        line[x * 3 + 1] = (uint8_t) ((y / 16 + noise) & 255);
-                        line[x * 3 + 2] = (uint8_t) (((x + y) / 40) & 255);
-                    }
-                }
-            }
+            const auto image = cameraLikeImage (width, height, 12);
 
             SxJpegImageFormat jpeg;
             jpeg.setQuality (0.95f);

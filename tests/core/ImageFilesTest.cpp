@@ -760,40 +760,14 @@ TEST (ImageFiles, AJpegLargerThanOneReadPieceDecodesAsTheLibraryDecodesIt)
     // Noise codes to far more than the stream is read in at a time, so the entropy
     // decoder asks for more data in the middle of the scan many times.
     constexpr int side = 700;
-    Bytes bytes;
+    juce::Random random (7);
+    const Bytes bytes = compressWithLibjpeg (side, side, 3, JCS_RGB,
+                                             [] (jpeg_compress_struct& info) { jpeg_set_quality (&info, 95, TRUE); },
+                                             [&random] (int, uint8_t* row)
     {
-        jpeg_compress_struct info {};
-        jpeg_error_mgr errors {};
-        info.err = jpeg_std_error (&errors);
-        jpeg_create_compress (&info);
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest (&info, &buffer, &size);
-        info.image_width = side;
-        info.image_height = side;
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        jpeg_set_defaults (&info);
-        jpeg_set_quality (&info, 95, TRUE);
-        jpeg_start_compress (&info, TRUE);
-
-        juce::Random random (7);
-        std::vector<uint8_t> row ((size_t) side * 3);
-
-        while (info.next_scanline < info.image_height)
-        {
-            for (auto& b : row)
-                b = (uint8_t) random.nextInt (256);
-
-            JSAMPROW rows[] = { row.data() };
-            jpeg_write_scanlines (&info, rows, 1);
-        }
-
-        jpeg_finish_compress (&info);
-        jpeg_destroy_compress (&info);
-        bytes.assign (buffer, buffer + size);
-        free (buffer);
-    }
+        for (size_t i = 0; i < (size_t) side * 3; ++i)
+            row[i] = (uint8_t) random.nextInt (256);
+    });
 
     ASSERT_GT (bytes.size(), (size_t) 4 * 65536);
 

@@ -352,10 +352,13 @@ namespace imagefiles_test
         return insertSegments (encodeJpeg (quadrantImage (width, height)), { { 0xE1, exif.buildPayload() } });
     }
 
-    /** A JPEG coded by libjpeg itself (arithmetic coding and progressive mode are not
-        reachable through the application's encoder): a colour pattern with three
-        components, a grey gradient with one. */
-    inline Bytes encodeWithLibjpeg (int width, int height, int components, bool progressive, bool arithmetic = false)
+    /** A JPEG compressed by libjpeg into memory: configure sets options after the
+        library's defaults, afterStart (when given) writes markers once compression has
+        begun, and fillRow (y, row) gives each row's samples, in order from the top. */
+    inline Bytes compressWithLibjpeg (int width, int height, int components, J_COLOR_SPACE space,
+                                      const std::function<void (jpeg_compress_struct&)>& configure,
+                                      const std::function<void (int, uint8_t*)>& fillRow,
+                                      const std::function<void (jpeg_compress_struct&)>& afterStart = {})
     {
         jpeg_compress_struct info {};
         jpeg_error_mgr errors {};
@@ -367,22 +370,54 @@ namespace imagefiles_test
         jpeg_mem_dest (&info, &out, &size);
         info.image_width = (JDIMENSION) width;
         info.image_height = (JDIMENSION) height;
-        info.input_components = components == 1 ? 1 : 3;
-        info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        info.input_components = components;
+        info.in_color_space = space;
         jpeg_set_defaults (&info);
-        info.arith_code = arithmetic ? TRUE : FALSE;
 
-        if (progressive)
-            jpeg_simple_progression (&info);
+        if (configure)
+            configure (info);
 
         jpeg_start_compress (&info, TRUE);
-        std::vector<uint8_t> row ((size_t) width * (size_t) info.input_components);
 
-        for (int y = 0; y < height; ++y)
+        if (afterStart)
+            afterStart (info);
+
+        std::vector<uint8_t> row ((size_t) width * (size_t) components);
+
+        while (info.next_scanline < info.image_height)
+        {
+            fillRow ((int) info.next_scanline, row.data());
+            JSAMPROW rows[] = { row.data() };
+            jpeg_write_scanlines (&info, rows, 1);
+        }
+
+        jpeg_finish_compress (&info);
+        jpeg_destroy_compress (&info);
+        Bytes bytes (out, out + size);
+        std::free (out);
+        return bytes;
+    }
+
+    /** A JPEG coded by libjpeg itself (arithmetic coding and progressive mode are not
+        reachable through the application's encoder): a colour pattern with three
+        components, a grey gradient with one. */
+    inline Bytes encodeWithLibjpeg (int width, int height, int components, bool progressive, bool arithmetic = false)
+    {
+        const bool grey = components == 1;
+
+        return compressWithLibjpeg (width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
+                                    [=] (jpeg_compress_struct& info)
+        {
+            info.arith_code = arithmetic ? TRUE : FALSE;
+
+            if (progressive)
+                jpeg_simple_progression (&info);
+        },
+        [=] (int y, uint8_t* row)
         {
             for (int x = 0; x < width; ++x)
             {
-                if (components == 1)
+                if (grey)
                 {
                     row[(size_t) x] = (uint8_t) ((x * 7 + y * 3) & 0xff);
                     continue;
@@ -392,16 +427,7 @@ namespace imagefiles_test
                 row[(size_t) x * 3 + 1] = (uint8_t) (y * 8);
                 row[(size_t) x * 3 + 2] = (uint8_t) ((x ^ y) * 16);
             }
-
-            JSAMPROW rows[] = { row.data() };
-            jpeg_write_scanlines (&info, rows, 1);
-        }
-
-        jpeg_finish_compress (&info);
-        jpeg_destroy_compress (&info);
-        Bytes bytes (out, out + size);
-        free (out);
-        return bytes;
+        });
     }
 
     /** A TIFF written by libtiff: 3 samples (RGB) or 4 (RGB and unassociated alpha) of

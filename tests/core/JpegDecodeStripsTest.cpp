@@ -3,6 +3,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/util/SxRowBands.h"
+#include "ImageFilesTestHelpers.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -31,48 +32,28 @@ namespace
     /** A picture with detail everywhere, so every MCU codes something. */
     Bytes encode (const Layout& layout)
     {
-        jpeg_compress_struct info {};
-        jpeg_error_mgr errors {};
-        info.err = jpeg_std_error (&errors);
-        jpeg_create_compress (&info);
-
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest (&info, &buffer, &size);
-
-        info.image_width = (JDIMENSION) layout.width;
-        info.image_height = (JDIMENSION) layout.height;
-        info.input_components = layout.components;
-        info.in_color_space = layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_set_defaults (&info);
-        jpeg_set_quality (&info, 90, TRUE);
-
-        if (layout.components == 3)
-        {
-            info.comp_info[0].h_samp_factor = layout.h;
-            info.comp_info[0].v_samp_factor = layout.v;
-        }
-
-        info.restart_interval = layout.restartInterval;
-        info.restart_in_rows = (int) layout.restartRows;
-
-        if (layout.progressive)
-            jpeg_simple_progression (&info);
-
-        jpeg_start_compress (&info, TRUE);
-
-        const char comment[] = "strip test";
-        jpeg_write_marker (&info, JPEG_COM, reinterpret_cast<const JOCTET*> (comment), sizeof (comment) - 1);
-        const unsigned char app[] = { 'T', 'e', 's', 't', 0, 1, 2, 3 };
-        jpeg_write_marker (&info, JPEG_APP0 + 5, app, sizeof (app));
-
-        std::vector<uint8_t> row ((size_t) layout.width * (size_t) layout.components);
         uint32_t seed = 12345;
 
-        while (info.next_scanline < info.image_height)
+        return imagefiles_test::compressWithLibjpeg (layout.width, layout.height, layout.components,
+                                                     layout.components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                                                     [&layout] (jpeg_compress_struct& info)
         {
-            const int y = (int) info.next_scanline;
+            jpeg_set_quality (&info, 90, TRUE);
 
+            if (layout.components == 3)
+            {
+                info.comp_info[0].h_samp_factor = layout.h;
+                info.comp_info[0].v_samp_factor = layout.v;
+            }
+
+            info.restart_interval = layout.restartInterval;
+            info.restart_in_rows = (int) layout.restartRows;
+
+            if (layout.progressive)
+                jpeg_simple_progression (&info);
+        },
+        [&layout, &seed] (int y, uint8_t* row)
+        {
             for (int x = 0; x < layout.width; ++x)
                 for (int c = 0; c < layout.components; ++c)
                 {
@@ -81,17 +62,14 @@ namespace
                     row[(size_t) (x * layout.components + c)] = (uint8_t) (((x * (c + 1)) / 5 + (y * (3 - c)) / 4
                                                                             + ((x ^ y) & 24) + noise) & 255);
                 }
-
-            auto* r = row.data();
-            jpeg_write_scanlines (&info, &r, 1);
-        }
-
-        jpeg_finish_compress (&info);
-        jpeg_destroy_compress (&info);
-
-        Bytes out (buffer, buffer + size);
-        std::free (buffer);
-        return out;
+        },
+        [] (jpeg_compress_struct& info)
+        {
+            const char comment[] = "strip test";
+            jpeg_write_marker (&info, JPEG_COM, reinterpret_cast<const JOCTET*> (comment), sizeof (comment) - 1);
+            const unsigned char app[] = { 'T', 'e', 's', 't', 0, 1, 2, 3 };
+            jpeg_write_marker (&info, JPEG_APP0 + 5, app, sizeof (app));
+        });
     }
 
     /** Where the entropy-coded data of the (only) scan starts. */

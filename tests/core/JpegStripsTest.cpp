@@ -3,8 +3,10 @@
 #include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/util/SxRowBands.h"
+#include "ImageFilesTestHelpers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <memory>
 #include <vector>
@@ -41,41 +43,21 @@ namespace
     /** The library in one pass over the same rows with the given restart interval. */
     Bytes oneLibraryPass (const SxImageRgbaBytes& image, unsigned int restartInterval)
     {
-        jpeg_compress_struct info {};
-        jpeg_error_mgr errors {};
-        info.err = jpeg_std_error (&errors);
-        jpeg_create_compress (&info);
-
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest (&info, &buffer, &size);
-
-        info.image_width = (JDIMENSION) image.width;
-        info.image_height = (JDIMENSION) image.height;
-        info.input_components = 4;
-        info.in_color_space = JCS_EXT_XRGB;
-        jpeg_set_defaults (&info);
-        info.density_unit = 1;
-        info.X_density = 72;
-        info.Y_density = 72;
-        info.dct_method = JDCT_ISLOW;
-        info.optimize_coding = FALSE;
-        jpeg_set_quality (&info, 85, TRUE);
-        info.restart_interval = restartInterval;
-        jpeg_start_compress (&info, TRUE);
-
-        while (info.next_scanline < info.image_height)
+        return imagefiles_test::compressWithLibjpeg (image.width, image.height, 4, JCS_EXT_XRGB,
+                                                     [restartInterval] (jpeg_compress_struct& info)
         {
-            auto* row = reinterpret_cast<JSAMPROW> (image.getLinePointer ((int) info.next_scanline));
-            jpeg_write_scanlines (&info, &row, 1);
-        }
-
-        jpeg_finish_compress (&info);
-        jpeg_destroy_compress (&info);
-
-        Bytes out (buffer, buffer + size);
-        std::free (buffer);
-        return out;
+            info.density_unit = 1;
+            info.X_density = 72;
+            info.Y_density = 72;
+            info.dct_method = JDCT_ISLOW;
+            info.optimize_coding = FALSE;
+            jpeg_set_quality (&info, 85, TRUE);
+            info.restart_interval = restartInterval;
+        },
+        [&image] (int y, uint8_t* row)
+        {
+            std::memcpy (row, image.getLinePointer (y), (size_t) image.width * sizeof (SxPixel));
+        });
     }
 
     Bytes written (SxImageRgbaBytes& image)
