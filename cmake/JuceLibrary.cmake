@@ -105,10 +105,11 @@ target_compile_definitions(ostrelle_juce_base PUBLIC ${_juce_defs} ${_juce_base_
 target_compile_definitions(ostrelle_juce_base PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
 pkg_check_modules(OSTRELLE_JUCE_CURL REQUIRED libcurl)
 target_include_directories(ostrelle_juce_base SYSTEM PRIVATE ${OSTRELLE_JUCE_CURL_INCLUDE_DIRS})
-pkg_check_modules(OSTRELLE_JUCE_BASE_DEPS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+# The image codecs (the framework's and the project's own readers and writers).
+ostrelle_archives_or_module(ostrelle_image_codecs "libpng;libjpeg;libdeflate;zlib" ARCHIVES png16 jpeg deflate z THEN m)
 ostrelle_archives_or_module(ostrelle_freetype freetype2 ARCHIVES freetype brotlidec brotlicommon
-                            THEN PkgConfig::OSTRELLE_JUCE_BASE_DEPS m)
-target_link_libraries(ostrelle_juce_base PUBLIC ostrelle_freetype PkgConfig::OSTRELLE_JUCE_BASE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+                            THEN ostrelle_image_codecs m)
+target_link_libraries(ostrelle_juce_base PUBLIC ostrelle_freetype ostrelle_image_codecs Threads::Threads ${CMAKE_DL_LIBS} rt)
 
 # The widget part, over the first.
 _ostrelle_juce_sources(_juce_gui_sources ${OSTRELLE_JUCE_GUI_MODULES})
