@@ -45,7 +45,7 @@ static void BM_ReadBlob (benchmark::State& state)
     ArchiveFixture f;
     const juce::String name = state.range (0) == 0 ? "texture-049" : "PatinelleGrain";
     const juce::String group = state.range (0) == 0 ? "Group3" : "OstrelleSupport";
-    std::unique_ptr<uint8_t[]> data;
+    SxContentBytes data;
     int size = 0;
 
     for (auto _ : state)

@@ -116,7 +116,7 @@ namespace sxreaders
 
             for (auto& name : getContentImageNames (group.groupName, true))
             {
-                std::unique_ptr<uint8_t[]> blob;
+                SxContentBytes blob;
                 int blobSize = 0;
                 readContentBlob (group.groupName, name, blob, blobSize);
                 break;

@@ -110,6 +110,25 @@ namespace
         static Pool* p = new Pool();
         return *p;
     }
+
+    /** The smallest idle block of at least bytes, taken from the idle list; null when
+        there is none. */
+    void* takeIdle (Pool& p, size_t bytes) noexcept
+    {
+        const std::lock_guard<std::mutex> guard (p.lock);
+        auto best = p.idle.end();
+
+        for (auto it = p.idle.begin(); it != p.idle.end(); ++it)
+            if (it->second >= bytes && (best == p.idle.end() || it->second < best->second))
+                best = it;
+
+        if (best == p.idle.end())
+            return nullptr;
+
+        void* block = best->first;
+        p.idle.erase (best);
+        return block;
+    }
 }
 
 namespace SxPixelMemory
@@ -136,24 +155,12 @@ namespace SxPixelMemory
 
         auto& p = pool();
 
+        if (void* block = takeIdle (p, bytes))
         {
-            const std::lock_guard<std::mutex> guard (p.lock);
-            auto best = p.idle.end();
+            if (zeroed)
+                std::memset (block, 0, bytes);
 
-            for (auto it = p.idle.begin(); it != p.idle.end(); ++it)
-                if (it->second >= bytes && (best == p.idle.end() || it->second < best->second))
-                    best = it;
-
-            if (best != p.idle.end())
-            {
-                void* block = best->first;
-                p.idle.erase (best);
-
-                if (zeroed)
-                    std::memset (block, 0, bytes);
-
-                return block;
-            }
+            return block;
         }
 
         // A fresh block from the system is zero already, whether or not that was asked;
@@ -173,6 +180,30 @@ namespace SxPixelMemory
         const std::lock_guard<std::mutex> guard (p.lock);
         p.bigSizes[block] = kept;
         p.mappedHere[block] = mapHere;
+        return block;
+    }
+
+    void* allocateToFill (size_t bytes) noexcept
+    {
+        bytes = std::max<size_t> (bytes, 1);
+
+        if (bytes < smallestFreshFill)
+            return std::malloc (bytes);
+
+        auto& p = pool();
+
+        if (void* block = takeIdle (p, bytes))
+            return block;
+
+        size_t kept = bytes;
+        void* block = mapFreshBlock (bytes, kept);
+
+        if (block == nullptr)
+            return nullptr;
+
+        const std::lock_guard<std::mutex> guard (p.lock);
+        p.bigSizes[block] = kept;
+        p.mappedHere[block] = true;
         return block;
     }
 

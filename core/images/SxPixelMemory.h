@@ -32,8 +32,26 @@ namespace SxPixelMemory
     /** A block of at least bytes (1 when 0), zero-filled when asked; null when none can be had. */
     void* allocate (size_t bytes, bool zeroed) noexcept;
 
-    /** Gives back a block from allocate (null is ignored). */
+    /** A block of at least bytes that the caller writes whole before reading any of it
+        (a read from a file): its contents start undefined. From smallestFreshFill up it
+        is a block kept for reuse or a fresh one of whole huge pages, never a stretch of
+        the heap, whose pages may already be split into 4 KB ones: a read of 2 MB into
+        those took 6-7 ms on a virtual machine (a fault for every 4 KB), into a fresh
+        huge page under 0.5 ms. Smaller blocks come from the C library. Null when none
+        can be had; given back with release. */
+    void* allocateToFill (size_t bytes) noexcept;
+
+    /** Where allocateToFill starts to map fresh blocks. */
+    constexpr size_t smallestFreshFill = (size_t) 256 << 10;
+
+    /** Gives back a block from allocate or allocateToFill (null is ignored). */
     void release (void* block) noexcept;
+
+    /** release for owning pointers (std::unique_ptr<T, SxPixelMemory::Release>). */
+    struct Release
+    {
+        void operator() (void* block) const noexcept   { release (block); }
+    };
 
     /** Asks for huge pages over the 2 MB-aligned inside of a block (nothing where the
         system has none): a block written whole once then takes one fault per 2 MB

@@ -257,7 +257,7 @@ namespace
     /** The first count bytes of the blob at location (all of it when count is its
         length), unscrambled; false when they cannot be read. */
     bool readBlobBytes (const ArchiveIndex& index, int location, int count,
-                        std::unique_ptr<uint8_t[]>& data)
+                        SxContentBytes& data)
     {
         // Blobs come from the file whose index was read, so offsets and file agree even
         // when the archive or the content name changes afterwards.
@@ -266,9 +266,9 @@ namespace
         if (in.failedToOpen() || ! in.setPosition (location))
             return false;
 
-        std::unique_ptr<uint8_t[]> bytes (new uint8_t[(size_t) juce::jmax (1, count)]);
+        SxContentBytes bytes (static_cast<uint8_t*> (SxPixelMemory::allocateToFill ((size_t) juce::jmax (1, count))));
 
-        if (in.read (bytes.get(), count) != count)
+        if (bytes == nullptr || in.read (bytes.get(), count) != count)
             return false;
 
         if (index.version > 0)
@@ -280,7 +280,7 @@ namespace
 }
 
 bool readContentBlob (const juce::String& group, const juce::String& name,
-                      std::unique_ptr<uint8_t[]>& data, int& size)
+                      SxContentBytes& data, int& size)
 {
     data.reset();
     size = 0;
@@ -321,7 +321,7 @@ std::vector<juce::String> getContentImageNames (const juce::String& group, bool 
 
 juce::Image loadContentJuceImage (const juce::String& group, const juce::String& name)
 {
-    std::unique_ptr<uint8_t[]> data;
+    SxContentBytes data;
     int size = 0;
 
     if (! readContentBlob (group, name, data, size) || size == 0)
@@ -337,7 +337,7 @@ namespace
     Decoded* decodeContentBlob (const juce::String& group, const juce::String& name,
                                 Decoded* (*decode) (const void*, int, juce::InputStream*))
     {
-        std::unique_ptr<uint8_t[]> data;
+        SxContentBytes data;
         int size = 0;
 
         if (! readContentBlob (group, name, data, size) || size == 0)
@@ -409,7 +409,7 @@ SxImageRgbaBytes* loadContentImageAtLeast (const juce::String& group, const juce
         return nullptr;
 
     // The start of the blob tells its kind and, for a JPEG, the size it will be decoded at.
-    std::unique_ptr<uint8_t[]> head;
+    SxContentBytes head;
 
     if (! readBlobBytes (*index, location, juce::jmin (size, headBytes), head))
         return nullptr;
@@ -431,7 +431,7 @@ SxImageRgbaBytes* loadContentImageAtLeast (const juce::String& group, const juce
     }
 
     head.reset();
-    std::unique_ptr<uint8_t[]> data;
+    SxContentBytes data;
 
     if (! readBlobBytes (*index, location, size, data))
         return nullptr;
@@ -469,7 +469,7 @@ SxImageAlphaByte* loadContentAlphaImage (const juce::String& group, const juce::
 
 bool loadContentData (const juce::String& group, const juce::String& name, juce::MemoryBlock& out)
 {
-    std::unique_ptr<uint8_t[]> data;
+    SxContentBytes data;
     int size = 0;
 
     if (! readContentBlob (group, name, data, size))

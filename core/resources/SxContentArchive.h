@@ -2,6 +2,7 @@
 
 #include "core/images/SxImage.h"
 #include "core/images/SxImageLoader.h"
+#include "core/images/SxPixelMemory.h"
 
 #include <memory>
 #include <vector>
@@ -54,11 +55,15 @@ struct ContentGroup
 /** (Re)reads the index of the archive now, replacing whatever was read before. */
 void readContentArchiveIndex();
 
+/** A blob's bytes, in memory from SxPixelMemory::allocateToFill (a big blob is read into
+    fresh huge pages). */
+using SxContentBytes = std::unique_ptr<uint8_t[], SxPixelMemory::Release>;
+
 /** Reads one blob: true with data and size set, or false with data null and size 0.
     An entry matches when name equals its stored name, or that name without its
     extension (case-sensitive). */
 bool readContentBlob (const juce::String& group, const juce::String& name,
-                      std::unique_ptr<uint8_t[]>& data, int& size);
+                      SxContentBytes& data, int& size);
 
 /** The entry count of the first group of that name; 0 when there is none. */
 int getContentImageCount (const juce::String& group);

@@ -153,7 +153,7 @@ TEST_F (ContentArchiveTest, LookupByGroupAndNameWithOrWithoutExtension)
     for (const auto& c : cases)
         EXPECT_EQ (blobText (c.group, c.name), c.expected) << c.group << " / " << c.name;
 
-    std::unique_ptr<uint8_t[]> data;
+    SxContentBytes data;
     int size = 7;
     EXPECT_FALSE (readContentBlob ("Nowhere", "x", data, size));
     EXPECT_EQ (data, nullptr);
@@ -431,7 +431,7 @@ TEST_F (ContentArchiveTest, BlobShorterOnDiskThanIndexedGivesNoData)
     raw.setSize (12);
     ASSERT_TRUE (file.replaceWithData (raw.getData(), raw.getSize()));
 
-    std::unique_ptr<uint8_t[]> data;
+    SxContentBytes data;
     int size = 0;
     EXPECT_FALSE (readContentBlob ("g", "n", data, size));
     EXPECT_EQ (data, nullptr);

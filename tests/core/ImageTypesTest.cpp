@@ -293,6 +293,39 @@ TEST (ImageTypes, BigBuffersAreReusedOnlyWhileARenderKeepsThem)
     EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
 }
 
+TEST (ImageTypes, BlocksToFillAreFreshMappingsOrKeptBlocks)
+{
+    // A block a read fills: from smallestFreshFill up a mapping of its own (never a piece
+    // of the heap, whose pages may be split small), below it the C library's.
+    const size_t big = SxPixelMemory::smallestFreshFill + 12345, small = SxPixelMemory::smallestFreshFill - 1;
+
+    for (const size_t bytes : { big, small, (size_t) 0 })
+    {
+        auto* block = static_cast<uint8_t*> (SxPixelMemory::allocateToFill (bytes));
+        ASSERT_NE (block, nullptr);
+        std::fill (block, block + std::max<size_t> (bytes, 1), (uint8_t) 0x5a);
+        EXPECT_EQ (block[std::max<size_t> (bytes, 1) - 1], 0x5a);
+        EXPECT_EQ (SxPixelMemory::zeroWithoutTouching (block), bytes == big) << bytes;
+        SxPixelMemory::release (block);
+    }
+
+    // Inside a scope a kept block serves it.
+    {
+        const SxPixelMemory::ReuseScope scope;
+        std::unique_ptr<SxImageRgbaBytes> image (sxCreateUninitialisedImage (1024, 512));
+        ASSERT_NE (image, nullptr);
+        const auto* kept = image->pixels;
+        image.reset();
+        ASSERT_EQ (SxPixelMemory::getIdleBlockCount(), 1u);
+
+        const std::unique_ptr<uint8_t[], SxPixelMemory::Release> filled (static_cast<uint8_t*> (SxPixelMemory::allocateToFill (big)));
+        EXPECT_EQ (static_cast<const void*> (filled.get()), static_cast<const void*> (kept));
+        EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
+    }
+
+    EXPECT_EQ (SxPixelMemory::getIdleBlockCount(), 0u);
+}
+
 TEST (ImageTypes, BigZeroedMasksAreClearedWithoutWritingThem)
 {
     // A mask that starts zero-filled gets pages of its own, which can be given back to be
