@@ -11,6 +11,7 @@
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
 #include "core/util/SxRandom.h"
+#include "core/util/SxRowBands.h"
 #include "core/util/SxUtilities.h"
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
@@ -261,6 +262,7 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     // One picture is rendered and the process ends: memory freed on the way is kept for
     // the next chunk of rows rather than faulted in again.
     SxPixelMemory::keepHeapForOneRender();
+    startRowBandThreads();
 
     if (settings != nullptr && settings->wasReset())
         std::cerr << "The settings file could not be read (" << settings->getUnreadableReason()

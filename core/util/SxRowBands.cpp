@@ -147,6 +147,12 @@ int getFilterThreadCount() noexcept
     return n > 0 ? n : std::max (1, getCachedNumCpus());
 }
 
+void startRowBandThreads()
+{
+    if (getFilterThreadCount() > 1)
+        BandPool::get();
+}
+
 void runInRowBands (int rows, int64_t pixelsPerRow, const std::function<void (int, int)>& fn)
 {
     if (rows <= 0)

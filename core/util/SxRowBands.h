@@ -18,6 +18,12 @@ void setFilterThreadCount (int count) noexcept;
 /** The thread count in force (at least 1). */
 int getFilterThreadCount() noexcept;
 
+/** Starts the worker threads now rather than on the first call that needs them. Starting
+    a thread maps its stack, which waits for any thread that is populating memory at that
+    moment (a decoder's image being faulted in): a process that knows it will split work
+    starts them before it allocates anything big. */
+void startRowBandThreads();
+
 /** Calls fn (firstRow, endRow) over [0, rows) in contiguous bands, on the calling thread
     and on worker threads kept for the purpose (started on first use, one fewer than the
     processors), and returns when all are done. A band may split its own work again.
