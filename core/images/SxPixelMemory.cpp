@@ -129,6 +129,16 @@ namespace
         p.idle.erase (best);
         return block;
     }
+
+    /** Notes a big block handed out for the first time: its size, and whether it was
+        mapped here (released by unmapping) or came from the C library. */
+    void* track (Pool& p, void* block, size_t bytes, bool mappedHere) noexcept
+    {
+        const std::lock_guard<std::mutex> guard (p.lock);
+        p.bigSizes[block] = bytes;
+        p.mappedHere[block] = mappedHere;
+        return block;
+    }
 }
 
 namespace SxPixelMemory
@@ -177,10 +187,7 @@ namespace SxPixelMemory
         if (! mapHere)
             adviseHugePages (block, bytes);
 
-        const std::lock_guard<std::mutex> guard (p.lock);
-        p.bigSizes[block] = kept;
-        p.mappedHere[block] = mapHere;
-        return block;
+        return track (p, block, kept, mapHere);
     }
 
     void* allocateToFill (size_t bytes) noexcept
@@ -197,14 +204,7 @@ namespace SxPixelMemory
 
         size_t kept = bytes;
         void* block = mapFreshBlock (bytes, kept);
-
-        if (block == nullptr)
-            return nullptr;
-
-        const std::lock_guard<std::mutex> guard (p.lock);
-        p.bigSizes[block] = kept;
-        p.mappedHere[block] = true;
-        return block;
+        return block != nullptr ? track (p, block, kept, true) : nullptr;
     }
 
     void release (void* block) noexcept
