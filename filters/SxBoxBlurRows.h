@@ -773,8 +773,7 @@ namespace sxboxblur
             }
         }
 
-        struct ReleaseBlock { void operator() (void* block) const noexcept { SxPixelMemory::release (block); } };
-        const std::unique_ptr<SxPixel, ReleaseBlock> block (static_cast<SxPixel*> (SxPixelMemory::allocate (scratchRows * rowBytes, false)));
+        const std::unique_ptr<SxPixel, SxPixelMemory::Release> block (static_cast<SxPixel*> (SxPixelMemory::allocate (scratchRows * rowBytes, false)));
 
         if (block == nullptr)
             return false;

@@ -276,14 +276,9 @@ namespace
         return temp.replaceTarget() || failWith (temp.getError());
     }
 
-    struct PixelMemoryRelease
-    {
-        void operator() (SxPixel* p) const noexcept    { SxPixelMemory::release (p); }
-    };
-
     struct UncompressedFile
     {
-        std::unique_ptr<SxPixel, PixelMemoryRelease> pixels;
+        std::unique_ptr<SxPixel, SxPixelMemory::Release> pixels;
         int width = 0, height = 0;
     };
 
