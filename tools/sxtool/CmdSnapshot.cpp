@@ -323,16 +323,6 @@ namespace sxtool
             return 0;
         }
 
-        const char* snapshotUsage =
-            "snapshot NAME [options] OUT.png   NAME: panel | rounded | image-button | naming-dialog | callout | activity | layout"
-            " | segment-controller | scrolling-segments | alert | tab-strip | tab-bubble | tool-tab | menu-background | menu-item | tooltip";
-    }
-
-    static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
-    {
-        if (a.size() < 2)
-            return fail (juce::String ("usage: ") + snapshotUsage);
-
         struct Kind
         {
             const char* name;
@@ -340,20 +330,43 @@ namespace sxtool
             std::function<int (const Options&, const juce::String&)> render;
         };
 
-        const Kind kinds[] = {
-            { "panel", { "--width", "--height", "--title" }, { "--no-title", "--bottom-margin" }, snapshotPanel },
-            { "rounded", { "--width", "--height" }, { "--shadow", "--top-strip", "--top-corners", "--bottom-bar" }, snapshotRounded },
-            { "image-button", { "--mode", "--size", "--image" }, {}, snapshotImageButton },
-            { "naming-dialog", { "--prompt" }, {}, snapshotNamingDialog },
-            { "callout", { "--parent", "--content", "--target", "--alpha" }, { "--horizontal" }, snapshotCallout },
-            { "activity", { "--message", "--step" }, { "--still" }, snapshotActivity },
-            { "layout", { "--width", "--items", "--spacing", "--margin", "--after", "--before", "--alpha0" }, { "--full-width" }, snapshotLayout },
-        };
+        /** Every snapshot the command takes: the built-in ones, then those other source
+            files register. */
+        std::vector<Kind> snapshotKinds()
+        {
+            std::vector<Kind> all {
+                { "panel", { "--width", "--height", "--title" }, { "--no-title", "--bottom-margin" }, snapshotPanel },
+                { "rounded", { "--width", "--height" }, { "--shadow", "--top-strip", "--top-corners", "--bottom-bar" }, snapshotRounded },
+                { "image-button", { "--mode", "--size", "--image" }, {}, snapshotImageButton },
+                { "naming-dialog", { "--prompt" }, {}, snapshotNamingDialog },
+                { "callout", { "--parent", "--content", "--target", "--alpha" }, { "--horizontal" }, snapshotCallout },
+                { "activity", { "--message", "--step" }, { "--still" }, snapshotActivity },
+                { "layout", { "--width", "--items", "--spacing", "--margin", "--after", "--before", "--alpha0" }, { "--full-width" }, snapshotLayout },
+            };
 
-        std::vector<Kind> all (std::begin (kinds), std::end (kinds));
+            for (auto& r : registeredSnapshots())
+                all.push_back ({ r.name.toRawUTF8(), r.valued, r.flags, r.render });
 
-        for (auto& r : registeredSnapshots())
-            all.push_back ({ r.name.toRawUTF8(), r.valued, r.flags, r.render });
+            return all;
+        }
+
+        juce::String snapshotUsage()
+        {
+            juce::StringArray names;
+
+            for (auto& kind : snapshotKinds())
+                names.add (kind.name);
+
+            return "snapshot NAME [options] OUT.png   NAME: " + names.joinIntoString (" | ");
+        }
+    }
+
+    static SxToolCommand snapshot ("snapshot", snapshotUsage, [] (const Args& a)
+    {
+        if (a.size() < 2)
+            return fail ("usage: " + snapshotUsage());
+
+        const auto all = snapshotKinds();
 
         // The same text widths and, unless --images replaces some, the same art as in
         // the application.

@@ -21,6 +21,10 @@ namespace sxtool
     struct SxToolCommand
     {
         SxToolCommand (const char* name, const char* usage, CommandFunction fn);
+
+        /** For a command whose usage names things other source files register: the
+            text is made when it is printed, after every static registration has run. */
+        SxToolCommand (const char* name, std::function<juce::String()> usage, CommandFunction fn);
     };
 
     /** A `sxtool filter NAME ...` operation registered by a family's own source file

@@ -15,7 +15,7 @@ namespace sxtool
     {
         struct Entry
         {
-            juce::String usage;
+            std::function<juce::String()> usage;
             CommandFunction fn;
         };
 
@@ -31,7 +31,13 @@ namespace sxtool
 
     SxToolCommand::SxToolCommand (const char* name, const char* usage, CommandFunction fn)
     {
-        registry()[name] = { usage, std::move (fn) };
+        const juce::String text (usage);
+        registry()[name] = { [text] { return text; }, std::move (fn) };
+    }
+
+    SxToolCommand::SxToolCommand (const char* name, std::function<juce::String()> usage, CommandFunction fn)
+    {
+        registry()[name] = { std::move (usage), std::move (fn) };
     }
 
     int fail (const juce::String& message)
@@ -225,7 +231,7 @@ int main (int argc, char* argv[])
         std::cerr << "usage: sxtool COMMAND [ARGS...]\ncommands:\n";
 
         for (auto& [name, entry] : commands)
-            std::cerr << "  " << entry.usage << "\n";
+            std::cerr << "  " << entry.usage() << "\n";
 
         return argc < 2 ? 2 : sxtool::fail ("unknown command '" + juce::String (argv[1]) + "'");
     }
