@@ -175,6 +175,7 @@ namespace EffectStyleAdjustPage
             {
                 editor->borderList = list;
                 editor->borderChooser = list->getImageList();
+                list->getImageList()->setColourListener (editor);
             }
 
             return list;

@@ -115,6 +115,11 @@ void EffectStyleEditor::showLayerValues()
         show (b);
 }
 
+void EffectStyleEditor::colorPickerChanged (juce::Component*, uint32_t)
+{
+    takeRowValues();
+}
+
 void EffectStyleEditor::takeRowValues()
 {
     // Only what a row changed: a setting changed elsewhere since the rows were filled

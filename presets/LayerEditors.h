@@ -3,6 +3,7 @@
 #include "layers/LayerEditor.h"
 #include "layers/styles/EffectStyleParameters.h"
 #include "toolkit/base/SxControlCallbacks.h"
+#include "toolkit/controls/SxColorPicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -87,10 +88,15 @@ private:
     reload (showLayerValues) and, before a row's report reaches the style, writes each
     value a row changed through EffectStyle::setParameter (or setColourParameter).
     Rows write their value just before they report, so the style sees a change when
-    it did before: a slider at release, a segment or a colour chip at once, the
-    border list's colour when the list reports.
+    it did before: a slider at release, a segment or a colour chip at once. The border
+    list's colour row is the exception: it writes as the colour is picked but the list
+    reports only when its panel closes, so the editor listens to the row itself and the
+    style holds the colour at once (the undo snapshot and the render still come with
+    the list's report). A panel deleted while open (another style chosen, the page
+    rebuilt) then loses nothing.
 */
-class EffectStyleEditor  : public LayerWidgetEditor
+class EffectStyleEditor  : public LayerWidgetEditor,
+                           public SxColorPickerCallback
 {
 public:
     explicit EffectStyleEditor (EffectStyle& styleToEdit) noexcept;
@@ -104,6 +110,9 @@ public:
     void pagesDeleted() override;
 
     void showLayerValues() override;
+
+    /** The border list's colour row wrote a new colour: it goes to the style now. */
+    void colorPickerChanged (juce::Component* sender, uint32_t packedColor) override;
 
     /** The value a row of that setting reads and writes, filled from the style; one per
         setting, kept until the page goes. Null for a setting of another kind. */

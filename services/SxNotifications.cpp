@@ -92,10 +92,9 @@ bool SxQuorNotification::isBlacklisted() const
 
     for (auto& token : blacklistTokens)
     {
-        const auto t = token.toLowerCase().trim();
-
-        // An empty piece of the list would match every application.
-        if (t.isNotEmpty() && identifier.contains (t))
+        // An empty piece ("a,,b", a comma at the end) matches every identifier on
+        // purpose: such a feed is meant for nobody, so it is never shown.
+        if (identifier.contains (token.toLowerCase().trim()))
             return true;
     }
 

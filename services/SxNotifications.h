@@ -58,8 +58,8 @@ public:
     bool prepare (const std::atomic<bool>* abort = nullptr);
 
     /** Whether the running application is named by the blacklist: its identifier,
-        trimmed and in lower case, contains a token (also trimmed, lower case). Empty
-        tokens (two commas in a row, a comma at the end) name nothing. */
+        trimmed and in lower case, contains a token (also trimmed, lower case). An
+        empty token (two commas in a row, a comma at the end) names every application. */
     bool isBlacklisted() const;
 
     /** Reads a reminder record's keys (and its picture, when "image" is there). */

@@ -1,6 +1,6 @@
 #include "layers/LayerTestSupport.h"
 #include "layers/styles/StyleTestArchive.h"
-#include "toolkit/ToolkitTestSupport.h"
+#include "toolkit/OverlayTestSupport.h"
 
 #include "core/util/SxRandom.h"
 #include "presets/EffectStyleAdjustPage.h"
@@ -397,4 +397,68 @@ TEST (AdjustPanels, ColourRowsBindTheStyleColours)
     auto* paperAge = dynamic_cast<SxSlider*> (EffectStyleAdjustPage::findRow (*faded.page, "paperAgeSlider"));
     ASSERT_NE (paperAge, nullptr);
     EXPECT_EQ (paperAge->getSlider()->getTooltip(), "Controls the strength and tint of the paper");
+}
+
+TEST (AdjustPanels, AColourPickedInTheBorderPanelSurvivesItsPageGoingWhileThePanelIsOpen)
+{
+    // The border list tells the style of its panel only when the panel closes. Choosing
+    // another style deletes the page first, with the panel (and perhaps the colour
+    // selector) still open: the colour picked there must stay with the style.
+    const struct { const char* cls; bool whileSelectorOpen; } cases[] = {
+        { "Patinelle", false },     // the selector closed, the list's panel open
+        { "Antique", true },        // the selector itself still open
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.cls) + (c.whileSelectorOpen ? ", selector open" : ", panel open"));
+        ShownStyle shown (c.cls);
+        shown.toolkitHost.mainComponent = &shown.window;
+        shown.toolkitHost.mainWindow = &shown.window;
+
+        auto* list = editorOf (*shown.style).borderList->getImageList();
+        ASSERT_NE (list->getFace(), nullptr);
+        const auto picked = packedFromColour (juce::Colour (12, 140, 200));
+        ASSERT_NE (shown.style->paperColor, picked);
+
+        // The user opens the border panel through its face...
+        shown.mouse.click (shown.centreOf (*list->getFace()));
+        pumpMessagesUntil ([&] { return list->getSlidePanel() != nullptr
+                                     && ! list->getAnimator().isAnimating (list->getSlidePanel()); }, 5000);
+        shown.settle();
+        ASSERT_TRUE (list->isOpen());
+        ASSERT_NE (list->getPicker(), nullptr);
+        auto* chip = list->getPicker()->getPicker();
+
+        // ... clicks the background colour chip, whose selector runs in a loop of its own,
+        // and picks a colour there (what a drag in the selector broadcasts).
+        bool selectorShown = false;
+        juce::MessageManager::callAsync ([&]
+        {
+            selectorShown = chip->getCallOut() != nullptr;
+            auto* selector = chip->getSelector();
+            selector->setCurrentColour (colourFromPacked (picked), juce::dontSendNotification);
+            selector->sendSynchronousChangeMessage();
+
+            if (c.whileSelectorOpen)
+                shown.style->deleteControls();
+            else
+                pressKey (shown.window, juce::KeyPress::escapeKey);
+        });
+
+        shown.mouse.click (shown.centreOf (*chip));
+        EXPECT_TRUE (selectorShown);
+
+        if (! c.whileSelectorOpen)
+        {
+            ASSERT_TRUE (list->isOpen());
+            EXPECT_EQ (chip->getCallOut(), nullptr);
+            shown.style->deleteControls();
+        }
+
+        shown.page = nullptr;
+        shown.settle();
+        EXPECT_TRUE (shown.style->getTabComponents().empty());
+        EXPECT_EQ (shown.style->paperColor, picked);
+    }
 }

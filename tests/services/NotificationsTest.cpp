@@ -10,6 +10,8 @@
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/controls/SxImageButton.h"
 
+#include <algorithm>
+
 namespace
 {
     struct LinkRecorder  : SxAdvertisementCallback
@@ -262,30 +264,55 @@ TEST (Notifications, AddressesNamedByTheServiceMustBeHttpsOrItsOwnHost)
     EXPECT_FALSE (SxOnlineAddresses::isSafeIdentifier (juce::String::repeatedString ("a", 65)));
 }
 
-TEST (Notifications, BlacklistTokensAreTrimmedAndAnEmptyOneHidesNothing)
+TEST (Notifications, BlacklistTokensAreTrimmedAndAnEmptyOneHidesItForEveryIdentifier)
 {
-    SxAdvertisementClass presenter;
-    presenter.setApplicationIdentifier ("com.quorvant.Ostrelle");
-    struct Case { const char* blacklist; bool hidden; };
-    const Case cases[] = {
-        { "",                               false },
-        { "com.other.app",                  false },
-        { "com.other.app, OSTRELLE",        true  },
-        { "x1,,y2",                         false },
-        { "com.other.app,",                 false },
-        { " , ",                            false },
+    // Through the feed: the service's "blacklist" text is split, trimmed and matched
+    // against the running application's identifier as a substring, case aside. An
+    // empty or blank piece matches any identifier, so such a feed never shows.
+    NotificationScene scene;
+    const auto countPictureRequests = [] (NotificationScene& sc)
+    {
+        const auto paths = OnlineTest::paths (sc.server);
+        return (int) std::count (paths.begin(), paths.end(), "/picture.png");
     };
+
+    struct Case { const char* blacklist; const char* identifier; bool shows; };
+    const Case cases[] = {
+        { "",                          "com.quorvant.ostrelle", true  },
+        { "com.other.app",             "com.quorvant.ostrelle", true  },
+        { "com.other.app, OSTRELLE ",  "com.quorvant.ostrelle", false },
+        { " Quorvant",                 "COM.QUORVANT.APP",      false },
+        { "zz,,yy",                    "com.quorvant.ostrelle", false },
+        { "zz,,yy",                    "org.elsewhere.viewer",  false },
+        { "x, ",                       "com.quorvant.ostrelle", false },
+        { "com.other.app,",            "net.any",               false },
+        { " , ",                       "",                      false },
+    };
+
+    int n = 0;
 
     for (auto& c : cases)
     {
-        SxQuorNotification n ("https://feed.example/");
-        n.owner = &presenter;
-        n.blacklist = c.blacklist;
+        SCOPED_TRACE (juce::String ("\"") + c.blacklist + "\" for " + c.identifier);
+        auto f = scene.feed ("bl-" + juce::String (++n));
+        f.set ("blacklist", c.blacklist);
+        scene.serveFeed (f, OnlineTest::pngBytes (64, 64));
 
-        for (auto& t : juce::StringArray::fromTokens (c.blacklist, ",", {}))
-            n.blacklistTokens.push_back (t.trim());
+        const auto picturesBefore = countPictureRequests (scene);
+        auto presenter = scene.makePresenter();
+        presenter->setApplicationIdentifier (c.identifier);
+        presenter->showNotifications();
+        ASSERT_TRUE (NotificationScene::settle (*presenter));
+        EXPECT_EQ (presenter->getCallOut() != nullptr, c.shows);
 
-        EXPECT_EQ (n.isBlacklisted(), c.hidden) << c.blacklist;
+        // A hidden notification does not even fetch its picture.
+        EXPECT_EQ (countPictureRequests (scene) - picturesBefore, c.shows ? 1 : 0);
+
+        if (presenter->getCallOut() != nullptr)
+        {
+            presenter->closeFromNotification();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return presenter->getCallOut() == nullptr; }, 5000));
+        }
     }
 }
 

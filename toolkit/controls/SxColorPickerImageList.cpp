@@ -83,6 +83,7 @@ void SxColorPickerImageList::buildPanel (bool)
         return;
 
     auto* row = new SxLabelColorPicker ("colorPicker", caption, boundColour, false, false);
+    row->owner = colourListener;
     holder->addAndMakeVisible (row);
     row->setBounds (pickerBounds);
     picker = row;
@@ -91,6 +92,14 @@ void SxColorPickerImageList::buildPanel (bool)
         callOut->closeCallback = this;
 
     row->update();
+}
+
+void SxColorPickerImageList::setColourListener (SxColorPickerCallback* listener)
+{
+    colourListener = listener;
+
+    if (auto* row = getPicker())
+        row->owner = listener;
 }
 
 void SxColorPickerImageList::deletePanelComponents()

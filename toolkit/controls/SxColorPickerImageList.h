@@ -9,9 +9,12 @@
     a packed colour of the owner) above its thumbnails: the border choice with its
     background colour.
 
-    The owner hears of a changed colour only through imageListSelectionChanged, once
-    the panel closes: 350 ms after it was dismissed from outside, at once after
-    "Close" or the close of its call-out; it reads the colour from its own bound value.
+    The owner hears of a changed colour through imageListSelectionChanged once the
+    panel closes: 350 ms after it was dismissed from outside, at once after "Close" or
+    the close of its call-out; it reads the colour from its own bound value. An owner
+    that keeps the bound value apart from where the colour is used can listen to the
+    colour row as it writes (setColourListener), so a colour picked in a panel that is
+    deleted before it closes is not lost.
     The row re-reads the bound colour whenever the panel opens, so changes the owner
     made meanwhile show.
 */
@@ -38,9 +41,15 @@ public:
     /** The colour row in the panel, or null before the panel is built. */
     SxLabelColorPicker* getPicker() const noexcept      { return picker.getComponent(); }
 
+    /** Told each time the colour row has written a new colour into the bound value, while
+        the panel is still open (not owned; null for nobody). The list's own report still
+        comes only when the panel closes. */
+    void setColourListener (SxColorPickerCallback* listener);
+
 private:
     juce::String caption;
     uint32_t* boundColour;
+    SxColorPickerCallback* colourListener = nullptr;
     juce::Component::SafePointer<SxLabelColorPicker> picker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxColorPickerImageList)

@@ -6,6 +6,8 @@
 #include "algorithms/lighting/SxShadowPaper.h"
 #include "core/util/SxRowBands.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -346,4 +348,71 @@ TEST (BumpAndEmboss, FlatTexturesAndWeights)
     EXPECT_EQ (tiled.getValue (0, 1), small.getValue (3, 1));
     tileTextureMask (tiled, small, 0.25f, SxPoint (0.0f, 0.0f));
     EXPECT_EQ (tiled.getValue (3, 3), tiled.getValue (0, 0));
+}
+
+TEST (BumpAndEmboss, SlopesFacingTheLightBrightenAndTheEmbossFollowsItsFormula)
+{
+    // A ridge along x, the same on every row: it rises over columns 0..7 (its slope
+    // faces -x) and falls over 7..14 (its slope faces +x).
+    const int w = 16, h = 6;
+    SxImageAlphaByte ridge (w, h);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ridge.getLinePointer (y)[x] = (uint8_t) std::max (0, 20 * std::min (x, 14 - x));
+
+    const int rising = 2, falling = 9;      // columns whose 3-wide slope lies on one side
+
+    // Bump: the light at azimuth 90 comes from +x, at 270 from -x. The slope facing it
+    // brightens a mid-grey image, the other darkens it.
+    const struct { float azimuth; int lit, shaded; } lights[] = { { 90.0f, falling, rising }, { 270.0f, rising, falling } };
+
+    for (const auto& l : lights)
+    {
+        SCOPED_TRACE (l.azimuth);
+        SxImageRgbaBytes image (w, h);
+        image.fill (sxPackColour (255, 128, 128, 128));
+        bumpLightTexture (image, ridge, nullptr, 1.0f, l.azimuth, 90.0f, 20.0f, 0.0f, 0.0f);
+
+        for (int y : { 0, 3, h - 1 })
+        {
+            EXPECT_GT (image.getPixel (l.lit, y).r, 140);
+            EXPECT_LT (image.getPixel (l.shaded, y).r, 116);
+            EXPECT_EQ (image.getPixel (l.lit, y).a, 255);
+        }
+    }
+
+    // Emboss with the light from +x (azimuth 0) at 45 degrees on a 16-wide image at depth
+    // 64 (image scale 16 / 1024 x 64 = 1, so nz = 1785). Worked through the formula:
+    //   Lx = int (cos 0 x cos 45 x 255.9) = 180, Ly = 0, Lz = int (sin 45 x 255.9) = 180
+    //   falling slope at x = 9: block columns 9..11 hold 100, 80, 60 on every row, so
+    //   nx = 3 x 100 - 3 x 60 = 120, ny = 0; p = 120 x 180 + 1785 x 180 = 342900;
+    //   shade = int (342900 / sqrt (120^2 + 1785^2)) = int (191.67) = 191
+    //   a channel of 100 becomes int (100 x 191 / (sin 45 x 255)) = int (105.93) = 105.
+    SxImageRgbaBytes image (w, h);
+    image.fill (sxPackColour (255, 100, 160, 40));
+    embossWithTexture (image, ridge, 1.0f, 0.0f, 45.0f, 64.0f, 0.5f);
+
+    const double el = 45.0 * 3.14159265358979323846 / 180.0;
+    const auto lx = (int64_t) (std::cos (el) * 255.9), lz = (int64_t) (std::sin (el) * 255.9);
+    const int64_t nx = 3 * 100 - 3 * 60, nz = 1785;
+    const int64_t p = nx * lx + nz * lz;
+    const auto shade = (int) ((double) p / std::sqrt ((double) (nx * nx + nz * nz)));
+    ASSERT_EQ (lx, 180);
+    ASSERT_EQ (p, 342900);
+    ASSERT_EQ (shade, 191);
+
+    const float flat = std::sin ((float) el) * 255.0f;
+    auto scaled = [&] (int c) { return (uint8_t) std::min (255, (int) ((float) c * (float) shade / flat)); };
+    const auto lit = image.getPixel (falling, 2);
+    EXPECT_EQ (lit.r, 105);
+    EXPECT_EQ (lit.r, scaled (100));
+    EXPECT_EQ (lit.g, scaled (160));
+    EXPECT_EQ (lit.b, scaled (40));
+    EXPECT_EQ (lit.a, 255);
+
+    // The slope facing away from the light comes out darker than the colour it had.
+    const auto shaded = image.getPixel (rising, 2);
+    EXPECT_LT (shaded.r, 100);
+    EXPECT_LT (shaded.g, 160);
 }
