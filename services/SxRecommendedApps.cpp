@@ -24,14 +24,12 @@ void SxQuorProRecommendedApp::loadFromPropertySet (const SxPropertySet& set)
 
 bool SxQuorProRecommendedApp::isBlacklisted (const juce::String& applicationIdentifier) const
 {
-    // Whole identifiers are compared: "com.x.app" must not hide the entry from "com.x".
+    // An entry names the identifiers (or any part of one) it must not be shown to; an
+    // empty identifier is part of every entry.
     const auto identifier = applicationIdentifier.trim();
 
-    if (identifier.isEmpty())
-        return false;
-
     for (auto& token : blacklist)
-        if (token.trim().isNotEmpty() && token.trim().equalsIgnoreCase (identifier))
+        if (token.contains (identifier))
             return true;
 
     return false;

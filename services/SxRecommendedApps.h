@@ -29,8 +29,8 @@ public:
     void loadFromPropertySet (const SxPropertySet& set);
 
     /** Whether the running application is one the entry must not be shown in: a
-        token equals its identifier (both trimmed, any letter case). Empty tokens and
-        an empty identifier name nothing. */
+        token contains its identifier (trimmed; letter case counts). An empty
+        identifier is contained in every token. */
     bool isBlacklisted (const juce::String& applicationIdentifier) const;
 
     /** Takes the icon from the cache, else downloads it (worker thread). Nothing

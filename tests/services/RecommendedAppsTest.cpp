@@ -127,8 +127,8 @@ TEST (RecommendedApps, HostileBundleIdWritesNothingAndTheCacheServesTheSecondRun
     juce::Thread::sleep (20);
 
     Receiver second;
-    download (server, second, "com.x");
-    ASSERT_EQ (second.apps.size(), 3u);   // "com.x" is not "com.x.app"
+    download (server, second, "com.y");
+    ASSERT_EQ (second.apps.size(), 3u);   // no entry names "com.y"
     EXPECT_TRUE (second.apps[1]->iconFromCache);
     EXPECT_FALSE (second.apps[0]->iconFromCache);
     EXPECT_EQ (cache.getLastModificationTime(), modified);
@@ -164,7 +164,7 @@ TEST (RecommendedApps, AnIconCacheThatIsAPipeOrADeviceIsPassedOverAndTheIconFetc
     EXPECT_EQ (countRequests (server, "/icon.png"), 2);
 }
 
-TEST (RecommendedApps, BlacklistComparesWholeTrimmedIdentifiers)
+TEST (RecommendedApps, AnEntryContainingTheTrimmedIdentifierHidesIt)
 {
     SxPropertySet set;
     set.setValue ("blacklistString", "a.b, com.x.app");
@@ -175,7 +175,8 @@ TEST (RecommendedApps, BlacklistComparesWholeTrimmedIdentifiers)
 
     struct Case { const char* identifier; bool hidden; };
     for (auto c : { Case { "com.x.app", true }, Case { " com.x.app ", true }, Case { "a.b", true },
-                    Case { "com.x", false }, Case { "app", false }, Case { "", false } })
+                    Case { "com.x", true }, Case { "app", true }, Case { "", true },
+                    Case { "COM.X.APP", false }, Case { "com.x.app.pro", false }, Case { "b.c", false } })
         EXPECT_EQ (app.isBlacklisted (c.identifier), c.hidden) << c.identifier;
 
     SxQuorProRecommendedApp open;
@@ -183,6 +184,7 @@ TEST (RecommendedApps, BlacklistComparesWholeTrimmedIdentifiers)
     emptyList.setValue ("blacklistString", "");
     open.loadFromPropertySet (emptyList);
     EXPECT_FALSE (open.isBlacklisted ("com.x.app"));
+    EXPECT_FALSE (open.isBlacklisted (""));
 
     SxQuorProRecommendedApp commas;
     SxPropertySet commaList;
