@@ -374,8 +374,12 @@ int BatchRender::run (const juce::File& input, const juce::File& output)
     if (error.isNotEmpty())
         return fail ("Could not save " + target.getFileName().quoted() + ": " + error + ".");
 
-    if (batch.written != juce::File() && batch.written != output)
-        std::cerr << product.applicationName << ": " << output.getFileName().quoted() << " exists; the result was written to "
+    // Only a file under the name asked for (the output with the input's extension when
+    // it named none) sent the result elsewhere: that is the name said to be taken.
+    const auto requested = SxDocumentFiles::requestedBatchOutputFile (output, input);
+
+    if (batch.written != juce::File() && batch.written != requested)
+        std::cerr << product.applicationName << ": " << requested.getFileName().quoted() << " exists; the result was written to "
                   << batch.written.getFullPathName().quoted() << std::endl;
 
     return 0;

@@ -558,6 +558,13 @@ bool freeBatchOutputFile (const juce::File& output, const juce::File& input, juc
     return false;
 }
 
+juce::File requestedBatchOutputFile (const juce::File& output, const juce::File& input)
+{
+    BatchNameSequence names;
+    juce::String error;
+    return batchNames (output, input, names, error) ? names (0) : juce::File();
+}
+
 juce::File saveChooserStartFile (const juce::String& imagePath, const juce::File& currentFile)
 {
     const juce::File imageFile = juce::File::isAbsolutePath (imagePath) ? juce::File (imagePath) : juce::File();

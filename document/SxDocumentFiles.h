@@ -99,6 +99,11 @@ namespace SxDocumentFiles
         the reason in error. */
     bool freeBatchOutputFile (const juce::File& output, const juce::File& input, juce::File& result, juce::String& error);
 
+    /** The first of the batch output's names, the one it asks for: the output path, with
+        the input's extension when it has none (a null file when the output is refused).
+        Only a file there makes the batch take another name. */
+    juce::File requestedBatchOutputFile (const juce::File& output, const juce::File& input);
+
     /** The file the save chooser starts with: the "ImagePath" file with the opened
         photograph's extension when one was opened; a ".png" of the "ImagePath" file when
         that extension is none of tiff, tif, jpg, jpeg and png. */

@@ -5,7 +5,6 @@
 #include "core/storage/SxSafeFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -51,29 +50,38 @@ namespace
         return file.getSize() == (juce::int64) size && file.loadFileAsData (bytes) && bytes.matches (data, (size_t) size);
     }
 
-    bool writeWhole (const juce::File& file, const char* data, int size)
+    /** Writes a file of the staging folder; the system's error number on failure, else 0. */
+    int writeWhole (const juce::File& file, const char* data, int size)
     {
-        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        SxSafeFile::FileStream out (file);
 
-        if (fd < 0)
-            return false;
+        if (out.openedOk() && size > 0)
+            out.write (data, (size_t) size);
 
-        size_t done = 0;
+        out.flush();
+        return out.getErrorNumber();
+    }
 
-        while (done < (size_t) size)
+    /** The install's message for a file it could not write, with the reason; the
+        message names the folder, so the reason need not name it again. */
+    juce::String cannotWrite (const juce::String& name, const juce::File& folder, const juce::String& reason)
+    {
+        auto why = reason;
+        const auto inFolder = " (folder " + folder.getFullPathName().quoted() + ")";
+
+        if (why.endsWith (inFolder))
+            why = why.dropLastCharacters (inFolder.length());
+
+        return "cannot write \"" + name + "\" into " + folder.getFullPathName() + (why.isEmpty() ? juce::String() : ": " + why);
+    }
+
+    void noteFailure (FactoryPresetInstall& result, const juce::String& name, const juce::File& folder, const juce::String& reason)
+    {
+        if (! result.failed)
         {
-            const auto n = ::write (fd, data + done, (size_t) size - done);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                break;
-
-            done += (size_t) n;
+            result.failed = true;
+            result.error = cannotWrite (name, folder, reason);
         }
-
-        return ::close (fd) == 0 && done == (size_t) size;
     }
 
     /** Syncs the folder, or with wholeFileSystem the file system that holds it; false when it could not. */
@@ -141,7 +149,8 @@ namespace
     {
         const auto parent = folder.getParentDirectory();
 
-        if (! parent.createDirectory())
+        // Application data: private like every other folder of the application.
+        if (SxSafeFile::makePrivateFolder (parent).isNotEmpty())
             return false;
 
         removeStaleStagingFolders (parent);
@@ -158,8 +167,10 @@ namespace
             ~Cleanup()      { if (staging.isDirectory()) staging.deleteRecursively(); }
         } cleanup { staging };
 
+        // A file that cannot be written here (a full disk) is tried again one by one,
+        // which says why when it fails there too.
         for (const auto& f : files)
-            if (! writeWhole (staging.getChildFile (f.name), f.data, f.size))
+            if (writeWhole (staging.getChildFile (f.name), f.data, f.size) != 0)
                 return false;
 
         if (! syncFileSystem (staging, true))
@@ -172,7 +183,7 @@ namespace
             return true;
         }
 
-        folder.createDirectory();
+        SxSafeFile::makePrivateFolder (folder);
 
         for (const auto& f : files)
         {
@@ -196,10 +207,9 @@ namespace
             {
                 leftOver.push_back (f);
             }
-            else if (! result.failed)
+            else
             {
-                result.failed = true;
-                result.error = "cannot write \"" + f.name + "\" into " + folder.getFullPathName();
+                noteFailure (result, f.name, folder, "something other than a file is in the way");
             }
         }
 
@@ -240,11 +250,8 @@ FactoryPresetInstall installFactoryPresets (Layer& style)
 
         if (size >= 0)
             pending.push_back ({ name, table->data[i], size });
-        else if (! result.failed)
-        {
-            result.failed = true;
-            result.error = "cannot write \"" + name + "\" into " + folder.getFullPathName();
-        }
+        else
+            noteFailure (result, name, folder, "the application holds no data for it");
 
         stageable = stageable && existing.getParentDirectory() == folder && ! name.startsWithChar ('.');
     }
@@ -256,15 +263,12 @@ FactoryPresetInstall installFactoryPresets (Layer& style)
 
     for (const auto& f : pending)
     {
-        if (style.installPresetFile (f.name, f.data, (size_t) f.size))
-        {
+        juce::String reason;
+
+        if (style.installPresetFile (f.name, f.data, (size_t) f.size, {}, &reason))
             ++result.filesWritten;
-        }
-        else if (! result.failed)
-        {
-            result.failed = true;
-            result.error = "cannot write \"" + f.name + "\" into " + folder.getFullPathName();
-        }
+        else
+            noteFailure (result, f.name, folder, reason);
     }
 
     return result;

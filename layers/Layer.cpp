@@ -283,47 +283,35 @@ namespace
 }
 
 bool Layer::installPresetFile (const juce::String& fileName, const void* data, size_t size,
-                               const juce::String& category)
+                               const juce::String& category, juce::String* reason)
 {
-    // The caller reports a failed install once for all its files; a line per file
-    // would bury the reason.
-    const auto fail = [] (const juce::String&)
+    // The caller reports a failed install once for all its files, with the reason; a
+    // line per file would bury it.
+    const auto fail = [reason] (const juce::String& why)
     {
+        if (reason != nullptr)
+            *reason = why;
+
         return false;
     };
 
     if (! isPlainFileName (fileName) || (category.isNotEmpty() && ! isPlainFileName (category))
          || ! isPlainFileName (getPresetFolderName()))
-        return fail ("refused name");
+        return fail ("the name is not a plain file name");
 
     if (data == nullptr && size > 0)
-        return fail ("no data");
+        return fail ("there is no data to write");
 
     const auto folder = category.isNotEmpty() ? getPresetCategoryFolder (category) : getPresetFolder();
 
-    if (SxSafeFile::makePrivateFolder (folder).isNotEmpty())
-        return fail ("cannot create " + folder.getFullPathName());
+    if (auto problem = SxSafeFile::makePrivateFolder (folder); problem.isNotEmpty())
+        return fail (problem);
 
-    const auto target = folder.getChildFile (fileName);
-    SxSafeFile::Writer temp (target, SxSafeFile::NewFileMode::privateFile);
-
-    if (! temp.isOpen())
-        return fail (temp.getError());
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk() || (size > 0 && ! out.write (data, size)))
-            return fail ("cannot write");
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return fail ("cannot write");
-    }
-
-    if (! temp.replaceTarget())
-        return fail ("cannot replace " + target.getFullPathName() + ": " + temp.getError());
+    // Through a temporary renamed over the target; a stream that keeps the system's
+    // reason (a full disk says so).
+    if (auto problem = SxSafeFile::writeBytes (folder.getChildFile (fileName), data, size,
+                                               SxSafeFile::NewFileMode::privateFile); problem.isNotEmpty())
+        return fail (problem);
 
     return true;
 }

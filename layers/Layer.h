@@ -277,9 +277,9 @@ public:
         category is not empty), replacing a file of that name. The bytes go to a
         temporary file in the same folder that is then renamed over the target, so a
         failure leaves the old file as it was. Names holding a path separator or ".."
-        are refused. False (and a log line) on failure. */
+        are refused. False on failure, with the reason in reason when it is given. */
     bool installPresetFile (const juce::String& fileName, const void* data, size_t size,
-                            const juce::String& category = {});
+                            const juce::String& category = {}, juce::String* reason = nullptr);
 
     //==============================================================================
     /** A control of the panel changed (the editor passes on every button, slider,

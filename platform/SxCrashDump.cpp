@@ -1,5 +1,6 @@
 #include "SxCrashDump.h"
 #include "SxCrashDumpFile.h"
+#include "core/storage/SxWriteErrors.h"
 
 #include <atomic>
 #include <cerrno>
@@ -88,8 +89,8 @@ namespace
         char text[512] = {};
     };
 
-    constexpr int writeErrorsKnown[] = { ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO, ENOENT };
-    WriteErrorText writeErrorTexts[std::size (writeErrorsKnown)];
+    constexpr int maxWriteErrorTexts = 32;
+    WriteErrorText writeErrorTexts[maxWriteErrorTexts];
     int lastWriteErrno = 0;
     std::atomic<int> dumpErrno { 0 };
 
@@ -515,13 +516,30 @@ namespace
         {
             writeText (2, "Crash dump: could not be written");
 
+            const int reason = dumpErrno.load();
+            bool told = false;
+
             for (auto& known : writeErrorTexts)
             {
-                if (known.errnoValue != 0 && known.errnoValue == dumpErrno.load() && known.text[0] != 0)
+                if (known.errnoValue != 0 && known.errnoValue == reason && known.text[0] != 0)
                 {
                     writeText (2, ": ");
                     writeText (2, known.text);
+                    told = true;
                     break;
+                }
+            }
+
+            // An error the application has no words for still gets the system's own
+            // (a static text: nothing is allocated here).
+            if (! told && reason != 0)
+            {
+                if (const char* text = ::strerrordesc_np (reason); text != nullptr && text[0] != 0)
+                {
+                    const char first[2] = { (char) (text[0] >= 'A' && text[0] <= 'Z' ? text[0] - 'A' + 'a' : text[0]), 0 };
+                    writeText (2, ": ");
+                    writeText (2, first);
+                    writeText (2, text + 1);
                 }
             }
 
@@ -785,11 +803,15 @@ namespace SxCrashDump
 
         if (describeWriteError != nullptr)
         {
-            for (size_t i = 0; i < std::size (writeErrorsKnown); ++i)
+            // Every error the application's mapping has words for, so no reason reads
+            // differently in a dump's line than in any other writer's.
+            const auto known = SxWriteErrors::errorNumbersWithWords();
+
+            for (size_t i = 0; i < known.size() && i < (size_t) maxWriteErrorTexts; ++i)
             {
-                writeErrorTexts[i].errnoValue = writeErrorsKnown[i];
+                writeErrorTexts[i].errnoValue = known[i];
                 std::snprintf (writeErrorTexts[i].text, sizeof (writeErrorTexts[i].text), "%s",
-                               describeWriteError (writeErrorsKnown[i], juce::File (juce::String::fromUTF8 (dumpPath))).toRawUTF8());
+                               describeWriteError (known[i], juce::File (juce::String::fromUTF8 (dumpPath))).toRawUTF8());
             }
         }
 

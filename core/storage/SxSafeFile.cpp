@@ -162,9 +162,12 @@ namespace
 }
 
 //==============================================================================
-juce::File resolveLinks (const juce::File& path)
+juce::File resolveLinks (const juce::File& path, int* errorNumber)
 {
     auto current = path;
+
+    if (errorNumber != nullptr)
+        *errorNumber = 0;
 
     // As the system does, a chain longer than 40 links is a loop: the path stays as it is.
     for (int depth = 0; depth < 40; ++depth)
@@ -185,12 +188,57 @@ juce::File resolveLinks (const juce::File& path)
         current = current.getParentDirectory().getChildFile (destination);
     }
 
+    if (errorNumber != nullptr)
+        *errorNumber = ELOOP;
+
     return path;
 }
 
-Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode, bool followLinks)
-    : target (followLinks ? resolveLinks (targetFile) : targetFile), mode (newFileMode)
+namespace
 {
+    /** What a thing that is not a regular file is, for a message. */
+    const char* describeKind (mode_t mode) noexcept
+    {
+        if (S_ISDIR (mode))   return "a folder";
+        if (S_ISSOCK (mode))  return "a socket";
+        if (S_ISFIFO (mode))  return "a named pipe";
+        if (S_ISCHR (mode) || S_ISBLK (mode))  return "a device";
+        if (S_ISLNK (mode))   return "a link";
+        return "not a file";
+    }
+
+    juce::String somethingElseInTheWay (mode_t mode)
+    {
+        return juce::String ("something other than a file is in the way (") + describeKind (mode) + ")";
+    }
+
+    juce::String throughLink (const juce::File& link, const juce::File& target, const juce::String& problem)
+    {
+        if (target == link)
+            return "cannot write through the link " + link.getFullPathName().quoted() + ": " + problem;
+
+        return "cannot write through the link " + link.getFullPathName().quoted() + " to "
+                 + target.getFullPathName().quoted() + ": " + problem;
+    }
+}
+
+Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode, bool followLinks)
+    : target (targetFile), mode (newFileMode)
+{
+    if (followLinks)
+    {
+        // A link that leads round a loop names no file: written "through" it, the rename
+        // would replace the link itself.
+        int linkError = 0;
+        target = resolveLinks (targetFile, &linkError);
+
+        if (linkError != 0)
+        {
+            error = throughLink (targetFile, target, SxWriteErrors::describe (linkError));
+            return;
+        }
+    }
+
     const auto folder = target.getParentDirectory();
 
     // The rename at the end replaces whatever has the target's name: a device, a FIFO or
@@ -201,11 +249,10 @@ Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode, bool foll
     if (::lstat (target.getFullPathName().toRawUTF8(), &present) == 0
          && ! S_ISREG (present.st_mode) && ! S_ISLNK (present.st_mode))
     {
-        error = "something other than a file is in the way";
+        error = somethingElseInTheWay (present.st_mode);
 
         if (target != targetFile)
-            error = "cannot write through the link " + targetFile.getFullPathName().quoted()
-                      + " to " + target.getFullPathName().quoted() + ": " + error;
+            error = throughLink (targetFile, target, error);
 
         return;
     }
@@ -224,8 +271,7 @@ Writer::Writer (const juce::File& targetFile, NewFileMode newFileMode, bool foll
             error = SxWriteErrors::describe (errno, target);
 
             if (target != targetFile)
-                error = "cannot write through the link " + targetFile.getFullPathName().quoted()
-                          + " to " + target.getFullPathName().quoted() + ": " + error;
+                error = throughLink (targetFile, target, error);
 
             return;
         }
@@ -589,8 +635,20 @@ juce::int64 FileStream::readAt (void* dest, size_t numBytes, juce::int64 from)
 //==============================================================================
 juce::String checkFolderWritable (const juce::File& folder)
 {
-    if (! folder.isDirectory())
+    // Asked of the system itself: the framework's isDirectory also holds for a socket.
+    struct stat info {};
+
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+    {
+        // A loop of links or a file on the way: the system's reason, not "missing".
+        if (const int reason = errno; reason == ENOTDIR || reason == ELOOP)
+            return "the folder " + folder.getFullPathName().quoted() + " cannot be used: " + SxWriteErrors::describe (reason);
+
         return "the folder " + folder.getFullPathName().quoted() + " does not exist";
+    }
+
+    if (! S_ISDIR (info.st_mode))
+        return folder.getFullPathName().quoted() + " is not a folder (" + describeKind (info.st_mode) + ")";
 
     if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
         return errno == EROFS ? juce::String ("the disk is read-only")
@@ -601,27 +659,30 @@ juce::String checkFolderWritable (const juce::File& folder)
 
 static juce::String checkWritableTarget (const juce::File& target)
 {
-    if (target.isDirectory())
+    struct stat status {};
+    const bool present = ::stat (target.getFullPathName().toRawUTF8(), &status) == 0;
+    const int statError = present ? 0 : errno;
+
+    if (present && S_ISDIR (status.st_mode))
         return "a folder of that name is in the way";
+
+    if (present && ! S_ISREG (status.st_mode))
+        return somethingElseInTheWay (status.st_mode);
+
+    // A loop of links, or a file where the path needs a folder: the system's reason.
+    if (! present && (statError == ELOOP || statError == ENOTDIR))
+        return SxWriteErrors::describe (statError, target);
 
     auto problem = checkFolderWritable (target.getParentDirectory());
 
     if (problem.isNotEmpty())
         return problem;
 
-    struct stat status {};
-
-    if (::stat (target.getFullPathName().toRawUTF8(), &status) == 0)
-    {
-        if (! S_ISREG (status.st_mode))
-            return "something other than a file is in the way";
-
-        // The administrator may write anything; a file nobody may write is still
-        // read-only to the user, who made it so.
-        if (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0
-             || (::geteuid() == 0 && (status.st_mode & 0222) == 0))
-            return "the file is read-only";
-    }
+    // The administrator may write anything; a file nobody may write is still
+    // read-only to the user, who made it so.
+    if (present && (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0
+                     || (::geteuid() == 0 && (status.st_mode & 0222) == 0)))
+        return "the file is read-only";
 
     return {};
 }
@@ -629,14 +690,18 @@ static juce::String checkWritableTarget (const juce::File& target)
 juce::String checkWritable (const juce::File& path)
 {
     // Through a link, the file it points at is the one written.
-    const auto target = resolveLinks (path);
+    int linkError = 0;
+    const auto target = resolveLinks (path, &linkError);
+
+    if (linkError != 0)
+        return throughLink (path, target, SxWriteErrors::describe (linkError));
+
     const auto problem = checkWritableTarget (target);
 
     if (problem.isEmpty() || target == path)
         return problem;
 
-    return "cannot write through the link " + path.getFullPathName().quoted() + " to "
-             + target.getFullPathName().quoted() + ": " + problem;
+    return throughLink (path, target, problem);
 }
 
 juce::String describeError (int errnoValue)

@@ -38,8 +38,9 @@ namespace SxSafeFile
         /** A target that is a symbolic link (or a chain of them, or one naming a file not
             there yet) is written where the link points, so the link stays a link: the
             temporary is made beside the file it names, and where that folder cannot
-            take one the writer refuses, naming the link. With followLinks false (new
-            names claimed one after another) the target is taken as it stands. */
+            take one, or the links go round in a loop, the writer refuses, naming the
+            link. With followLinks false (new names claimed one after another) the
+            target is taken as it stands. */
         explicit Writer (const juce::File& target, NewFileMode mode = NewFileMode::document,
                          bool followLinks = true);
         ~Writer();
@@ -141,16 +142,18 @@ namespace SxSafeFile
 
     //==============================================================================
     /** The file a path names once its symbolic links are followed (the path itself when
-        it is none); a dangling link gives the file it names. */
-    juce::File resolveLinks (const juce::File& path);
+        it is none); a dangling link gives the file it names. Links that go round in a
+        loop give the path itself, with ELOOP in errorNumber (0 otherwise). */
+    juce::File resolveLinks (const juce::File& path, int* errorNumber = nullptr);
 
     /** Why a file could not be written to this target, before any work is done: a
-        missing or unwritable folder, a folder in the way, a read-only file. Empty when
-        it can be written. */
+        missing or unwritable folder, a folder or anything else that is not a file in
+        the way, links that go round in a loop, a read-only file. Empty when it can be
+        written. */
     juce::String checkWritable (const juce::File& target);
 
-    /** Why no new file can be made in the folder (missing, not writable); empty when
-        one can. */
+    /** Why no new file can be made in the folder (missing, not a folder, not writable);
+        empty when one can. */
     juce::String checkFolderWritable (const juce::File& folder);
 
     /** A short reason for an errno value as a user reads it ("the disk is full"). */

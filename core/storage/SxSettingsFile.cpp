@@ -265,7 +265,11 @@ bool SxSettingsFile::write (const juce::File& file, const juce::StringPairArray&
     if (auto problem = SxSafeFile::makePrivateFolder (folder); problem.isNotEmpty())
         return failWith (error, "the folder " + folder.getFullPathName() + " cannot be made (" + problem + ")");
 
-    if (file.isDirectory())
+    // Asked of the system itself: the framework's isDirectory also holds for a socket,
+    // which the writer refuses as what it is.
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
         return failWith (error, file.getFullPathName() + " is a folder");
 
     const auto text = format (values);

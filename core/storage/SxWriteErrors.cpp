@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace SxWriteErrors
 {
@@ -12,30 +13,55 @@ bool isDiskFull (int errnoValue) noexcept
     return errnoValue == ENOSPC || errnoValue == EDQUOT;
 }
 
-juce::String describe (int errnoValue, const juce::File& target)
+namespace
 {
-    const auto folder = target == juce::File() ? juce::String()
-                                               : target.getParentDirectory().getFullPathName().quoted();
-    const auto inFolder = [&folder] (const juce::String& text)
+    /** Words for the errors a write meets; inFolder: the words name the folder written into. */
+    struct Words
     {
-        return folder.isEmpty() ? text : text + " (folder " + folder + ")";
+        int errnoValue;
+        const char* text;
+        bool inFolder;
     };
 
-    switch (errnoValue)
+    constexpr Words knownWords[] = {
+        { ENOSPC,        "the disk is full",                                         true },
+        { EDQUOT,        "the disk is full",                                         true },
+        { EROFS,         "the disk is read-only",                                    true },
+        { EACCES,        "no permission to write there",                             true },
+        { EPERM,         "no permission to write there",                             true },
+        { ENAMETOOLONG,  "the name is too long",                                     false },
+        { ENOENT,        "the folder does not exist",                                true },
+        { ENOTDIR,       "a part of the folder's path is a file, not a folder",     true },
+        { ELOOP,         "too many links: the symbolic links go round in a loop",   false },
+        { EISDIR,        "a folder of that name is in the way",                      false },
+        { EIO,           "the disk reported an input/output error",                 true },
+    };
+}
+
+juce::String describe (int errnoValue, const juce::File& target)
+{
+    for (const auto& words : knownWords)
     {
-        case ENOSPC:
-        case EDQUOT:        return inFolder ("the disk is full");
-        case EROFS:         return inFolder ("the disk is read-only");
-        case EACCES:
-        case EPERM:         return inFolder ("no permission to write there");
-        case ENAMETOOLONG:  return "the name is too long";
-        case ENOENT:        return inFolder ("the folder does not exist");
-        case EISDIR:        return "a folder of that name is in the way";
-        case EIO:           return inFolder ("the disk reported an input/output error");
-        default:            break;
+        if (words.errnoValue != errnoValue)
+            continue;
+
+        if (! words.inFolder || target == juce::File())
+            return words.text;
+
+        return juce::String (words.text) + " (folder " + target.getParentDirectory().getFullPathName().quoted() + ")";
     }
 
     return juce::String (std::strerror (errnoValue));
+}
+
+std::vector<int> errorNumbersWithWords()
+{
+    std::vector<int> numbers;
+
+    for (const auto& words : knownWords)
+        numbers.push_back (words.errnoValue);
+
+    return numbers;
 }
 }
 

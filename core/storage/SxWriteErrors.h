@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 //==============================================================================
 /**
     The one place where a failed write's error number becomes the words a user reads.
@@ -16,6 +18,10 @@ namespace SxWriteErrors
         written, a full disk and a refused folder name the folder ("the disk is full
         (folder "/home/a/Pictures")"). */
     juce::String describe (int errnoValue, const juce::File& target = {});
+
+    /** The error numbers describe has words of its own for (any other gets the system's
+        text); for writers that must prepare their texts ahead, as the crash dump does. */
+    std::vector<int> errorNumbersWithWords();
 
     /** Whether the error number means there is no room left (full disk or quota). */
     bool isDiskFull (int errnoValue) noexcept;

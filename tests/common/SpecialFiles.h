@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,27 @@ namespace specialfiles
     inline bool makeZeroLink (const juce::File& f)
     {
         return ::symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    /** A Unix socket bound to the name (the socket file stays when it is closed). */
+    inline bool makeSocket (const juce::File& f)
+    {
+        const auto path = f.getFullPathName().toStdString();
+        sockaddr_un address {};
+
+        if (path.size() >= sizeof (address.sun_path))
+            return false;
+
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (fd < 0)
+            return false;
+
+        address.sun_family = AF_UNIX;
+        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+        const bool bound = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        ::close (fd);
+        return bound;
     }
 
     /** A sparse file of size bytes starting with the given bytes. */

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/SpecialFiles.h"
 #include "common/UniqueTempFolder.h"
 #include "common/UnprivilegedUser.h"
 #include "core/storage/SxSafeFile.h"
@@ -119,9 +120,16 @@ TEST (SafeFile, WhatCannotBeWrittenIsSaidBeforehand)
     lockedFolder.createDirectory();
     ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0500);
 
+    // A link that goes round a loop, and a socket (which the framework takes for a folder).
+    ASSERT_EQ (::symlink ("loop2.jpg", f.getChildFile ("loop.jpg").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.jpg", f.getChildFile ("loop2.jpg").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (specialfiles::makeSocket (f.getChildFile ("socket.jpg")));
+
     const struct { juce::File target; const char* says; } cases[] = {
         { readOnly,                               "read-only" },
         { f.getChildFile ("dir.jpg"),             "folder of that name" },
+        { f.getChildFile ("loop.jpg"),            "too many links" },
+        { f.getChildFile ("socket.jpg"),          "(a socket)" },
         { f.getChildFile ("missing/x.jpg"),       "does not exist" },
         { lockedFolder.getChildFile ("x.jpg"),    "cannot be written" },
         { f.getChildFile ("fine.jpg"),            "" },

@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "common/ScopedHome.h"
 #include "common/UniqueTempFolder.h"
 #include "common/UnprivilegedUser.h"
 
@@ -487,4 +488,19 @@ TEST (DocumentSessionFlows, FailuresLeaveTheDocumentAsItWas)
     }
 
     EXPECT_EQ (full.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// The start-up alert for factory presets that could not be installed gives the system's
+// reason, as every other failed write does.
+TEST (DocumentSessionFlows, FactoryPresetsOnAFullDiskGiveTheReasonInTheAlert)
+{
+    ScopedHome home;
+    KeptStyles kept;
+
+    SxSafeFile::FileStream::setDiskFullAfterForTests (0);
+    const auto notice = DocumentSession::installFactoryPresets (kept.styles, 0, 0x040B00, 0x024F00);
+    SxSafeFile::FileStream::setDiskFullAfterForTests (-1);
+
+    EXPECT_TRUE (notice.startsWith ("The factory presets could not be installed: cannot write \"")) << notice;
+    EXPECT_TRUE (notice.contains (": the disk is full (and 2 more styles).")) << notice;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "common/SpecialFiles.h"
 #include "common/UniqueTempFolder.h"
 
 #include "core/storage/SxSafeFile.h"
@@ -7,6 +8,9 @@
 #include "layers/PresetFileWriter.h"
 #include "document/SxDocumentFiles.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +134,80 @@ TEST (WriteFailures, ErrorNumbersReadAsWhatTheyAre)
     EXPECT_TRUE (SxWriteErrors::describe (EACCES, target).startsWith ("no permission to write there"));
     EXPECT_TRUE (SxWriteErrors::describe (EPERM, target).startsWith ("no permission to write there"));
     EXPECT_EQ (SxWriteErrors::describe (ENOSPC), "the disk is full");
+    EXPECT_EQ (SxWriteErrors::describe (ENOTDIR, target),
+               "a part of the folder's path is a file, not a folder (folder \"/home/someone/Pictures\")");
+    EXPECT_TRUE (SxWriteErrors::describe (ELOOP).startsWith ("too many links"));
+
+    // Every number with words of its own reads in them, not in the system's text (the
+    // crash dump prepares its texts from this list).
+    for (int e : SxWriteErrors::errorNumbersWithWords())
+        EXPECT_NE (SxWriteErrors::describe (e), juce::String (std::strerror (e))) << e;
+
+    for (int e : { ENOTDIR, ELOOP, ENOENT, ENOSPC })
+        EXPECT_NE (std::find (SxWriteErrors::errorNumbersWithWords().begin(), SxWriteErrors::errorNumbersWithWords().end(), e),
+                   SxWriteErrors::errorNumbersWithWords().end()) << e;
+}
+
+// A link that leads round a loop once saved "through" itself, replacing the link with a
+// file, and a socket read as a folder in the way: each writer refuses what is not a
+// file with what it is, and leaves it as it was.
+TEST (WriteFailures, ALinkLoopASocketOrAFileOnThePathIsRefusedByEveryWriterAndStays)
+{
+    UniqueTempFolder temp ("notfiles");
+    const auto& folder = temp.getFolder();
+    const auto plainFile = folder.getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("a file, not a folder"));
+
+    const auto kindOf = [] (const juce::File& f)
+    {
+        struct stat s {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &s) == 0 ? (int) (s.st_mode & S_IFMT) : -1;
+    };
+
+    const auto link = [] (const juce::String& to, const juce::File& at)
+    {
+        return ::symlink (to.toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        const char* says;
+    };
+
+    const Case cases[] = {
+        { "loop", [&] (const juce::File& f) { return link ("loop2-" + f.getFileName(), f)
+                                                       && link (f.getFileName(), f.getSiblingFile ("loop2-" + f.getFileName())); },
+          "too many links" },
+        { "socket", [] (const juce::File& f) { return specialfiles::makeSocket (f); }, "(a socket)" },
+        { "link to a socket", [&] (const juce::File& f) { return specialfiles::makeSocket (f.getSiblingFile ("sock-" + f.getFileName()))
+                                                                   && link ("sock-" + f.getFileName(), f); },
+          "(a socket)" },
+        { "link through a file", [&] (const juce::File& f) { return link ("plain/" + f.getFileName(), f); },
+          "is a file, not a folder" },
+    };
+
+    for (auto& c : cases)
+    {
+        for (auto& w : everyWriter())
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + w.name);
+            const auto target = folder.getChildFile (juce::String (c.name).replaceCharacter (' ', '-') + "-" + w.name);
+            ASSERT_TRUE (c.make (target));
+            const int kindBefore = kindOf (target);
+
+            const auto error = w.write (target);
+            EXPECT_TRUE (error.contains (c.says)) << error;
+            EXPECT_FALSE (error.contains ("folder of that name")) << error;
+            EXPECT_EQ (kindOf (target), kindBefore);
+        }
+    }
+
+    EXPECT_EQ (plainFile.loadFileAsString(), "a file, not a folder");
+
+    for (auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_FALSE (file.getFileName().startsWith (SxSafeFile::temporaryPrefix)) << file.getFileName();
 }
 
 TEST (WriteFailures, SavingThroughALinkWritesItsTargetAndKeepsTheLink)

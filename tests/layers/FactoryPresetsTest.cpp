@@ -4,6 +4,7 @@
 #include "core/images/SxImageLoader.h"
 #include "core/resources/SxResourceStore.h"
 #include "core/resources/SxResourceTables.h"
+#include "core/storage/SxSafeFile.h"
 #include "core/util/SxRandom.h"
 #include "layers/FactoryPresets.h"
 #include "layers/styles/EffectStyle.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <set>
@@ -641,4 +643,78 @@ TEST (LegacyPresetText, SignedAndOverlongWholeNumbers)
     auto style = makeStyle ("Antique");
     style->loadLegacySettings (lines);
     EXPECT_EQ (sxPackColour (255, 44, 255, 0), style->ageColor);
+}
+
+// The presets are application data: their folders are private (0700) like every other
+// folder of the application, whatever the umask, and a folder left wider by an older
+// run is narrowed.
+TEST (FactoryPresets, PresetFoldersArePrivateWhateverTheUmask)
+{
+    ScopedHome home;
+    const auto previousMask = ::umask (022);
+    auto faded = makeStyle ("Faded");
+    auto antique = makeStyle ("Antique");
+    const auto root = faded->getPresetFolder().getParentDirectory();
+
+    const auto modeOf = [] (const juce::File& f)
+    {
+        struct stat info {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    // A first install makes every folder up from the home folder.
+    EXPECT_FALSE (installFactoryPresets (*faded).failed);
+
+    for (auto f = faded->getPresetFolder(); f != home.folder.getFolder(); f = f.getParentDirectory())
+        EXPECT_EQ (modeOf (f), 0700) << f.getFullPathName();
+
+    // The folder of presets made 0755 by an older run.
+    ::chmod (root.getFullPathName().toRawUTF8(), 0755);
+    EXPECT_FALSE (installFactoryPresets (*antique).failed);
+    EXPECT_EQ (modeOf (root), 0700);
+    EXPECT_EQ (modeOf (antique->getPresetFolder()), 0700);
+    ::umask (previousMask);
+}
+
+// A full disk says so: the install's message (the alert's text) carries the system's
+// reason, wherever the disk fills, and nothing half-written is left.
+TEST (FactoryPresets, AFullDiskIsToldWithItsReason)
+{
+    const auto& table = PatinellePresetResources::getTable();
+    const juce::int64 firstFiles = (juce::int64) table.sizes[0] + table.sizes[1] + table.sizes[2] / 2;
+
+    for (const juce::int64 limit : { (juce::int64) 0, firstFiles })
+    {
+        SCOPED_TRACE (limit);
+        ScopedHome home;
+        auto patinelle = makeStyle ("Patinelle");
+        const auto folder = patinelle->getPresetFolder();
+
+        FactoryPresetInstall result;
+        SxSafeFile::FileStream::setDiskFullAfterForTests (limit);
+        result = installFactoryPresets (*patinelle);
+        SxSafeFile::FileStream::setDiskFullAfterForTests (-1);
+
+        EXPECT_TRUE (result.failed);
+        EXPECT_TRUE (result.error.startsWith ("cannot write \"")) << result.error;
+        EXPECT_TRUE (result.error.contains ("\" into " + folder.getFullPathName() + ": the disk is full")) << result.error;
+        EXPECT_FALSE (result.error.contains ("(folder")) << "the folder is named once: " << result.error;
+
+        // What arrived is whole; nothing else is left beside it.
+        const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        EXPECT_EQ (files.size(), result.filesWritten);
+
+        for (auto& file : files)
+        {
+            for (int i = 0; i < table.numEntries; ++i)
+            {
+                if (file.getFileName() == table.names[i])
+                {
+                    EXPECT_EQ (file.getSize(), (juce::int64) table.sizes[i]) << table.names[i];
+                }
+            }
+        }
+
+        EXPECT_EQ (1, folder.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
+    }
 }

@@ -299,11 +299,21 @@ TEST (AppProcess, FirstStartSecondStartHandsOverAndSigtermSavesAndQuits)
     XDisplay x (currentDisplay());
     ASSERT_NE (x.display, nullptr);
 
+    // Started with the usual umask, which every folder the application makes narrows.
+    const auto previousMask = ::umask (022);
     Child first (binary ("Ostrelle"), {}, env, temp.getFolder(), temp.getFolder().getChildFile ("first.err"));
+    ::umask (previousMask);
     ASSERT_FALSE (x.waitForWindow ("Ostrelle").isEmpty()) << temp.getFolder().getChildFile ("first.err").loadFileAsString();
     ASSERT_TRUE (waitFor ([&] { return settings.loadFileAsString().contains ("<VALUE name=\"lastVersionNumber\" val=\"151296\"/>"); }, 30000));
     EXPECT_EQ (modeOf (runtime.getChildFile ("Ostrelle")), 0700);
     EXPECT_TRUE (home.getChildFile (".config/QuorvantCommon/CrashDumps").isDirectory());
+
+    // The first start's folders (the factory presets' among them) are private, as
+    // application data is.
+    EXPECT_TRUE (home.getChildFile (".config/Ostrelle/EffectPresets").isDirectory());
+
+    for (auto& folder : home.getChildFile (".config").findChildFiles (juce::File::findDirectories, true, "*"))
+        EXPECT_EQ (modeOf (folder), 0700) << folder.getFullPathName();
 
     Child second (binary ("Ostrelle"), { "a b.jpg" }, env, temp.getFolder(), temp.getFolder().getChildFile ("second.err"));
     ASSERT_TRUE (second.waitForExit (30000));
@@ -991,6 +1001,16 @@ TEST (AppProcess, TheBatchNamesAnotherNameAFolderInputAndAFailedSettingsWrite)
                                                        + f.getChildFile ("out (1).jpg").getFullPathName() + "\""))
         << lines.joinIntoString ("\n");
 
+    // An output without an extension takes the input's: the first time nothing was in
+    // the way of "outname.jpg" and nothing is said; the second time it was.
+    ASSERT_EQ (runBatch (f, "in.jpg,outname", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (f.getChildFile ("outname.jpg").existsAsFile());
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("exists")) << lines.joinIntoString ("\n");
+    ASSERT_EQ (runBatch (f, "in.jpg,outname", lines), 0) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\"outname.jpg\" exists; the result was written to \""
+                                                       + f.getChildFile ("outname (1).jpg").getFullPathName() + "\""))
+        << lines.joinIntoString ("\n");
+
     // A folder given as the input says so.
     ASSERT_TRUE (f.getChildFile ("folder.jpg").createDirectory());
     EXPECT_NE (runBatch (f, "folder.jpg,x.jpg", lines), 0);
@@ -1077,15 +1097,30 @@ TEST (AppProcess, ACrashDumpHoldsNoEnvironmentAndStaysPrivate)
     ASSERT_EQ (::stat (dumps[0].getFullPathName().toRawUTF8(), &s), 0);
     EXPECT_EQ (s.st_mode & 0777, 0600u);
 
-    // A dump that cannot be written says why, in the words every writer uses.
-    const auto otherHome = temp.getFolder().getChildFile ("home2");
-    ASSERT_TRUE (otherHome.getChildFile (".config/QuorvantCommon").createDirectory());
-    ASSERT_EQ (::symlink ("/nonexistent/dumps", otherHome.getChildFile (".config/QuorvantCommon/CrashDumps").getFullPathName().toRawUTF8()), 0);
-    Child failing (binary ("Ostrelle"), { "-r", "in.jpg,out.png" },
-                   { { "HOME", otherHome.getFullPathName().toStdString() }, { "OSTRELLE_TEST_CRASH", "segv" } },
-                   temp.getFolder(), err);
-    ASSERT_TRUE (failing.waitForExit (60000));
-    EXPECT_TRUE (err.loadFileAsString().contains ("Crash dump: could not be written: the folder does not exist")) << err.loadFileAsString();
+    // A dump that cannot be written says why, in the words every writer uses: the dump
+    // folder is a link to a folder whose parent is missing, or is a file.
+    const auto plainFile = temp.getFolder().getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("a file, not a folder"));
+    const struct { const char* name; juce::File dumps; const char* says; } cases[] = {
+        { "home2", temp.getFolder().getChildFile ("missing/dumps"), "the folder does not exist" },
+        { "home3", plainFile.getChildFile ("dumps"),                "a part of the folder's path is a file, not a folder" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.says);
+        const auto otherHome = temp.getFolder().getChildFile (c.name);
+        ASSERT_TRUE (otherHome.getChildFile (".config/QuorvantCommon").createDirectory());
+        ASSERT_EQ (::symlink (c.dumps.getFullPathName().toRawUTF8(),
+                              otherHome.getChildFile (".config/QuorvantCommon/CrashDumps").getFullPathName().toRawUTF8()), 0);
+        Child failing (binary ("Ostrelle"), { "-r", "in.jpg,out.png" },
+                       { { "HOME", otherHome.getFullPathName().toStdString() }, { "OSTRELLE_TEST_CRASH", "segv" } },
+                       temp.getFolder(), err);
+        ASSERT_TRUE (failing.waitForExit (60000));
+        EXPECT_TRUE (err.loadFileAsString().contains (juce::String ("Crash dump: could not be written: ") + c.says)) << err.loadFileAsString();
+    }
+
+    EXPECT_EQ (plainFile.loadFileAsString(), "a file, not a folder");
 }
 
 TEST (AppProcess, TheWindowStartsAndAnswersWithAFifoNamedLikeAPreset)
