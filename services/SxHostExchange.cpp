@@ -473,27 +473,24 @@ namespace SxHostExchange
         return true;
     }
 
+    std::unique_ptr<juce::InputStream> Files::openRequestFile (juce::String& error) const
+    {
+        // Read from the descriptor that was checked, not reopened by name: a request
+        // carries a whole picture, so it is parsed as it is read, not read whole first.
+        juce::String reason;
+        auto input = SxFileRead::openFileStream (image, maxFileBytes, &reason);
+
+        if (input == nullptr)
+            error = "cannot read " + image.getFullPathName() + ": " + reason;
+
+        return input;
+    }
+
     bool Files::readRequest (Request& request, bool headerOnly, juce::String& error) const
     {
-        // Checked first (a FIFO would block the open), then read as a stream: a request
-        // carries a whole picture.
-        const auto checked = SxFileRead::check (image, maxFileBytes);
+        const auto input = openRequestFile (error);
 
-        if (checked.outcome == SxFileRead::Outcome::tooLarge)
-        {
-            error = "the request file is too large";
-            return false;
-        }
-
-        juce::FileInputStream input (image);
-
-        if (! checked.ok() || ! input.openedOk())
-        {
-            error = "cannot open " + image.getFullPathName();
-            return false;
-        }
-
-        if (! SxHostExchange::readRequest (input, request, headerOnly, error))
+        if (input == nullptr || ! SxHostExchange::readRequest (*input, request, headerOnly, error))
             return false;
 
         if (! headerOnly)

@@ -131,6 +131,11 @@ namespace SxHostExchange
             reading and writing. */
         bool isPending() const;
 
+        /** The request file opened through the reading door (a FIFO or any other
+            file that is not a regular one is refused at once, as is one larger than
+            maxFileBytes), read as it is parsed; null with the reason in error. */
+        std::unique_ptr<juce::InputStream> openRequestFile (juce::String& error) const;
+
         /** Reads the request file; a whole read deletes it. */
         bool readRequest (Request& request, bool headerOnly, juce::String& error) const;
 

@@ -1,5 +1,6 @@
 #include "SxContentPictureCache.h"
 
+#include "core/images/SxPixelMemory.h"
 #include "core/storage/SxFileRead.h"
 #include "core/storage/SxSafeFile.h"
 #include "core/util/SxAppHost.h"
@@ -17,15 +18,17 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <sys/mman.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
     // File layout (integers little-endian): the magic, channels (4 colour, 1 grey),
     // width, height, the key's length, the pixels' checksum, the key's UTF-8 bytes; the
-    // rows start at headerBytes (a page, so a mapping keeps them aligned), without gaps.
+    // rows start at headerBytes, without gaps.
     constexpr char magic[8] = { 'O', 'S', 'T', 'R', 'P', 'I', 'X', '1' };
     constexpr size_t headerBytes = 4096;
     constexpr size_t fixedHeaderBytes = 32;
@@ -35,6 +38,7 @@ namespace
     {
         std::mutex lock;
         juce::File folderOverride;
+        juce::String sweptFolder;       // where this process last removed abandoned temporaries
         bool enabled = true;
         bool enabledFromEnvironment = false;
     };
@@ -120,27 +124,6 @@ namespace
         return sum.result();
     }
 
-    /** The checksum of a mapped run of bytes, each piece let go once it is summed: the
-        system keeps the pages in its file cache, and the process holds only the rows a
-        render touches afterwards, not the whole picture. */
-    uint64_t checksumOfMapped (uint8_t* bytes, size_t size) noexcept
-    {
-        constexpr size_t piece = (size_t) 1 << 20;     // a multiple of 32 and of the page
-        Checksum sum;
-
-        for (size_t at = 0; at < size; at += piece)
-        {
-            const size_t n = std::min (piece, size - at);
-            sum.add (bytes + at, n);
-
-            // Only whole pages of a page-aligned start are let go.
-            if (((uintptr_t) (bytes + at) & 4095) == 0)
-                ::madvise (bytes + at, n & ~(size_t) 4095, MADV_DONTNEED);
-        }
-
-        return sum.result();
-    }
-
     /** 64-bit FNV-1a of the key's bytes, for the file name. */
     uint64_t nameHash (const juce::String& key) noexcept
     {
@@ -169,52 +152,6 @@ namespace
         return s.enabled;
     }
 
-    /** The pixels of a valid entry of that key and shape in the mapping; null otherwise. */
-    uint8_t* validPixels (const SxFileRead::Mapping& mapping, const juce::String& key, uint32_t channels,
-                          int& width, int& height)
-    {
-        const auto* head = mapping.getData();
-
-        if (mapping.getSize() < headerBytes || std::memcmp (head, magic, sizeof (magic)) != 0
-             || readLittle32 (head + 8) != channels)
-            return nullptr;
-
-        const auto w = readLittle32 (head + 12), h = readLittle32 (head + 16), keyLength = readLittle32 (head + 20);
-        const auto* keyBytes = key.toRawUTF8();
-
-        if (keyLength > maximumKeyBytes || keyLength != (uint32_t) std::strlen (keyBytes)
-             || std::memcmp (head + fixedHeaderBytes, keyBytes, keyLength) != 0
-             || ! sxIsValidImageSize ((int64_t) w, (int64_t) h))
-            return nullptr;
-
-        const uint64_t pixelBytes = (uint64_t) w * (uint64_t) h * channels;
-
-        if ((uint64_t) mapping.getSize() != headerBytes + pixelBytes)
-            return nullptr;
-
-        auto* pixels = mapping.getData() + headerBytes;
-
-        if (checksumOfMapped (pixels, (size_t) pixelBytes) != readLittle64 (head + 24))
-            return nullptr;
-
-        width = (int) w;
-        height = (int) h;
-        return pixels;
-    }
-
-    /** A colour picture over a mapped entry: the mapping lives as long as the image. */
-    class MappedRgbaPicture  : public SxImageRgbaBytes
-    {
-    public:
-        MappedRgbaPicture (int w, int h, uint8_t* pixels, SxFileRead::Mapping&& m) noexcept
-            : SxImageRgbaBytes (w, h, reinterpret_cast<uint32_t*> (pixels)), mapping (std::move (m))
-        {
-        }
-
-    private:
-        SxFileRead::Mapping mapping;
-    };
-
     /** Writes every byte or returns false. */
     bool writeAll (int fd, const uint8_t* bytes, size_t size)
     {
@@ -235,6 +172,46 @@ namespace
         return true;
     }
 
+    /** Removes the temporaries that no writer holds any more: a writer keeps its
+        temporary locked (flock) from just after creating it until it has renamed it, and
+        the system lets go of the lock when the writer ends, however it ends. So a
+        temporary that can be locked belongs to a run that was killed or ended before
+        renaming it, and one being written by a live process (this one, another run, the
+        child of finishWritesApart) is left alone. Should a sweep come between a writer's
+        create and its lock, that writer's rename fails and its entry is simply not kept.
+        Only system calls: the folder is listed as it is, without following links. */
+    void removeAbandonedTemporaries (const std::string& folder)
+    {
+        DIR* listing = ::opendir (folder.c_str());
+
+        if (listing == nullptr)
+            return;
+
+        while (const auto* item = ::readdir (listing))
+        {
+            const std::string name (item->d_name);
+            constexpr const char* suffix = ".part";
+
+            if (name.size() <= 5 || name.compare (name.size() - 5, 5, suffix) != 0)
+                continue;
+
+            const auto path = folder + "/" + name;
+            const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+
+            if (fd < 0)
+                continue;
+
+            struct stat info {};
+
+            if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlink (path.c_str());
+
+            ::close (fd);
+        }
+
+        ::closedir (listing);
+    }
+
     /** Removes the oldest entries until the folder holds at most maximumFolderBytes, and
         temporaries a dead writer left behind. */
     void keepFolderBounded (const juce::File& folder)
@@ -242,20 +219,11 @@ namespace
         struct Entry { juce::File file; juce::Time modified; juce::int64 size; };
         std::vector<Entry> entries;
         juce::int64 total = 0;
-        const auto now = juce::Time::getCurrentTime();
 
-        for (const auto& f : SxFileRead::listRegularFiles (folder, "*"))
+        removeAbandonedTemporaries (folder.getFullPathName().toStdString());
+
+        for (const auto& f : SxFileRead::listRegularFiles (folder, "*.pix"))
         {
-            if (f.getFileExtension() == ".part")
-            {
-                if (now - f.getLastModificationTime() > juce::RelativeTime::hours (1))
-                    f.deleteFile();
-
-                continue;
-            }
-
-            if (f.getFileExtension() != ".pix")
-                continue;
 
             entries.push_back ({ f, f.getLastModificationTime(), f.getSize() });
             total += entries.back().size;
@@ -335,18 +303,21 @@ namespace
         if (fd < 0)
             return false;
 
-        // Not synced: a file whose pages were lost fails its checksum and is a miss.
+        // Locked until renamed, so no sweep takes it for one a killed run left (see
+        // removeAbandonedTemporaries); the lock goes with the descriptor. Where the
+        // system has no such locks, no sweep can lock it either, and it is written all
+        // the same. Not synced: a file whose pages were lost fails its checksum and is a
+        // miss.
+        (void) ::flock (fd, LOCK_EX | LOCK_NB);
         const bool written = writeAll (fd, entry.head.data(), entry.head.size())
                               && writeAll (fd, entry.pixels, entry.pixelBytes);
-        const bool closed = ::close (fd) == 0;
+        const bool renamed = written && std::rename (entry.temporary.c_str(), entry.destination.c_str()) == 0;
 
-        if (! written || ! closed || std::rename (entry.temporary.c_str(), entry.destination.c_str()) != 0)
-        {
+        if (! renamed)
             ::unlink (entry.temporary.c_str());
-            return false;
-        }
 
-        return true;
+        ::close (fd);
+        return renamed;
     }
 
     void store (const juce::String& key, uint32_t channels, int width, int height, const uint8_t* pixels,
@@ -537,46 +508,128 @@ juce::File SxContentPictureCache::fileFor (const juce::String& key)
 
 namespace
 {
-    /** The pixels of the valid entry stored under the key, mapped; null on a miss. */
-    uint8_t* mapEntry (const juce::String& key, uint32_t channels, SxFileRead::Mapping& mapping, int& w, int& h)
+    /** Once for each folder a process uses, before its first entry is looked up or
+        written: temporaries left by killed runs go at the next start. */
+    void sweepFolderOnce()
+    {
+        const auto folder = SxContentPictureCache::getFolder();
+
+        if (folder == juce::File())
+            return;
+
+        {
+            auto& s = state();
+            const std::lock_guard<std::mutex> guard (s.lock);
+
+            if (s.sweptFolder == folder.getFullPathName())
+                return;
+
+            s.sweptFolder = folder.getFullPathName();
+        }
+
+        removeAbandonedTemporaries (folder.getFullPathName().toStdString());
+    }
+
+    /** Each read asks for this much and sums it while it is still in the processor's
+        cache (a multiple of 32, as the checksum's pieces must be). */
+    constexpr size_t readPiece = (size_t) 256 << 10;
+
+    /** The pixels of the valid entry stored under the key, read into memory of their own
+        (from SxPixelMemory::allocateToFill, for the caller to release) and checked there;
+        null on a miss. The entry is read, never mapped: what its file goes through
+        afterwards (cut short, written over in place, by a cleaner or a sync tool of the
+        same user) cannot reach a picture in use, and the bytes checked are the bytes
+        used. */
+    uint8_t* readEntry (const juce::String& key, uint32_t channels, int& width, int& height)
     {
         if (! cacheEnabled())
             return nullptr;
 
+        sweepFolderOnce();
         const auto file = SxContentPictureCache::fileFor (key);
 
-        if (file == juce::File()
-             || ! SxFileRead::mapWhole (file, SxContentPictureCache::maximumEntryBytes, mapping, SxFileRead::Links::refuse).ok())
+        if (file == juce::File())
             return nullptr;
 
-        return validPixels (mapping, key, channels, w, h);
+        // Bounded by maximumEntryBytes; a link, a FIFO or anything but a regular file is a miss.
+        const auto input = SxFileRead::openFileStream (file, SxContentPictureCache::maximumEntryBytes, nullptr,
+                                                       SxFileRead::Links::refuse);
+        uint8_t head[headerBytes];
+
+        if (input == nullptr || input->read (head, (int) headerBytes) != (int) headerBytes
+             || std::memcmp (head, magic, sizeof (magic)) != 0 || readLittle32 (head + 8) != channels)
+            return nullptr;
+
+        const auto w = readLittle32 (head + 12), h = readLittle32 (head + 16), keyLength = readLittle32 (head + 20);
+        const auto* keyBytes = key.toRawUTF8();
+
+        if (keyLength > maximumKeyBytes || keyLength != (uint32_t) std::strlen (keyBytes)
+             || std::memcmp (head + fixedHeaderBytes, keyBytes, keyLength) != 0
+             || ! sxIsValidImageSize ((int64_t) w, (int64_t) h))
+            return nullptr;
+
+        const uint64_t pixelBytes = (uint64_t) w * (uint64_t) h * channels;
+
+        if ((uint64_t) input->getTotalLength() != headerBytes + pixelBytes)
+            return nullptr;
+
+        std::unique_ptr<uint8_t, SxPixelMemory::Release> pixels (static_cast<uint8_t*> (SxPixelMemory::allocateToFill ((size_t) pixelBytes)));
+
+        if (pixels == nullptr)
+            return nullptr;
+
+        Checksum sum;
+
+        for (size_t at = 0; at < (size_t) pixelBytes;)
+        {
+            const auto n = (int) std::min (readPiece, (size_t) pixelBytes - at);
+
+            // Cut short meanwhile: a miss.
+            if (input->read (pixels.get() + at, n) != n)
+                return nullptr;
+
+            sum.add (pixels.get() + at, (size_t) n);
+            at += (size_t) n;
+        }
+
+        if (sum.result() != readLittle64 (head + 24))
+            return nullptr;
+
+        width = (int) w;
+        height = (int) h;
+        return pixels.release();
     }
 }
 
 SxImageRgbaBytes* SxContentPictureCache::findColour (const juce::String& key)
 {
-    SxFileRead::Mapping mapping;
     int w = 0, h = 0;
-    auto* pixels = mapEntry (key, 4, mapping, w, h);
-    return pixels != nullptr ? new MappedRgbaPicture (w, h, pixels, std::move (mapping)) : nullptr;
-}
-
-SxImageAlphaByte* SxContentPictureCache::findGrey (const juce::String& key)
-{
-    SxFileRead::Mapping mapping;
-    int w = 0, h = 0;
-    const auto* pixels = mapEntry (key, 1, mapping, w, h);
+    auto* pixels = readEntry (key, 4, w, h);
 
     if (pixels == nullptr)
         return nullptr;
 
-    std::unique_ptr<SxImageAlphaByte> picture (new SxImageAlphaByte (w, h));
+    auto* picture = new SxImageRgbaBytes();
+    picture->pixels = reinterpret_cast<SxPixel*> (pixels);
+    picture->width = w;
+    picture->height = h;
+    picture->ownsPixels = true;
+    return picture;
+}
 
-    if (picture->isNull())
+SxImageAlphaByte* SxContentPictureCache::findGrey (const juce::String& key)
+{
+    int w = 0, h = 0;
+    auto* pixels = readEntry (key, 1, w, h);
+
+    if (pixels == nullptr)
         return nullptr;
 
-    std::memcpy (picture->getLinePointer (0), pixels, (size_t) w * (size_t) h);
-    return picture.release();
+    auto* picture = new SxImageAlphaByte();
+    picture->data = pixels;
+    picture->width = w;
+    picture->height = h;
+    return picture;
 }
 
 SxImageRgbaBytes* SxContentPictureCache::storeColour (const juce::String& key, SxImageRgbaBytes* picture)

@@ -4,18 +4,20 @@
 
 /**
     Content pictures kept decoded on disk, in the user's cache folder, so that a run
-    whose picture was decoded before pays neither for the decode nor for fresh memory:
-    a colour picture is mapped from the file, its pages taken from the system's file
-    cache (a render that reduces a picture reads all of its rows even so).
+    whose picture was decoded before does not decode it again.
 
     Each entry is one file named after a hash of its key; the key (the archive's
     identity, the entry, the size it was decoded at) is stored in the file and compared
     on reading, with the pixels' checksum, so an entry of another archive, a cut or
     damaged file or one of a hash collision is never taken: it is a miss, and the
-    picture is decoded as if nothing were cached. Files are written 0600 under a
-    temporary name and renamed into place (never rewritten in place, which a mapping
-    relies on), the folder is made 0700, and the folder is kept below
-    maximumFolderBytes by removing the oldest entries.
+    picture is decoded as if nothing were cached. An entry is read into memory of its
+    own and checked there, never mapped: another process of the user (a cleaner, a sync
+    tool) may cut a file short or write over it at any moment, and a mapped file cut
+    short kills the process that touches it, written over it changes the picture under
+    the render. Files are written 0600 under a temporary name, locked while written,
+    and renamed into place; a temporary that nobody holds locked was left by a killed
+    run and is removed when a later process first uses the folder. The folder is made
+    0700 and kept below maximumFolderBytes by removing the oldest entries.
 */
 namespace SxContentPictureCache
 {
@@ -36,7 +38,7 @@ namespace SxContentPictureCache
         environment variable OSTRELLE_CONTENT_CACHE is "0"). */
     void setEnabled (bool enabled);
 
-    /** The colour picture stored under the key (a mapped view of its file, owned by the
+    /** The colour picture stored under the key (read from its file, owned by the
         caller), or null. */
     SxImageRgbaBytes* findColour (const juce::String& key);
 

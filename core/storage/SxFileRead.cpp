@@ -227,6 +227,75 @@ std::unique_ptr<juce::InputStream> SxFileRead::openStream (const juce::File& fil
     return std::make_unique<juce::MemoryInputStream> (std::move (bytes));
 }
 
+namespace
+{
+    /** Reads through the descriptor the checks were made on, so the file read is the
+        file checked. */
+    class DescriptorStream  : public juce::InputStream
+    {
+    public:
+        DescriptorStream (int descriptor, juce::int64 bytes) noexcept : fd (descriptor), size (bytes) {}
+        ~DescriptorStream() override        { ::close (fd); }
+
+        juce::int64 getTotalLength() override       { return size; }
+        juce::int64 getPosition() override          { return position; }
+        bool isExhausted() override                 { return position >= size; }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            position = juce::jlimit ((juce::int64) 0, size, newPosition);
+            return true;
+        }
+
+        int read (void* destination, int maxBytes) override
+        {
+            const auto wanted = (size_t) juce::jlimit ((juce::int64) 0, size - position, (juce::int64) juce::jmax (0, maxBytes));
+            size_t done = 0;
+
+            while (done < wanted)
+            {
+                const auto got = ::pread (fd, static_cast<char*> (destination) + done, wanted - done, (off_t) (position + (juce::int64) done));
+
+                if (got < 0 && errno == EINTR)
+                    continue;
+
+                if (got <= 0)
+                    break;      // an error, or cut short meanwhile: the stream ends here
+
+                done += (size_t) got;
+            }
+
+            position += (juce::int64) done;
+
+            if (done < wanted)
+                size = position;
+
+            return (int) done;
+        }
+
+    private:
+        const int fd;
+        juce::int64 size, position = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (DescriptorStream)
+    };
+}
+
+std::unique_ptr<juce::InputStream> SxFileRead::openFileStream (const juce::File& file, juce::int64 maxBytes, juce::String* reason, Links links)
+{
+    int fd = -1;
+    juce::int64 size = 0;
+    const auto result = openChecked (file.getFullPathName().toRawUTF8(), maxBytes, links, fd, size);
+
+    if (reason != nullptr)
+        *reason = result.reason;
+
+    if (! result.ok())
+        return nullptr;
+
+    return std::make_unique<DescriptorStream> (fd, size);
+}
+
 bool SxFileRead::isRegularFile (const juce::File& file)
 {
     struct stat st {};

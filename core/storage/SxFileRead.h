@@ -57,6 +57,13 @@ namespace SxFileRead
     std::unique_ptr<juce::InputStream> openStream (const juce::File& file, juce::int64 maxBytes,
                                                    juce::String* reason = nullptr, Links links = Links::follow);
 
+    /** A stream that reads the opened, checked file itself, piece by piece as the
+        caller asks (nothing is read ahead into memory): for readers of large files that
+        bound what they take themselves. It ends at the size the check saw, whatever is
+        appended meanwhile. Null with the reason on any refusal. */
+    std::unique_ptr<juce::InputStream> openFileStream (const juce::File& file, juce::int64 maxBytes,
+                                                       juce::String* reason = nullptr, Links links = Links::follow);
+
     /** A private view of a whole file's bytes in memory: pages are read from the
         system's file cache as they are touched, so a reader that looks at a few rows of a
         large picture pays for those rows only. Writing to the view changes this process's

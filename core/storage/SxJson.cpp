@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 namespace
 {
@@ -34,6 +36,7 @@ namespace
         const char* const end;
         const size_t elementCap;
         size_t elements = 0;
+        std::unordered_set<std::string> keyNames;
         juce::String problem;
 
         bool fail (const juce::String& why)
@@ -106,13 +109,22 @@ namespace
                 return true;
             }
 
-            for (;;)
+            for (size_t keys = 1;; ++keys)
             {
                 skipBlanks();
                 juce::String key;
 
                 if (p == end || *p != '"' || ! parseString (key))
                     return fail ("an object's key is not a string");
+
+                if (keys > SxJson::maxObjectKeys)
+                    return fail ("an object holds too many keys (at most " + juce::String ((int) SxJson::maxObjectKeys) + ")");
+
+                if (keyNames.size() < SxJson::maxKeyNames)
+                    keyNames.insert (key.toStdString());
+                else if (keyNames.count (key.toStdString()) == 0)
+                    return fail ("the document names too many different keys (at most "
+                                   + juce::String ((int) SxJson::maxKeyNames) + ")");
 
                 skipBlanks();
 

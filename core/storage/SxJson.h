@@ -13,6 +13,10 @@
     - nesting deeper than maxDepth (arrays and objects) is refused;
     - more than maxElements values in one document are refused (a format with
       smaller documents passes its own cap);
+    - an object of more than maxObjectKeys keys, and a document naming more than
+      maxKeyNames different keys, are refused: the framework finds each key of an
+      object by a linear search and keeps every name in one sorted pool, so a
+      million keys took minutes (every format read here names a handful);
     - numbers must be finite: 1e999 is refused, not turned into infinity; integers
       beyond 64 bits are read as doubles;
     - nothing but white space may follow the document.
@@ -23,6 +27,8 @@ namespace SxJson
 {
     constexpr int maxDepth = 64;
     constexpr size_t maxElements = (size_t) 1 << 20;
+    constexpr size_t maxObjectKeys = 1024;
+    constexpr size_t maxKeyNames = 4096;
 
     /** The most bytes of JSON text a file may hold (event files are far smaller). */
     constexpr juce::int64 maxFileBytes = (juce::int64) 32 << 20;

@@ -8,6 +8,8 @@
 #include "core/util/SxAppHost.h"
 #include "../common/UniqueTempFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +102,19 @@ namespace
             ASSERT_EQ (a.grey->height, b.grey->height) << when;
             EXPECT_EQ (std::memcmp (a.grey->getLinePointer (0), b.grey->getLinePointer (0),
                                     (size_t) a.grey->width * (size_t) a.grey->height), 0) << when;
+        }
+
+        /** Writes the archive, stores every picture in the cache and returns them as
+            decoded without it. */
+        Loaded storeAll (int seed)
+        {
+            writeArchive (seed);
+            SxContentPictureCache::setEnabled (false);
+            auto decoded = loadAll();
+            SxContentPictureCache::setEnabled (true);
+            loadAll();
+            SxContentPictureCache::waitForWrites();
+            return decoded;
         }
 
         juce::Array<juce::File> entries() const
@@ -228,12 +243,7 @@ TEST_F (ContentPictureCacheTest, APictureDrawnOnBeforeItIsStoredIsNeverReadBack)
 
 TEST_F (ContentPictureCacheTest, DamagedForeignOrStrangeEntriesAreMissesAndAreReplaced)
 {
-    writeArchive (2);
-    SxContentPictureCache::setEnabled (false);
-    const auto decoded = loadAll();
-    SxContentPictureCache::setEnabled (true);
-    loadAll();
-    SxContentPictureCache::waitForWrites();
+    const auto decoded = storeAll (2);
 
     const auto files = entries();
     ASSERT_EQ (files.size(), 4);
@@ -309,6 +319,79 @@ TEST_F (ContentPictureCacheTest, ARebuiltArchiveIsNotAnsweredFromTheOldOnesPictu
     const auto decoded = loadAll();
     SxContentPictureCache::setEnabled (true);
     expectSame (decoded, loadAll(), "after the rebuild");
+}
+
+TEST_F (ContentPictureCacheTest, EntriesCutShortOrWrittenOverWhilePicturesAreInUseChangeNothing)
+{
+    const auto decoded = storeAll (7);
+
+    const auto files = entries();
+    ASSERT_EQ (files.size(), 4);
+
+    // What another process of the user may do to a file at any moment after it was
+    // checked: cut it short, or write other bytes over its pixels in place.
+    const auto cutShort = [] (const juce::File& f)
+    {
+        ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 4096), 0);
+    };
+    const auto writtenOver = [] (const juce::File& f)
+    {
+        const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY);
+        ASSERT_GE (fd, 0);
+        const std::vector<char> other ((size_t) f.getSize() - 4096, (char) 0x5a);
+        EXPECT_EQ (::pwrite (fd, other.data(), other.size(), 4096), (ssize_t) other.size());
+        ::close (fd);
+    };
+
+    for (auto& [what, change] : { std::pair<const char*, std::function<void (const juce::File&)>> ("cut short", cutShort),
+                                  std::pair<const char*, std::function<void (const juce::File&)>> ("written over", writtenOver) })
+    {
+        SCOPED_TRACE (what);
+        const auto inUse = loadAll();
+
+        for (const auto& f : files)
+            change (f);
+
+        // The pictures taken before are the decoded ones, every pixel of them.
+        expectSame (decoded, inUse, juce::String (what) + " while in use");
+
+        // Taken again: a miss, decoded afresh, and stored whole again.
+        expectSame (decoded, loadAll(), juce::String (what) + ", taken again");
+        SxContentPictureCache::waitForWrites();
+        expectSame (decoded, loadAll(), juce::String (what) + ", stored again");
+    }
+}
+
+TEST_F (ContentPictureCacheTest, TemporariesOfKilledRunsGoAtTheNextStartButNotThoseBeingWritten)
+{
+    ASSERT_TRUE (cacheFolder.createDirectory());
+    const auto abandoned = cacheFolder.getChildFile ("00000000000000aa-4242-0.part");
+    const auto beingWritten = cacheFolder.getChildFile ("00000000000000bb-4243-0.part");
+    const auto notATemporary = cacheFolder.getChildFile ("notes.txt");
+
+    for (const auto& f : { abandoned, beingWritten, notATemporary })
+        ASSERT_TRUE (f.replaceWithText ("half a picture"));
+
+    // A writer that is alive holds its temporary locked.
+    const int held = ::open (beingWritten.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (held, 0);
+    ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+
+    // A process's first look into the folder, whatever it finds, clears what killed runs
+    // left, and only that.
+    SxContentPictureCache::setEnabled (true);
+    EXPECT_EQ (SxContentPictureCache::findColour ("nothing stored under this"), nullptr);
+    EXPECT_FALSE (abandoned.exists());
+    EXPECT_TRUE (beingWritten.existsAsFile());
+    EXPECT_TRUE (notATemporary.existsAsFile());
+
+    // Its writer gone, the next upkeep of the folder takes it.
+    ::close (held);
+    writeArchive (8);
+    loadAll();
+    SxContentPictureCache::waitForWrites();
+    EXPECT_FALSE (beingWritten.exists());
+    EXPECT_EQ (entries().size(), 5);
 }
 
 TEST (FileReadMapping, MapsRegularFilesOnlyWithTheReadersChecks)

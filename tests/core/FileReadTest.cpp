@@ -189,3 +189,53 @@ TEST (Json, NestingElementsAndNumbersAreBounded)
     EXPECT_FALSE (SxJson::toNumber (juce::var (std::nan ("")), -1.0, 1.0, d));
     EXPECT_FALSE (SxJson::toNumber (out["s"], -1.0, 1.0, d));
 }
+
+TEST (Json, KeysOfAnObjectAndKeyNamesOfADocumentAreBounded)
+{
+    juce::var out;
+
+    const auto object = [] (int keys, const juce::String& prefix)
+    {
+        juce::String text ("{");
+
+        for (int k = 0; k < keys; ++k)
+            text << (k > 0 ? "," : "") << "\"" << prefix << k << "\":" << k;
+
+        return text + "}";
+    };
+
+    const auto refused = [&] (const juce::String& text, const char* says)
+    {
+        const auto result = SxJson::parse (text, out);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (says)) << result.getErrorMessage();
+        EXPECT_TRUE (out.isVoid());
+    };
+
+    // As many keys as allowed, and one more; a million (the file that took minutes),
+    // and a million times the same key.
+    ASSERT_TRUE (SxJson::parse (object ((int) SxJson::maxObjectKeys, "k"), out).wasOk());
+    EXPECT_EQ ((int) out["k1023"], 1023);
+    refused (object ((int) SxJson::maxObjectKeys + 1, "k"), "too many keys");
+    refused (object (1000000, "k"), "too many keys");
+    refused ("{" + juce::String::repeatedString ("\"a\":1,", 999999) + "\"a\":1}", "too many keys");
+
+    // Names shared by many objects count once; more different names than allowed, spread
+    // over objects each within its own bound, are refused.
+    juce::StringArray same, different;
+
+    for (int i = 0; i < 100; ++i)
+        same.add (object (1000, "k"));
+
+    for (int i = 0; i < 5; ++i)
+        different.add (object (1000, "k" + juce::String (i) + "_"));
+
+    ASSERT_TRUE (SxJson::parse ("[" + same.joinIntoString (",") + "]", out).wasOk());
+    EXPECT_EQ (out.size(), 100);
+    refused ("[" + different.joinIntoString (",") + "]", "different keys");
+
+    // A repeated key keeps its place and takes the last value, as before.
+    ASSERT_TRUE (SxJson::parse ("{\"a\":1,\"b\":2,\"a\":3}", out).wasOk());
+    EXPECT_EQ ((int) out["a"], 3);
+    EXPECT_EQ (out.getDynamicObject()->getProperties().getName (0).toString(), "a");
+}

@@ -170,7 +170,7 @@ TEST (HostileToolFiles, SpecialFilesAreRefusedByEveryReaderWithoutWaiting)
         const auto p = [&] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
 
         // Named as each reader's own files; the folders hold one of them.
-        for (auto* name : { "x.pre", "x.zwl", "x.dmp", "x.xml", "x.prop", "shading.xml", "x.jpg" })
+        for (auto* name : { "x.pre", "x.zwl", "x.dmp", "x.xml", "x.prop", "shading.xml", "x.jpg", ".QuorImg.dat" })
             ASSERT_TRUE (kind.make (dir.getChildFile (name)));
 
         const bool sparse = kind.make == specialfiles::makeSparseGigabyte;
@@ -185,6 +185,9 @@ TEST (HostileToolFiles, SpecialFilesAreRefusedByEveryReaderWithoutWaiting)
             { { "propset-read", p ("x.prop") }, -1, nullptr },
             { { "shading-load", p ("shading.xml") }, 1, "cannot read" },
             { { "load", p ("x.jpg") }, 1, nullptr },
+            { { "color-history", "load-set", p ("x.xml") }, 1, sparse ? "too large" : "not a regular file" },
+            // The exchange's request file in the folder.
+            { { "host-decode", dir.getFullPathName() }, 1, sparse ? nullptr : "not a regular file" },
             // The document's reader (the window's and the batch's) names the reason.
             { { "open", p ("x.jpg") }, 1, sparse ? "Could not open" : "not a regular file" },
         };

@@ -40,18 +40,29 @@ namespace sxtool
             return juce::File::getCurrentWorkingDirectory().getChildFile (path);
         }
 
-        /** A property set's XML form from a file; false when it is missing or no such form. */
-        bool readSetFile (const juce::File& file, SxPropertySet& set)
+        /** The most a colour set file may hold: a saved history is a few kilobytes, and
+            a larger file is refused before a byte is read. */
+        constexpr juce::int64 maxColorSetFileBytes = (juce::int64) 1 << 20;
+
+        /** A property set's XML form from a file; false, with the reason, when it is
+            missing, no regular file, too large or no such form. */
+        bool readSetFile (const juce::File& file, SxPropertySet& set, juce::String& reason)
         {
             juce::MemoryBlock data;
 
-            if (! SxFileRead::readWhole (file, (juce::int64) 1 << 30, data).ok())
+            if (const auto read = SxFileRead::readWhole (file, maxColorSetFileBytes, data); ! read.ok())
+            {
+                reason = read.reason;
                 return false;
+            }
 
             const auto xml = SxXmlText::parse (data.getData(), data.getSize());
 
             if (xml == nullptr || xml->getChildByName ("dict") == nullptr)
+            {
+                reason = "it is no property set's XML form";
                 return false;
+            }
 
             set.restoreFromXml (*xml);
             return true;
@@ -315,9 +326,10 @@ namespace sxtool
             else if (op == "load-set")
             {
                 SxPropertySet set;
+                juce::String reason;
 
-                if (! readSetFile (fileArgument (arg), set))
-                    return fail ("cannot read a property set from '" + arg + "'");
+                if (! readSetFile (fileArgument (arg), set, reason))
+                    return fail ("cannot read a property set from '" + arg + "': " + reason);
 
                 history.loadFromPropertySet (set);
             }

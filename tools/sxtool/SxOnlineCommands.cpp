@@ -161,15 +161,11 @@ namespace sxtool
         const auto out = a.size() > 1 && a[1] != "--reply" ? a[1] : juce::String();
 
         // Read without the exchange's delete, so the tool leaves the request in place.
-        juce::FileInputStream input (files.image);
-
-        if (! input.openedOk())
-            return fail ("cannot open " + files.image.getFullPathName());
-
         SxHostExchange::Request request;
         juce::String error;
+        const auto input = files.openRequestFile (error);
 
-        if (! SxHostExchange::readRequest (input, request, false, error))
+        if (input == nullptr || ! SxHostExchange::readRequest (*input, request, false, error))
             return fail (error);
 
         const auto& r = request.record;
