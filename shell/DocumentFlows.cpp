@@ -64,9 +64,19 @@ namespace
         juce::Rectangle<int> laidOut;
     };
 
-    juce::String imagePathSetting (juce::PropertiesFile* user)
+    /** Where the last save went: every open writes "ImagePath", so with the save
+        chooser set to start at the last saved location it has a key of its own. */
+    const juce::String lastSavedPathKey ("lastSavedImagePath");
+
+    /** The path the save chooser starts from: "ImagePath", or with "Last Saved
+        Location" chosen the last save's (when one is known). */
+    juce::String saveStartPath (juce::PropertiesFile* user, bool useImageLocation)
     {
-        return user != nullptr ? user->getValue ("ImagePath", {}) : juce::String();
+        if (user == nullptr)
+            return {};
+
+        const auto lastSaved = user->getValue (lastSavedPathKey, {});
+        return ! useImageLocation && lastSaved.isNotEmpty() ? lastSaved : user->getValue ("ImagePath", {});
     }
 }
 
@@ -375,7 +385,8 @@ void GenericAppDocuments::save()
         return;
     }
 
-    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
+    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (saveStartPath (c.getUserSettings(),
+                                                                                                        c.usesImageLocation()),
                                                                                  session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
     auto* result = renderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
@@ -405,9 +416,13 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
     file = SxFileDialogFilters::withDefaultExtension (file, SxFileChoosers::makeRequest ({}, SxFileDialogFilters::DialogKind::save,
                                                                                           SxFileChoosers::imageSavePatterns, file).table);
 
-    if (! c.usesImageLocation())
-        if (auto* user = c.getUserSettings())
+    if (auto* user = c.getUserSettings())
+    {
+        if (! c.usesImageLocation())
             user->setValue ("ImagePath", file.getFullPathName());
+
+        user->setValue (lastSavedPathKey, file.getFullPathName());
+    }
 
     // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
     const auto error = session.save (result, file, DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Saving..."));
