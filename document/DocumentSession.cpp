@@ -45,24 +45,41 @@ LayerManager& DocumentSession::createLayerManager (LayerManagerCallback* host, b
 bool DocumentSession::open (const juce::File& file, juce::String& reason, const WorkRunner& runRead,
                             const OpenExtras* extras)
 {
+    ReadPhotograph photograph;
+
+    if (! read (file, photograph, reason, runRead, extras))
+        return false;
+
+    take (std::move (photograph));
+    return true;
+}
+
+bool DocumentSession::read (const juce::File& file, ReadPhotograph& out, juce::String& reason, const WorkRunner& runRead,
+                            const OpenExtras* extras)
+{
     // Read into temporaries: a photograph that cannot be read leaves the document as it was.
-    SxDocumentFiles::Photograph photograph;
-    std::unique_ptr<SxImageRgbaBytes> working;
-    bool read = false;
+    ReadPhotograph result;
+    result.file = file;
+    bool wasRead = false;
     const std::function<void()> work = [&]
     {
-        read = SxDocumentFiles::readPhotograph (file, photograph, reason);
+        wasRead = SxDocumentFiles::readPhotograph (file, result.photograph, reason);
 
-        if (! read || extras == nullptr)
+        if (! wasRead || extras == nullptr)
             return;
 
         // Seconds for a large photograph: done where the reading ran, not on the caller's thread.
         if (! extras->previewBounds.isEmpty())
-            working.reset (SxDocumentFiles::createWorkingImage (*photograph.image, toPreviewRect (extras->previewBounds),
-                                                                extras->boxResample));
+        {
+            result.workingImage.reset (SxDocumentFiles::createWorkingImage (*result.photograph.image,
+                                                                            toPreviewRect (extras->previewBounds),
+                                                                            extras->boxResample));
+            result.workingBounds = extras->previewBounds;
+            result.boxResample = extras->boxResample;
+        }
 
         if (extras->withPhotograph)
-            extras->withPhotograph (*photograph.image);
+            extras->withPhotograph (*result.photograph.image);
     };
 
     if (runRead)
@@ -70,23 +87,29 @@ bool DocumentSession::open (const juce::File& file, juce::String& reason, const 
     else
         work();
 
-    if (! read)
+    if (! wasRead)
         return false;
 
-    fullSizeImage.reset (photograph.image.release());
+    out = std::move (result);
+    return true;
+}
+
+void DocumentSession::take (ReadPhotograph&& read)
+{
+    fullSizeImage.reset (read.photograph.image.release());
     workingImage.reset();
     prepared = {};
 
-    if (working != nullptr)
-        prepared = { std::move (working), fullSizeImage.get(), extras->previewBounds, extras->boxResample };
-    currentFile = file;
-    imageProperties = photograph.properties;
-    resolutionX = photograph.resolutionX;
-    resolutionY = photograph.resolutionY;
-    photographDamaged = photograph.damaged;
+    if (read.workingImage != nullptr)
+        prepared = { std::move (read.workingImage), fullSizeImage.get(), read.workingBounds, read.boxResample };
+
+    currentFile = read.file;
+    imageProperties = read.photograph.properties;
+    resolutionX = read.photograph.resolutionX;
+    resolutionY = read.photograph.resolutionY;
+    photographDamaged = read.photograph.damaged;
 
     listeners.call ([this] (Listener& l) { l.documentOpened (*this); });
-    return true;
 }
 
 SxImageRgbaBytes* DocumentSession::makeWorkingImage (juce::Rectangle<int> bounds, bool boxResample,
@@ -168,6 +191,37 @@ void DocumentSession::noteOpened (juce::PropertiesFile& userSettings, const juce
     userSettings.setValue ("ImagePath", file.getFullPathName());
     SxUndo::noteDocumentOpened (userSettings);
     userSettings.setValue ("NeedsToLoadImagePath", juce::String());
+}
+
+std::unique_ptr<SxImageRgbaBytes> DocumentSession::keepUneditedPhotograph (const SxImageRgbaBytes& photograph, juce::String& error)
+{
+    error.clear();
+    const auto file = SxImageRgbaBytes::getDataFile (uneditedSwapFileName);
+    file.getParentDirectory().createDirectory();
+    juce::String reason;
+
+    // (The write removes an older copy first, so none survives to be cropped from.)
+    if (photograph.saveToDataFile (uneditedSwapFileName, &reason))
+        return nullptr;
+
+    if (reason.isNotEmpty())
+        error = "The unedited photograph could not be kept for the crop in " + file.getFullPathName().quoted() + ": "
+                  + reason + ". It is kept in memory instead, so the crop still works.";
+
+    return std::unique_ptr<SxImageRgbaBytes> (photograph.createCopy());
+}
+
+std::shared_ptr<SxImageRgbaBytes> DocumentSession::getUneditedPhotograph() const
+{
+    if (uneditedInMemory != nullptr && ! uneditedInMemory->isNull())
+        return uneditedInMemory;
+
+    auto readBack = std::make_shared<SxImageRgbaBytes>();
+
+    if (! readBack->loadFromDataFile (uneditedSwapFileName, false) || readBack->isNull())
+        return nullptr;
+
+    return readBack;
 }
 
 void DocumentSession::chooseStyle (Layer& style, LayerCallback* host, bool requestRender)

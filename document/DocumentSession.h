@@ -78,6 +78,24 @@ public:
     bool open (const juce::File& file, juce::String& reason, const WorkRunner& runRead = nullptr,
                const OpenExtras* extras = nullptr);
 
+    /** A photograph read but not yet the document's: open is read then take, and a
+        caller that must ask the user first reads, asks, then takes (or drops it). */
+    struct ReadPhotograph
+    {
+        juce::File file;
+        SxDocumentFiles::Photograph photograph;
+        std::unique_ptr<SxImageRgbaBytes> workingImage;     ///< made ahead for these bounds, or null
+        juce::Rectangle<int> workingBounds;
+        bool boxResample = false;
+    };
+
+    /** The reading half of open: the document is not touched. False with the reason. */
+    bool read (const juce::File& file, ReadPhotograph& out, juce::String& reason,
+               const WorkRunner& runRead = nullptr, const OpenExtras* extras = nullptr);
+
+    /** The other half: the photograph read becomes the document's full-size image. */
+    void take (ReadPhotograph&& photograph);
+
     /** Builds the working image from the full-size one within the preview bounds
         (inclusive edges, SxProductAnswers::previewBounds). The session owns it.
         showFirst, when given, is handed the new image before the old one goes, so a view
@@ -97,6 +115,21 @@ public:
     /** What an opened photograph leaves in the user's settings: its path, the notes of
         a fresh document, and no photograph still waiting to be loaded. */
     static void noteOpened (juce::PropertiesFile& userSettings, const juce::File& file);
+
+    //==============================================================================
+    /** The swap file that keeps the unedited photograph for the crop. */
+    static constexpr const char* uneditedSwapFileName = "origBeforeEdit.tmp";
+
+    /** Keeps the unedited photograph for the crop in the swap file (any thread; it
+        touches only the file). When the file cannot be written (a read-only or full
+        folder, sides its header cannot hold) a copy comes back to be kept in memory
+        (uneditedInMemory) instead, and error, when the system gave a reason, says so in
+        a sentence naming the file. Null when the file holds it (or no copy could be made). */
+    static std::unique_ptr<SxImageRgbaBytes> keepUneditedPhotograph (const SxImageRgbaBytes& photograph, juce::String& error);
+
+    /** The unedited photograph for a crop: the copy kept in memory when there is one,
+        else read back from the swap file. Null when neither holds it. */
+    std::shared_ptr<SxImageRgbaBytes> getUneditedPhotograph() const;
 
     /** The stack's first layer when it is the photograph's base layer, else null. */
     StaticImageLayer* getBaseLayer() const;
@@ -195,6 +228,7 @@ public:
     float resolutionX = 72.0f, resolutionY = 72.0f;
     juce::NamedValueSet imageProperties;
     bool photographDamaged = false;                     ///< the open photograph was cut short
+    std::shared_ptr<SxImageRgbaBytes> uneditedInMemory; ///< the unedited photograph when its swap file could not be written
     std::unique_ptr<LayerManager> layerManager;
     SxUndo undoHistory;
 

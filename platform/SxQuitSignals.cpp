@@ -45,7 +45,8 @@ namespace
     extern "C" void onQuitSignal (int signalNumber)
     {
         // A second signal while the first quit still runs (a long save, a hung
-        // dialog) ends the process, cleaning up what it can.
+        // dialog, the question about unsaved edits left open) ends the process,
+        // cleaning up what it can.
         if (quitRequested.exchange (true))
             stopNow (signalNumber);
 
@@ -70,10 +71,7 @@ namespace
 
             juce::MessageManager::callAsync ([]
             {
-                // The quit asked for may be refused (a question answered Cancel):
-                // the next signal asks again rather than ending at once.
-                quitRequested = false;
-
+                // The quit runs until it ends the process or is refused (quitRefused).
                 std::function<void()> cb;
                 {
                     std::lock_guard<std::mutex> l (callbackLock);
@@ -107,6 +105,11 @@ namespace SxQuitSignals
         action.sa_flags = SA_RESTART;
         ::sigaction (SIGTERM, &action, nullptr);
         ::sigaction (SIGINT, &action, nullptr);
+    }
+
+    void quitRefused()
+    {
+        quitRequested = false;
     }
 
     void uninstall()

@@ -9,9 +9,15 @@
 */
 namespace SxQuitSignals
 {
-    /** Installs the handlers; the callback runs on the message thread once per signal
-        received. Installing again replaces the callback. */
+    /** Installs the handlers; the first signal runs the callback on the message thread.
+        From then on the quit counts as running: a further signal ends the process at
+        once (see setEmergencyCleanup), until quitRefused says the quit was turned down.
+        Installing again replaces the callback. */
     void install (std::function<void()> onQuitRequested);
+
+    /** The quit a signal asked for was turned down (the user answered Cancel): the
+        next signal asks again instead of ending the process. */
+    void quitRefused();
 
     /** Restores the default handlers and stops the watcher thread. */
     void uninstall();

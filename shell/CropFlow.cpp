@@ -85,20 +85,18 @@ void GenericAppCrop::open()
     if (panel != nullptr || session.fullSizeImage == nullptr)
         return;
 
-    // Every crop starts from the unedited photograph. Without it (the swap file gone,
-    // unreadable, or never written for a photograph too large for it) there is nothing
-    // to crop from: the document stays as it is.
-    auto source = std::make_unique<SxImageRgbaBytes>();
+    // Every crop starts from the unedited photograph: the copy kept in memory when its
+    // swap file could not be written, else the swap file. Without either (the file gone
+    // or damaged since) there is nothing to crop from: the document stays as it is.
+    unedited = session.getUneditedPhotograph();
 
-    if (! source->loadFromDataFile (swapFileName, false) || source->isNull())
+    if (unedited == nullptr)
     {
         owner.reportCropError ("Cannot Crop", "The unedited photograph could not be read back from \""
                                                  + juce::String (swapFileName) + "\", so it cannot be cropped. "
                                                  "Open the photograph again to crop it.");
         return;
     }
-
-    unedited = std::move (source);
 
     auto* window = owner.getCropParent().getTopLevelComponent();
     const int side = CropController::sideFor (window->getWidth(), window->getHeight());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/geometry/SxGeometry.h"
+#include "document/DocumentSession.h"
 
 #include "toolkit/base/SxCallOutBox.h"
 
@@ -8,7 +9,6 @@
 #include <memory>
 
 class CropController;
-class DocumentSession;
 class SxControlChangedCallback;
 class SxImageRgbaBytes;
 
@@ -57,8 +57,8 @@ public:
         button and the crop call-out. True when the sender was one of them. */
     bool dispatch (juce::Component* sender);
 
-    /** Opens the panel (the crop button). Without a readable swap file the user is told
-        and the document stays as it is. */
+    /** Opens the panel (the crop button). Without the unedited photograph (in memory
+        or a readable swap file) the user is told and the document stays as it is. */
     void open();
 
     /** Cuts the panel's rectangle out of the unedited photograph and starts a fresh
@@ -87,12 +87,12 @@ public:
     static SxImageRgbaBytes* cropImage (const SxImageRgbaBytes& picture, SxRect relative);
 
     /** The swap file holding the unedited photograph. */
-    static constexpr const char* swapFileName = "origBeforeEdit.tmp";
+    static constexpr const char* swapFileName = DocumentSession::uneditedSwapFileName;
 
 private:
     DocumentSession& session;
     Host& owner;
-    std::unique_ptr<SxImageRgbaBytes> unedited;
+    std::shared_ptr<SxImageRgbaBytes> unedited;     // while the panel is open (the session's copy may go meanwhile)
     SxRect rect { 0, 0, 0, 0 };
     int shape = 0;
     CropController* panel = nullptr;

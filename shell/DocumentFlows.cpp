@@ -14,22 +14,22 @@
 #include "layers/Layer.h"
 #include "layers/LayerManager.h"
 
+#include <utility>
+
 namespace
 {
-    const juce::String swapFileName ("origBeforeEdit.tmp");
-
-    /** Keeps the unedited photograph for the crop. Its header holds 16-bit sides: a
-        larger photograph leaves none rather than an old one. */
-    void keepUneditedCopy (const SxImageRgbaBytes& photograph)
+    /** Keeps the unedited photograph for the crop (any thread): in its swap file, or a
+        copy in memory (returned) when the file cannot be written, which the user hears
+        of once. */
+    std::unique_ptr<SxImageRgbaBytes> keepUneditedCopy (const SxImageRgbaBytes& photograph)
     {
-        SxImageRgbaBytes::deleteDataFile (swapFileName);
-        const auto file = SxImageRgbaBytes::getDataFile (swapFileName);
-        file.getParentDirectory().createDirectory();
         juce::String error;
+        auto inMemory = DocumentSession::keepUneditedPhotograph (photograph, error);
 
-        if (! photograph.saveToDataFile (swapFileName, &error) && error.isNotEmpty())
-            SxWriteErrors::tellUnattendedFailure (file, "The unedited photograph could not be kept for the crop in "
-                                                          + file.getFullPathName().quoted() + ": " + error + ".");
+        if (error.isNotEmpty())
+            SxWriteErrors::tellUnattendedFailure (SxImageRgbaBytes::getDataFile (DocumentSession::uneditedSwapFileName), error);
+
+        return inMemory;
     }
 
     /** A question that keeps the size its content was laid out at: a window manager
@@ -64,9 +64,19 @@ namespace
         juce::Rectangle<int> laidOut;
     };
 
-    juce::String imagePathSetting (juce::PropertiesFile* user)
+    /** Where the last save went: every open writes "ImagePath", so with the save
+        chooser set to start at the last saved location it has a key of its own. */
+    const juce::String lastSavedPathKey ("lastSavedImagePath");
+
+    /** The path the save chooser starts from: "ImagePath", or with "Last Saved
+        Location" chosen the last save's (when one is known). */
+    juce::String saveStartPath (juce::PropertiesFile* user, bool useImageLocation)
     {
-        return user != nullptr ? user->getValue ("ImagePath", {}) : juce::String();
+        if (user == nullptr)
+            return {};
+
+        const auto lastSaved = user->getValue (lastSavedPathKey, {});
+        return ! useImageLocation && lastSaved.isNotEmpty() ? lastSaved : user->getValue ("ImagePath", {});
     }
 }
 
@@ -130,6 +140,38 @@ void GenericAppDocuments::openWithChooser()
 
 bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
 {
+    // Reading and keeping the unedited copy run behind one busy box.
+    std::unique_ptr<SxImageRgbaBytes> uneditedInMemory;
+    auto photograph = read (file, [&uneditedInMemory] (const SxImageRgbaBytes& p) { uneditedInMemory = keepUneditedCopy (p); });
+
+    return photograph != nullptr && take (std::move (*photograph), std::move (uneditedInMemory), fitLater);
+}
+
+std::shared_ptr<DocumentSession::ReadPhotograph> GenericAppDocuments::readAhead (const juce::File& file)
+{
+    // The swap file still belongs to the open document: it is written once this one is taken.
+    return read (file, nullptr);
+}
+
+bool GenericAppDocuments::open (std::shared_ptr<DocumentSession::ReadPhotograph> photograph, bool fitLater)
+{
+    if (photograph == nullptr || photograph->photograph.image == nullptr)
+        return false;
+
+    std::unique_ptr<SxImageRgbaBytes> uneditedInMemory;
+    const std::function<void()> keep = [&] { uneditedInMemory = keepUneditedCopy (*photograph->photograph.image); };
+
+    if (const auto busy = DocumentFileActivity::behindBusyBox (owner.getDocumentView(), "Opening..."))
+        busy (keep);
+    else
+        keep();
+
+    return take (std::move (*photograph), std::move (uneditedInMemory), fitLater);
+}
+
+std::shared_ptr<DocumentSession::ReadPhotograph> GenericAppDocuments::read (const juce::File& file,
+                                                                            std::function<void (const SxImageRgbaBytes&)> withPhotograph)
+{
     auto& c = owner;
 
     // The worker reads the working image and the layers: let it finish first.
@@ -148,7 +190,7 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
     DocumentSession::OpenExtras extras;
     extras.previewBounds = c.getPreviewBounds();
     extras.boxResample = c.usesBoxResample();
-    extras.withPhotograph = keepUneditedCopy;
+    extras.withPhotograph = std::move (withPhotograph);
 
     // The busy box runs a nested message loop, where a photograph handed over meanwhile
     // can open and start a preview render of its own: that render must end before this
@@ -165,11 +207,29 @@ bool GenericAppDocuments::open (const juce::File& file, bool fitLater)
         c.stopPresetPreviewThread();
     };
 
-    if (! session.open (file, reason, readBehindBusyBox, &extras))
+    auto photograph = std::make_shared<DocumentSession::ReadPhotograph>();
+
+    if (! session.read (file, *photograph, reason, readBehindBusyBox, &extras))
     {
         questions.reportDocumentError ("Cannot Open Photograph", SxDocumentFiles::openErrorMessage (file, reason));
-        return false;
+        return nullptr;
     }
+
+    return photograph;
+}
+
+bool GenericAppDocuments::take (DocumentSession::ReadPhotograph&& photograph, std::unique_ptr<SxImageRgbaBytes> uneditedInMemory,
+                                bool fitLater)
+{
+    auto& c = owner;
+
+    // A question or busy box may have let a render start since the reading.
+    c.finishRunningRender();
+    c.stopPresetPreviewThread();
+
+    const auto file = photograph.file;
+    session.take (std::move (photograph));
+    session.uneditedInMemory = std::move (uneditedInMemory);
 
     if (auto* user = c.getUserSettings())
         DocumentSession::noteOpened (*user, file);
@@ -192,7 +252,7 @@ void GenericAppDocuments::photographReplaced (const juce::File& file, const SxIm
     owner.forgetCrop();
 
     if (keepCopyOf != nullptr)
-        keepUneditedCopy (*keepCopyOf);
+        session.uneditedInMemory = keepUneditedCopy (*keepCopyOf);
 
     auto& windowPart = owner.getDocumentsWindow();
 
@@ -325,7 +385,8 @@ void GenericAppDocuments::save()
         return;
     }
 
-    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (imagePathSetting (c.getUserSettings()),
+    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (saveStartPath (c.getUserSettings(),
+                                                                                                        c.usesImageLocation()),
                                                                                  session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
     auto* result = renderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
@@ -355,9 +416,13 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
     file = SxFileDialogFilters::withDefaultExtension (file, SxFileChoosers::makeRequest ({}, SxFileDialogFilters::DialogKind::save,
                                                                                           SxFileChoosers::imageSavePatterns, file).table);
 
-    if (! c.usesImageLocation())
-        if (auto* user = c.getUserSettings())
+    if (auto* user = c.getUserSettings())
+    {
+        if (! c.usesImageLocation())
             user->setValue ("ImagePath", file.getFullPathName());
+
+        user->setValue (lastSavedPathKey, file.getFullPathName());
+    }
 
     // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
     const auto error = session.save (result, file, DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Saving..."));
@@ -378,7 +443,7 @@ bool GenericAppDocuments::hasUnsavedChanges() const
     return session.hasUnsavedChanges (owner.isLayerMode());
 }
 
-void GenericAppDocuments::leaveDocument (const juce::String& action, std::function<void()> goOn)
+void GenericAppDocuments::leaveDocument (const juce::String& action, std::function<void()> goOn, std::function<void()> onStay)
 {
     if (! hasUnsavedChanges())
     {
@@ -387,20 +452,32 @@ void GenericAppDocuments::leaveDocument (const juce::String& action, std::functi
     }
 
     if (askingToLeave)
+    {
+        // Nothing of this request happens; whoever made it hears so once the open
+        // question is answered (a stop signal's quit counts as running until then).
+        if (onStay)
+            droppedWhileAsking.push_back (std::move (onStay));
+
         return;
+    }
 
     askingToLeave = true;
     juce::Component::SafePointer<juce::Component> self (&owner.getDocumentsWindow());
 
-    askAboutUnsavedChanges ([this, self, goOn] (bool mayGo)
+    askAboutUnsavedChanges ([this, self, goOn, onStay] (bool mayGo)
     {
         if (self == nullptr)
             return;
 
         askingToLeave = false;
 
+        for (auto& dropped : std::exchange (droppedWhileAsking, {}))
+            dropped();
+
         if (mayGo)
             goOn();
+        else if (onStay)
+            onStay();
     }, action);
 }
 

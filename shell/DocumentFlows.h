@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/storage/SxPropertySet.h"
+#include "document/DocumentSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
-
+#include <memory>
 #include <vector>
 
-class DocumentSession;
 class GenericAppDocument;
 class Layer;
 class LayerCallback;
@@ -95,6 +95,15 @@ public:
         be read. */
     bool open (const juce::File& file, bool fitLater);
 
+    /** Reads the photograph (behind the busy box) without opening it, so that a file
+        that cannot be read is reported before anyone is asked about the open document.
+        Null (reported) when it cannot be read. */
+    std::shared_ptr<DocumentSession::ReadPhotograph> readAhead (const juce::File& file);
+
+    /** Opens a photograph read ahead: its unedited copy is kept, then it replaces the
+        document as open does. */
+    bool open (std::shared_ptr<DocumentSession::ReadPhotograph> photograph, bool fitLater);
+
     /** The image chooser ("Image Selection"); a chosen file opens. */
     void openWithChooser();
 
@@ -138,9 +147,10 @@ public:
 
     /** Every way the document goes (quit, close, another photograph): with unsaved
         changes the user is asked first and goOn runs after "Save" (once saved) or
-        "Discard"; "Cancel" keeps the edits. Without changes goOn runs at once. One
-        question at a time: a request while it is open is dropped. */
-    void leaveDocument (const juce::String& action, std::function<void()> goOn);
+        "Discard"; "Cancel" keeps the edits and runs onStay (when given). Without
+        changes goOn runs at once. One question at a time: a request while it is open
+        is dropped, its onStay run once that question is answered. */
+    void leaveDocument (const juce::String& action, std::function<void()> goOn, std::function<void()> onStay = nullptr);
 
     /** An alert in the window, a log line without one; the last one is kept. */
     void reportError (const juce::String& title, const juce::String& message);
@@ -151,12 +161,17 @@ public:
     const juce::String& getLastNotice() const noexcept     { return lastNotice; }
 
 private:
+    std::shared_ptr<DocumentSession::ReadPhotograph> read (const juce::File& file,
+                                                           std::function<void (const SxImageRgbaBytes&)> withPhotograph);
+    bool take (DocumentSession::ReadPhotograph&& photograph, std::unique_ptr<SxImageRgbaBytes> uneditedInMemory, bool fitLater);
+
     DocumentSession& session;
     PreviewRenderer& renderer;
     Host& owner;
     Questions& questions;
     juce::String lastError, lastNotice;
     bool askingToLeave = false;
+    std::vector<std::function<void()>> droppedWhileAsking;     ///< the onStay of requests made meanwhile
     bool interfaceRefreshed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericAppDocuments)

@@ -105,7 +105,7 @@ void GenericAppComponent::registerAsInstance()
 bool GenericAppComponent::confirmQuit()
 {
     quitting = true;
-    SxImageRgbaBytes::deleteDataFile ("origBeforeEdit.tmp");
+    SxImageRgbaBytes::deleteDataFile (DocumentSession::uneditedSwapFileName);
     return true;
 }
 

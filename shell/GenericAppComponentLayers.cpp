@@ -87,10 +87,25 @@ void GenericAppComponentLayers::selectAllInTool()
 //==============================================================================
 void GenericAppComponentLayers::openImage (const juce::File& file, bool fitLater)
 {
+    const bool mayAsk = asksAboutUnsavedChanges() || documents.hasUnsavedChanges();
+
+    if (! mayAsk)
+    {
+        GenericAppComponent::openImage (file, fitLater);
+        return;
+    }
+
+    // A file that cannot be read is said so at once: asking first whether to save the
+    // edits it would replace only to fail afterwards helps nobody.
+    auto photograph = documents.readAhead (file);
+
+    if (photograph == nullptr)
+        return;
+
     if (asksAboutUnsavedChanges())
     {
         if (projects.askBeforeOpeningImage (file))
-            GenericAppComponent::openImage (file, fitLater);
+            documents.open (std::move (photograph), fitLater);
 
         return;
     }
@@ -99,9 +114,9 @@ void GenericAppComponentLayers::openImage (const juce::File& file, bool fitLater
     // without the same question the close button asks.
     juce::Component::SafePointer<GenericAppComponentLayers> self (this);
 
-    documents.leaveDocument ("opening " + file.getFileName().quoted(), [self, file, fitLater]
+    documents.leaveDocument ("opening " + file.getFileName().quoted(), [self, photograph, fitLater]
     {
         if (self != nullptr)
-            self->GenericAppComponent::openImage (file, fitLater);
+            self->documents.open (photograph, fitLater);
     });
 }

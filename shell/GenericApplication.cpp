@@ -158,12 +158,7 @@ void GenericApplication::initialise (const juce::String& line)
     // Before the window and the first photographs: a stop request that comes while
     // they open (a session ending, a kill from a script) quits cleanly instead of
     // ending the process with the signal's default action.
-    SxQuitSignals::setEmergencyCleanup (SxDataHousekeeping::removeLiveTemporaries);
-    SxQuitSignals::install ([]
-    {
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-    });
+    installQuitSignals();
 
     juce::Desktop::getInstance().setOrientationsEnabled (juce::Desktop::upright);
 
@@ -226,6 +221,18 @@ void GenericApplication::shutdown()
     }
 }
 
+void GenericApplication::installQuitSignals()
+{
+    SxQuitSignals::setEmergencyCleanup (SxDataHousekeeping::removeLiveTemporaries);
+    SxQuitSignals::install ([]
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+        else
+            SxQuitSignals::quitRefused();
+    });
+}
+
 void GenericApplication::runBatch()
 {
     const auto& request = getBatchRequest();
@@ -275,13 +282,18 @@ void GenericApplication::systemRequestedQuit()
         return;
     }
 
+    // Until the quit is turned down (Cancel, a save that did not happen), a second stop
+    // signal ends the process instead of asking again.
     component->getDocuments().leaveDocument ("quitting", [this]
     {
         auto* c = GenericAppComponent::getInstance();
 
         if (c == nullptr || c->confirmQuit())
             quitNow();
-    });
+        else
+            SxQuitSignals::quitRefused();
+    },
+    [] { SxQuitSignals::quitRefused(); });
 }
 
 void GenericApplication::quitNow()

@@ -69,6 +69,10 @@ public:
     /** The batch request found by run (status notBatch otherwise). */
     static const SxCommandLine::BatchRequest& getBatchRequest() noexcept;
 
+    /** SIGTERM and SIGINT ask the running application to quit, as the close button does;
+        a second one while that quit still runs (its question open) ends the process. */
+    static void installQuitSignals();
+
 protected:
     /** Ends the message loop, once nothing unsaved is left (tests record it instead). */
     virtual void quitNow();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -503,4 +504,40 @@ TEST (DocumentSessionFlows, FactoryPresetsOnAFullDiskGiveTheReasonInTheAlert)
 
     EXPECT_TRUE (notice.startsWith ("The factory presets could not be installed: cannot write \"")) << notice;
     EXPECT_TRUE (notice.contains (": the disk is full (and 2 more styles).")) << notice;
+}
+
+TEST (DocumentSessionFlows, AnUneditedPhotographItsSwapFileCannotHoldIsKeptInMemory)
+{
+    ScopedHome home;
+    const auto folder = SxImageRgbaBytes::getDataFile (DocumentSession::uneditedSwapFileName).getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const SxImageRgbaBytes photograph (document_test::quadrantImage (64, 48));
+    DocumentSession session;
+    juce::String error;
+
+    // Written: nothing kept in memory, the crop reads the file back.
+    EXPECT_EQ (DocumentSession::keepUneditedPhotograph (photograph, error), nullptr);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    auto readBack = session.getUneditedPhotograph();
+    ASSERT_NE (readBack, nullptr);
+    EXPECT_TRUE (readBack->equals (photograph));
+
+    // A settings folder that cannot be written: a copy comes back with the reason, and
+    // the crop takes the copy (not the file an earlier photograph left).
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+
+    runAsUnprivilegedUser (home.folder.getFolder(), [&]
+    {
+        const SxImageRgbaBytes next (document_test::quadrantImage (30, 20));
+        std::shared_ptr<SxImageRgbaBytes> kept (DocumentSession::keepUneditedPhotograph (next, error));
+        ASSERT_NE (kept, nullptr);
+        EXPECT_TRUE (kept->equals (next));
+        EXPECT_TRUE (error.contains (SxImageRgbaBytes::getDataFile (DocumentSession::uneditedSwapFileName).getFullPathName().quoted())) << error;
+        EXPECT_TRUE (error.contains ("no permission to write there")) << error;
+
+        session.uneditedInMemory = kept;
+        EXPECT_EQ (session.getUneditedPhotograph(), kept);
+    });
+
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
 }

@@ -2,16 +2,21 @@
 #include "document/DocumentTestSupport.h"
 
 #include "core/images/SxImage.h"
+#include "core/storage/SxWriteErrors.h"
 #include "shell/CropController.h"
 #include "shell/CropFlow.h"
 #include "shell/OstrelleAppComponent.h"
 #include "document/SxDocumentFiles.h"
 #include "toolkit/base/SegmentController.h"
+#include "toolkit/base/SxAlerts.h"
 #include "toolkit/base/SxCallOutBox.h"
 #include "toolkit/base/SxUiImages.h"
 #include "toolkit/controls/SxImageButton.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <tuple>
 
 namespace
 {
@@ -226,6 +231,75 @@ TEST_F (CropWindowTest, WithoutTheSwapFileTheUserIsToldAndTheDocumentStays)
         alert->exitModalState (0);      // deleted by the modal manager, as it was shown
         EXPECT_TRUE (pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000));
     }
+}
+
+TEST_F (CropWindowTest, WhenTheSwapFileCannotBeWrittenTheCropWorksFromMemoryAndTheAlertKeepsThePathWhole)
+{
+    pumpPendingMessages();
+    SxWriteErrors::resetUnattendedFailuresForTests();
+    const auto photo = writeGradientPhotograph (home.temp.getFolder().getChildFile ("photo.png"), 400, 300);
+    const auto swap = SxImageRgbaBytes::getDataFile (GenericAppCrop::swapFileName);
+
+    // Every write into the settings folder finds the disk full while the photograph opens.
+    ::setenv ("OSTRELLE_TEST_FULL_DISK", swap.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    open (photo);
+    ::unsetenv ("OSTRELLE_TEST_FULL_DISK");
+    EXPECT_FALSE (swap.exists());
+
+    // The user hears of it once, the file and its folder named whole: every name of the
+    // path stays on one line of the alert.
+    SxAlertComponent* alert = nullptr;
+    SxAlertPaintComponent* message = nullptr;
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        for (auto* child : component.getChildren())
+            if (auto* a = dynamic_cast<SxAlertComponent*> (child); a != nullptr && a->getName() == "writeFailedAlert")
+                for (auto* part : a->getChildren())
+                    if (auto* paint = dynamic_cast<SxAlertPaintComponent*> (part))
+                        std::tie (alert, message) = std::make_pair (a, paint);
+
+        return message != nullptr;
+    }, 10000));
+
+    EXPECT_TRUE (message->text.contains (swap.getFullPathName().quoted())) << message->text;
+    EXPECT_TRUE (message->text.contains ("the disk is full")) << message->text;
+    const auto lines = SxAlertPaintComponent::layOut (message->text, (float) message->getWidth(), (float) message->getHeight()).lines;
+
+    for (auto& name : juce::StringArray::fromTokens (swap.getFullPathName(), "/", {}))
+        if (name.isNotEmpty())
+        {
+            EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [&name] (const juce::String& l) { return l.contains (name); }))
+                << name << " is broken across lines: " << lines.joinIntoString ("|");
+        }
+
+    juce::Component::SafePointer<SxAlertComponent> safeAlert (alert);
+    pumpMessagesUntil ([&] { return safeAlert == nullptr || safeAlert->getY() == -25; }, 10000);
+    ASSERT_NE (safeAlert, nullptr);
+    safeAlert->getDoneButton()->triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return safeAlert == nullptr && juce::Component::getCurrentlyModalComponent() == nullptr
+                                                   && component.areControlsEnabled(); }, 10000));
+
+    // The crop works from the unedited photograph kept in memory, twice over (every crop
+    // starts from it again).
+    std::unique_ptr<SxImageRgbaBytes> original (component.getFullSizeImage()->createCopy());
+
+    for (const SxRect r : { SxRect (0.25f, 0.25f, 0.75f, 0.75f), SxRect (0.5f, 0.0f, 1.0f, 0.5f) })
+    {
+        auto* panel = clickCrop();
+        ASSERT_NE (panel, nullptr) << component.getDocuments().getLastError();
+        EXPECT_EQ (panel->getSourceImage()->width, 400);
+        panel->setCropRect (r, 0);
+        clickApply();
+
+        auto* cropped = component.getFullSizeImage();
+        ASSERT_NE (cropped, nullptr);
+        EXPECT_NEAR (cropped->width, 200, 2);
+        EXPECT_NEAR (cropped->height, 150, 2);
+        EXPECT_LT (rmse (*original, (int) (r.left * 400), (int) (r.top * 300), *cropped), 2.0);
+    }
+
+    EXPECT_FALSE (swap.exists());
+    SxWriteErrors::resetUnattendedFailuresForTests();
 }
 
 TEST_F (CropWindowTest, ANewPhotographForgetsTheRememberedCrop)

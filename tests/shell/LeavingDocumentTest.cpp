@@ -15,6 +15,10 @@
 #include "platform/SxSpecialFolders.h"
 #include "toolkit/base/SxUiImages.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace
 {
     struct LeavingComponent  : OstrelleAppComponent
@@ -85,6 +89,16 @@ namespace
             return pumpMessagesUntil ([this] { return ! component->isRenderRunning() && component->areControlsEnabled(); }, 60000);
         }
 
+        /** Opens the photograph and changes its style: true once that is an unsaved edit. */
+        bool openWithAnEdit (const juce::File& photo)
+        {
+            if (! component->getDocuments().open (photo, false) || ! settled())
+                return false;
+
+            component->selectEffect (1, true);
+            return settled() && component->getDocuments().hasUnsavedChanges();
+        }
+
         void press (int keyCode, int modifiers)
         {
             component->grabKeyboardFocus();
@@ -125,11 +139,7 @@ TEST (LeavingTheDocument, EveryWayOutAsksAndCancelKeepsDiscardGoesOnSaveSavesThe
             SCOPED_TRACE (juce::String (nameOf (way)) + " / " + answer);
             Started s;
             auto& c = *s.component;
-            ASSERT_TRUE (c.getDocuments().open (first, false));
-            ASSERT_TRUE (s.settled());
-            c.selectEffect (1, true);
-            ASSERT_TRUE (s.settled());
-            ASSERT_TRUE (c.getDocuments().hasUnsavedChanges());
+            ASSERT_TRUE (s.openWithAnEdit (first));
 
             c.saveTarget = folder.getChildFile ("saved" + juce::String (row++) + ".png");
             const int quitsBefore = app.quits;
@@ -186,6 +196,48 @@ TEST (LeavingTheDocument, EveryWayOutAsksAndCancelKeepsDiscardGoesOnSaveSavesThe
     SxFileChoosers::setAnswerForTesting ({});
 }
 
+TEST (LeavingTheDocument, AFileThatCannotBeOpenedIsSaidSoWithoutAskingAboutTheEdits)
+{
+    TemporaryHome home;
+    RecordingApp app;
+    const auto folder = home.temp.getFolder();
+    const auto first = document_test::writePhotograph (folder.getChildFile ("first.jpg"), 200, 150);
+    const auto broken = folder.getChildFile ("broken.jpg");
+    ASSERT_TRUE (broken.replaceWithText ("not a photograph, only words"));
+    SxFileChoosers::setAnswerForTesting ([broken] (const SxFileChoosers::Request&) { return broken; });
+
+    for (auto way : { Way::ctrlO, Way::drop, Way::handOver })
+    {
+        SCOPED_TRACE (nameOf (way));
+        Started s;
+        auto& c = *s.component;
+        ASSERT_TRUE (s.openWithAnEdit (first));
+
+        switch (way)
+        {
+            case Way::ctrlO:        s.press ('o', juce::ModifierKeys::commandModifier); break;
+            case Way::drop:         drop (*s.window->getPeer(), c, broken); break;
+            default:                app.anotherInstanceStarted (broken.getFullPathName().quoted()); break;
+        }
+
+        // The first thing the user sees is why the file cannot be opened.
+        juce::AlertWindow* shown = nullptr;
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return (shown = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent())) != nullptr; }, 10000));
+        EXPECT_EQ (shown->getName(), "Cannot Open Photograph");
+        EXPECT_TRUE (c.getDocuments().getLastError().contains ("broken.jpg")) << c.getDocuments().getLastError();
+        ASSERT_TRUE (answerAlert ("OK"));
+        pumpMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 5000);
+        pumpMessagesUntil ([] { return false; }, 200);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "nothing more is asked";
+
+        EXPECT_EQ (c.getCurrentFile(), first);
+        EXPECT_TRUE (c.getDocuments().hasUnsavedChanges()) << "the edits stay";
+        EXPECT_EQ (app.quits, 0);
+    }
+
+    SxFileChoosers::setAnswerForTesting ({});
+}
+
 TEST (LeavingTheDocument, WithoutEditsNothingIsAskedAndASecondRequestWhileAskingIsDropped)
 {
     TemporaryHome home;
@@ -230,6 +282,54 @@ TEST (LeavingTheDocument, WithoutEditsNothingIsAskedAndASecondRequestWhileAsking
     EXPECT_TRUE (pumpMessagesUntil ([&] { return app.quits == 2; }, 5000));
     pumpMessagesUntil ([] { return false; }, 200);
     EXPECT_EQ (app.quits, 2) << "the second request asked nothing and quits nothing";
+}
+
+namespace
+{
+    /** Runs in a process of its own: a window with unsaved edits and the stop signals
+        handled as the application handles them. A signal asks; Cancel keeps the window
+        and the next signal asks again; a signal while that question is open must end
+        the process (with 128 + the signal). Any other ending is a failed step's number. */
+    [[noreturn]] void stopSignalsWhileAsking (int signalNumber)
+    {
+        TemporaryHome home;
+        RecordingApp app;
+        const auto photo = document_test::writePhotograph (home.temp.getFolder().getChildFile ("photo.jpg"), 200, 150);
+        Started s;
+        const auto asking = [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; };
+
+        if (! s.openWithAnEdit (photo))
+            std::_Exit (2);
+
+        GenericApplication::installQuitSignals();
+        ::kill (::getpid(), signalNumber);
+
+        if (! pumpMessagesUntil (asking, 10000))
+            std::_Exit (3);
+
+        answerAlert ("Cancel");
+
+        if (! pumpMessagesUntil ([&] { return ! asking(); }, 10000) || app.quits != 0)
+            std::_Exit (4);
+
+        ::kill (::getpid(), signalNumber);
+
+        if (! pumpMessagesUntil (asking, 10000))
+            std::_Exit (5);
+
+        ::kill (::getpid(), signalNumber);
+        pumpMessagesUntil ([] { return false; }, 3000);
+        std::_Exit (asking() ? 6 : 7);
+    }
+}
+
+TEST (LeavingTheDocument, ASecondStopSignalWhileTheQuestionIsOpenEndsTheProcess)
+{
+    // The process re-runs this test up to the statement (its window and threads are its own).
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (stopSignalsWhileAsking (SIGTERM), ::testing::ExitedWithCode (128 + SIGTERM), "Ostrelle: stopped \\(terminated\\)");
+    EXPECT_EXIT (stopSignalsWhileAsking (SIGINT), ::testing::ExitedWithCode (128 + SIGINT), "Ostrelle: stopped \\(interrupted\\)");
 }
 
 TEST (Drops, AnUnsupportedDropIsRefusedAndLaterDropsStillOpen)

@@ -5,6 +5,7 @@
 #include "shell/WindowCommands.h"
 #include "shell/DocumentView.h"
 #include "shell/OstrelleAppComponent.h"
+#include "shell/SxFileChoosers.h"
 #include "shell/SxPreferenceComponent.h"
 #include "document/SxSettingsStore.h"
 #include "toolkit/base/SxPanelComponent.h"
@@ -97,6 +98,69 @@ TEST_F (PreferencesWindowTest, SaveLocationIsStoredAtOnceAndKeptAfterARestart)
     click (*sheet->getImageLocationCheckbox());
     EXPECT_EQ (onDisk ("useImageLocation"), "1");
     EXPECT_TRUE (component->usesImageLocation());
+}
+
+TEST_F (PreferencesWindowTest, LastSavedLocationStartsTheSaveChooserAtTheLastSaveAlsoAfterAnOpen)
+{
+    const auto folder = home.temp.getFolder();
+
+    for (auto* name : { "holiday", "garden", "saves" })
+        ASSERT_TRUE (folder.getChildFile (name).createDirectory().wasOk());
+
+    const auto first = document_test::writePhotograph (folder.getChildFile ("holiday/first.jpg"), 120, 90);
+    const auto second = document_test::writePhotograph (folder.getChildFile ("garden/second.jpg"), 90, 120);
+    const auto saves = folder.getChildFile ("saves");
+
+    std::vector<juce::File> starts;
+    juce::File answer;
+    SxFileChoosers::setAnswerForTesting ([&] (const SxFileChoosers::Request& r)
+    {
+        if (r.title == "Save Image Location")
+            starts.push_back (r.startFile);
+
+        return answer;
+    });
+
+    const auto openAndSave = [&] (const juce::File& photo, const juce::File& target)
+    {
+        ASSERT_TRUE (component->getDocuments().open (photo, false));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! component->isRenderRunning() && component->areControlsEnabled(); }, 60000));
+        EXPECT_EQ (component->getUserSettings()->getValue ("ImagePath"), photo.getFullPathName()) << "an open still writes it";
+        answer = target;
+        component->saveImage();
+        EXPECT_TRUE (target.existsAsFile());
+    };
+
+    // "Last Saved Location" chosen on the sheet.
+    auto* sheet = openSheet();
+    ASSERT_NE (sheet, nullptr);
+    click (*sheet->getSaveLocationCheckbox());
+    click (*sheet->getDoneButton());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return component->getPreferencesDialog() == nullptr; }, 3000));
+    ASSERT_FALSE (component->usesImageLocation());
+
+    openAndSave (first, saves.getChildFile ("first edited.png"));
+    openAndSave (second, saves.getChildFile ("second edited.png"));
+    ASSERT_EQ (starts.size(), 2u);
+    EXPECT_EQ (starts[1].getFullPathName(), saves.getChildFile ("first edited.jpg").getFullPathName()) << "the last save's file, with the photograph's extension";
+
+    // The next start still knows it; "Use Image Location" starts at the photograph.
+    component.stop();
+    component.start();
+    openAndSave (first, saves.getChildFile ("third.png"));
+    ASSERT_EQ (starts.size(), 3u);
+    EXPECT_EQ (starts[2].getFullPathName(), saves.getChildFile ("second edited.jpg").getFullPathName());
+
+    sheet = openSheet();
+    ASSERT_NE (sheet, nullptr);
+    click (*sheet->getImageLocationCheckbox());
+    click (*sheet->getDoneButton());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return component->getPreferencesDialog() == nullptr; }, 3000));
+    openAndSave (second, saves.getChildFile ("fourth.png"));
+    ASSERT_EQ (starts.size(), 4u);
+    EXPECT_EQ (starts[3].getFullPathName(), second.getFullPathName());
+
+    SxFileChoosers::setAnswerForTesting ({});
 }
 
 TEST_F (PreferencesWindowTest, TooltipsGoAtOnceAndStayOffAfterARestart)

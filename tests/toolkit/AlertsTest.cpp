@@ -176,3 +176,81 @@ TEST (Alerts, ClickOutsideAModalOverlayBeepsOnlyWhileAllowed)
     window.removeChildComponent (&overlay);
     window.setLookAndFeel (nullptr);
 }
+
+namespace
+{
+    /** The lines hold the text in order, and each break falls at a space or right
+        after a "/" (never inside a word or a name). */
+    ::testing::AssertionResult breaksOnlyBetweenWordsOrAfterSlashes (const juce::String& text, const juce::StringArray& lines)
+    {
+        int pos = 0;
+
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            while (pos < text.length() && text[pos] == ' ')
+                ++pos;
+
+            if (text.substring (pos, pos + lines[i].length()) != lines[i])
+                return ::testing::AssertionFailure() << "line " << i << " \"" << lines[i] << "\" is not the text at " << pos;
+
+            pos += lines[i].length();
+
+            if (i + 1 < lines.size() && pos < text.length() && text[pos] != ' ' && text[pos - 1] != '/')
+                return ::testing::AssertionFailure() << "line " << i << " ends inside a word: \"" << lines[i] << "\"";
+        }
+
+        if (text.substring (pos).trim().isNotEmpty())
+            return ::testing::AssertionFailure() << "left out: \"" << text.substring (pos) << "\"";
+
+        return ::testing::AssertionSuccess();
+    }
+}
+
+TEST (Alerts, AMessageBreaksBetweenWordsAndAPathOnlyAfterItsSeparators)
+{
+    // The alert's message box: 600 wide less the icon's column and the margin, 90 high.
+    const float width = 600.0f - 150.0f - 15.0f, height = 90.0f;
+    const juce::String swapFile ("/tmp/ostrelle-tests-3f9a27c1/home-7b1d2e5a/.config/Ostrelle/origBeforeEdit.tmp");
+    const juce::String longName ("/data/" + juce::String::repeatedString ("Ostrelle", 12) + "/kept.tmp");
+
+    const juce::String cases[] = {
+        "Something went wrong.",
+        "The unedited photograph could not be kept for the crop in " + swapFile.quoted()
+            + ": the disk is full (folder " + swapFile.upToLastOccurrenceOf ("/", false, false).quoted()
+            + "). It is kept in memory instead, so the crop still works.",
+        "The settings could not be saved: no permission to write there (folder \"/home/someone/.config/Ostrelle\").",
+        "Cannot write " + longName.quoted() + ": the disk is full.",
+    };
+
+    for (auto& text : cases)
+    {
+        SCOPED_TRACE (text);
+        const auto layout = SxAlertPaintComponent::layOut (text, width, height);
+        EXPECT_TRUE (breaksOnlyBetweenWordsOrAfterSlashes (text, layout.lines)) << layout.lines.joinIntoString ("|");
+        EXPECT_LE (layout.lines.size(), 8);
+        EXPECT_GE (layout.font.getHeight(), 8.0f);
+        EXPECT_LE ((float) layout.lines.size() * layout.font.getHeight(), height);
+
+        // Only a piece with no separator to break after is wider than a line.
+        for (auto& line : layout.lines)
+            if (layout.font.getStringWidthFloat (line) > width)
+            {
+                EXPECT_FALSE (line.trim().containsChar (' ')) << line;
+            }
+    }
+
+    EXPECT_EQ (SxAlertPaintComponent::layOut (cases[0], width, height).lines, juce::StringArray (cases[0]));
+    EXPECT_EQ (SxAlertPaintComponent::layOut (cases[0], width, height).font.getHeight(), 17.0f);
+
+    // The name too long for any line stays whole on a line of its own.
+    const auto longLayout = SxAlertPaintComponent::layOut (cases[3], width, height);
+    EXPECT_TRUE (longLayout.lines.contains (juce::String::repeatedString ("Ostrelle", 12) + "/"))
+        << longLayout.lines.joinIntoString ("|");
+
+    // More than the box holds even at the smallest size: eight lines at most, the last
+    // one saying that text was left out.
+    const auto flood = SxAlertPaintComponent::layOut (juce::String::repeatedString ("words and more words ", 80), width, height);
+    EXPECT_LE (flood.lines.size(), 8);
+    EXPECT_EQ (flood.font.getHeight(), 11.0f);
+    EXPECT_TRUE (flood.lines[flood.lines.size() - 1].endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6")));
+}

@@ -109,8 +109,123 @@ void SxAlertPaintComponent::paint (juce::Graphics& g)
 {
     g.setOpacity (1.0f);
     g.setColour (alertTextColour);
-    g.setFont (juce::Font (17.0f, juce::Font::plain));
-    g.drawFittedText (text, 0, 0, getWidth(), getHeight(), juce::Justification::left, 8, 1.0f);
+
+    const auto layout = layOut (text, (float) getWidth(), (float) getHeight());
+    g.setFont (layout.font);
+    const int lineHeight = juce::roundToInt (layout.font.getHeight());
+
+    // A line wider than the box is one piece that must not break: it is drawn narrower.
+    for (int i = 0; i < layout.lines.size(); ++i)
+        g.drawFittedText (layout.lines[i], 0, i * lineHeight, getWidth(), lineHeight, juce::Justification::left, 1, 0.5f);
+}
+
+namespace
+{
+    /** A word's pieces, each ending after a path separator (the last one may not):
+        where a too long word may go on to the next line. */
+    juce::StringArray piecesOf (const juce::String& word)
+    {
+        juce::StringArray pieces;
+        int start = 0;
+
+        for (int i = 0; i < word.length(); ++i)
+        {
+            if (word[i] == '/' && i + 1 < word.length())
+            {
+                pieces.add (word.substring (start, i + 1));
+                start = i + 1;
+            }
+        }
+
+        pieces.add (word.substring (start));
+        return pieces;
+    }
+
+    /** Greedy lines of one paragraph at this font. */
+    void wrapParagraph (const juce::String& paragraph, const juce::Font& font, float width, juce::StringArray& lines)
+    {
+        const auto fits = [&font, width] (const juce::String& s) { return font.getStringWidthFloat (s) <= width; };
+        auto words = juce::StringArray::fromTokens (paragraph, " ", {});
+        words.removeEmptyStrings();
+        juce::String line;
+
+        for (auto& word : words)
+        {
+            const auto joined = line.isEmpty() ? word : line + " " + word;
+
+            if (fits (joined))
+            {
+                line = joined;
+                continue;
+            }
+
+            if (fits (word))
+            {
+                lines.add (line);
+                line = word;
+                continue;
+            }
+
+            // Too long for any line: it goes on, piece by piece, from where the line is.
+            juce::String current = line.isEmpty() ? juce::String() : line + " ";
+            bool lineHasText = line.isNotEmpty();
+
+            for (auto& piece : piecesOf (word))
+            {
+                if (! lineHasText || fits (current + piece))
+                {
+                    current += piece;
+                }
+                else
+                {
+                    lines.add (current.trimEnd());
+                    current = piece;
+                }
+
+                lineHasText = true;
+            }
+
+            line = current;
+        }
+
+        lines.add (line);       // an empty paragraph is an empty line
+    }
+}
+
+SxAlertPaintComponent::Layout SxAlertPaintComponent::layOut (const juce::String& text, float width, float height, int maximumLines)
+{
+    // No smaller than 8 px, nor than the size at which the most lines fill the box.
+    constexpr float largest = 17.0f;
+    const float smallest = juce::jlimit (8.0f, largest, std::floor (height / (float) juce::jmax (1, maximumLines)));
+    auto paragraphs = juce::StringArray::fromLines (text.trim());
+    Layout layout;
+
+    for (float size = largest;;)
+    {
+        layout.font = juce::Font (size, juce::Font::plain);
+        layout.lines.clear();
+
+        for (auto& paragraph : paragraphs)
+            wrapParagraph (paragraph, layout.font, width, layout.lines);
+
+        const int needed = layout.lines.size();
+
+        if ((needed <= maximumLines && (float) needed * size <= height) || size <= smallest)
+            break;
+
+        size = juce::jmax (smallest, juce::jmin (size - 1.0f, std::floor (height / (float) needed)));
+    }
+
+    // Still more than the box holds at the smallest size: what is left is cut short.
+    const int room = juce::jmax (1, juce::jmin (maximumLines, (int) (height / layout.font.getHeight())));
+
+    if (layout.lines.size() > room)
+    {
+        layout.lines.removeRange (room, layout.lines.size());
+        layout.lines.set (room - 1, layout.lines[room - 1] + juce::String::fromUTF8 (" \xe2\x80\xa6"));
+    }
+
+    return layout;
 }
 
 //==============================================================================

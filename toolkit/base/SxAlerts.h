@@ -16,6 +16,20 @@ public:
 
     juce::String text;
 
+    /** The message as it is drawn in a box of that size: the font and its lines. */
+    struct Layout
+    {
+        juce::Font font;
+        juce::StringArray lines;
+    };
+
+    /** Lays the text out in lines: words wrap at spaces; a word too long for a line
+        (a path) breaks only after a "/" and otherwise stays whole (drawn narrower),
+        never inside a name. The font shrinks from 17 px when the lines do not fit the
+        height (to 8 px, or the size at which maximumLines fill it, at the least); at most maximumLines lines, the last one
+        ending in an ellipsis when text is left over. */
+    static Layout layOut (const juce::String& text, float width, float height, int maximumLines = 8);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxAlertPaintComponent)
 };
