@@ -21,7 +21,8 @@
 #include <string>
 
 // The batch mode ("-r") in-process on a generated 18-megapixel JPEG with an Exif block,
-// beside a bare libjpeg-turbo decode + encode (integer DCT, quality 85) of the same file:
+// beside a bare libjpeg-turbo decode + encode of the same file with the settings of
+// `djpeg | cjpeg -quality 85 -dct float -optimize` (the encoder the saves use):
 //
 //   BM_BareDecodeEncode     the floor
 //   BM_Batch/S              the application's batch path for style S (0 Patinelle, 1 Antique,
@@ -159,8 +160,9 @@ namespace
         return h;
     }
 
-    /** libjpeg-turbo alone: the file decoded to RGB and encoded at quality 85 (integer DCT,
-        standard tables, as its command-line tools do), in memory. Returns the seconds. */
+    /** libjpeg-turbo alone: the file decoded to RGB and encoded as `cjpeg -quality 85 -dct
+        float -optimize` encodes (float DCT, tables optimised for the picture), in memory.
+        Returns the seconds. */
     double bareDecodeEncode (const juce::File& file)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -199,7 +201,9 @@ namespace
         c.input_components = 3;
         c.in_color_space = JCS_RGB;
         jpeg_set_defaults (&c);
-        jpeg_set_quality (&c, 85, TRUE);
+        c.dct_method = JDCT_FLOAT;
+        c.optimize_coding = TRUE;
+        jpeg_set_quality (&c, 85, FALSE);
         jpeg_start_compress (&c, TRUE);
 
         while (c.next_scanline < h)

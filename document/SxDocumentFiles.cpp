@@ -281,10 +281,8 @@ namespace
 
         return writeAtomically (file, [&] (const juce::File& target)
         {
-            // Quality 85 by default. The integer transform and standard tables take about half
-            // the time of the float transform with optimised tables for a few percent more bytes.
+            // Quality 85 by default, the float transform and tables optimised for the picture.
             SxJpegImageFormat jpeg;
-            jpeg.setEncoding (SxJpegImageFormat::Encoding::integerStandard);
 
             auto problem = encodeTo (target, [&] (juce::OutputStream& out)
             {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The batch's table over photographs: `Ostrelle -r` against a bare decode and encode of
-# the same file (`djpeg | cjpeg -quality 85`, the floor), per photograph and style.
+# the same file (`djpeg | cjpeg -quality 85 -dct float -optimize`, the floor: the encoder
+# and settings the saves use), per photograph and style.
 #
 #   tools/batch-photos.sh make PHOTO.jpg FOLDER
 #       From one camera photograph (best about 18 megapixels): FOLDER/p18-q100.jpg
@@ -83,7 +84,7 @@ table() {
 
             for ((i = 0; i < runs; i++)); do
                 local f a home
-                f=$(seconds taskset -c "$cpus" sh -c "djpeg '$photo' | cjpeg -quality 85 > '$scratch/floor.jpg'")
+                f=$(seconds taskset -c "$cpus" sh -c "djpeg '$photo' | cjpeg -quality 85 -dct float -optimize > '$scratch/floor.jpg'")
                 home=$(mktemp -d "$scratch/home.XXXXXX")
                 a=$(seconds env HOME="$home" OSTRELLE_BATCH_SEED="$seed" taskset -c "$cpus" "$app" -r "$photo,$scratch/out.jpg")
                 rm -rf "$home" "$scratch"/out*.jpg

@@ -76,16 +76,6 @@ public:
     void setQuality (float newQuality)                          { quality = newQuality; }
     float getQuality() const noexcept                           { return quality; }
 
-    /** How the encoder trades time for size. */
-    enum class Encoding
-    {
-        floatOptimised,     ///< float DCT, Huffman tables optimised in a second pass (the default)
-        integerStandard     ///< libjpeg-turbo's integer DCT and standard tables: about twice as fast
-    };
-
-    void setEncoding (Encoding newEncoding) noexcept            { encoding = newEncoding; }
-    Encoding getEncoding() const noexcept                       { return encoding; }
-
     juce::String getFormatName() override                       { return "JPEG"; }
     bool canUnderstand (juce::InputStream&) override;
     bool usesFileExtension (const juce::File&) override;
@@ -96,7 +86,14 @@ public:
         as the rows are encoded: the image is left flattened), as writeImageToStream writes
         an opaque framework image of the same colours, with the resolution ("resX", "resY")
         and the copied markers taken from properties, as writeImageToStream takes them from
-        the image's. */
+        the image's.
+
+        Both write what the library writes in one pass with its defaults, the floating-point
+        transform, Huffman tables optimised for the picture and the quality with baseline
+        tables. A big picture is coded in strips of whole MCU rows on the band threads
+        (getFilterThreadCount), read back as coefficients and coded as one scan with the
+        tables made from the whole picture's counts: the same bytes, whatever the thread
+        count. */
     bool writeRgbaToStream (SxImageRgbaBytes& image, const juce::NamedValueSet& properties,
                             juce::OutputStream& output);
 
@@ -150,7 +147,6 @@ private:
     int qualityPercent();
 
     float quality = -1.0f;
-    Encoding encoding = Encoding::floatOptimised;
     int maxSide = 0;
 };
 

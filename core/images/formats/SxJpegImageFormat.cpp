@@ -1097,6 +1097,10 @@ bool SxJpegImageFormat::decodesWhole (juce::InputStream& input)
     return decodeJpeg (input, target, 0, &complete) && complete;
 }
 
+// The library's own maker of optimal Huffman tables from symbol counts (exported, though
+// not declared in its public header).
+extern "C" void jpeg_gen_optimal_table (j_compress_ptr, JHUFF_TBL*, long freq[]);
+
 namespace
 {
     /** What every encode of one picture shares: its size, the rows' layout in memory and
@@ -1107,11 +1111,14 @@ namespace
         J_COLOR_SPACE inputSpace = JCS_RGB;
         int inputComponents = 3;
         const juce::NamedValueSet* properties = nullptr;
-        bool integer = true;
         int quality = 85;
     };
 
-    void setUpCompressor (jpeg_compress_struct& info, const EncodeJob& job, int rows)
+    /** The file's settings: the library's defaults, the density of the properties, the
+        floating-point transform and the quality with baseline tables. optimise: Huffman
+        tables made for the picture in a second pass, as the file has them; without, the
+        standard tables (for strips that are only coded to be read back). */
+    void setUpCompressor (jpeg_compress_struct& info, const EncodeJob& job, int rows, bool optimise)
     {
         info.image_width = (JDIMENSION) job.width;
         info.image_height = (JDIMENSION) rows;
@@ -1122,8 +1129,8 @@ namespace
         info.density_unit = 1;
         info.X_density = (UINT16) (int) (double) job.properties->getWithDefault ("resX", 72);
         info.Y_density = (UINT16) (int) (double) job.properties->getWithDefault ("resY", 72);
-        info.dct_method = job.integer ? JDCT_ISLOW : JDCT_FLOAT;
-        info.optimize_coding = job.integer ? FALSE : TRUE;
+        info.dct_method = JDCT_FLOAT;
+        info.optimize_coding = optimise ? TRUE : FALSE;
         jpeg_set_quality (&info, job.quality, TRUE);
     }
 
@@ -1161,17 +1168,15 @@ namespace
         }
     }
 
-    /** Compresses rows [y0, y1) of the job as a picture of their own: with the file's
-        header and markers when first, with a restart interval when given. rowAt (y,
-        scratch) gives row y's bytes (scratch: a row of three bytes a pixel it may fill).
-        Returns false when the library gave up (a failed stream, no memory). */
-    template <typename RowAt>
-    bool compressRows (const EncodeJob& job, int y0, int y1, bool first, unsigned int restartInterval,
-                       juce::OutputStream& output, const RowAt& rowAt)
+    /** Runs work (info, destination) on a compressor set up for rows of the job (see
+        setUpCompressor), writing to output when there is one. False when the library gave
+        up (a failed stream, no memory) or work answered false. work keeps nothing that
+        needs destroying across the library's calls: an error jumps back here. */
+    template <typename Work>
+    bool withCompressor (const EncodeJob& job, int rows, bool optimise, juce::OutputStream* output, const Work& work)
     {
-        juce::HeapBlock<uint8_t> scratch ((size_t) job.width * 3);
         StreamDestination destination;
-        destination.output = &output;
+        destination.output = output;
         destination.pub.init_destination = initDestination;
         destination.pub.empty_output_buffer = emptyOutputBuffer;
         destination.pub.term_destination = termDestination;
@@ -1188,179 +1193,619 @@ namespace
         }
 
         jpeg_create_compress (&info);
-        info.dest = &destination.pub;
-        setUpCompressor (info, job, y1 - y0);
-        info.restart_interval = restartInterval;
 
-        if (! first)
-            info.write_JFIF_header = FALSE;
+        if (output != nullptr)
+            info.dest = &destination.pub;
 
-        jpeg_start_compress (&info, TRUE);
+        setUpCompressor (info, job, rows, optimise);
+        const bool done = work (info, destination);
+        jpeg_destroy_compress (&info);
+        return done;
+    }
 
-        if (first)
-            writeCopiedMarkers (info, *job.properties);
+    /** Compresses rows [y0, y1) of the job as a picture of their own: the whole file
+        (header, copied markers, optimised tables) when whole, else a strip with standard
+        tables and no JFIF header, coded only to be read back. rowAt (y, scratch) gives row
+        y's bytes (scratch: a row of three bytes a pixel it may fill). Returns false when
+        the library gave up (a failed stream, no memory). */
+    template <typename RowAt>
+    bool compressRows (const EncodeJob& job, int y0, int y1, bool whole, juce::OutputStream& output, const RowAt& rowAt)
+    {
+        juce::HeapBlock<uint8_t> scratch ((size_t) job.width * 3);
 
-        while ((int) info.next_scanline < y1 - y0)
+        return withCompressor (job, y1 - y0, whole, &output, [&] (jpeg_compress_struct& info, StreamDestination&)
         {
-            JSAMPROW row = const_cast<JSAMPROW> (rowAt (y0 + (int) info.next_scanline, scratch.get()));
-            jpeg_write_scanlines (&info, &row, 1);
+            if (! whole)
+                info.write_JFIF_header = FALSE;
+
+            jpeg_start_compress (&info, TRUE);
+
+            if (whole)
+                writeCopiedMarkers (info, *job.properties);
+
+            while ((int) info.next_scanline < y1 - y0)
+            {
+                JSAMPROW row = const_cast<JSAMPROW> (rowAt (y0 + (int) info.next_scanline, scratch.get()));
+                jpeg_write_scanlines (&info, &row, 1);
+            }
+
+            jpeg_finish_compress (&info);
+            return true;
+        });
+    }
+
+    //==============================================================================
+    /*  A big picture is coded in strips of whole MCU rows on the band threads, and the
+        file is still the one the library writes in one pass with the same settings.
+
+        The colour conversion, the chroma subsampling and the transform of a block only
+        look at the block's own rows, and a strip of whole MCU rows pads its right and
+        bottom edges as the whole picture does, so each strip compressed on its own holds
+        the quantised coefficients of the whole picture's blocks; read back, they are
+        exact. From them the symbols are counted per strip and added up, the library makes
+        its optimal tables from the sum as it would from its own count, and each strip
+        codes its blocks with those tables from where the one before left its DC values.
+        The strips' bits are laid end to end (each strip's length follows from its counts,
+        so all can be coded at once) and the 0xFF bytes stuffed as one coder would. */
+
+    // Pictures of at least this many pixels are coded in strips side by side.
+    constexpr int64_t smallestStripped = (int64_t) 1 << 20;
+
+    // The least a strip holds: fewer rows cost more in set-up than they save.
+    constexpr int fewestMcuRowsPerStrip = 8;
+
+    constexpr int maxScanComponents = 4;
+
+    // Coefficient positions in the order the scan codes them.
+    constexpr uint8_t zigzag[64] = {
+         0,  1,  8, 16,  9,  2,  3, 10, 17, 24, 32, 25, 18, 11,  4,  5,
+        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13,  6,  7, 14, 21, 28,
+        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63
+    };
+
+    /** The number of bits of a value's magnitude: its coding category. */
+    inline int magnitudeBits (int value) noexcept
+    {
+        const auto magnitude = (unsigned int) (value < 0 ? -value : value);
+        return magnitude == 0 ? 0 : 32 - __builtin_clz (magnitude);
+    }
+
+    /** Where each component's blocks lie in the one interleaved scan of the picture. */
+    struct ScanLayout
+    {
+        int components = 0;
+        int across[maxScanComponents] {}, down[maxScanComponents] {};      // blocks per MCU
+        int table[maxScanComponents] {};                                   // Huffman table pair
+        int blocksWide[maxScanComponents] {}, blocksHigh[maxScanComponents] {};
+        int mcusAcross = 0, mcuRows = 0, mcuHeight = 8;
+
+        /** From a compressor set up for the whole picture; false for a layout this coder
+            does not walk (one component, or more blocks to an MCU than a scan allows). */
+        bool read (const jpeg_compress_struct& info)
+        {
+            components = info.num_components;
+
+            if (components < 2 || components > maxScanComponents)
+                return false;
+
+            int maxAcross = 1, maxDown = 1, blocksPerMcu = 0;
+
+            for (int c = 0; c < components; ++c)
+            {
+                const auto& component = info.comp_info[c];
+                across[c] = component.h_samp_factor;
+                down[c] = component.v_samp_factor;
+                table[c] = component.dc_tbl_no;
+
+                if (component.ac_tbl_no != table[c] || table[c] < 0 || table[c] > 1)
+                    return false;
+
+                maxAcross = std::max (maxAcross, across[c]);
+                maxDown = std::max (maxDown, down[c]);
+                blocksPerMcu += across[c] * down[c];
+            }
+
+            if (blocksPerMcu > C_MAX_BLOCKS_IN_MCU)
+                return false;
+
+            const auto width = (int64_t) info.image_width, height = (int64_t) info.image_height;
+
+            for (int c = 0; c < components; ++c)
+            {
+                blocksWide[c] = (int) ((width * across[c] + maxAcross * DCTSIZE - 1) / (maxAcross * DCTSIZE));
+                blocksHigh[c] = (int) ((height * down[c] + maxDown * DCTSIZE - 1) / (maxDown * DCTSIZE));
+            }
+
+            mcusAcross = (int) ((width + maxAcross * DCTSIZE - 1) / (maxAcross * DCTSIZE));
+            mcuRows = (int) ((height + maxDown * DCTSIZE - 1) / (maxDown * DCTSIZE));
+            mcuHeight = maxDown * DCTSIZE;
+            return true;
+        }
+    };
+
+    /** Symbol counts of the two table pairs, in the form the library makes its tables from. */
+    struct SymbolCounts
+    {
+        long dc[2][257] {};
+        long ac[2][257] {};
+
+        void add (const SymbolCounts& other) noexcept
+        {
+            for (int t = 0; t < 2; ++t)
+                for (int s = 0; s < 257; ++s)
+                {
+                    dc[t][s] += other.dc[t][s];
+                    ac[t][s] += other.ac[t][s];
+                }
+        }
+    };
+
+    /** The code of every symbol of one table: its bits and their count. */
+    struct HuffmanCodes
+    {
+        uint32_t code[256] {};
+        uint8_t length[256] {};
+
+        /** The canonical codes of a table given as counts per length and symbols. */
+        void make (const JHUFF_TBL& table) noexcept
+        {
+            uint32_t next = 0;
+            int p = 0;
+
+            for (int bits = 1; bits <= 16; ++bits)
+            {
+                for (int i = 0; i < table.bits[bits] && p < 256; ++i, ++p)
+                {
+                    code[table.huffval[p]] = next++;
+                    length[table.huffval[p]] = (uint8_t) bits;
+                }
+
+                next <<= 1;
+            }
+        }
+    };
+
+    /** Hands each symbol of one block to the sink, in the order the scan codes them: the
+        DC difference from the component's last DC (which it advances), then the AC
+        run-lengths, with the 16-zero runs and the end of block where they fall. A null
+        block is a padding block of the MCU: the last DC again and nothing else, as the
+        library pads. */
+    template <typename Sink>
+    inline void codeBlock (const JCOEF* block, int& lastDc, int table, Sink& sink)
+    {
+        if (block == nullptr)
+        {
+            sink.dc (table, 0, 0, 0);
+            sink.ac (table, 0x00, 0, 0);
+            return;
         }
 
-        jpeg_finish_compress (&info);
-        jpeg_destroy_compress (&info);
+        const int difference = block[0] - lastDc;
+        lastDc = block[0];
+        const int dcBits = magnitudeBits (difference);
+        sink.dc (table, dcBits, (uint32_t) (difference < 0 ? difference - 1 : difference) & ((1u << dcBits) - 1), dcBits);
+
+        uint64_t nonZero = 0;
+
+        for (int k = 1; k < 64; ++k)
+            nonZero |= (uint64_t) (block[zigzag[k]] != 0) << k;
+
+        int previous = 0;
+
+        while (nonZero != 0)
+        {
+            const int k = __builtin_ctzll (nonZero);
+            nonZero &= nonZero - 1;
+            int run = k - previous - 1;
+            previous = k;
+
+            for (; run > 15; run -= 16)
+                sink.ac (table, 0xF0, 0, 0);
+
+            const int value = block[zigzag[k]];
+            const int bits = magnitudeBits (value);
+            sink.ac (table, (run << 4) + bits, (uint32_t) (value < 0 ? value - 1 : value) & ((1u << bits) - 1), bits);
+        }
+
+        if (previous < 63)
+            sink.ac (table, 0x00, 0, 0);
+    }
+
+    /** Counts symbols as the library's first pass does. */
+    struct CountingSink
+    {
+        SymbolCounts& counts;
+
+        void dc (int table, int symbol, uint32_t, int) noexcept      { ++counts.dc[table][symbol]; }
+        void ac (int table, int symbol, uint32_t, int) noexcept      { ++counts.ac[table][symbol]; }
+    };
+
+    /** Writes codes and their extra bits, most significant first, into a buffer of the
+        exact size, unstuffed; starts phase bits into its first byte (left clear for the
+        bits before it). */
+    struct BitSink
+    {
+        const HuffmanCodes (&dcCodes)[2];
+        const HuffmanCodes (&acCodes)[2];
+        uint8_t* out;
+        uint64_t pending = 0;
+        int pendingBits = 0;
+
+        void put (uint32_t bits, int count) noexcept
+        {
+            // At most 16 code bits and 11 extra bits at a time, onto fewer than 32.
+            pending = (pending << count) | bits;
+            pendingBits += count;
+
+            if (pendingBits >= 32)
+            {
+                pendingBits -= 32;
+                const auto word = (uint32_t) (pending >> pendingBits);
+                out[0] = (uint8_t) (word >> 24);
+                out[1] = (uint8_t) (word >> 16);
+                out[2] = (uint8_t) (word >> 8);
+                out[3] = (uint8_t) word;
+                out += 4;
+            }
+        }
+
+        void dc (int table, int symbol, uint32_t extra, int extraBits) noexcept
+        {
+            put (dcCodes[table].code[symbol] << extraBits | extra, dcCodes[table].length[symbol] + extraBits);
+        }
+
+        void ac (int table, int symbol, uint32_t extra, int extraBits) noexcept
+        {
+            put (acCodes[table].code[symbol] << extraBits | extra, acCodes[table].length[symbol] + extraBits);
+        }
+
+        /** The last bits, in a byte of their own filled with zeros after them. */
+        void finish() noexcept
+        {
+            for (; pendingBits > 0; pendingBits -= 8)
+                *out++ = (uint8_t) (pendingBits >= 8 ? pending >> (pendingBits - 8) : pending << (8 - pendingBits));
+        }
+    };
+
+    /** One strip of whole MCU rows: its coefficients as the library made them, and what
+        its part of the scan needs. */
+    struct Strip
+    {
+        int firstMcuRow = 0, mcuRows = 0;
+        std::unique_ptr<juce::MemoryOutputStream> coded;
+        jpeg_decompress_struct reader {};
+        ErrorManager errors;
+        bool readerMade = false;
+        std::vector<JBLOCKROW> blockRows[maxScanComponents];    // from the strip's top
+        int firstDc[maxScanComponents] {}, lastDc[maxScanComponents] {};
+        SymbolCounts counts;            // the first DC of each component coded from 0
+        int64_t firstBit = 0, bits = 0;
+        juce::HeapBlock<uint8_t> scan;
+        size_t scanBytes = 0;           // written by the coder, to check against bits
+
+        ~Strip()
+        {
+            if (readerMade)
+                jpeg_destroy_decompress (&reader);
+        }
+
+        /** Hands every block of the strip to the sink in scan order (null for padding),
+            each component's first DC coded from dc, which ends as the strip's last. */
+        template <typename Sink>
+        void code (const ScanLayout& layout, int (&dc)[maxScanComponents], Sink& sink)
+        {
+            for (int row = 0; row < mcuRows; ++row)
+                for (int column = 0; column < layout.mcusAcross; ++column)
+                    for (int c = 0; c < layout.components; ++c)
+                        for (int y = 0; y < layout.down[c]; ++y)
+                        {
+                            const int localRow = row * layout.down[c] + y;
+                            const bool rowInPicture = (firstMcuRow + row) * layout.down[c] + y < layout.blocksHigh[c];
+
+                            for (int x = 0; x < layout.across[c]; ++x)
+                            {
+                                const int blockColumn = column * layout.across[c] + x;
+                                const JCOEF* block = rowInPicture && blockColumn < layout.blocksWide[c]
+                                                        ? blockRows[c][(size_t) localRow][blockColumn] : nullptr;
+                                codeBlock (block, dc[c], layout.table[c], sink);
+                            }
+                        }
+        }
+
+        /** Reads the coded strip back as coefficients and counts its symbols; false when
+            the library gave up or the strip is not laid out as the picture. */
+        bool readBack (const ScanLayout& layout)
+        {
+            setUpErrors (errors);
+            reader.err = &errors.pub;
+            readerMade = true;
+
+            if (setjmp (errors.jump))
+                return false;
+
+            jpeg_create_decompress (&reader);
+            jpeg_mem_src (&reader, static_cast<const unsigned char*> (coded->getData()), (unsigned long) coded->getDataSize());
+            jpeg_read_header (&reader, TRUE);
+            jvirt_barray_ptr* arrays = jpeg_read_coefficients (&reader);
+
+            if (arrays == nullptr || reader.num_components != layout.components)
+                return false;
+
+            for (int c = 0; c < layout.components; ++c)
+            {
+                const auto& component = reader.comp_info[c];
+
+                if (component.h_samp_factor != layout.across[c] || component.v_samp_factor != layout.down[c]
+                     || (int) component.width_in_blocks != layout.blocksWide[c]
+                     || (int) component.height_in_blocks != std::min (mcuRows * layout.down[c],
+                                                                      layout.blocksHigh[c] - firstMcuRow * layout.down[c]))
+                    return false;
+
+                blockRows[c].resize (component.height_in_blocks);
+
+                for (JDIMENSION r = 0; r < component.height_in_blocks; ++r)
+                    blockRows[c][r] = reader.mem->access_virt_barray (reinterpret_cast<j_common_ptr> (&reader),
+                                                                      arrays[c], r, 1, FALSE)[0];
+
+                firstDc[c] = blockRows[c][0][0][0];
+            }
+
+            int dc[maxScanComponents] {};
+            CountingSink counter { counts };
+            code (layout, dc, counter);
+            std::copy (dc, dc + maxScanComponents, lastDc);
+            return true;
+        }
+    };
+
+    /** The file's header up to its scan data: the library writes it as it would before
+        coding the first rows (with the copied markers, and the tables made from the
+        counts, whose codes are handed back), and the compression is given up there. */
+    template <typename RowAt>
+    bool makeHeader (const EncodeJob& job, const SymbolCounts& counts, HuffmanCodes (&dcCodes)[2],
+                     HuffmanCodes (&acCodes)[2], juce::MemoryOutputStream& header, const RowAt& rowAt)
+    {
+        juce::HeapBlock<uint8_t> scratch ((size_t) job.width * 3);
+
+        return withCompressor (job, job.height, false, &header, [&] (jpeg_compress_struct& info, StreamDestination& destination)
+        {
+            // The library's own tables from the counts (it changes the counts it is given).
+            for (int t = 0; t < 2; ++t)
+            {
+                SymbolCounts copy = counts;
+                jpeg_gen_optimal_table (&info, info.dc_huff_tbl_ptrs[t], copy.dc[t]);
+                jpeg_gen_optimal_table (&info, info.ac_huff_tbl_ptrs[t], copy.ac[t]);
+                dcCodes[t].make (*info.dc_huff_tbl_ptrs[t]);
+                acCodes[t].make (*info.ac_huff_tbl_ptrs[t]);
+            }
+
+            jpeg_start_compress (&info, TRUE);
+            writeCopiedMarkers (info, *job.properties);
+
+            // The frame and scan headers go out with the first row; no MCU is complete yet.
+            JSAMPROW row = const_cast<JSAMPROW> (rowAt (0, scratch.get()));
+            jpeg_write_scanlines (&info, &row, 1);
+            return header.write (destination.buffer, sizeof (destination.buffer) - destination.pub.free_in_buffer);
+        });
+    }
+
+    /** Writes scan bytes with a zero after every 0xFF, as the entropy coder stuffs them. */
+    bool writeStuffed (juce::OutputStream& output, const uint8_t* bytes, size_t size)
+    {
+        const uint8_t stuffed[2] = { 0xFF, 0x00 };
+
+        while (size > 0)
+        {
+            const auto* ff = static_cast<const uint8_t*> (std::memchr (bytes, 0xFF, size));
+            const size_t span = ff != nullptr ? (size_t) (ff - bytes) : size;
+
+            if (span > 0 && ! output.write (bytes, span))
+                return false;
+
+            if (ff == nullptr)
+                return true;
+
+            if (! output.write (stuffed, 2))
+                return false;
+
+            bytes = ff + 1;
+            size -= span + 1;
+        }
+
         return true;
     }
 
-    /** The height of an MCU, the unit the restart interval counts, for the job's settings. */
-    int mcuRowsOf (const EncodeJob& job, int& mcuWidth)
+    /** The strips a picture is coded in (none when it is coded in one pass): one per
+        band thread, each of whole MCU rows and not too few of them. */
+    std::vector<std::unique_ptr<Strip>> planStrips (const ScanLayout& layout, int64_t pixels)
     {
-        jpeg_compress_struct info {};
-        ErrorManager errors;
-        setUpErrors (errors);
-        info.err = &errors.pub;
-        int vertical = 1, horizontal = 1;
+        std::vector<std::unique_ptr<Strip>> strips;
+        const int count = std::min (getFilterThreadCount(), layout.mcuRows / fewestMcuRowsPerStrip);
 
-        if (setjmp (errors.jump))
+        if (pixels < smallestStripped || count < 2)
+            return strips;
+
+        for (int s = 0; s < count; ++s)
         {
-            jpeg_destroy_compress (&info);
-            mcuWidth = 8;
-            return 8;
+            strips.push_back (std::make_unique<Strip>());
+            strips.back()->firstMcuRow = (int) ((int64_t) layout.mcuRows * s / count);
+            strips.back()->mcuRows = (int) ((int64_t) layout.mcuRows * (s + 1) / count) - strips.back()->firstMcuRow;
         }
 
-        jpeg_create_compress (&info);
-        setUpCompressor (info, job, job.height);
-
-        for (int c = 0; c < info.num_components; ++c)
-        {
-            vertical = std::max (vertical, info.comp_info[c].v_samp_factor);
-            horizontal = std::max (horizontal, info.comp_info[c].h_samp_factor);
-        }
-
-        jpeg_destroy_compress (&info);
-        mcuWidth = DCTSIZE * horizontal;
-        return DCTSIZE * vertical;
+        return strips;
     }
 
-    /** Offset of the first byte after the marker segment that starts at pos (an 0xFF), or
-        0 when the bytes end first. */
-    size_t afterSegment (const unsigned char* d, size_t size, size_t pos) noexcept
-    {
-        if (pos + 4 > size || d[pos] != 0xFF)
-            return 0;
-
-        const size_t length = ((size_t) d[pos + 2] << 8) | d[pos + 3];
-        return pos + 2 + length <= size ? pos + 2 + length : 0;
-    }
-
-    /** Walks the segments of a compressed strip from after its start marker to its scan
-        header. Returns where the entropy-coded data starts, and in frameRows where the
-        frame header's row count lies; 0 when the bytes are not as the library writes them. */
-    size_t findScanData (const unsigned char* d, size_t size, size_t& frameRows) noexcept
-    {
-        size_t pos = 2;
-        frameRows = 0;
-
-        while (pos + 4 <= size && d[pos] == 0xFF)
-        {
-            const unsigned char marker = d[pos + 1];
-            const size_t next = afterSegment (d, size, pos);
-
-            if (next == 0)
-                return 0;
-
-            if ((marker == 0xC0 || marker == 0xC1) && pos + 7 <= next)
-                frameRows = pos + 5;
-            else if (marker == 0xDA)
-                return frameRows != 0 ? next : 0;
-
-            pos = next;
-        }
-
-        return 0;
-    }
-
-    // Pictures of at least this many pixels are compressed in strips side by side.
-    constexpr int64_t smallestStripped = (int64_t) 1 << 22;
-
-    // About this many strips: enough for every processor, few enough that the restart
-    // markers (two bytes and at most one byte of padding each) cost nothing.
-    constexpr int stripsWanted = 48;
-
-    /**
-        The whole file. A big picture with standard tables is compressed in strips of whole
-        MCU rows on several threads, the strips joined by restart markers: each strip
-        starts its DC predictions afresh and ends on a byte boundary, which is what a
-        restart interval of one strip means, so the file holds the bytes the library
-        writes in one pass with that interval. The strip height follows from the picture's
-        size alone, so the bytes do not depend on the machine.
-    */
+    /** The file coded in strips. False when the library could not make a strip (then
+        nothing has been written) or the output failed (written). */
     template <typename RowAt>
-    bool encodeJpeg (const EncodeJob& job, juce::OutputStream& output, const RowAt& rowAt)
+    bool encodeInStrips (const EncodeJob& job, const ScanLayout& layout, std::vector<std::unique_ptr<Strip>>& strips,
+                         bool& written, juce::OutputStream& output, const RowAt& rowAt)
     {
-        int mcuWidth = 8;
-        const int mcuHeight = mcuRowsOf (job, mcuWidth);
-        const int mcuRows = (job.height + mcuHeight - 1) / mcuHeight;
-        const int mcusAcross = (job.width + mcuWidth - 1) / mcuWidth;
-        int stripMcuRows = std::max (1, (mcuRows + stripsWanted - 1) / stripsWanted);
-        stripMcuRows = std::min (stripMcuRows, std::max (1, 65535 / std::max (1, mcusAcross)));
-        const int stripRows = stripMcuRows * mcuHeight;
-        const int strips = (job.height + stripRows - 1) / stripRows;
-
-        if (! job.integer || (int64_t) job.width * job.height < smallestStripped || strips < 2)
-            return compressRows (job, 0, job.height, true, 0, output, rowAt);
-
-        const auto interval = (unsigned int) (stripMcuRows * mcusAcross);
-        std::vector<juce::MemoryOutputStream> compressed ((size_t) strips);
+        written = false;
+        const int count = (int) strips.size();
         std::atomic<bool> failed { false };
 
-        runInRowBands (strips, (int64_t) job.width * stripRows, [&] (int s0, int s1)
+        runInRowBands (count, (int64_t) job.width * layout.mcuHeight * strips.front()->mcuRows, [&] (int s0, int s1)
         {
             for (int s = s0; s < s1 && ! failed; ++s)
             {
-                const int y0 = s * stripRows;
-                const int y1 = std::min (job.height, y0 + stripRows);
+                auto& strip = *strips[(size_t) s];
+                const int y0 = strip.firstMcuRow * layout.mcuHeight;
+                const int y1 = std::min (job.height, y0 + strip.mcuRows * layout.mcuHeight);
 
-                if (! compressRows (job, y0, y1, s == 0, interval, compressed[(size_t) s], rowAt))
+                strip.coded = std::make_unique<juce::MemoryOutputStream>();
+
+                if (! compressRows (job, y0, y1, false, *strip.coded, rowAt) || ! strip.readBack (layout))
                     failed = true;
+
+                strip.coded.reset();
             }
         });
 
         if (failed)
             return false;
 
-        // The first strip brings the file's header (its frame gets the whole height) and
-        // the others only their entropy-coded data, each after the next restart marker.
-        const auto* firstBytes = static_cast<const unsigned char*> (compressed.front().getData());
-        const size_t firstSize = compressed.front().getDataSize();
-        size_t rowsAt = 0;
+        // Each strip's first DC was counted as coded from 0; it is coded from where the
+        // strip before ended.
+        SymbolCounts total;
 
-        if (firstSize < 4 || findScanData (firstBytes, firstSize, rowsAt) == 0)
-            return false;
-
-        const unsigned char rows[2] = { (unsigned char) (job.height >> 8), (unsigned char) job.height };
-
-        if (! output.write (firstBytes, rowsAt) || ! output.write (rows, 2)
-             || ! output.write (firstBytes + rowsAt + 2, firstSize - 2 - (rowsAt + 2)))
-            return false;
-
-        for (int s = 1; s < strips; ++s)
+        for (int s = 0; s < count; ++s)
         {
-            const auto* bytes = static_cast<const unsigned char*> (compressed[(size_t) s].getData());
-            const size_t size = compressed[(size_t) s].getDataSize();
-            size_t unused = 0;
-            const size_t start = size >= 4 ? findScanData (bytes, size, unused) : 0;
+            auto& strip = *strips[(size_t) s];
 
-            if (start == 0 || start > size - 2)
+            if (s > 0)
+                for (int c = 0; c < layout.components; ++c)
+                {
+                    auto* dc = strip.counts.dc[layout.table[c]];
+                    --dc[magnitudeBits (strip.firstDc[c])];
+                    ++dc[magnitudeBits (strip.firstDc[c] - strips[(size_t) s - 1]->lastDc[c])];
+                }
+
+            total.add (strip.counts);
+        }
+
+        HuffmanCodes dcCodes[2], acCodes[2];
+        juce::MemoryOutputStream header;
+
+        if (! makeHeader (job, total, dcCodes, acCodes, header, rowAt))
+            return false;
+
+        int64_t bit = 0;
+
+        for (auto& strip : strips)
+        {
+            strip->firstBit = bit;
+
+            for (int t = 0; t < 2; ++t)
+                for (int symbol = 0; symbol < 256; ++symbol)
+                    strip->bits += strip->counts.dc[t][symbol] * (dcCodes[t].length[symbol] + symbol)
+                                 + strip->counts.ac[t][symbol] * (acCodes[t].length[symbol] + (symbol & 15));
+
+            bit += strip->bits;
+        }
+
+        runInRowBands (count, (int64_t) job.width * layout.mcuHeight * strips.front()->mcuRows, [&] (int s0, int s1)
+        {
+            for (int s = s0; s < s1; ++s)
+            {
+                auto& strip = *strips[(size_t) s];
+                const int phase = (int) (strip.firstBit & 7);
+                strip.scan.calloc ((size_t) ((phase + strip.bits + 7) / 8) + 4);
+
+                int dc[maxScanComponents] {};
+
+                if (s > 0)
+                    std::copy (strips[(size_t) s - 1]->lastDc, strips[(size_t) s - 1]->lastDc + maxScanComponents, dc);
+
+                BitSink writer { dcCodes, acCodes, strip.scan.get() };
+                writer.pendingBits = phase;
+                strip.code (layout, dc, writer);
+                writer.finish();
+                strip.scanBytes = (size_t) (writer.out - strip.scan.get());
+            }
+        });
+
+        for (auto& strip : strips)
+            if (strip->scanBytes != (size_t) (((strip->firstBit & 7) + strip->bits + 7) / 8))
                 return false;
 
-            const unsigned char restart[2] = { 0xFF, (unsigned char) (0xD0 + ((s - 1) & 7)) };
+        written = true;
 
-            if (! output.write (restart, 2) || ! output.write (bytes + start, size - 2 - start))
+        if (! output.write (header.getData(), header.getDataSize()))
+            return false;
+
+        // The strips' bytes end to end; a strip that starts inside a byte shares it with
+        // the one before. The last byte is filled with ones, as the coder pads.
+        uint8_t shared = 0;
+
+        for (auto& strip : strips)
+        {
+            const int phase = (int) (strip->firstBit & 7);
+            const auto bytes = (size_t) ((phase + strip->bits + 7) / 8);
+            const int tail = (int) ((phase + strip->bits) & 7);
+            uint8_t* scan = strip->scan.get();
+
+            if (bytes == 0)
+                continue;
+
+            if (phase != 0)
+                scan[0] |= shared;
+
+            const size_t whole = tail != 0 ? bytes - 1 : bytes;
+
+            if (! writeStuffed (output, scan, whole))
+                return false;
+
+            shared = tail != 0 ? scan[bytes - 1] : 0;
+            strip->scan.free();
+        }
+
+        if ((bit & 7) != 0)
+        {
+            const auto last = (uint8_t) (shared | ((1u << (8 - (bit & 7))) - 1));
+
+            if (! writeStuffed (output, &last, 1))
                 return false;
         }
 
         const unsigned char end[2] = { 0xFF, 0xD9 };
         return output.write (end, 2);
+    }
+
+    /** The scan layout of the job's file; false when the coder cannot walk it. */
+    bool layOut (const EncodeJob& job, ScanLayout& layout)
+    {
+        return withCompressor (job, job.height, true, nullptr, [&] (jpeg_compress_struct& info, StreamDestination&)
+        {
+            return layout.read (info);
+        });
+    }
+
+    /** The whole file: in strips on the band threads when the picture is big and there
+        are threads to share it, else in one pass; the same bytes either way. */
+    template <typename RowAt>
+    bool encodeJpeg (const EncodeJob& job, juce::OutputStream& output, const RowAt& rowAt)
+    {
+        ScanLayout layout;
+
+        if (layOut (job, layout))
+        {
+            auto strips = planStrips (layout, (int64_t) job.width * job.height);
+            bool written = false;
+
+            if (! strips.empty())
+            {
+                if (encodeInStrips (job, layout, strips, written, output, rowAt))
+                    return true;
+
+                // A strip the library could not make leaves the picture to the one pass.
+                if (written)
+                    return false;
+            }
+        }
+
+        return compressRows (job, 0, job.height, true, output, rowAt);
     }
 }
 
@@ -1385,7 +1830,6 @@ bool SxJpegImageFormat::writeImageToStream (const juce::Image& image, juce::Outp
     job.width = image.getWidth();
     job.height = image.getHeight();
     job.properties = image.getProperties();
-    job.integer = encoding == Encoding::integerStandard;
     job.quality = qualityPercent();
 
     // RGB and ARGB rows go to the library as they lie in memory; alpha is dropped
@@ -1420,14 +1864,14 @@ bool SxJpegImageFormat::writeRgbaToStream (SxImageRgbaBytes& image, const juce::
     job.width = image.width;
     job.height = image.height;
     job.properties = &properties;
-    job.integer = encoding == Encoding::integerStandard;
     job.quality = qualityPercent();
 
     // The bytes of SxPixel are alpha, red, green, blue: the library skips the first.
     job.inputComponents = 4;
     job.inputSpace = JCS_EXT_XRGB;
 
-    // Each row is flattened as the strip that holds it takes it, while it is in cache.
+    // Each row is flattened as the strip that holds it takes it, while it is in cache
+    // (the header's pass takes the first row again, flat by then).
     return encodeJpeg (job, output, [&] (int y, uint8_t*) -> const uint8_t*
     {
         image.flattenRowsOntoColour (0xffffffffu, y, y + 1);
