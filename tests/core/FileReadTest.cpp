@@ -194,14 +194,17 @@ TEST (Json, KeysOfAnObjectAndKeyNamesOfADocumentAreBounded)
 {
     juce::var out;
 
+    // Written through a stream: appending to a String copies it every time.
     const auto object = [] (int keys, const juce::String& prefix)
     {
-        juce::String text ("{");
+        juce::MemoryOutputStream text;
+        text << "{";
 
         for (int k = 0; k < keys; ++k)
             text << (k > 0 ? "," : "") << "\"" << prefix << k << "\":" << k;
 
-        return text + "}";
+        text << "}";
+        return text.toString();
     };
 
     const auto refused = [&] (const juce::String& text, const char* says)
