@@ -169,6 +169,10 @@ namespace sxreaders
         {
             SxPngImageFormat png;
             decodeWith (png, data, size);
+
+            // Bytes held in memory (the archive's pictures) take the whole-buffer road.
+            juce::MemoryInputStream in (data, size, false);
+            releaseImage (SxPngImageFormat::decodeToRgbaImage (in));
         }
         else if (family == "gif")
         {

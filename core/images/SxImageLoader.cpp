@@ -77,6 +77,12 @@ namespace
         }
     }
 
+    /** The most samples a pixel may store. The RGBA reader uses five at the most (four
+        inks and alpha) and no picture stores anywhere near this many, but the buffers for
+        a stored row or tile are sized from the count: 65281 of them made a row buffer of a
+        gigabyte for a picture 16384 pixels wide before a byte of its data was read. */
+    constexpr uint16_t mostSamplesPerPixel = 64;
+
     /** False when what the directory lists cannot hold the picture it declares: a
         layout the RGBA reader cannot convert, a strip or tile starting at or past the
         end of the file, or uncompressed pixels needing more bytes than the file has.
@@ -282,8 +288,12 @@ namespace
         TIFFGetField (tiff, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField (tiff, TIFFTAG_IMAGELENGTH, &height);
 
+        uint16_t samples = 1;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+
         // Checked in 64 bits before anything is sized from them.
-        if (! sxIsValidImageSize (width, height) || ! storedDataCanHoldPixels (tiff, height, fileSize))
+        if (! sxIsValidImageSize (width, height) || samples > mostSamplesPerPixel
+             || ! storedDataCanHoldPixels (tiff, height, fileSize))
             return nullptr;
 
         uint16_t orientation = ORIENTATION_TOPLEFT;

@@ -4,6 +4,7 @@
 #include "core/images/formats/SxImageFormats.h"
 #include "ImageFilesTestHelpers.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -56,6 +57,43 @@ namespace
                                     [] (int x, int y, int c) { return c == 0 ? (uint8_t) (x * 5) : c == 1 ? (uint8_t) (y * 7) : (uint8_t) 90; }));
     }
 
+    /** A little-endian TIFF of one strip of grey pixels, samples bytes each (the first
+        the grey, the rest unnamed), declaring width x height, with that strip data. */
+    Bytes greyTiff (uint32_t width, uint32_t height, uint16_t samples, uint16_t compression, const Bytes& strip)
+    {
+        const struct { uint16_t tag, type; uint32_t value; } entries[] = {
+            { TIFFTAG_IMAGEWIDTH, TIFF_LONG, width },
+            { TIFFTAG_IMAGELENGTH, TIFF_LONG, height },
+            { TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8 },
+            { TIFFTAG_COMPRESSION, TIFF_SHORT, compression },
+            { TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK },
+            { TIFFTAG_STRIPOFFSETS, TIFF_LONG, 8 + 2 + 10 * 12 + 4 },
+            { TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, samples },
+            { TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height },
+            { TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, (uint32_t) strip.size() },
+            { TIFFTAG_PLANARCONFIG, TIFF_SHORT, PLANARCONFIG_CONTIG },
+        };
+
+        Bytes tiff { 'I', 'I', 42, 0, 8, 0, 0, 0, (uint8_t) std::size (entries), 0 };
+        const auto put = [&tiff] (uint32_t value, int bytes)
+        {
+            for (int i = 0; i < bytes; ++i)
+                tiff.push_back ((uint8_t) (value >> (8 * i)));
+        };
+
+        for (const auto& e : entries)
+        {
+            put (e.tag, 2);
+            put (e.type, 2);
+            put (1, 4);
+            put (e.value, 4);     // a short sits in the first two bytes of the four
+        }
+
+        put (0, 4);
+        tiff.insert (tiff.end(), strip.begin(), strip.end());
+        return tiff;
+    }
+
     bool pixelsAreTheWritten (const juce::File& file, int width, int height)
     {
         auto* image = loadTiffImage (file);
@@ -89,6 +127,7 @@ TEST (DecoderDataBounds, ReproducersAreRefusedQuicklyWithoutTheirDeclaredPicture
     const struct { const char* family; const char* name; } reproducers[] = {
         { "jpeg", "baseline-short-scan-16384.jpg" },        // codes a first row of blocks, nothing more
         { "jpeg", "arithmetic-4-byte-scan-16384.jpg" },     // four bytes of arithmetic-coded data
+        { "jpeg", "arithmetic-noise-scan-16384.jpg" },      // 73 bytes of it, 195 in all
         { "jpeg", "progressive-ac-first-13000.jpg" },       // AC scans only: no block has its DC
         { "jpeg", "progressive-ac-first-11585.jpg" },
         { "jpeg", "progressive-ac-before-dc-64.jpg" },      // a later AC scan for a component without DC
@@ -96,6 +135,7 @@ TEST (DecoderDataBounds, ReproducersAreRefusedQuicklyWithoutTheirDeclaredPicture
         { "tiff", "lzw-garbage-16384.tif" },
         { "tiff", "deflate-one-row-16384.tif" },
         { "tiff", "packbits-cut-16384.tif" },
+        { "tiff", "samples-65281-zstd-16384.tif" },         // a row of a gigabyte, sized from the header
     };
 
     for (auto& r : reproducers)
@@ -130,17 +170,35 @@ TEST (DecoderDataBounds, JpegBoundsFollowTheCodingAndRealFilesStillOpen)
             EXPECT_EQ (image.getWidth(), 640);
 
             // The same data declaring a 16384-pixel square is refused before allocating
-            // (arithmetic coding can code that many flat blocks in this many bytes, so
-            // only its four-byte reproducer is refused).
-            if (arithmetic)
-                continue;
-
+            // (arithmetic-coded data too: above 16 megapixels it must hold what Huffman
+            // codes would need).
             const auto huge = withDeclaredSize (bytes, 16384, 16384);
             juce::MemoryInputStream hugeIn (huge.data(), huge.size(), false);
             const int64_t before = peakResidentBytes();
             EXPECT_FALSE (format.decodeImage (hugeIn).isValid());
             EXPECT_LT (peakResidentBytes() - before, (int64_t) 64 << 20);
         }
+
+    // Arithmetic coding leaves out the zero bytes that end its data, so a flat picture
+    // is a few bytes whatever its size: one of up to 16 megapixels opens from them, the
+    // same bytes declaring a 16384-pixel square do not.
+    for (const int components : { 1, 3 })
+    {
+        SCOPED_TRACE (components);
+        const auto flat = compressWithLibjpeg (1024, 1024, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+                                               [] (jpeg_compress_struct& info) { info.arith_code = TRUE; },
+                                               [components] (int, uint8_t* row) { std::memset (row, 150, (size_t) 1024 * (size_t) components); });
+        ASSERT_LT (flat.size(), 1000u);
+        SxJpegImageFormat format;
+        juce::MemoryInputStream in (flat.data(), flat.size(), false);
+        EXPECT_EQ (format.decodeImage (in).getWidth(), 1024);
+
+        const auto huge = withDeclaredSize (flat, 16384, 16384);
+        juce::MemoryInputStream hugeIn (huge.data(), huge.size(), false);
+        const ResidentRise rise;
+        EXPECT_FALSE (format.decodeImage (hugeIn).isValid());
+        EXPECT_LT (rise.bytes(), (int64_t) 64 << 20);
+    }
 
     // A real photograph cut in half still opens (its missing half grey).
     const auto photo = encodeWithLibjpeg (800, 600, 3, false);
@@ -266,4 +324,37 @@ TEST (DecoderDataBounds, TiffIsDecodedRowByRowInEveryCodingAndInSmallTiles)
     const auto damaged = folder.file ("damaged.tif");
     ASSERT_TRUE (damaged.replaceWithData (data.getData(), data.getSize()));
     EXPECT_FALSE (opensAsTiff (damaged));
+}
+
+TEST (DecoderDataBounds, TiffWithMoreSamplesThanAnyPictureIsRefusedFromItsHeader)
+{
+    TempFolder folder;
+
+    // 65281 samples a pixel declaring a 16384-pixel square: its row alone would be a
+    // gigabyte. Compressions whose expansion has no bound to check the data against
+    // once had that row allocated and cleared before the data was found wanting.
+    const Bytes someData { 0x28, 0xb5, 0x2f, 0xfd, 0, 0, 0, 0, 0, 0, 0, 0 };
+
+    for (const uint16_t compression : { COMPRESSION_ZSTD, COMPRESSION_LZMA, COMPRESSION_WEBP, COMPRESSION_NONE })
+    {
+        SCOPED_TRACE (compression);
+        const auto file = folder.write ("samples.tif", greyTiff (16384, 16384, 65281, compression, someData));
+        const ResidentRise rise;
+        EXPECT_FALSE (opensAsTiff (file));
+        EXPECT_LT (rise.bytes(), (int64_t) 64 << 20);
+    }
+
+    // A grey picture with five more samples beside each grey one still opens.
+    Bytes strip;
+
+    for (int i = 0; i < 3 * 2; ++i)
+        for (int sample = 0; sample < 6; ++sample)
+            strip.push_back ((uint8_t) (sample == 0 ? 40 * i : 255));
+
+    const auto file = folder.write ("six-samples.tif", greyTiff (3, 2, 6, COMPRESSION_NONE, strip));
+    auto* image = loadTiffImage (file);
+    ASSERT_NE (image, nullptr);
+    EXPECT_EQ (image->width, 3);
+    EXPECT_EQ (image->getLinePointer (1)[2].g, 200);
+    image->release();
 }

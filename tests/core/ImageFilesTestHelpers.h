@@ -242,12 +242,14 @@ namespace imagefiles_test
         return Bytes (p, p + out.getDataSize());
     }
 
-    /** The same file with its frame header claiming other sizes. */
+    /** The same file with its frame header (of any coding) claiming other sizes. */
     inline Bytes withDeclaredSize (Bytes jpeg, int width, int height)
     {
-        for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+        for (size_t i = 2; i + 8 < jpeg.size() && jpeg[i] == 0xFF;)
         {
-            if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+            const int marker = jpeg[i + 1];
+
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
             {
                 jpeg[i + 5] = (uint8_t) (height >> 8);
                 jpeg[i + 6] = (uint8_t) height;
@@ -255,6 +257,8 @@ namespace imagefiles_test
                 jpeg[i + 8] = (uint8_t) width;
                 break;
             }
+
+            i += 2 + (((size_t) jpeg[i + 2] << 8) | jpeg[i + 3]);
         }
 
         return jpeg;
@@ -285,6 +289,50 @@ namespace imagefiles_test
         getrusage (RUSAGE_SELF, &usage);
         return (int64_t) usage.ru_maxrss * 1024;
     }
+
+    /**
+        The most memory the process holds from its making on, above what it held then.
+        The system's peak is first set back to what the process holds now (where the
+        system lets it), so a peak that an earlier test reached does not hide this one;
+        where it cannot be set back, the rise is measured from that earlier peak.
+    */
+    class ResidentRise
+    {
+    public:
+        ResidentRise()
+        {
+            if (FILE* f = std::fopen ("/proc/self/clear_refs", "w"))
+            {
+                std::fputs ("5", f);
+                std::fclose (f);
+            }
+
+            start = peak();
+        }
+
+        int64_t bytes() const      { return peak() - start; }
+
+    private:
+        int64_t start = 0;
+
+        static int64_t peak()
+        {
+            long long kilobytes = -1;
+
+            if (FILE* f = std::fopen ("/proc/self/status", "r"))
+            {
+                char line[256];
+
+                while (kilobytes < 0 && std::fgets (line, sizeof (line), f) != nullptr)
+                    if (std::sscanf (line, "VmHWM: %lld", &kilobytes) != 1)
+                        kilobytes = -1;
+
+                std::fclose (f);
+            }
+
+            return kilobytes >= 0 ? (int64_t) kilobytes * 1024 : peakResidentBytes();
+        }
+    };
 
     /** The sections of a JPEG file up to the start of scan: (marker, payload). */
     inline std::vector<Segment> listSegments (const Bytes& jpeg)

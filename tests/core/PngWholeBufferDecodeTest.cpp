@@ -3,6 +3,8 @@
 #include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
 #include "core/resources/SxContentArchive.h"
+#include "core/resources/SxContentArchiveWriter.h"
+#include "ImageFilesTestHelpers.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -162,11 +164,82 @@ namespace
             out.write (chunk.type.toRawUTF8(), 4);
             out.write (chunk.body.getData(), length);
             auto crc = crc32 (0, reinterpret_cast<const Bytef*> (chunk.type.toRawUTF8()), 4);
-            crc = crc32 (crc, static_cast<const Bytef*> (chunk.body.getData()), length);
+
+            // (An empty body has no data pointer, and zlib takes a null one as a request
+            // for the initial value.)
+            if (length > 0)
+                crc = crc32 (crc, static_cast<const Bytef*> (chunk.body.getData()), length);
             out.writeIntBigEndian ((int) crc);
         }
 
         return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock bigEndianBlock (std::initializer_list<uint32_t> values, std::initializer_list<uint8_t> after = {})
+    {
+        juce::MemoryOutputStream out;
+
+        for (auto v : values)
+            out.writeIntBigEndian ((int) v);
+
+        for (auto b : after)
+            out.writeByte ((char) b);
+
+        return out.getMemoryBlock();
+    }
+
+    /** A PNG of 8-bit RGBA rows declaring width x height, with the given image data in
+        one IDAT chunk, after a "stRP" chunk of rowsPerBand when that is above 0. */
+    juce::MemoryBlock pngWithData (uint32_t width, uint32_t height, const juce::MemoryBlock& data, uint32_t rowsPerBand)
+    {
+        static const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+        std::vector<PngChunk> chunks { { "IHDR", bigEndianBlock ({ width, height }, { 8, 6, 0, 0, 0 }) } };
+
+        if (rowsPerBand > 0)
+            chunks.push_back ({ "stRP", bigEndianBlock ({ rowsPerBand }) });
+
+        chunks.push_back ({ "IDAT", data });
+        chunks.push_back ({ "IEND", {} });
+        return joinChunks (juce::MemoryBlock (signature, sizeof (signature)), chunks);
+    }
+
+    /** The zlib stream of width x height opaque pixels of one colour, every row filtered None,
+        deflated a row at a time. */
+    juce::MemoryBlock flatRgbaRows (uint32_t width, uint32_t height)
+    {
+        std::vector<uint8_t> row (1 + (size_t) width * 4, 0);
+
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            row[1 + x * 4] = 200;
+            row[2 + x * 4] = 120;
+            row[3 + x * 4] = 60;
+            row[4 + x * 4] = 255;
+        }
+
+        std::vector<uint8_t> out (1 << 16);
+        juce::MemoryBlock result;
+        z_stream z {};
+        deflateInit (&z, 9);
+
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            z.next_in = row.data();
+            z.avail_in = (uInt) row.size();
+            const bool last = y + 1 == height;
+
+            do
+            {
+                z.next_out = out.data();
+                z.avail_out = (uInt) out.size();
+                deflate (&z, last ? Z_FINISH : Z_NO_FLUSH);
+                result.append (out.data(), out.size() - z.avail_out);
+            }
+            while (z.avail_out == 0);
+        }
+
+        deflateEnd (&z);
+        return result;
     }
 }
 
@@ -404,4 +477,92 @@ TEST (PngWholeBufferDecode, EveryPngOfTheBuiltArchiveGivesTheStreamRoadsPixels)
 
     setContentArchiveFile ({});
     EXPECT_GE (checked, 15);
+}
+
+// A PNG whose data cannot fill the picture it declares is refused before anything of that
+// size is allocated, on every road and through the archive: the bound is deflate's own
+// (at most 1032 bytes from one). The archive's banded form with one band of every row
+// once had its band's rows allocated (and cleared) whole, a gigabyte for eleven bytes.
+TEST (PngWholeBufferDecode, DataThatCannotFillTheDeclaredPictureIsRefusedBeforeAllocating)
+{
+    // Eleven bytes of image data: a zlib header, a fixed-code block that ends at once,
+    // the checksum of nothing.
+    const juce::MemoryBlock zlibOfNothing = bigEndianBlock ({}, { 0x78, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01 });
+
+    const struct { const char* name; juce::MemoryBlock bytes; } cases[] = {
+        { "bands, one of every row", pngWithData (16384, 16384, zlibOfNothing, 16384) },
+        { "bands of four rows",      pngWithData (16384, 16384, zlibOfNothing, 4) },
+        { "plain",                   pngWithData (16384, 16384, zlibOfNothing, 0) },
+    };
+
+    ASSERT_EQ (cases[0].bytes.getSize(), 84u);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const imagefiles_test::ResidentRise rise;
+        EXPECT_EQ (decodeFromMemory (c.bytes), nullptr);
+        EXPECT_EQ (decodeByStream (c.bytes), nullptr);
+        EXPECT_LT (rise.bytes(), (int64_t) 64 << 20);
+    }
+
+    // Through the archive reader, as a colour and as a grey picture.
+    const imagefiles_test::TempFolder folder;
+    const auto archive = folder.file ("archive.bin");
+    SxContentArchiveWriter writer;
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        ASSERT_TRUE (writer.addEntry ("Patinelle_OldBorders", "border-" + juce::String ((int) i) + ".png", cases[i].bytes));
+
+    ASSERT_TRUE (writer.writeTo (archive));
+    setContentArchiveFile (archive);
+    readContentArchiveIndex();
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        const auto name = "border-" + juce::String ((int) i);
+        const imagefiles_test::ResidentRise rise;
+        EXPECT_EQ (loadContentImage ("Patinelle_OldBorders", name), nullptr);
+        EXPECT_EQ (loadContentAlphaImage ("Patinelle_OldBorders", name), nullptr);
+        EXPECT_LT (rise.bytes(), (int64_t) 64 << 20);
+    }
+
+    setContentArchiveFile ({});
+}
+
+// A picture held in memory takes no more memory on the whole-buffer road than on the
+// stream road (its pixels): the inflated rows are handed back as the picture is made of
+// them, and a band of every row is inflated whole rather than beside the picture.
+TEST (PngWholeBufferDecode, APictureInMemoryIsNeverHeldTwice)
+{
+    constexpr uint32_t side = 4096;
+    const auto rows = flatRgbaRows (side, side);
+    const int64_t pictureBytes = (int64_t) side * side * 4;
+
+    // Both roads once on a small picture first, so that what they make once (threads,
+    // buffers kept for reuse) is not counted below.
+    const auto small = pngWithData (1024, 256, flatRgbaRows (1024, 256), 0);
+    ASSERT_NE (decodeFromMemory (small), nullptr);
+    ASSERT_NE (decodeByStream (small), nullptr);
+
+    for (const uint32_t rowsPerBand : { 0u, side })
+    {
+        SCOPED_TRACE (rowsPerBand);
+        const auto bytes = pngWithData (side, side, rows, rowsPerBand);
+        int64_t streamRoad = 0, memoryRoad = 0;
+
+        {
+            const imagefiles_test::ResidentRise rise;
+            ASSERT_NE (decodeByStream (bytes), nullptr);
+            streamRoad = rise.bytes();
+        }
+
+        const imagefiles_test::ResidentRise rise;
+        const auto image = decodeFromMemory (bytes);
+        ASSERT_NE (image, nullptr);
+        memoryRoad = rise.bytes();
+        EXPECT_LT (memoryRoad, streamRoad + pictureBytes / 4);
+        EXPECT_EQ (image->getPixel (side - 1, side - 1).toWord(), sxPackColour (255, 200, 120, 60));
+    }
 }

@@ -137,6 +137,30 @@ namespace sxtool
         return 0;
     });
 
+    static SxToolCommand archiveLoad ("archive-load", "archive-load FILE GROUP NAME", [] (const Args& a)
+    {
+        if (a.size() != 3)
+            return fail ("usage: archive-load FILE GROUP NAME");
+
+        const auto error = openContentArchive (a[0]);
+
+        if (error.isNotEmpty())
+            return fail (error);
+
+        // Decoded as the styles decode content pictures (through the picture cache
+        // unless OSTRELLE_CONTENT_CACHE is 0).
+        SxImageRgbaBytes* image = nullptr;
+        timed ([&] { image = loadContentImage (a[1], a[2]); });
+
+        if (image == nullptr)
+            return fail ("entry '" + a[2] + "' of group '" + a[1] + "' is missing or cannot be decoded");
+
+        print ("width", juce::String (image->width));
+        print ("height", juce::String (image->height));
+        image->release();
+        return 0;
+    });
+
     static SxToolCommand kvPut ("kv-put", "kv-put DB TABLE KEY IN.png", [] (const Args& a)
     {
         if (a.size() != 4)

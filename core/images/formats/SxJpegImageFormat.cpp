@@ -222,6 +222,10 @@ namespace
         return count;
     }
 
+    /** Arithmetic-coded pictures up to this many pixels may be flat: beyond it, their
+        scans must hold what Huffman coding would need (see scanCanHoldItsBlocks). */
+    constexpr uint64_t largestFlatArithmeticPicture = (uint64_t) 1 << 24;
+
     /** False when the scan whose header the library has just read holds fewer bytes
         than the least that can code every block it covers, so the library would make
         up most of the declared picture from nothing (a grey picture of 16384 x 16384
@@ -238,11 +242,15 @@ namespace
           AC coefficients, each at least a one-bit code);
         - Huffman, progressive: one bit for a first DC scan; an AC scan can end a run
           of up to 32767 blocks with one code, so one bit per 32767 blocks;
-        - arithmetic coding: one binary decision for each of those codes, and a
-          decision costs at least 1/32768 of a bit (the interval shrinks by at least
-          the smallest probability estimate, 1 in 0x8000, before a bit goes out);
         - refinement scans (successive approximation) code nothing per block for sure,
-          so they need only some data. */
+          so they need only some data.
+
+        Arithmetic coding has no such least: its encoder leaves out the zero bytes that
+        end its data, which the decoder makes up itself, so a flat picture of any size
+        takes a few bytes (16384 x 16384 in colour: nine). No photograph is anywhere near
+        that flat, so above largestFlatArithmeticPicture an arithmetic-coded scan must
+        hold what the same scan coded with Huffman codes would need; a flat picture up
+        to that size still opens from next to nothing. */
     bool scanCanHoldItsBlocks (const jpeg_decompress_struct& info, StreamSource& source)
     {
         uint64_t blocks = 0;
@@ -262,28 +270,18 @@ namespace
                 return false;
         }
 
-        // Bits per block as a fraction: numerator / denominator.
-        uint64_t numerator = 0, denominator = 1;
         const bool refinement = info.progressive_mode && info.Ah != 0;
+        const bool mayBeFlat = info.arith_code
+                                && (uint64_t) info.image_width * (uint64_t) info.image_height <= largestFlatArithmeticPicture;
+        uint64_t neededBits = 0;
 
-        if (! refinement)
+        if (! refinement && ! mayBeFlat)
         {
-            const uint64_t perBlock = ! info.progressive_mode ? 2 : 1;
             const bool runsOfBlocks = info.progressive_mode && info.Ss != 0;
-
-            if (info.arith_code)
-            {
-                numerator = perBlock;
-                denominator = 32768;
-            }
-            else
-            {
-                numerator = 1 * (runsOfBlocks ? 1 : perBlock);
-                denominator = runsOfBlocks ? 32767 : 1;
-            }
+            neededBits = runsOfBlocks ? (blocks + 32766) / 32767
+                                      : blocks * (info.progressive_mode ? 1 : 2);
         }
 
-        const uint64_t neededBits = (blocks * numerator + denominator - 1) / denominator;
         const uint64_t neededBytes = juce::jmax ((uint64_t) 1, (neededBits + 7) / 8);
         return scanDataBytes (source, neededBytes) >= neededBytes;
     }

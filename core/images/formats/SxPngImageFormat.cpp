@@ -404,6 +404,26 @@ namespace
 
     const uint8_t pngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
 
+    /** False when deflated data of that many bytes cannot inflate to that many: deflate
+        gives back at most 1032 bytes for one (its longest match, 258 bytes, in two bits
+        at the least). Checked before anything of the inflated size is allocated, so a
+        few bytes declaring a huge picture are refused at once, as the stream road refuses
+        them at its first row. */
+    bool canInflateTo (uint64_t deflatedBytes, uint64_t inflatedBytes) noexcept
+    {
+        return deflatedBytes * 1032 >= inflatedBytes;
+    }
+
+    /** The largest band the bands' road takes. The archive's writer makes bands of about
+        a quarter of a megabyte (one row, when a row is longer): each thread holds one
+        band's rows as they inflate, so bands far larger than that (one of every row, say)
+        would hold the picture twice. Such a file is inflated whole instead. */
+    constexpr uint64_t largestBandBytes = (uint64_t) 4 << 20;
+
+    /** The inflated rows undone and converted at a time on the whole road, before their
+        pages are handed back. */
+    constexpr size_t sliceBytes = (size_t) 1 << 20;
+
     /** One IDAT chunk's data, in the file. */
     struct CompressedPiece
     {
@@ -459,12 +479,25 @@ namespace
              || last.length < (bands == 1 ? 6u : 4u))
             return nullptr;
 
+        const size_t rowBytes = (size_t) width * bpp;
+
+        // Each band must be one the road takes and able to give its rows, before the
+        // picture is allocated.
+        for (size_t b = 0; b < bands; ++b)
+        {
+            const uint64_t count = std::min (rowsPerBand, height - (uint32_t) b * rowsPerBand);
+            const uint64_t expected = count * (rowBytes + 1);
+            const size_t length = pieces[b].length - (b == 0 ? 2 : 0) - (b + 1 == bands ? 4 : 0);
+
+            if (expected > largestBandBytes || ! canInflateTo (length, expected))
+                return nullptr;
+        }
+
         auto image = SxRetained<SxImageRgbaBytes>::adopt (sxCreateUninitialisedImage ((int) width, (int) height));
 
         if (image == nullptr)
             return nullptr;
 
-        const size_t rowBytes = (size_t) width * bpp;
         std::vector<uint32_t> checksums (bands, 0);
         std::atomic<bool> failed { false };
 
@@ -626,13 +659,30 @@ namespace
             if (auto* decoded = decodeBandsSideBySide (pieces, width, height, bpp, rowsPerBand))
                 return decoded;
 
-        std::vector<uint8_t> compressed;
-
-        for (const auto& piece : pieces)
-            compressed.insert (compressed.end(), piece.bytes, piece.bytes + piece.length);
-
         const size_t rowBytes = (size_t) width * bpp;
         const size_t filtered = (rowBytes + 1) * (size_t) height;
+        size_t compressedBytes = 0;
+
+        for (const auto& piece : pieces)
+            compressedBytes += piece.length;
+
+        if (! canInflateTo (compressedBytes, filtered))
+            return nullptr;
+
+        // The pieces joined, unless there is only one: the file's own bytes then serve.
+        std::vector<uint8_t> joined;
+        const uint8_t* compressed = pieces.front().bytes;
+
+        if (pieces.size() > 1)
+        {
+            joined.reserve (compressedBytes);
+
+            for (const auto& piece : pieces)
+                joined.insert (joined.end(), piece.bytes, piece.bytes + piece.length);
+
+            compressed = joined.data();
+        }
+
         InflatedRows raw (filtered);
 
         if (raw.get() == nullptr)
@@ -644,10 +694,10 @@ namespace
             return nullptr;
 
         size_t produced = 0;
-        const auto result = libdeflate_zlib_decompress (inflater, compressed.data(), compressed.size(),
+        const auto result = libdeflate_zlib_decompress (inflater, compressed, compressedBytes,
                                                         raw.get(), filtered, &produced);
         libdeflate_free_decompressor (inflater);
-        compressed = {};
+        std::vector<uint8_t>().swap (joined);
 
         if (result != LIBDEFLATE_SUCCESS || produced != filtered)
             return nullptr;
@@ -664,7 +714,9 @@ namespace
 
         // Rows filtered with None or Sub (all the archive writes) depend on nothing above
         // them, so they are undone on all threads: a border is decoded while the
-        // photograph is, and this is most of its time after the inflate.
+        // photograph is, and this is most of its time after the inflate. A slice of rows
+        // at a time, whose inflated pages are handed back before the next, so that the
+        // inflated rows and the picture are never both held whole.
         bool rowsStandAlone = true;
 
         for (uint32_t y = 0; y < height && rowsStandAlone; ++y)
@@ -674,17 +726,26 @@ namespace
 
         if (rowsStandAlone)
         {
-            runInRowBands ((int) height, (int64_t) width, [&] (int y0, int y1)
-            {
-                for (int y = y0; y < y1; ++y)
-                {
-                    uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
-                    unfilterRow (row[0], row + 1, nullptr, rowBytes, bpp);
+            const auto sliceRows = (uint32_t) juce::jlimit<size_t> (1, height, sliceBytes / (rowBytes + 1));
 
-                    if (convertRow (row + 1, (uint32_t) y))
-                        passThroughFramework (image->getLinePointer (y), width);
-                }
-            });
+            for (uint32_t s0 = 0; s0 < height; s0 += sliceRows)
+            {
+                const uint32_t s1 = std::min (height, s0 + sliceRows);
+
+                runInRowBands ((int) (s1 - s0), (int64_t) width, [&] (int y0, int y1)
+                {
+                    for (int y = (int) s0 + y0; y < (int) s0 + y1; ++y)
+                    {
+                        uint8_t* row = raw.get() + (size_t) y * (rowBytes + 1);
+                        unfilterRow (row[0], row + 1, nullptr, rowBytes, bpp);
+
+                        if (convertRow (row + 1, (uint32_t) y))
+                            passThroughFramework (image->getLinePointer (y), width);
+                    }
+                });
+
+                raw.releaseBefore ((size_t) s1 * (rowBytes + 1));
+            }
         }
         else
         {
