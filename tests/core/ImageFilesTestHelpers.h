@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <jpeglib.h>
 #include <tiffio.h>
 #include <sys/resource.h>
@@ -333,6 +334,26 @@ namespace imagefiles_test
             return kilobytes >= 0 ? (int64_t) kilobytes * 1024 : peakResidentBytes();
         }
     };
+
+    /** True when both pictures have the same size, format and pixel bytes; two invalid
+        pictures are the same. A caller that needs a real picture checks isValid itself. */
+    inline bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.isValid() != b.isValid() || a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()
+             || a.getFormat() != b.getFormat())
+            return false;
+
+        if (! a.isValid())
+            return true;
+
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * (size_t) da.pixelStride) != 0)
+                return false;
+
+        return true;
+    }
 
     /** The sections of a JPEG file up to the start of scan: (marker, payload). */
     inline std::vector<Segment> listSegments (const Bytes& jpeg)

@@ -17,6 +17,7 @@
 
 namespace
 {
+    using imagefiles_test::samePixels;
     using Bytes = std::vector<uint8_t>;
 
     struct Layout
@@ -119,22 +120,6 @@ namespace
         return d;
     }
 
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.isValid() != b.isValid() || a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return false;
-
-        if (! a.isValid())
-            return true;
-
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * (size_t) da.pixelStride) != 0)
-                return false;
-
-        return true;
-    }
 
     enum class Strips { used, notUsed, either };
 

@@ -21,6 +21,7 @@
 
 namespace
 {
+    using imagefiles_test::samePixels;
     using Bytes = std::vector<uint8_t>;
 
     std::unique_ptr<SxImageRgbaBytes> photoLike (int w, int h)
@@ -116,19 +117,6 @@ namespace
         return SxImageFormats::loadFrom (jpeg.data(), jpeg.size());
     }
 
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return false;
-
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) a.getWidth() * (size_t) da.pixelStride) != 0)
-                return false;
-
-        return true;
-    }
 
     struct ThreadCount
     {
@@ -159,7 +147,9 @@ TEST (JpegEncode, TheFileIsTheLibrarysFloatOptimisedOnePassWhateverTheThreads)
 
         // Against cjpeg's settings the file differs only in its JFIF density.
         const auto cjpeg = cjpegPass (*image);
-        EXPECT_TRUE (samePixels (decoded (reference), decoded (cjpeg)));
+        const auto ours = decoded (reference);
+        ASSERT_TRUE (ours.isValid());
+        EXPECT_TRUE (samePixels (ours, decoded (cjpeg)));
         EXPECT_LE ((double) reference.size(), (double) cjpeg.size() * 1.005);
     }
 }
