@@ -58,6 +58,14 @@ namespace sxtool
         return {};
     }
 
+    juce::String openContentArchiveArgs (const Args& a, size_t count, const juce::String& usage)
+    {
+        if (a.size() != count)
+            return "usage: " + usage;
+
+        return openContentArchive (a[0]);
+    }
+
     static SxToolCommand archiveBuild ("archive-build", "archive-build DIR OUT.bin [VERSION]", [] (const Args& a)
     {
         int version = 1;
@@ -102,10 +110,7 @@ namespace sxtool
 
     static SxToolCommand archiveList ("archive-list", "archive-list FILE", [] (const Args& a)
     {
-        if (a.size() != 1)
-            return fail ("usage: archive-list FILE");
-
-        const auto error = openContentArchive (a[0]);
+        const auto error = openContentArchiveArgs (a, 1, "archive-list FILE");
 
         if (error.isNotEmpty())
             return fail (error);
@@ -139,10 +144,7 @@ namespace sxtool
 
     static SxToolCommand archiveLoad ("archive-load", "archive-load FILE GROUP NAME", [] (const Args& a)
     {
-        if (a.size() != 3)
-            return fail ("usage: archive-load FILE GROUP NAME");
-
-        const auto error = openContentArchive (a[0]);
+        const auto error = openContentArchiveArgs (a, 3, "archive-load FILE GROUP NAME");
 
         if (error.isNotEmpty())
             return fail (error);

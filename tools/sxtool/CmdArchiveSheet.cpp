@@ -63,10 +63,7 @@ namespace sxtool
 
     static SxToolCommand archiveSheet ("archive-sheet", "archive-sheet FILE OUT.png", [] (const Args& a)
     {
-        if (a.size() != 2)
-            return fail ("usage: archive-sheet FILE OUT.png");
-
-        const auto error = openContentArchive (a[0]);
+        const auto error = openContentArchiveArgs (a, 2, "archive-sheet FILE OUT.png");
 
         if (error.isNotEmpty())
             return fail (error);

@@ -67,6 +67,10 @@ namespace sxtool
         reads its index; an error text when it is missing or damaged, else empty. */
     juce::String openContentArchive (const juce::String& path);
 
+    /** For a command whose first argument names the archive: the usage when the number
+        of arguments is not count, else what openContentArchive says of the first. */
+    juce::String openContentArchiveArgs (const Args& a, size_t count, const juce::String& usage);
+
     /** Decodes an image file with the framework's decoders into a new image (null on failure). */
     std::unique_ptr<SxImageRgbaBytes, void (*) (SxImageRgbaBytes*)> loadImage (const juce::String& path);
 
