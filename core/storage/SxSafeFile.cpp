@@ -196,14 +196,15 @@ juce::File resolveLinks (const juce::File& path, int* errorNumber)
 
 namespace
 {
-    /** What a thing that is not a regular file is, for a message. */
+    /** What a thing found where something else was wanted is, for a message (found
+        through stat, or lstat after links were left aside, so never a link). */
     const char* describeKind (mode_t mode) noexcept
     {
+        if (S_ISREG (mode))   return "a file";
         if (S_ISDIR (mode))   return "a folder";
         if (S_ISSOCK (mode))  return "a socket";
         if (S_ISFIFO (mode))  return "a named pipe";
         if (S_ISCHR (mode) || S_ISBLK (mode))  return "a device";
-        if (S_ISLNK (mode))   return "a link";
         return "not a file";
     }
 

@@ -155,6 +155,10 @@ TEST (SafeFile, WhatCannotBeWrittenIsSaidBeforehand)
         }
     });
 
+    // Where a folder is wanted, what is there instead is named.
+    EXPECT_TRUE (SxSafeFile::checkFolderWritable (readOnly).endsWith ("is not a folder (a file)")) << SxSafeFile::checkFolderWritable (readOnly);
+    EXPECT_TRUE (SxSafeFile::checkFolderWritable (f.getChildFile ("socket.jpg")).endsWith ("is not a folder (a socket)"));
+
     EXPECT_EQ (readOnly.loadFileAsString(), "keep me");
     ::chmod (lockedFolder.getFullPathName().toRawUTF8(), 0700);
 
