@@ -235,10 +235,8 @@ SxImageRgbaBytes* BatchRender::render()
 
 void BatchRender::noteSaveLocation (const juce::File& file)
 {
-    auto* user = getUserSettings();
-
-    if (user != nullptr && ! user->getBoolValue ("useImageLocation", true))
-        user->setValue ("ImagePath", file.getFullPathName());
+    if (auto* user = getUserSettings())
+        DocumentSession::noteSaved (*user, file, user->getBoolValue ("useImageLocation", true));
 }
 
 juce::String BatchRender::save (SxImageRgbaBytes* result, const juce::File& file, SxDocumentFiles::BatchOutput* batch)

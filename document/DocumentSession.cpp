@@ -193,6 +193,27 @@ void DocumentSession::noteOpened (juce::PropertiesFile& userSettings, const juce
     userSettings.setValue ("NeedsToLoadImagePath", juce::String());
 }
 
+namespace
+{
+    /** Where the last save went: every open writes "ImagePath", so with the save
+        chooser set to start at the last saved location it has a key of its own. */
+    constexpr const char* lastSavedPathKey = "lastSavedImagePath";
+}
+
+void DocumentSession::noteSaved (juce::PropertiesFile& userSettings, const juce::File& file, bool useImageLocation)
+{
+    if (! useImageLocation)
+        userSettings.setValue ("ImagePath", file.getFullPathName());
+
+    userSettings.setValue (lastSavedPathKey, file.getFullPathName());
+}
+
+juce::String DocumentSession::saveStartPath (const juce::PropertiesFile& userSettings, bool useImageLocation)
+{
+    const auto lastSaved = userSettings.getValue (lastSavedPathKey, {});
+    return ! useImageLocation && lastSaved.isNotEmpty() ? lastSaved : userSettings.getValue ("ImagePath", {});
+}
+
 std::unique_ptr<SxImageRgbaBytes> DocumentSession::keepUneditedPhotograph (const SxImageRgbaBytes& photograph, juce::String& error)
 {
     error.clear();

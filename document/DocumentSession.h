@@ -116,6 +116,15 @@ public:
         a fresh document, and no photograph still waiting to be loaded. */
     static void noteOpened (juce::PropertiesFile& userSettings, const juce::File& file);
 
+    /** What a save (the window's or the batch's) leaves in the user's settings: its path
+        as "ImagePath" unless the save chooser starts at the photograph's folder, and as
+        the last save's path, which every open leaves alone. */
+    static void noteSaved (juce::PropertiesFile& userSettings, const juce::File& file, bool useImageLocation);
+
+    /** The path the save chooser starts from: "ImagePath", or with "Last Saved Location"
+        chosen (useImageLocation false) the last save's, when one is known. */
+    static juce::String saveStartPath (const juce::PropertiesFile& userSettings, bool useImageLocation);
+
     //==============================================================================
     /** The swap file that keeps the unedited photograph for the crop. */
     static constexpr const char* uneditedSwapFileName = "origBeforeEdit.tmp";

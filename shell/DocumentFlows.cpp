@@ -63,21 +63,6 @@ namespace
     private:
         juce::Rectangle<int> laidOut;
     };
-
-    /** Where the last save went: every open writes "ImagePath", so with the save
-        chooser set to start at the last saved location it has a key of its own. */
-    const juce::String lastSavedPathKey ("lastSavedImagePath");
-
-    /** The path the save chooser starts from: "ImagePath", or with "Last Saved
-        Location" chosen the last save's (when one is known). */
-    juce::String saveStartPath (juce::PropertiesFile* user, bool useImageLocation)
-    {
-        if (user == nullptr)
-            return {};
-
-        const auto lastSaved = user->getValue (lastSavedPathKey, {});
-        return ! useImageLocation && lastSaved.isNotEmpty() ? lastSaved : user->getValue ("ImagePath", {});
-    }
 }
 
 //==============================================================================
@@ -385,9 +370,9 @@ void GenericAppDocuments::save()
         return;
     }
 
-    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (saveStartPath (c.getUserSettings(),
-                                                                                                        c.usesImageLocation()),
-                                                                                 session.currentFile));
+    const auto* user = c.getUserSettings();
+    const auto startPath = user != nullptr ? DocumentSession::saveStartPath (*user, c.usesImageLocation()) : juce::String();
+    const auto output = questions.chooseSaveFile (SxDocumentFiles::saveChooserStartFile (startPath, session.currentFile));
     const bool chosen = output.getFullPathName().isNotEmpty();
     auto* result = renderer.endFullResolution (chosen ? "Saving..." : "Rendering...");
 
@@ -417,12 +402,7 @@ bool GenericAppDocuments::writeSavedImage (SxImageRgbaBytes* result, juce::File 
                                                                                           SxFileChoosers::imageSavePatterns, file).table);
 
     if (auto* user = c.getUserSettings())
-    {
-        if (! c.usesImageLocation())
-            user->setValue ("ImagePath", file.getFullPathName());
-
-        user->setValue (lastSavedPathKey, file.getFullPathName());
-    }
+        DocumentSession::noteSaved (*user, file, c.usesImageLocation());
 
     // Encoding 18 megapixels takes seconds (PNG many): the window shows that it is busy.
     const auto error = session.save (result, file, DocumentFileActivity::behindBusyBox (c.getDocumentView(), "Saving..."));

@@ -541,3 +541,31 @@ TEST (DocumentSessionFlows, AnUneditedPhotographItsSwapFileCannotHoldIsKeptInMem
 
     ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
 }
+
+// The save chooser under "Last Saved Location" starts where the last save went, whether
+// the window or the batch saved (both note it the same way), even after later opens.
+TEST (DocumentSessionFlows, TheLastSaveOutlivesOpensForTheSaveChooser)
+{
+    UniqueTempFolder temp ("lastsave");
+    const auto& f = temp.getFolder();
+    juce::PropertiesFile user (f.getChildFile ("user.settings"), juce::PropertiesFile::Options());
+    const auto saved = f.getChildFile ("out/saved.jpg"), opened = f.getChildFile ("in/opened.jpg");
+
+    for (const bool useImageLocation : { false, true })
+    {
+        SCOPED_TRACE (useImageLocation);
+        user.clear();
+        DocumentSession::noteSaved (user, saved, useImageLocation);
+        EXPECT_EQ (user.getValue ("ImagePath"), useImageLocation ? juce::String() : saved.getFullPathName());
+
+        DocumentSession::noteOpened (user, opened);
+        EXPECT_EQ (user.getValue ("ImagePath"), opened.getFullPathName());
+        EXPECT_EQ (DocumentSession::saveStartPath (user, false), saved.getFullPathName());
+        EXPECT_EQ (DocumentSession::saveStartPath (user, true), opened.getFullPathName());
+    }
+
+    // Before any save, "ImagePath" serves either way.
+    user.clear();
+    DocumentSession::noteOpened (user, opened);
+    EXPECT_EQ (DocumentSession::saveStartPath (user, false), opened.getFullPathName());
+}
