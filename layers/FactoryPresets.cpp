@@ -3,6 +3,7 @@
 #include "styles/EffectStyle.h"
 
 #include "core/storage/SxSafeFile.h"
+#include "core/storage/SxWriteErrors.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,28 +51,22 @@ namespace
         return file.getSize() == (juce::int64) size && file.loadFileAsData (bytes) && bytes.matches (data, (size_t) size);
     }
 
-    /** Writes a file of the staging folder; the system's error number on failure, else 0. */
-    int writeWhole (const juce::File& file, const char* data, int size)
+    /** Writes a file of the staging folder; false when not every byte reached it. */
+    bool writeWhole (const juce::File& file, const char* data, int size)
     {
         SxSafeFile::FileStream out (file);
 
         if (out.openedOk() && size > 0)
             out.write (data, (size_t) size);
 
-        out.flush();
-        return out.getErrorNumber();
+        return out.finish().isEmpty();
     }
 
     /** The install's message for a file it could not write, with the reason; the
         message names the folder, so the reason need not name it again. */
     juce::String cannotWrite (const juce::String& name, const juce::File& folder, const juce::String& reason)
     {
-        auto why = reason;
-        const auto inFolder = " (folder " + folder.getFullPathName().quoted() + ")";
-
-        if (why.endsWith (inFolder))
-            why = why.dropLastCharacters (inFolder.length());
-
+        const auto why = SxWriteErrors::withoutFolder (reason, folder);
         return "cannot write \"" + name + "\" into " + folder.getFullPathName() + (why.isEmpty() ? juce::String() : ": " + why);
     }
 
@@ -170,7 +165,7 @@ namespace
         // A file that cannot be written here (a full disk) is tried again one by one,
         // which says why when it fails there too.
         for (const auto& f : files)
-            if (writeWhole (staging.getChildFile (f.name), f.data, f.size) != 0)
+            if (! writeWhole (staging.getChildFile (f.name), f.data, f.size))
                 return false;
 
         if (! syncFileSystem (staging, true))

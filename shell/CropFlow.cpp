@@ -93,7 +93,7 @@ void GenericAppCrop::open()
     if (unedited == nullptr)
     {
         owner.reportCropError ("Cannot Crop", "The unedited photograph could not be read back from \""
-                                                 + juce::String (swapFileName) + "\", so it cannot be cropped. "
+                                                 + juce::String (DocumentSession::uneditedSwapFileName) + "\", so it cannot be cropped. "
                                                  "Open the photograph again to crop it.");
         return;
     }

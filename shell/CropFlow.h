@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/geometry/SxGeometry.h"
-#include "document/DocumentSession.h"
 
 #include "toolkit/base/SxCallOutBox.h"
 
@@ -9,6 +8,7 @@
 #include <memory>
 
 class CropController;
+class DocumentSession;
 class SxControlChangedCallback;
 class SxImageRgbaBytes;
 
@@ -85,9 +85,6 @@ public:
     /** A new image (the caller owns it) holding that area of the picture; null for an
         empty picture or a size that cannot be held. */
     static SxImageRgbaBytes* cropImage (const SxImageRgbaBytes& picture, SxRect relative);
-
-    /** The swap file holding the unedited photograph. */
-    static constexpr const char* swapFileName = DocumentSession::uneditedSwapFileName;
 
 private:
     DocumentSession& session;

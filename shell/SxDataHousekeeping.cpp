@@ -1,6 +1,7 @@
 #include "SxDataHousekeeping.h"
 
 #include "core/storage/SxSafeFile.h"
+#include "document/DocumentSession.h"
 
 namespace SxDataHousekeeping
 {
@@ -25,7 +26,7 @@ namespace SxDataHousekeeping
         // Only a killed window session leaves its swap file at start-up: the running
         // window is the one being started.
         if (windowStart)
-            applicationData.getChildFile ("origBeforeEdit.tmp").deleteFile();
+            applicationData.getChildFile (DocumentSession::uneditedSwapFileName).deleteFile();
     }
 
     void removeLiveTemporaries() noexcept

@@ -83,13 +83,19 @@ namespace
         gigabyte for a picture 16384 pixels wide before a byte of its data was read. */
     constexpr uint16_t mostSamplesPerPixel = 64;
 
-    /** False when what the directory lists cannot hold the picture it declares: a
-        layout the RGBA reader cannot convert, a strip or tile starting at or past the
+    /** False when what the directory lists cannot hold the picture it declares: more
+        samples a pixel than any picture stores, a layout the RGBA reader cannot convert, a strip or tile starting at or past the
         end of the file, or uncompressed pixels needing more bytes than the file has.
         libtiff would refuse each of these only when it reached them, after an image
         of the declared size had been allocated and filled. */
     bool storedDataCanHoldPixels (TIFF* tiff, uint32_t height, uint64_t fileSize)
     {
+        uint16_t samples = 1;
+        TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+
+        if (samples > mostSamplesPerPixel)
+            return false;
+
         char message[1024] = {};
 
         if (TIFFRGBAImageOK (tiff, message) == 0)
@@ -112,10 +118,9 @@ namespace
             if (TIFFGetStrileOffset (tiff, i) >= fileSize)
                 return false;
 
-        uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+        uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
         TIFFGetFieldDefaulted (tiff, TIFFTAG_COMPRESSION, &compression);
         TIFFGetFieldDefaulted (tiff, TIFFTAG_PLANARCONFIG, &planar);
-        TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
 
         const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
         const uint64_t needed = tiled ? (uint64_t) TIFFTileSize64 (tiff) * pieces
@@ -288,12 +293,8 @@ namespace
         TIFFGetField (tiff, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField (tiff, TIFFTAG_IMAGELENGTH, &height);
 
-        uint16_t samples = 1;
-        TIFFGetFieldDefaulted (tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-
         // Checked in 64 bits before anything is sized from them.
-        if (! sxIsValidImageSize (width, height) || samples > mostSamplesPerPixel
-             || ! storedDataCanHoldPixels (tiff, height, fileSize))
+        if (! sxIsValidImageSize (width, height) || ! storedDataCanHoldPixels (tiff, height, fileSize))
             return nullptr;
 
         uint16_t orientation = ORIENTATION_TOPLEFT;

@@ -36,6 +36,11 @@ namespace
         { EISDIR,        "a folder of that name is in the way",                      false },
         { EIO,           "the disk reported an input/output error",                 true },
     };
+
+    juce::String folderNote (const juce::File& folder)
+    {
+        return " (folder " + folder.getFullPathName().quoted() + ")";
+    }
 }
 
 juce::String describe (int errnoValue, const juce::File& target)
@@ -48,10 +53,16 @@ juce::String describe (int errnoValue, const juce::File& target)
         if (! words.inFolder || target == juce::File())
             return words.text;
 
-        return juce::String (words.text) + " (folder " + target.getParentDirectory().getFullPathName().quoted() + ")";
+        return juce::String (words.text) + folderNote (target.getParentDirectory());
     }
 
     return juce::String (std::strerror (errnoValue));
+}
+
+juce::String withoutFolder (const juce::String& reason, const juce::File& folder)
+{
+    const auto note = folderNote (folder);
+    return reason.endsWith (note) ? reason.dropLastCharacters (note.length()) : reason;
 }
 
 std::vector<int> errorNumbersWithWords()

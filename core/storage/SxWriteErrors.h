@@ -19,6 +19,10 @@ namespace SxWriteErrors
         (folder "/home/a/Pictures")"). */
     juce::String describe (int errnoValue, const juce::File& target = {});
 
+    /** The reason with the folder that describe names in it left out, for a message that
+        names the folder itself. */
+    juce::String withoutFolder (const juce::String& reason, const juce::File& folder);
+
     /** The error numbers describe has words of its own for (any other gets the system's
         text); for writers that must prepare their texts ahead, as the crash dump does. */
     std::vector<int> errorNumbersWithWords();

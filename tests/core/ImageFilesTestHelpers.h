@@ -2,6 +2,7 @@
 
 #include "common/UniqueTempFolder.h"
 
+#include "core/images/SxImage.h"
 #include "core/images/formats/SxImageFormats.h"
 
 #include <cstdint>
@@ -465,6 +466,28 @@ namespace imagefiles_test
         Bytes bytes (out, out + size);
         std::free (out);
         return bytes;
+    }
+
+    /** The picture's pixels (its RGBA layout) compressed by libjpeg, as compressWithLibjpeg. */
+    inline Bytes compressRgbaWithLibjpeg (const SxImageRgbaBytes& image, const std::function<void (jpeg_compress_struct&)>& configure,
+                                          const std::function<void (jpeg_compress_struct&)>& afterStart = {})
+    {
+        return compressWithLibjpeg (image.width, image.height, 4, JCS_EXT_XRGB, configure,
+        [&image] (int y, uint8_t* row)
+        {
+            std::memcpy (row, image.getLinePointer (y), (size_t) image.width * sizeof (SxPixel));
+        }, afterStart);
+    }
+
+    /** The picture compressed as `cjpeg -quality 85 -dct float -optimize` compresses it. */
+    inline Bytes cjpegFloatOptimised (const SxImageRgbaBytes& image)
+    {
+        return compressRgbaWithLibjpeg (image, [] (jpeg_compress_struct& info)
+        {
+            info.dct_method = JDCT_FLOAT;
+            info.optimize_coding = TRUE;
+            jpeg_set_quality (&info, 85, TRUE);
+        });
     }
 
     /** A JPEG coded by libjpeg itself (arithmetic coding and progressive mode are not

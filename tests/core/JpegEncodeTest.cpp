@@ -56,12 +56,7 @@ namespace
     Bytes libraryPass (const SxImageRgbaBytes& image, const std::function<void (jpeg_compress_struct&)>& settings,
                        const std::vector<Marker>& markers = {})
     {
-        return imagefiles_test::compressWithLibjpeg (image.width, image.height, 4, JCS_EXT_XRGB, settings,
-        [&image] (int y, uint8_t* row)
-        {
-            std::memcpy (row, image.getLinePointer (y), (size_t) image.width * sizeof (SxPixel));
-        },
-        [&markers] (jpeg_compress_struct& info)
+        return imagefiles_test::compressRgbaWithLibjpeg (image, settings, [&markers] (jpeg_compress_struct& info)
         {
             for (const auto& m : markers)
                 jpeg_write_marker (&info, m.code, m.data.data(), (unsigned int) m.data.size());
@@ -80,17 +75,6 @@ namespace
             info.optimize_coding = TRUE;
             jpeg_set_quality (&info, 85, TRUE);
         }, markers);
-    }
-
-    /** The library set as `cjpeg -quality 85 -dct float -optimize` sets it. */
-    Bytes cjpegPass (const SxImageRgbaBytes& image)
-    {
-        return libraryPass (image, [] (jpeg_compress_struct& info)
-        {
-            info.dct_method = JDCT_FLOAT;
-            info.optimize_coding = TRUE;
-            jpeg_set_quality (&info, 85, TRUE);
-        });
     }
 
     Bytes written (SxImageRgbaBytes& image, const juce::NamedValueSet& properties = {})
@@ -146,7 +130,7 @@ TEST (JpegEncode, TheFileIsTheLibrarysFloatOptimisedOnePassWhateverTheThreads)
         EXPECT_FALSE (hasRestartInterval (reference));
 
         // Against cjpeg's settings the file differs only in its JFIF density.
-        const auto cjpeg = cjpegPass (*image);
+        const auto cjpeg = imagefiles_test::cjpegFloatOptimised (*image);
         const auto ours = decoded (reference);
         ASSERT_TRUE (ours.isValid());
         EXPECT_TRUE (samePixels (ours, decoded (cjpeg)));

@@ -86,17 +86,7 @@ TEST (JpegSave, TheBatchAndTheWindowWriteTheFileCjpegWouldOfTheSamePixels)
     ASSERT_NE (pixels, nullptr);
     pixels->flattenOntoColour (0xffffffffu);
 
-    const auto cjpeg = imagefiles_test::compressWithLibjpeg (pixels->width, pixels->height, 4, JCS_EXT_XRGB,
-                                                             [] (jpeg_compress_struct& info)
-    {
-        info.dct_method = JDCT_FLOAT;
-        info.optimize_coding = TRUE;
-        jpeg_set_quality (&info, 85, TRUE);
-    },
-    [&] (int y, uint8_t* row)
-    {
-        std::memcpy (row, pixels->getLinePointer (y), (size_t) pixels->width * sizeof (SxPixel));
-    });
+    const auto cjpeg = imagefiles_test::cjpegFloatOptimised (*pixels);
 
     const auto ours = SxImageFormats::loadFrom (saved.data(), saved.size());
     const auto theirs = SxImageFormats::loadFrom (cjpeg.data(), cjpeg.size());

@@ -6,6 +6,7 @@
 #include "shell/CropController.h"
 #include "shell/CropFlow.h"
 #include "shell/OstrelleAppComponent.h"
+#include "document/DocumentSession.h"
 #include "document/SxDocumentFiles.h"
 #include "toolkit/base/SegmentController.h"
 #include "toolkit/base/SxAlerts.h"
@@ -214,7 +215,7 @@ TEST_F (CropWindowTest, WithoutTheSwapFileTheUserIsToldAndTheDocumentStays)
 
     for (int damage = 0; damage < 2; ++damage)
     {
-        const auto swap = SxImageRgbaBytes::getDataFile (GenericAppCrop::swapFileName);
+        const auto swap = SxImageRgbaBytes::getDataFile (DocumentSession::uneditedSwapFileName);
         damage == 0 ? (void) swap.deleteFile() : (void) swap.replaceWithText ("\x10");
 
         EXPECT_EQ (clickCrop(), nullptr);
@@ -238,7 +239,7 @@ TEST_F (CropWindowTest, WhenTheSwapFileCannotBeWrittenTheCropWorksFromMemoryAndT
     pumpPendingMessages();
     SxWriteErrors::resetUnattendedFailuresForTests();
     const auto photo = writeGradientPhotograph (home.temp.getFolder().getChildFile ("photo.png"), 400, 300);
-    const auto swap = SxImageRgbaBytes::getDataFile (GenericAppCrop::swapFileName);
+    const auto swap = SxImageRgbaBytes::getDataFile (DocumentSession::uneditedSwapFileName);
 
     // Every write into the settings folder finds the disk full while the photograph opens.
     ::setenv ("OSTRELLE_TEST_FULL_DISK", swap.getParentDirectory().getFullPathName().toRawUTF8(), 1);

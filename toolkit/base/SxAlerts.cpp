@@ -110,7 +110,15 @@ void SxAlertPaintComponent::paint (juce::Graphics& g)
     g.setOpacity (1.0f);
     g.setColour (alertTextColour);
 
-    const auto layout = layOut (text, (float) getWidth(), (float) getHeight());
+    if (text != laidOutText || getWidth() != laidOutWidth || getHeight() != laidOutHeight)
+    {
+        laidOut = layOut (text, (float) getWidth(), (float) getHeight());
+        laidOutText = text;
+        laidOutWidth = getWidth();
+        laidOutHeight = getHeight();
+    }
+
+    const auto& layout = laidOut;
     g.setFont (layout.font);
     const int lineHeight = juce::roundToInt (layout.font.getHeight());
 

@@ -31,6 +31,12 @@ public:
     static Layout layOut (const juce::String& text, float width, float height, int maximumLines = 8);
 
 private:
+    // The layout of the last paint: the alert repaints on every frame of its slide,
+    // and laying the text out measures every line at each font size it tries.
+    Layout laidOut;
+    juce::String laidOutText;
+    int laidOutWidth = -1, laidOutHeight = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SxAlertPaintComponent)
 };
 

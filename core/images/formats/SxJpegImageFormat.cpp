@@ -1560,11 +1560,11 @@ namespace
     /** The file's header up to its scan data: the library writes it as it would before
         coding the first rows (with the copied markers, and the tables made from the
         counts, whose codes are handed back), and the compression is given up there. */
-    template <typename RowAt>
     bool makeHeader (const EncodeJob& job, const SymbolCounts& counts, HuffmanCodes (&dcCodes)[2],
-                     HuffmanCodes (&acCodes)[2], juce::MemoryOutputStream& header, const RowAt& rowAt)
+                     HuffmanCodes (&acCodes)[2], juce::MemoryOutputStream& header)
     {
-        juce::HeapBlock<uint8_t> scratch ((size_t) job.width * 3);
+        // A row of the input's layout; it only starts the first MCU row, never coded.
+        juce::HeapBlock<uint8_t> blankRow ((size_t) job.width * (size_t) job.inputComponents, true);
 
         return withCompressor (job, job.height, false, &header, [&] (jpeg_compress_struct& info, StreamDestination& destination)
         {
@@ -1582,7 +1582,7 @@ namespace
             writeCopiedMarkers (info, *job.properties);
 
             // The frame and scan headers go out with the first row; no MCU is complete yet.
-            JSAMPROW row = const_cast<JSAMPROW> (rowAt (0, scratch.get()));
+            JSAMPROW row = blankRow.get();
             jpeg_write_scanlines (&info, &row, 1);
             return header.write (destination.buffer, sizeof (destination.buffer) - destination.pub.free_in_buffer);
         });
@@ -1686,7 +1686,7 @@ namespace
         HuffmanCodes dcCodes[2], acCodes[2];
         juce::MemoryOutputStream header;
 
-        if (! makeHeader (job, total, dcCodes, acCodes, header, rowAt))
+        if (! makeHeader (job, total, dcCodes, acCodes, header))
             return false;
 
         int64_t bit = 0;
@@ -1868,8 +1868,7 @@ bool SxJpegImageFormat::writeRgbaToStream (SxImageRgbaBytes& image, const juce::
     job.inputComponents = 4;
     job.inputSpace = JCS_EXT_XRGB;
 
-    // Each row is flattened as the strip that holds it takes it, while it is in cache
-    // (the header's pass takes the first row again, flat by then).
+    // Each row is flattened as the strip that holds it takes it, while it is in cache.
     return encodeJpeg (job, output, [&] (int y, uint8_t*) -> const uint8_t*
     {
         image.flattenRowsOntoColour (0xffffffffu, y, y + 1);

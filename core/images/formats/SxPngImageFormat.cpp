@@ -2,6 +2,7 @@
 #include "core/images/SxImage.h"
 #include "core/images/SxImageBridge.h"
 #include "core/images/SxPixelMemory.h"
+#include "core/storage/SxZlib.h"
 #include "core/util/SxRowBands.h"
 
 #include <libdeflate.h>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <limits>
 #include <cstring>
 #include <sys/mman.h>
 #include <vector>
@@ -404,14 +406,13 @@ namespace
 
     const uint8_t pngSignature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
 
-    /** False when deflated data of that many bytes cannot inflate to that many: deflate
-        gives back at most 1032 bytes for one (its longest match, 258 bytes, in two bits
-        at the least). Checked before anything of the inflated size is allocated, so a
-        few bytes declaring a huge picture are refused at once, as the stream road refuses
-        them at its first row. */
+    /** False when deflated data of that many bytes cannot inflate to that many. Checked
+        before anything of the inflated size is allocated, so a few bytes declaring a huge
+        picture are refused at once, as the stream road refuses them at its first row. */
     bool canInflateTo (uint64_t deflatedBytes, uint64_t inflatedBytes) noexcept
     {
-        return deflatedBytes * 1032 >= inflatedBytes;
+        const auto most = std::numeric_limits<juce::int64>::max();
+        return inflatedBytes <= (uint64_t) sxInflateLimit ((juce::int64) juce::jmin (deflatedBytes, (uint64_t) most), most);
     }
 
     /** The largest band the bands' road takes. The archive's writer makes bands of about
